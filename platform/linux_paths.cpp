@@ -1,0 +1,56 @@
+#include "platform/linux_paths.h"
+
+#include "platform/bundle_info.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace linux_paths {
+namespace {
+
+QString XdgFolder(const char* variable, const char* fallbackBelowHome) {
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty() && QDir::isAbsolutePath(value)) {
+        return QDir::cleanPath(value);
+    }
+    return QDir::homePath() + QLatin1Char('/') + QLatin1String(fallbackBelowHome);
+}
+
+QString Organization() {
+    return QString::fromLatin1(bundle::kOrganization);
+}
+
+}  // namespace
+
+QString StateHome() {
+    return XdgFolder("XDG_STATE_HOME", ".local/state");
+}
+
+QString LogsFolder() {
+    return StateHome() + QLatin1Char('/') + Organization() + QStringLiteral("/Logs");
+}
+
+QString ApplicationSupportFolder() {
+    const QString location = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return location.isEmpty() ? XdgFolder("XDG_DATA_HOME", ".local/share") : location;
+}
+
+QString DownloadsFolder() {
+    const QString location = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return location.isEmpty() ? QDir::homePath() + QStringLiteral("/Downloads") : location;
+}
+
+QString TrashFilesFolder() {
+    return XdgFolder("XDG_DATA_HOME", ".local/share") + QStringLiteral("/Trash/files");
+}
+
+QStringList CrashReportFolders() {
+    return {QStringLiteral("/var/crash"),
+            StateHome() + QLatin1Char('/') + Organization() + QStringLiteral("/CrashReports")};
+}
+
+QString ConfigFolder() {
+    return XdgFolder("XDG_CONFIG_HOME", ".config") + QLatin1Char('/') + Organization();
+}
+
+}  // namespace linux_paths

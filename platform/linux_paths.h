@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the program's files live on Linux. None of these creates a folder.
+namespace linux_paths {
+
+// ${XDG_STATE_HOME:-~/.local/state}
+QString StateHome();
+// The application log folder: <state>/Harrowmint/Logs
+QString LogsFolder();
+// ~/.local/share (Application Support)
+QString ApplicationSupportFolder();
+QString DownloadsFolder();
+// ${XDG_DATA_HOME:-~/.local/share}/Trash/files
+QString TrashFilesFolder();
+// /var/crash and <state>/Harrowmint/CrashReports
+QStringList CrashReportFolders();
+// $XDG_CONFIG_HOME/Harrowmint
+QString ConfigFolder();
+
+}  // namespace linux_paths

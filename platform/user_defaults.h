@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <memory>
+
+class QSettings;
+
+// A user-defaults domain kept in an INI file below $XDG_CONFIG_HOME/Harrowmint.
+// Values convert as the platform converts them: strings and numbers read as
+// booleans and integers, and a missing key reads as NO, 0 or empty.
+class KLUserDefaults {
+  public:
+    // The application's own domain (com.harrowmint.pennyroll).
+    static KLUserDefaults& standard();
+    // The domain shared by the maker's applications (com.harrowmint.shared).
+    static KLUserDefaults& shared();
+
+    explicit KLUserDefaults(const QString& domain);
+    ~KLUserDefaults();
+    KLUserDefaults(const KLUserDefaults&) = delete;
+    KLUserDefaults& operator=(const KLUserDefaults&) = delete;
+
+    QString domain() const { return domain_; }
+    QString filePath() const;
+
+    bool contains(const QString& key) const;
+    QVariant object(const QString& key) const;
+    QString string(const QString& key) const;
+    QStringList stringList(const QString& key) const;
+    QByteArray data(const QString& key) const;
+    QVariantMap dictionary(const QString& key) const;
+    QVariantList array(const QString& key) const;
+    bool boolean(const QString& key) const;
+    // YES when no value is stored under the key.
+    bool defaultYesBool(const QString& key) const;
+    int64_t integer(const QString& key) const;
+    double doubleValue(const QString& key) const;
+
+    void setValue(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+    // Writes pending changes to disk and rereads changes of other processes.
+    bool sync();
+
+  private:
+    QString domain_;
+    std::unique_ptr<QSettings> settings_;
+};
+
+// Conversions of stored values, shared with dictionaries read from files.
+bool VariantToBool(const QVariant& value);
+int64_t VariantToInteger(const QVariant& value);
+double VariantToDouble(const QVariant& value);
