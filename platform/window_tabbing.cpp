@@ -1,0 +1,261 @@
+#include "platform/window_tabbing.h"
+
+#include <QEvent>
+#include <QMainWindow>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVariant>
+
+namespace window_tabbing {
+namespace {
+
+constexpr char kIdentifierProperty[] = "kl.tabbingIdentifier";
+constexpr char kModeProperty[] = "kl.tabbingMode";
+constexpr char kGroupProperty[] = "kl.tabGroup";
+constexpr char kStripName[] = "kl.windowTabStrip";
+constexpr int kStripHeight = 28;
+
+TabbingPreference g_preference = TabbingPreference::Manual;
+
+QToolBar* StripOf(const QMainWindow* window) {
+    return window->findChild<QToolBar*>(QLatin1String(kStripName), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+TabbingPreference userTabbingPreference() {
+    return g_preference;
+}
+void setUserTabbingPreference(TabbingPreference preference) {
+    g_preference = preference;
+}
+
+QString tabbingIdentifier(const QMainWindow* window) {
+    return window ? window->property(kIdentifierProperty).toString() : QString();
+}
+
+void setTabbingIdentifier(QMainWindow* window, const QString& identifier) {
+    if (window) {
+        window->setProperty(kIdentifierProperty, identifier);
+    }
+}
+
+TabbingMode tabbingMode(const QMainWindow* window) {
+    return window ? static_cast<TabbingMode>(window->property(kModeProperty).toInt())
+                  : TabbingMode::Automatic;
+}
+
+void setTabbingMode(QMainWindow* window, TabbingMode mode) {
+    if (window) {
+        window->setProperty(kModeProperty, static_cast<int>(mode));
+    }
+}
+
+TabGroup* tabGroup(const QMainWindow* window) {
+    return window ? qobject_cast<TabGroup*>(window->property(kGroupProperty).value<QObject*>()) : nullptr;
+}
+
+QList<QMainWindow*> tabbedWindows(const QMainWindow* window) {
+    TabGroup* group = tabGroup(window);
+    return group ? group->windows() : QList<QMainWindow*>();
+}
+
+int tabStripHeight() {
+    return kStripHeight;
+}
+
+void addTabbedWindow(QMainWindow* host, QMainWindow* window, Placement placement) {
+    if (!host || !window || host == window) {
+        return;
+    }
+    if (TabGroup* old = tabGroup(window)) {
+        old->removeWindow(window);
+    }
+    TabGroup* group = tabGroup(host);
+    if (!group) {
+        // The group deletes itself once no window is left in it.
+        group = new TabGroup;
+        group->insertWindow(host, 0);
+        group->selected_ = host;
+    }
+    const int hostIndex = group->indexOf(host);
+    group->insertWindow(window, placement == Placement::Above ? hostIndex + 1 : hostIndex);
+    group->selectWindow(window);
+}
+
+TabGroup::TabGroup(QObject* parent) : QObject(parent) {}
+
+QList<QMainWindow*> TabGroup::windows() const {
+    QList<QMainWindow*> list;
+    for (const QPointer<QMainWindow>& w : windows_) {
+        if (w) {
+            list.append(w);
+        }
+    }
+    return list;
+}
+
+QMainWindow* TabGroup::selectedWindow() const {
+    return selected_;
+}
+
+int TabGroup::indexOf(const QMainWindow* window) const {
+    for (int i = 0; i < windows_.size(); ++i) {
+        if (windows_[i] == window) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void TabGroup::insertWindow(QMainWindow* window, int index) {
+    windows_.insert(qBound(0, index, static_cast<int>(windows_.size())), window);
+    window->setProperty(kGroupProperty, QVariant::fromValue<QObject*>(this));
+    window->installEventFilter(this);
+    connect(window, &QObject::destroyed, this, &TabGroup::pruneDestroyed, Qt::UniqueConnection);
+    attachStrip(window);
+    refreshStrips();
+}
+
+void TabGroup::selectWindow(QMainWindow* window) {
+    if (indexOf(window) < 0) {
+        return;
+    }
+    QMainWindow* previous = selected_;
+    selected_ = window;
+    switching_ = true;
+    if (previous && previous != window) {
+        window->setGeometry(previous->geometry());
+        if (previous->isVisible()) {
+            window->show();
+        }
+        previous->hide();
+    }
+    switching_ = false;
+    window->raise();
+    window->activateWindow();
+    refreshStrips();
+}
+
+void TabGroup::pruneDestroyed(QObject* gone) {
+    // QWidget announces its end before its pointers are cleared.
+    windows_.removeIf([gone](const QPointer<QMainWindow>& w) { return !w || w.data() == gone; });
+    if (selected_.data() == gone) {
+        selected_ = nullptr;
+    }
+    const QList<QMainWindow*> rest = windows();
+    if (!selected_ && !rest.isEmpty()) {
+        selected_ = rest.first();
+    }
+    if (rest.size() == 1) {
+        removeWindow(rest.first());
+    } else if (rest.isEmpty()) {
+        deleteLater();
+    } else {
+        refreshStrips();
+    }
+}
+
+void TabGroup::removeWindow(QMainWindow* window) {
+    const int index = indexOf(window);
+    if (index < 0) {
+        return;
+    }
+    windows_.removeAt(index);
+    window->removeEventFilter(this);
+    disconnect(window, &QObject::destroyed, this, nullptr);
+    window->setProperty(kGroupProperty, QVariant());
+    detachStrip(window);
+    const QList<QMainWindow*> rest = windows();
+    if (selected_ == window || !selected_) {
+        selected_ = rest.isEmpty() ? nullptr : rest.value(qMin(index, static_cast<int>(rest.size()) - 1));
+        if (selected_ && window->isVisible()) {
+            selected_->setGeometry(window->geometry());
+            selected_->show();
+        }
+    }
+    if (rest.size() == 1) {
+        removeWindow(rest.first());
+        return;
+    }
+    if (rest.isEmpty()) {
+        deleteLater();
+        return;
+    }
+    refreshStrips();
+}
+
+bool TabGroup::eventFilter(QObject* watched, QEvent* event) {
+    auto* window = qobject_cast<QMainWindow*>(watched);
+    if (window && !switching_) {
+        if (event->type() == QEvent::Close) {
+            // Let the close go through first; the controller may cancel it.
+            QMetaObject::invokeMethod(
+                this,
+                [this, w = QPointer<QMainWindow>(window)] {
+                    if (w && !w->isVisible() && selected_ == w) {
+                        removeWindow(w);
+                    }
+                },
+                Qt::QueuedConnection);
+        } else if (event->type() == QEvent::WindowTitleChange) {
+            refreshStrips();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TabGroup::attachStrip(QMainWindow* window) {
+    if (StripOf(window)) {
+        return;
+    }
+    auto* strip = new QToolBar(window);
+    strip->setObjectName(QLatin1String(kStripName));
+    strip->setMovable(false);
+    strip->setFloatable(false);
+    strip->setFixedHeight(kStripHeight);
+    auto* bar = new QTabBar(strip);
+    bar->setExpanding(true);
+    bar->setDocumentMode(true);
+    bar->setDrawBase(false);
+    strip->addWidget(bar);
+    window->addToolBarBreak(Qt::TopToolBarArea);
+    window->addToolBar(Qt::TopToolBarArea, strip);
+    connect(bar, &QTabBar::tabBarClicked, this, [this](int index) {
+        const QList<QMainWindow*> list = windows();
+        if (index >= 0 && index < list.size()) {
+            selectWindow(list[index]);
+        }
+    });
+}
+
+void TabGroup::detachStrip(QMainWindow* window) {
+    if (QToolBar* strip = StripOf(window)) {
+        window->removeToolBarBreak(strip);
+        window->removeToolBar(strip);
+        strip->hide();
+        strip->setParent(nullptr);
+        strip->deleteLater();
+    }
+}
+
+void TabGroup::refreshStrips() {
+    const QList<QMainWindow*> list = windows();
+    for (QMainWindow* window : list) {
+        QToolBar* strip = StripOf(window);
+        auto* bar = strip ? strip->findChild<QTabBar*>() : nullptr;
+        if (!bar) {
+            continue;
+        }
+        const QSignalBlocker block(bar);
+        while (bar->count() > 0) {
+            bar->removeTab(0);
+        }
+        for (QMainWindow* member : list) {
+            bar->addTab(member->windowTitle());
+        }
+        bar->setCurrentIndex(list.indexOf(selected_.data()));
+    }
+}
+
+}  // namespace window_tabbing

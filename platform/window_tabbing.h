@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QMainWindow;
+class QTabBar;
+class QToolBar;
+
+// Window tabs for top-level windows: the windows of one group share one
+// frame, only the selected one is shown, and each carries a tab strip.
+namespace window_tabbing {
+
+enum class TabbingMode { Automatic = 0, Preferred = 1, Disallowed = 2 };
+enum class TabbingPreference { Manual = 0, Always = 1, InFullScreen = 2 };
+enum class Placement { Above, Below };
+
+// The user's "prefer tabs" choice; Manual unless set.
+TabbingPreference userTabbingPreference();
+void setUserTabbingPreference(TabbingPreference preference);
+
+QString tabbingIdentifier(const QMainWindow* window);
+void setTabbingIdentifier(QMainWindow* window, const QString& identifier);
+TabbingMode tabbingMode(const QMainWindow* window);
+void setTabbingMode(QMainWindow* window, TabbingMode mode);
+
+class TabGroup;
+// The group of a window, or null when it stands alone.
+TabGroup* tabGroup(const QMainWindow* window);
+// The windows of the window's group in tab order; empty when it stands alone.
+QList<QMainWindow*> tabbedWindows(const QMainWindow* window);
+// Makes `window` a tab of `host`'s group, placed after (Above) or before
+// (Below) the host, and selects it.
+void addTabbedWindow(QMainWindow* host, QMainWindow* window, Placement placement);
+// Height of the tab strip a window of a group shows.
+int tabStripHeight();
+
+class TabGroup : public QObject {
+    Q_OBJECT
+  public:
+    QList<QMainWindow*> windows() const;
+    QMainWindow* selectedWindow() const;
+    void selectWindow(QMainWindow* window);
+    // Leaves the group; a group left with one window dissolves.
+    void removeWindow(QMainWindow* window);
+
+  private:
+    friend void addTabbedWindow(QMainWindow*, QMainWindow*, Placement);
+    explicit TabGroup(QObject* parent = nullptr);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void insertWindow(QMainWindow* window, int index);
+    void refreshStrips();
+    void pruneDestroyed(QObject* gone);
+    void attachStrip(QMainWindow* window);
+    void detachStrip(QMainWindow* window);
+    int indexOf(const QMainWindow* window) const;
+
+    QList<QPointer<QMainWindow>> windows_;
+    QPointer<QMainWindow> selected_;
+    bool switching_ = false;
+};
+
+}  // namespace window_tabbing

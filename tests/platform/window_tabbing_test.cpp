@@ -1,0 +1,98 @@
+#include "platform/window_tabbing.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QTabBar>
+#include <QToolBar>
+
+#include <memory>
+
+namespace window_tabbing {
+namespace {
+
+struct Windows {
+    Windows() {
+        for (int i = 0; i < 3; ++i) {
+            w[i] = std::make_unique<QMainWindow>();
+            w[i]->setWindowTitle(QStringLiteral("Doc %1").arg(i));
+        }
+        w[0]->setGeometry(100, 100, 640, 480);
+        w[0]->show();
+    }
+    QMainWindow* operator[](int i) { return w[i].get(); }
+    std::unique_ptr<QMainWindow> w[3];
+};
+
+QTabBar* StripBar(QMainWindow* window) {
+    auto* strip = window->findChild<QToolBar*>(QStringLiteral("kl.windowTabStrip"));
+    return strip ? strip->findChild<QTabBar*>() : nullptr;
+}
+
+TEST(WindowTabbing, TabsShareOneFrameAndOnlyTheSelectedShows) {
+    Windows w;
+    addTabbedWindow(w[0], w[1], Placement::Above);
+    EXPECT_EQ(tabbedWindows(w[0]), (QList<QMainWindow*>{w[0], w[1]}));
+    EXPECT_EQ(tabGroup(w[0]), tabGroup(w[1]));
+    EXPECT_EQ(tabGroup(w[0])->selectedWindow(), w[1]);
+    EXPECT_TRUE(w[1]->isVisible());
+    EXPECT_FALSE(w[0]->isVisible());
+    EXPECT_EQ(w[1]->geometry(), QRect(100, 100, 640, 480));
+
+    tabGroup(w[0])->selectWindow(w[0]);
+    EXPECT_TRUE(w[0]->isVisible());
+    EXPECT_FALSE(w[1]->isVisible());
+}
+
+TEST(WindowTabbing, PlacementPutsTheNewTabAfterOrBeforeItsHost) {
+    Windows w;
+    addTabbedWindow(w[0], w[1], Placement::Above);
+    addTabbedWindow(w[0], w[2], Placement::Below);
+    EXPECT_EQ(tabbedWindows(w[1]), (QList<QMainWindow*>{w[2], w[0], w[1]}));
+}
+
+TEST(WindowTabbing, EachWindowOfAGroupShowsTheTitlesInTabOrder) {
+    Windows w;
+    addTabbedWindow(w[0], w[1], Placement::Above);
+    QTabBar* bar = StripBar(w[0]);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->count(), 2);
+    EXPECT_EQ(bar->tabText(0), QStringLiteral("Doc 0"));
+    EXPECT_EQ(bar->currentIndex(), 1);
+    w[1]->setWindowTitle(QStringLiteral("Renamed"));
+    EXPECT_EQ(StripBar(w[0])->tabText(1), QStringLiteral("Renamed"));
+}
+
+TEST(WindowTabbing, AGroupLeftWithOneWindowDissolves) {
+    Windows w;
+    addTabbedWindow(w[0], w[1], Placement::Above);
+    tabGroup(w[0])->removeWindow(w[1]);
+    EXPECT_EQ(tabGroup(w[0]), nullptr);
+    EXPECT_TRUE(tabbedWindows(w[0]).isEmpty());
+    EXPECT_EQ(StripBar(w[0]), nullptr);
+    EXPECT_TRUE(w[0]->isVisible());
+}
+
+TEST(WindowTabbing, ADestroyedWindowLeavesItsGroup) {
+    Windows w;
+    addTabbedWindow(w[0], w[1], Placement::Above);
+    addTabbedWindow(w[0], w[2], Placement::Above);
+    w.w[2].reset();
+    EXPECT_EQ(tabbedWindows(w[0]), (QList<QMainWindow*>{w[0], w[1]}));
+    w.w[1].reset();
+    EXPECT_EQ(tabGroup(w[0]), nullptr);
+}
+
+TEST(WindowTabbing, IdentifierAndModeAreKeptPerWindow) {
+    Windows w;
+    setTabbingIdentifier(w[0], QStringLiteral("group-a"));
+    setTabbingMode(w[0], TabbingMode::Disallowed);
+    EXPECT_EQ(tabbingIdentifier(w[0]), QStringLiteral("group-a"));
+    EXPECT_EQ(tabbingMode(w[0]), TabbingMode::Disallowed);
+    EXPECT_EQ(tabbingMode(w[1]), TabbingMode::Automatic);
+    EXPECT_TRUE(tabbingIdentifier(nullptr).isEmpty());
+}
+
+}  // namespace
+}  // namespace window_tabbing
