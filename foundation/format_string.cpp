@@ -521,11 +521,11 @@ QString MeasureText(int32_t measure, int decimals, int32_t unit) {
     return text;
 }
 
-// ---------------------------------------------------------------- specifications
+// ---------------------------------------------------------------- directives
 
 enum class CaseFlag : uint8_t { None, Upper, Lower };
 
-struct Specification {
+struct Directive {
     char16_t pad = u' ';
     int width = 0;
     int precision = 0;
@@ -554,60 +554,60 @@ int ReadNumber(QStringView piece, qsizetype& i) {
     return value;
 }
 
-// Reads the specification characters and the conversion letter; false when
+// Reads the flags, width, precision and conversion letter; false when
 // the piece holds none, so that it is copied as text.
-bool ParseSpecification(QStringView piece, Specification& spec) {
+bool ParseDirective(QStringView piece, Directive& directive) {
     qsizetype i = 0;
     if (piece.startsWith(u'-')) {
-        spec.leftAlign = true;
+        directive.leftAlign = true;
         i = 1;
     }
     while (i < piece.size()) {
         const QChar c = piece[i];
         if (IsDigit(c)) {
             if (c == u'0') {
-                spec.pad = u'0';
+                directive.pad = u'0';
             }
-            spec.width = ReadNumber(piece, i);
+            directive.width = ReadNumber(piece, i);
             continue;
         }
         ++i;
         switch (c.unicode()) {
             case u'.':
-                spec.precision = ReadNumber(piece, i);
+                directive.precision = ReadNumber(piece, i);
                 break;
             case u'#':
-                spec.pad = 0x2007;  // figure space
+                directive.pad = 0x2007;  // figure space
                 break;
             case u'=':
-                spec.pad = 0x00A0;  // no-break space
+                directive.pad = 0x00A0;  // no-break space
                 break;
             case u'!':
-                spec.zeroBlank = true;
-                spec.unit = 5;
+                directive.zeroBlank = true;
+                directive.unit = 5;
                 break;
             case u'"':
-                spec.unit = 1;
+                directive.unit = 1;
                 break;
             case u',':
-                spec.grouping = true;
-                spec.unit = 0;
+                directive.grouping = true;
+                directive.unit = 0;
                 break;
             case u'>':
-                spec.caseFlag = CaseFlag::Upper;
+                directive.caseFlag = CaseFlag::Upper;
                 break;
             case u'<':
-                spec.caseFlag = CaseFlag::Lower;
+                directive.caseFlag = CaseFlag::Lower;
                 break;
             case u'^':
-                spec.scientific = true;
+                directive.scientific = true;
                 break;
             default:
                 if (!IsConversionLetter(c.unicode())) {
                     return false;
                 }
-                spec.letter = c.unicode();
-                spec.literalStart = i;
+                directive.letter = c.unicode();
+                directive.literalStart = i;
                 return true;
         }
     }
@@ -618,12 +618,12 @@ bool ParseSpecification(QStringView piece, Specification& spec) {
 
 // A field: pad characters make up the width, zeros in front (after the sign,
 // 32 characters at most), anything else behind.
-void AppendField(QString& out, QStringView text, const Specification& spec) {
-    const qsizetype missing = spec.width - text.size();
+void AppendField(QString& out, QStringView text, const Directive& directive) {
+    const qsizetype missing = directive.width - text.size();
     if (missing <= 0) {
         out += text;
-    } else if (spec.pad == u'0' && !spec.leftAlign) {
-        const qsizetype zeros = std::min<qsizetype>(spec.width, UnitBuffer::kSize) - text.size();
+    } else if (directive.pad == u'0' && !directive.leftAlign) {
+        const qsizetype zeros = std::min<qsizetype>(directive.width, UnitBuffer::kSize) - text.size();
         const bool sign = text.startsWith(u'-');
         if (sign) {
             out += u'-';
@@ -633,15 +633,15 @@ void AppendField(QString& out, QStringView text, const Specification& spec) {
         out += text;
     } else {
         out += text;
-        out += QString(missing, QChar(spec.pad));
+        out += QString(missing, QChar(directive.pad));
     }
 }
 
 // Every other conversion: the pad character is added width times.
-void AppendCounted(QString& out, QStringView text, const Specification& spec) {
+void AppendCounted(QString& out, QStringView text, const Directive& directive) {
     out += text;
-    if (spec.width > 0) {
-        out += QString(spec.width, QChar(spec.pad));
+    if (directive.width > 0) {
+        out += QString(directive.width, QChar(directive.pad));
     }
 }
 
@@ -662,35 +662,35 @@ QString CharacterText(char16_t c) {
 
 // ---------------------------------------------------------------- conversions
 
-void AppendDecimal(QString& out, int64_t value, const Specification& spec) {
+void AppendDecimal(QString& out, int64_t value, const Directive& directive) {
     UnitBuffer buffer;
     const uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-    WriteInteger(buffer, magnitude, spec.zeroBlank, spec.grouping, value < 0);
-    AppendField(out, buffer.view(), spec);
+    WriteInteger(buffer, magnitude, directive.zeroBlank, directive.grouping, value < 0);
+    AppendField(out, buffer.view(), directive);
 }
 
-void AppendFloat(QString& out, const FormatArg& arg, const Specification& spec) {
+void AppendFloat(QString& out, const FormatArg& arg, const Directive& directive) {
     const double value = arg.real();
     if (!std::isfinite(value)) {
-        AppendCounted(out, u"!", spec);
+        AppendCounted(out, u"!", directive);
         return;
     }
     const double magnitude = std::fabs(value);
     const DecimalDigits decimal = DecimalOf(magnitude, arg.isSingle());
-    const FloatSpec floatSpec{spec.precision, spec.width, spec.zeroBlank, spec.grouping};
+    const FloatSpec floatSpec{directive.precision, directive.width, directive.zeroBlank, directive.grouping};
     QString text = value < 0 ? QStringLiteral("-") : QString();
-    if (spec.scientific || NeedsENotation(decimal, magnitude, spec.precision)) {
+    if (directive.scientific || NeedsENotation(decimal, magnitude, directive.precision)) {
         AppendENotation(text, decimal, magnitude, floatSpec);
-        AppendCounted(out, text, spec);
+        AppendCounted(out, text, directive);
     } else {
         AppendPlainDecimal(text, decimal, floatSpec);
-        AppendField(out, text, spec);
+        AppendField(out, text, directive);
     }
 }
 
-void AppendHex(QString& out, uint64_t value, const Specification& spec) {
+void AppendHex(QString& out, uint64_t value, const Directive& directive) {
     UnitBuffer buffer;
-    WriteDigits(buffer, value, 16, spec.width);
+    WriteDigits(buffer, value, 16, directive.width);
     out += buffer.view();
 }
 
@@ -701,10 +701,10 @@ QString FixedDigits(uint64_t value, unsigned base, int digits) {
 }
 
 // The conversions that add their pad characters as a count.
-QString CountedText(const FormatArg& arg, const Specification& spec) {
+QString CountedText(const FormatArg& arg, const Directive& directive) {
     const uint64_t word = arg.word();
-    const bool upper = spec.caseFlag == CaseFlag::Upper;
-    switch (spec.letter) {
+    const bool upper = directive.caseFlag == CaseFlag::Upper;
+    switch (directive.letter) {
         case u'@':
             return arg.description();
         case u'a':
@@ -716,24 +716,24 @@ QString CountedText(const FormatArg& arg, const Specification& spec) {
         case u'o':
             return FixedDigits(word & 0x1FFFFFFFF, 8, 11);
         case u'c':
-            return WithCase(CharacterText(MacRomanChar(uint8_t(word))), spec.caseFlag);
+            return WithCase(CharacterText(MacRomanChar(uint8_t(word))), directive.caseFlag);
         case u'C':
-            return WithCase(CharacterText(char16_t(word)), spec.caseFlag);
+            return WithCase(CharacterText(char16_t(word)), directive.caseFlag);
         case u'g':
             return FourCharCodeText(uint32_t(word));
         case u'i':
             return OrdinalSuffixText(int32_t(uint32_t(word)));
         case u'l':
         case u'L':
-            return LetterText(word, spec.letter == u'L');
+            return LetterText(word, directive.letter == u'L');
         case u'm':
-            return MeasureText(int32_t(uint32_t(word)), spec.precision, spec.unit);
+            return MeasureText(int32_t(uint32_t(word)), directive.precision, directive.unit);
         case u'r':
         case u'R':
-            return RomanText(word, spec.letter == u'R');
+            return RomanText(word, directive.letter == u'R');
         case u's':
         case u'S':
-            return WithCase(arg.text(), spec.caseFlag);
+            return WithCase(arg.text(), directive.caseFlag);
         case u'z':
             return FootnoteText(int64_t(word));
         default:
@@ -741,27 +741,27 @@ QString CountedText(const FormatArg& arg, const Specification& spec) {
     }
 }
 
-void AppendConversion(QString& out, const FormatArg& arg, const Specification& spec) {
-    switch (spec.letter) {
+void AppendConversion(QString& out, const FormatArg& arg, const Directive& directive) {
+    switch (directive.letter) {
         case u'd':
-            AppendDecimal(out, int32_t(uint32_t(arg.word())), spec);
+            AppendDecimal(out, int32_t(uint32_t(arg.word())), directive);
             break;
         case u'D':
-            AppendDecimal(out, int64_t(arg.word()), spec);
+            AppendDecimal(out, int64_t(arg.word()), directive);
             break;
         case u'f':
-            AppendFloat(out, arg, spec);
+            AppendFloat(out, arg, directive);
             break;
         case u'x':
         case u'X':
         case u'y':
         case u'Y':
-            AppendHex(out, arg.word(), spec);
+            AppendHex(out, arg.word(), directive);
             break;
         case u't':
             break;
         default:
-            AppendCounted(out, CountedText(arg, spec), spec);
+            AppendCounted(out, CountedText(arg, directive), directive);
     }
 }
 
@@ -790,17 +790,10 @@ uint64_t FormatArg::word() const {
 }
 
 double FormatArg::real() const {
-    switch (kind_) {
-        case Kind::Float:
-            return real_;
-        case Kind::Integer:
-        case Kind::SignedPointer:
-            return signed_ || kind_ == Kind::SignedPointer ? double(int64_t(word())) : double(word());
-        case Kind::UnsignedPointer:
-            return double(word());
-        default:
-            return 0.0;
+    if (kind_ == Kind::Float) {
+        return real_;
     }
+    return signed_ ? double(int64_t(word())) : double(word());
 }
 
 QString FormatArg::text() const {
@@ -818,12 +811,8 @@ QString FormatArg::description() const {
     switch (kind_) {
         case Kind::Integer:
         case Kind::SignedPointer:
-            if (signed_ || kind_ == Kind::SignedPointer) {
-                return QString::number(int64_t(word()));
-            }
-            return QString::number(word());
         case Kind::UnsignedPointer:
-            return QString::number(word());
+            return signed_ ? QString::number(int64_t(word())) : QString::number(word());
         case Kind::Float:
             return QString::number(real_, 'g', QLocale::FloatingPointShortest);
         default:
@@ -835,7 +824,7 @@ QString FormatArg::description() const {
 
 // The format is read in pieces split at every "%": the first piece is copied,
 // an empty piece gives "%" (none at the very end), and every other piece is a
-// specification, a conversion letter and literal text.
+// directive: flags, a conversion letter and literal text.
 QString FormatString(QStringView format, std::span<const FormatArg> args) {
     qsizetype percent = format.indexOf(u'%');
     if (percent < 0) {
@@ -856,15 +845,15 @@ QString FormatString(QStringView format, std::span<const FormatArg> args) {
             }
             continue;
         }
-        Specification spec;
-        if (!ParseSpecification(piece, spec)) {
+        Directive directive;
+        if (!ParseDirective(piece, directive)) {
             out += piece;
             continue;
         }
         const FormatArg& arg = nextArg < args.size() ? args[nextArg] : missing;
         ++nextArg;
-        AppendConversion(out, arg, spec);
-        out += piece.mid(spec.literalStart);
+        AppendConversion(out, arg, directive);
+        out += piece.mid(directive.literalStart);
     }
     return out;
 }

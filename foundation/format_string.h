@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <type_traits>
 
 // One argument of FormatString. The list is counted and typed: a conversion
 // past its end reads 0 or nothing, and each conversion reads the kind it
@@ -35,7 +36,9 @@ class FormatArg {
     // 64-bit integers read through a pointer, for "%D" and "%y"; null reads 0.
     template <std::integral T>
     requires(sizeof(T) == 8) FormatArg(const T* value)
-        : kind_(std::is_signed_v<T> ? Kind::SignedPointer : Kind::UnsignedPointer), pointer_(value) {}
+        : kind_(std::is_signed_v<T> ? Kind::SignedPointer : Kind::UnsignedPointer),
+          signed_(std::is_signed_v<T>),
+          pointer_(value) {}
 
     Kind kind() const { return kind_; }
     // The 64-bit word of an integer (through its pointer, float truncated).
@@ -59,11 +62,16 @@ class FormatArg {
     QString text_;
 };
 
-// The framework's own printf-like formatter, with its own flags and padding:
-// number words (%a, %I), ordinals (%i), letters (%l), roman numerals (%r),
-// footnote symbols (%z), lengths (%m) and four-character codes (%g) besides
-// decimal, hexadecimal, octal and binary numbers, floats, strings and
-// characters. Independent of the locale: groups are always separated by ","
-// and decimals by ".". Never fails; see the tests for the exact rules.
+// The framework's own printf-like formatter, with its own flags and padding.
+// Conversions: @ (text or number), a/I (number words, cardinal/ordinal), b, o
+// (32 binary, 11 octal digits), c/C (Mac OS Roman or UTF-16 character), d/D
+// (32/64-bit decimal), f (float, E notation when needed), g (four-character
+// code), i (21st), l/L (letters), m (length), r/R (roman), s/S (text), t (skips
+// its argument), x/X/y/Y (hexadecimal), z (footnote symbols). Flags: "-" left
+// (first only), width digits (leading 0: pad with zeros), ".precision", "#"
+// figure-space pad, "=" no-break-space pad, "!" zero-blank (and centimetres),
+// a double quote inches, "," grouping (and points), ">" upper, "<" lower, "^" E notation.
+// Independent of the locale: groups are always separated by "," and decimals
+// by ".". Never fails: unknown directives are copied as text.
 QString FormatString(QStringView format, std::span<const FormatArg> args);
 QString FormatString(QStringView format, std::initializer_list<FormatArg> args = {});
