@@ -3,10 +3,22 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 
 // The one way to write a log message. The text is finished: it is never read
-// as a format.
+// as a format. It goes to the application's log file; only a system version
+// word below 0x0A0C00 (never on Linux) sends it to the system log.
 void LogString(const QString& message);
+
+// Logs the calling thread's call stack (at most 50 frames) as one entry of
+// several lines, "   <frame>\n" each; nothing when it cannot be symbolised.
+void LogBacktrace();
+
+// Logs a caught exception: "<context>: <what>\n<call stack>" for a
+// std::exception, "<context>: <description>" for anything else. Nothing is
+// rethrown. Call it in the catch block, with std::current_exception() there.
+void LogException(const std::exception& exception, const QString& context);
+void LogException(std::exception_ptr exception, const QString& context);
 
 // malloc and calloc that log "Allocation failed for %lu bytes." and the call
 // stack on failure and return null; the caller frees with free().

@@ -1,0 +1,109 @@
+#include "foundation/kernel.h"
+
+#include "platform/bundle_info.h"
+#include "platform/dark_mode.h"
+#include "platform/linux_paths.h"
+#include "platform/os_release.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QStorageInfo>
+#include <QWhatsThis>
+
+uint32_t g_systemVersion = kLinuxSystemVersion;
+QString g_systemVersionString;
+QString g_appVersionString;
+QString g_appName;
+QString g_bootVolumeName;
+QCalendar g_calendar;
+uint8_t g_advancedUser = 0;
+QColorSpace g_genericColorSpace;
+uint8_t g_darkMode = 0;
+QColor g_formatPanelBackground;
+QColor g_outlineViewBackground;
+QFont g_systemFont;
+QFont g_smallSystemFont;
+
+namespace {
+
+const QColor kLightPanel(230, 230, 230);
+const QColor kDarkPanel(38, 38, 38);
+const QColor kLightOutline(229, 236, 248);
+
+// The platform's small size where the theme has one, else the usual ratio
+// of the small system font to the regular one (11 to 13 points).
+QFont SmallSystemFont(const QFont& regular) {
+    QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+    if (small.pointSizeF() > 0 && small.pointSizeF() < regular.pointSizeF()) {
+        return small;
+    }
+    small = regular;
+    if (regular.pointSizeF() > 0) {
+        small.setPointSizeF(regular.pointSizeF() * 11.0 / 13.0);
+    }
+    return small;
+}
+
+}  // namespace
+
+QString AdvancedUserMarkerPath() {
+    return linux_paths::ApplicationSupportFolder() + QLatin1Char('/') +
+           QString::fromLatin1(bundle::kOrganization) + QStringLiteral("/Harrowmint Advanced User");
+}
+
+bool AdvancedUserMarkerExists() {
+    return QFileInfo::exists(AdvancedUserMarkerPath());
+}
+
+KLKernel& KLKernel::sharedInstance() {
+    static KLKernel* kernel = new KLKernel;
+    return *kernel;
+}
+
+KLKernel::KLKernel() {
+    fillEnvironment();
+}
+
+void KLKernel::fillEnvironment() {
+    // g_systemVersion holds the fixed Linux word from the start.
+    const QString description = RunningSystemDescription();
+    g_systemVersionString = description.isEmpty() ? QStringLiteral("Unknown") : description;
+    g_appVersionString = QString::fromLatin1(bundle::kVersion);
+    g_appName = QString::fromLatin1(bundle::kName);
+    appDelegate_ = ApplicationDelegate();
+    g_bootVolumeName = QStorageInfo::root().displayName();
+    g_calendar = QCalendar(QCalendar::System::Gregorian);
+    g_advancedUser = AdvancedUserMarkerExists() ? 1 : 0;
+    g_genericColorSpace = QColorSpace(QColorSpace::SRgb);
+    darkModeMonitor_ = new DarkModeMonitor([this](bool dark) { appearanceChanged(dark); }, this);
+    darkModeMonitor_->refresh();
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->installEventFilter(this);
+    }
+    g_systemFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    g_smallSystemFont = SmallSystemFont(g_systemFont);
+}
+
+void KLKernel::appearanceChanged(bool dark) {
+    g_darkMode = dark ? 1 : 0;
+    g_formatPanelBackground = dark ? kDarkPanel : kLightPanel;
+    g_outlineViewBackground = dark ? kDarkPanel : kLightOutline;
+}
+
+void KLKernel::bypassContextHelp() {
+    QWhatsThis::leaveWhatsThisMode();
+    if (appDelegate_ && appDelegate_->hasShowNonContextualHelp()) {
+        appDelegate_->showNonContextualHelp();
+    }
+}
+
+bool KLKernel::eventFilter(QObject* watched, QEvent* event) {
+    // Every top-level window hears the mode start; the first one that still
+    // finds the mode on ends it, so the help is asked for once.
+    if (event->type() == QEvent::EnterWhatsThisMode && QWhatsThis::inWhatsThisMode()) {
+        bypassContextHelp();
+    }
+    return QObject::eventFilter(watched, event);
+}
