@@ -48,9 +48,9 @@ char16_t* WriteInchFraction(char16_t* out, int64_t whole, int64_t rest) {
     return WriteDecimal(out, kEmuPerInch / divisor);
 }
 
-char16_t* WriteDecimalForm(char16_t* out, int64_t whole, int64_t rest, const MeasureUnitSpec& spec) {
-    int64_t thousandths = rest * 1000 / spec.factor;
-    if (spec.round) {
+char16_t* WriteDecimalForm(char16_t* out, int64_t whole, int64_t rest, const MeasureUnitSpec& units) {
+    int64_t thousandths = rest * 1000 / units.factor;
+    if (units.round) {
         thousandths = (thousandths + 5) / 10 * 10;
         if (thousandths == 1000) {
             ++whole;
@@ -121,9 +121,9 @@ QString FormatMeasureCore(Measure measure, uint32_t decimals, bool scalar, bool 
             row = kUnitPoints;
         }
     }
-    const MeasureUnitSpec& spec = muSpecs[row];
-    const int64_t whole = magnitude / spec.factor;
-    const int64_t rest = magnitude % spec.factor;
+    const MeasureUnitSpec& units = muSpecs[row];
+    const int64_t whole = magnitude / units.factor;
+    const int64_t rest = magnitude % units.factor;
 
     char16_t buffer[64];
     char16_t* const start = buffer;
@@ -137,16 +137,16 @@ QString FormatMeasureCore(Measure measure, uint32_t decimals, bool scalar, bool 
         char16_t* const fraction = WriteInchFraction(end, whole, rest);
         end = fraction ? fraction : WriteDecimal(end, whole);
     } else {
-        end = WriteDecimalForm(end, whole, rest, spec);
+        end = WriteDecimalForm(end, whole, rest, units);
     }
     if (decimals != 0) {
         end = CutDecimals(start, end, decimals);
     }
     if (showUnits && labelAllowed && row != kUnitFeetAndInches) {
-        if (!IsPunctuationOrSymbol(spec.label.front())) {
+        if (!IsPunctuationOrSymbol(units.label.front())) {
             *end++ = u' ';
         }
-        end = WriteText(end, spec.label);
+        end = WriteText(end, units.label);
     }
     return StringFromBuffer(start, end);
 }
