@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+
+#include <array>
+#include <cstdint>
+
+// A calendar date without a time of day: year * 10000 + month * 100 + day
+// (25 December 2017 is 20171225). 0 means no date; integer order is date order.
+using DayIndex = int32_t;
+
+// Fixed English month names, index month - 1 (log lines, news dates, text variables).
+inline constexpr std::array<QStringView, 12> longMonthNames = {
+    u"January", u"February", u"March",     u"April",   u"May",      u"June",
+    u"July",    u"August",   u"September", u"October", u"November", u"December"};
+inline constexpr std::array<QStringView, 12> shortMonthNames = {
+    u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+
+// The number of days of the month of the index (the day is ignored); 0 for
+// month 0 or a month outside 1..12.
+uint32_t LastDayOfMonth(DayIndex day);
+
+// The date of a moment in the application calendar; the double is a time stamp
+// (seconds since 2001-01-01 UTC).
+DayIndex DayIndexForDate(const QDateTime& date);
+DayIndex DayIndexForDate(double date);
+DayIndex DayIndexForToday();
+
+// "m/d/yyyy", or "d/m/yyyy" where the locale writes the day first; padded gives
+// two-digit day and month. "<Unknown>" for -9999..9999.
+QString FormatDayIndex(DayIndex day, bool padded);
+// The same text written at out; returns the position after it (at most 40 units).
+char16_t* WriteDayIndex(char16_t* out, DayIndex day, bool padded);
+
+// Reads "yyyymmdd", "yyyy-mm-dd" or the locale's order of day and month with an
+// optional year. Empty text, "?" and "<Unknown>" give 0 with no error; a failure
+// gives 0 and a short reason through error, which is always reset first.
+DayIndex ParseIntoDayIndex(QStringView text, QString* error = nullptr);
+
+// The date moved by whole months (the day clamped to the new month), then by days.
+// 0 stays 0; a result before year 1 or past the range of a day index gives the
+// input back.
+DayIndex AddToDayIndex(DayIndex day, int32_t months, int32_t days);
+
+// Whether dates are written day first: the locale's short date of 25 December
+// 2017 begins with the digit 2. Tested once, at the first use.
+bool IsDayFirstLocale();
+// Tests the locale again, after the default locale has been changed.
+void RereadDateOrder();
+
+// A day index boxed as an unsigned 32-bit number, and back.
+QVariant NumberWithDayIndex(DayIndex day);
+uint32_t DayIndexValue(const QVariant& number);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// A moment as seconds since 2001-01-01 00:00:00 UTC; 0 means none.
+//
+// Text form: the day as FormatDayIndex writes it unpadded, a space and the
+// 24-hour local time, "12/25/2017 13:05:09"; "-" for none.
+QString FormatTimeForApp(double timeStamp);
+
+// Reads the numbers of the text as month, day, year, hour, minute and second (day
+// and month swapped where dates are written day first); a trailing "am" or "pm"
+// after the seconds adjusts the hour. Fields missing from the text take the
+// calendar's defaults; text the calendar cannot make a moment of gives 0.
+double ParseDateAndTime(QStringView text);

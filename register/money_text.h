@@ -1,0 +1,30 @@
+#pragma once
+
+#include "foundation/app_calendar.h"
+
+#include <QChar>
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+
+// An amount as a signed count of cents; a negative transaction amount is a payment.
+using Money = int64_t;
+
+// The locale's money format, read once at launch by LoadMoneyFormat.
+extern QChar g_decimalSeparatorChar;  // "." when the locale gives none
+extern QChar g_groupSeparatorChar;    // "," when the locale gives none
+extern QString g_currencySymbol;      // empty where the locale has none
+extern QChar g_currencySymbolChar;    // its first character; null without a symbol
+
+void LoadMoneyFormat(const QLocale& locale = AppLocale());
+
+// The currency symbol, a "-" for a negative amount, the units grouped by three
+// and exactly two decimals: $-1,234.50.
+QString FormatMoney(Money cents);
+
+// Reads an amount as typed: the currency symbol, group separators and blanks are
+// skipped, at most two decimals. On failure answers 0 and stores a short reason;
+// the reason is always reset first, and is null on success.
+Money ParseMoney(QStringView text, QString* reason = nullptr);
