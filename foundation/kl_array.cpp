@@ -117,7 +117,7 @@ uint64_t KLArray::deletableCount(int64_t n, int64_t index) const {
     return static_cast<uint64_t>(std::min(n, count() - index));
 }
 
-bool KLArray::insertEntry(const void* entry, int64_t index) {
+bool KLArray::insertKeyed(int64_t index, const void* key, const void* payload) {
     if (index < 0 || index > count()) {
         return false;
     }
@@ -125,12 +125,19 @@ bool KLArray::insertEntry(const void* entry, int64_t index) {
     if (!slot) {
         return false;
     }
-    if (entry) {
-        std::memcpy(slot, entry, storedLength_);
+    if (payloadOffset_ > 0) {
+        std::memcpy(slot, key, payloadOffset_);
+    }
+    if (payload) {
+        std::memcpy(slot + payloadOffset_, payload, entryLength());
     } else {
-        std::memset(slot, 0, storedLength_);
+        std::memset(slot + payloadOffset_, 0, entryLength());
     }
     return true;
+}
+
+bool KLArray::insertEntry(const void* entry, int64_t index) {
+    return insertKeyed(index, nullptr, entry);
 }
 
 void KLArray::deleteEntries(int64_t n, int64_t index) {

@@ -66,13 +66,10 @@ class KLArray {
     // must not insert entries. Arrays with keyed entries offer their own walk.
     template <class Callback>
     void enumerateEntries(Callback&& callback) {
-        if (payloadOffset_ != 0) {
-            return;
-        }
-        uint8_t* const block = entries_;
-        bool stop = false;
-        for (int64_t i = 0; i < count() && !stop; ++i) {
-            callback(static_cast<void*>(block + static_cast<uint64_t>(i) * storedLength_), i, &stop);
+        if (payloadOffset_ == 0) {
+            enumerateStored([&](uint8_t* stored, void*, int64_t index, bool* stop) {
+                callback(static_cast<void*>(stored), index, stop);
+            });
         }
     }
 
@@ -128,10 +125,26 @@ class KLArray {
     bool allocateBlock(uint64_t allocation, bool clear);
     uint8_t* storedEntry(uint64_t index) const { return entries_ + index * storedLength_; }
     bool isIndexInUse(int64_t index) const { return index >= 0 && index < count(); }
+    // callback(uint8_t* stored, void* payload, int64_t index, bool* stop) for
+    // the entries in use, from the block as it was at the start; the payload
+    // is null when its size is 0.
+    template <class Callback>
+    void enumerateStored(Callback&& callback) {
+        uint8_t* const block = entries_;
+        bool stop = false;
+        for (int64_t i = 0; i < count() && !stop; ++i) {
+            uint8_t* stored = block + static_cast<uint64_t>(i) * storedLength_;
+            callback(stored, entryLength() ? static_cast<void*>(stored + payloadOffset_) : nullptr, i, &stop);
+        }
+    }
     // Opens n stored slots at the index (at most the stored count), growing
     // the block when needed; null when it cannot. Slots that had an entry keep
     // its bytes; the caller fills the others.
     uint8_t* openSlots(uint64_t index, uint64_t n);
+    // Inserts one stored entry made of the key (payloadOffset_ bytes) and the
+    // payload, zero bytes for a null payload; false for an index past the
+    // count or when memory runs out.
+    bool insertKeyed(int64_t index, const void* key, const void* payload);
     void closeSlots(uint64_t index, uint64_t n);
     // How many of n entries from the index can be deleted: 0 when the index
     // is out of range.

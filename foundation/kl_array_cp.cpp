@@ -120,20 +120,7 @@ int32_t KLArrayCP::cpGetEntry(void* buffer, int64_t index) const {
 }
 
 bool KLArrayCP::insertEntry(const void* entry, int64_t index, int32_t cp) {
-    if (index < 0 || index > count()) {
-        return false;
-    }
-    uint8_t* slot = openSlots(static_cast<uint64_t>(index), 1);
-    if (!slot) {
-        return false;
-    }
-    std::memcpy(slot, &cp, sizeof cp);
-    if (entry) {
-        std::memcpy(slot + kCpLength, entry, entryLength());
-    } else {
-        std::memset(slot + kCpLength, 0, entryLength());
-    }
-    return true;
+    return insertKeyed(index, &cp, entry);
 }
 
 bool KLArrayCP::insertEntries(int64_t n, int64_t index) {

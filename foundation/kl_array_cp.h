@@ -63,14 +63,11 @@ class KLArrayCP final : public KLArray {
     // real entries; payload is null when its size is 0. It must not insert.
     template <class Callback>
     void enumerateEntriesAndCPs(Callback&& callback) {
-        uint8_t* const block = entries_;
-        bool stop = false;
-        for (int64_t i = 0; i < count() && !stop; ++i) {
-            uint8_t* stored = block + static_cast<uint64_t>(i) * storedLength_;
+        enumerateStored([&](uint8_t* stored, void* payload, int64_t index, bool* stop) {
             int32_t cp;
             std::memcpy(&cp, stored, sizeof cp);
-            callback(cp, entryLength() ? static_cast<void*>(stored + kCpLength) : nullptr, i, &stop);
-        }
+            callback(cp, payload, index, stop);
+        });
     }
 
     // Inserts before the stored entry at the index (up to count(), before the

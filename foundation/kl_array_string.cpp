@@ -101,23 +101,13 @@ bool KLArrayString::findString(const QString& string, bool isSorted, int64_t* in
 }
 
 bool KLArrayString::insertEntry(const void* entry, const std::optional<QString>& string, int64_t index) {
-    if (index < 0 || index > count()) {
-        return false;
-    }
     QString* name = nullptr;
-    if (!CopyName(string, &name)) {
+    if (index < 0 || index > count() || !CopyName(string, &name)) {
         return false;
     }
-    uint8_t* slot = openSlots(static_cast<uint64_t>(index), 1);
-    if (!slot) {
+    if (!insertKeyed(index, &name, entry)) {
         delete name;
         return false;
-    }
-    std::memcpy(slot, &name, sizeof name);
-    if (entry) {
-        std::memcpy(slot + kNameLength, entry, entryLength());
-    } else {
-        std::memset(slot + kNameLength, 0, entryLength());
     }
     return true;
 }

@@ -33,13 +33,9 @@ class KLArrayString final : public KLArray {
     // not insert.
     template <class Callback>
     void enumerateEntriesAndStrings(Callback&& callback) {
-        uint8_t* const block = entries_;
-        bool stop = false;
-        for (int64_t i = 0; i < count() && !stop; ++i) {
-            uint8_t* stored = block + static_cast<uint64_t>(i) * storedLength_;
-            callback(nameIn(stored), entryLength() ? static_cast<void*>(stored + kNameLength) : nullptr, i,
-                     &stop);
-        }
+        enumerateStored([&](uint8_t* stored, void* payload, int64_t index, bool* stop) {
+            callback(static_cast<const QString*>(nameIn(stored)), payload, index, stop);
+        });
     }
 
     // Case-insensitive lookup: binary when sorted, else linear. Not found
