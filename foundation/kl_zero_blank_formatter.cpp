@@ -1,0 +1,28 @@
+#include "foundation/kl_zero_blank_formatter.h"
+
+bool KLZeroBlankFormatter::getObjectValue(double* value, const QString& string,
+                                          QString* errorDescription) const {
+    if (string.isEmpty()) {
+        *value = 0.0;
+        return true;
+    }
+    bool ok = false;
+    const double number = locale_.toDouble(string, &ok);
+    if (!ok) {
+        if (errorDescription) {
+            *errorDescription = QStringLiteral("Invalid number");
+        }
+        return false;
+    }
+    *value = number;
+    return true;
+}
+
+QString KLZeroBlankFormatter::stringForObjectValue(const QVariant& value) const {
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || number == 0.0) {
+        return QString();
+    }
+    return locale_.toString(number, 'f', QLocale::FloatingPointShortest);
+}
