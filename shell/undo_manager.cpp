@@ -223,35 +223,28 @@ bool KLUndoManager::setNewUndoAction(int32_t action, int32_t descriptor) {
 }
 
 void KLUndoManager::undo() {
-    if (!slots_) {
-        return;
-    }
-    if (!isUndoAvailable()) {
-        QApplication::beep();
-        return;
-    }
-    okToGroup_ = false;
-    undoSet_ = false;
-    UndoRecord* record = slot(currentEntry_);
-    currentEntry_ -= 1;
-    if (!delegate_ || !delegate_->undoOrRedo(&record->action, record->descriptor, record->data(), false)) {
-        clearUndo();
-    }
+    applyStep(false);
 }
 
 void KLUndoManager::redo() {
+    applyStep(true);
+}
+
+// Undo takes the top record and moves below it; redo moves up to the next
+// record and takes it. A delegate that fails costs the whole history.
+void KLUndoManager::applyStep(bool isRedo) {
     if (!slots_) {
         return;
     }
-    if (!isRedoAvailable()) {
+    if (!(isRedo ? isRedoAvailable() : isUndoAvailable())) {
         QApplication::beep();
         return;
     }
     okToGroup_ = false;
     undoSet_ = false;
-    currentEntry_ += 1;
-    UndoRecord* record = slot(currentEntry_);
-    if (!delegate_ || !delegate_->undoOrRedo(&record->action, record->descriptor, record->data(), true)) {
+    UndoRecord* record = slot(isRedo ? currentEntry_ + 1 : currentEntry_);
+    currentEntry_ = isRedo ? currentEntry_ + 1 : currentEntry_ - 1;
+    if (!delegate_ || !delegate_->undoOrRedo(&record->action, record->descriptor, record->data(), isRedo)) {
         clearUndo();
     }
 }

@@ -122,6 +122,7 @@ class KLUndoManager {
     bool makeRoom();
     void freeRange(uint32_t first, uint32_t end);
     void dropRefusedRecord();
+    void applyStep(bool isRedo);
 
     KLUndoDelegate* delegate_ = nullptr;
     uint64_t bufferSize_ = 0;
