@@ -1,10 +1,13 @@
 #include "tests/shell/document_test_support.h"
 
+#include "shell/alert_controller.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTest>
 
@@ -95,7 +98,8 @@ AlertAnswerer::~AlertAnswerer() {
 
 void AlertAnswerer::answerIfShown() {
     QWidget* alert = QApplication::activeModalWidget();
-    if (!alert || !alert->isVisible() || alert->property("answered").toBool()) {
+    const bool isAlert = qobject_cast<KLAlertController*>(alert) || qobject_cast<QMessageBox*>(alert);
+    if (!isAlert || !alert->isVisible() || alert->property("answered").toBool()) {
         return;
     }
     alert->setProperty("answered", true);
@@ -103,15 +107,6 @@ void AlertAnswerer::answerIfShown() {
     if (title_.isEmpty() || !ClickAlertButton(alert, title_)) {
         QTest::keyClick(alert, Qt::Key_Return);
     }
-}
-
-QWidget* SheetOn(QWidget* window) {
-    for (QDialog* dialog : window->findChildren<QDialog*>()) {
-        if (dialog->isVisible() && dialog->windowModality() == Qt::WindowModal) {
-            return dialog;
-        }
-    }
-    return nullptr;
 }
 
 QString AlertText(QWidget* alert) {

@@ -90,8 +90,9 @@ class TestAppHooks : public KLDocumentAppHooks {
     QStringList recentFiles;
 };
 
-// While it lives, answers every modal alert with the button of that title
-// (an empty title presses Return) and keeps the alerts' texts.
+// While it lives, answers every modal alert (and the toolkit's message boxes)
+// with the button of that title, an empty title pressing Return, and keeps
+// the alerts' texts.
 class AlertAnswerer {
   public:
     explicit AlertAnswerer(QString buttonTitle = {});
@@ -106,8 +107,6 @@ class AlertAnswerer {
     QTimer timer_;
 };
 
-// The window-modal alert now on the window, or null.
-QWidget* SheetOn(QWidget* window);
 // The texts of an alert, joined by newlines.
 QString AlertText(QWidget* alert);
 // Clicks the alert's button of that title; NO when there is none.
