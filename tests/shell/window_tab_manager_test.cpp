@@ -41,9 +41,7 @@ class WindowTabManagerTest : public ::testing::Test {
     QMainWindow* windowAt(const QString& name, const QRect& geometry = QRect(100, 120, 640, 400)) {
         auto* controller = new TestWindowController;
         if (!name.isEmpty()) {
-            QFile file(pathOf(name));
-            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-            file.close();
+            WriteFile(pathOf(name), {});
             EXPECT_TRUE(controller->doc()->loadNativeFile(pathOf(name)));
         }
         controller->window()->setGeometry(geometry);
@@ -56,8 +54,7 @@ class WindowTabManagerTest : public ::testing::Test {
     QMainWindow* reopen(const QString& name) {
         const QString path = pathOf(name);
         if (!QFile::exists(path)) {
-            QFile file(path);
-            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            WriteFile(path, {});
         }
         QString identifier;
         QVariantMap* record = manager_.tabDictForFile(path, &identifier);
