@@ -336,5 +336,18 @@ TEST_F(PrintingTest, WithThePanelTheResultComesWhenItEnds) {
     EXPECT_FALSE(QFile::exists(pdf_));
 }
 
+TEST_F(PrintingTest, ConfirmedPanelPrintsAndReportsSuccess) {
+    TestWindowController* controller = openWindow(QStringLiteral("Register.HMpennyroll"));
+    controller->pages = 3;
+
+    EXPECT_EQ(controller->printWithInfo(pdfPrinter(), true), kPrintLater);
+    auto* panel = qobject_cast<QPrintDialog*>(AttachedSheet(controller->window()));
+    ASSERT_NE(panel, nullptr);
+    QMetaObject::invokeMethod(panel, "accept", Qt::DirectConnection);
+
+    EXPECT_THAT(hooks_.printReplies, ElementsAre(DelegateReply::Success));
+    EXPECT_TRUE(ReadFile(pdf_).startsWith("%PDF"));
+}
+
 }  // namespace
 }  // namespace testing_support
