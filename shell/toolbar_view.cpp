@@ -13,6 +13,7 @@
 #include "shell/system_fonts.h"
 #include "shell/toolbar_config.h"
 #include "shell/toolbar_delegate.h"
+#include "shell/toolbar_segments.h"
 #include "shell/toolbar_tool_refs.h"
 
 #include <QHash>
@@ -171,7 +172,17 @@ bool KLToolbarView::setupViewItem(ToolbarToolRecord* tool) {
     const QString viewClass = ItemText(item.imageOrClass);
     const QString action = ItemText(tool->action);
     QWidget* view = nullptr;
-    if (viewClass == QLatin1String(kSearchFieldItemClass)) {
+    if (viewClass == QLatin1String(kSegmentsItemClass)) {
+        tool->rect.setSize(QSizeF(item.size.width, item.size.height));
+        auto* segments = new KLToolbarSegments(tool->rect.toRect(), this);
+        segments->setDelegate(dynamic_cast<KLToolbarSegmentsDelegate*>(delegate_));
+        segments->setBarTag(static_cast<uint64_t>(item.tag));
+        segments->setSelectStyle(static_cast<uint64_t>(item.option));
+        segments->setRoundEndcaps(item.flag1 != 0);
+        segments->setToolTip(ItemText(item.toolTip));
+        segments->awakeFromNib();
+        view = segments;
+    } else if (viewClass == QLatin1String(kSearchFieldItemClass)) {
         view = createSearchField(tool);
     } else if (viewClass == QLatin1String(kPopUpButtonItemClass)) {
         tool->rect = QRectF(0, 0, item.size.width, 25);
