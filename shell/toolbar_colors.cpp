@@ -26,6 +26,7 @@ constexpr LightDark kControlColors[] = {
     {qRgba(0, 122, 255, 255), qRgba(10, 132, 255, 255)},    // ControlAccent
     {qRgba(230, 230, 230, 255), qRgba(26, 26, 26, 255)},    // Grid
     {qRgba(192, 192, 192, 255), qRgba(64, 64, 64, 255)},    // ControlOutline
+    {qRgba(230, 230, 230, 255), qRgba(38, 38, 38, 255)},    // PanelBackground
 };
 
 }  // namespace

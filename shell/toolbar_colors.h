@@ -27,6 +27,7 @@ enum class ControlColor {
     ControlAccent,
     Grid,
     ControlOutline,
+    PanelBackground,
 };
 
 QColor NamedControlColor(ControlColor color, bool dark);

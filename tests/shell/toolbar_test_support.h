@@ -32,10 +32,14 @@ class TestDelegate : public KLToolbarDelegate {
     void toolbarResizedContainer(QWidget*) override { ++resizedContainerCount; }
     void toolbarItemsChanged(KLToolbarView*) override { ++itemsChangedCount; }
     void toolbarAction(const QString& actionName, QObject* sender) override;
+    bool isPreferences() override { return preferences; }
+    QString recentSearchKey(const ToolbarItemRecord&, KLToolbarView*) override { return recentsKey; }
 
     QString guid;
     QStringList defaults;
     bool customizable = true;
+    bool preferences = false;
+    QString recentsKey;
     int setupCompleteCount = 0;
     int becameVisibleCount = 0;
     int resizedContainerCount = 0;
