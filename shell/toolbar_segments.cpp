@@ -13,7 +13,6 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 
 #include <cmath>
 
@@ -419,33 +418,23 @@ void KLToolbarSegments::mouseReleaseEvent(QMouseEvent* event) {
     }
     // The release point decides: a release off the pressed tab reports nothing.
     isPressed_ = isPressed_ && tabFromPoint(WholePoint(event->position())) == pressedTab_;
-    QPointer<KLToolbarSegments> self(this);
     if (isPressed_) {
         reportClick();
-    }
-    if (!self) {
-        return;
     }
     pressedTab_ = -1;
     isPressed_ = false;
     update();
 }
 
-// The delegate is told while the press is still recorded; it may close the
-// control's window meanwhile.
+// The delegate is told while the press is still recorded.
 void KLToolbarSegments::reportClick() {
     const auto pressed = static_cast<uint64_t>(pressedTab_);
-    QPointer<KLToolbarSegments> self(this);
-    const auto tell = [&](uint64_t tab) {
-        if (delegate_) {
-            delegate_->tabWasSelected(tab, this);
-        }
-        return !self.isNull();
-    };
     if (selectStyle_ == kRadio) {
         if (selectedTab_ != pressedTab_) {
             selectTab(pressedTab_);
-            tell(static_cast<uint64_t>(selectedTab_));
+            if (delegate_) {
+                delegate_->tabWasSelected(static_cast<uint64_t>(selectedTab_), this);
+            }
         } else if (delegate_ && delegate_->hasSameTabWasSelected()) {
             delegate_->sameTabWasSelected(static_cast<uint64_t>(selectedTab_), this);
         }
@@ -454,9 +443,10 @@ void KLToolbarSegments::reportClick() {
     if (selectStyle_ != kMomentary) {
         setSelected(!isTabSelected(pressed), pressed);
     }
-    if (tell(pressed)) {
-        selectedTab_ = -1;
+    if (delegate_) {
+        delegate_->tabWasSelected(pressed, this);
     }
+    selectedTab_ = -1;
 }
 
 void KLToolbarSegments::changeEvent(QEvent* event) {

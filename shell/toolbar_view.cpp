@@ -42,6 +42,19 @@ bool ActionEquals(const char* action, const QString& name) {
     return action && QString::fromUtf8(action) == name;
 }
 
+template <typename Match>
+ToolbarToolRecord* FirstTool(std::vector<ToolbarToolRecord>& tools, int64_t* index, Match matches) {
+    for (size_t i = 0; i < tools.size(); ++i) {
+        if (matches(tools[i])) {
+            if (index) {
+                *index = static_cast<int64_t>(i);
+            }
+            return &tools[i];
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 KLToolbarView::KLToolbarView(QWidget* parent) : QWidget(parent) {
@@ -347,27 +360,13 @@ void KLToolbarView::setAlternate(bool alternate, const QString& action) {
 }
 
 ToolbarToolRecord* KLToolbarView::toolForAction(const QString& action, int64_t* index) {
-    for (size_t i = 0; i < tools_.size(); ++i) {
-        if (ActionEquals(tools_[i].action, action)) {
-            if (index) {
-                *index = static_cast<int64_t>(i);
-            }
-            return &tools_[i];
-        }
-    }
-    return nullptr;
+    return FirstTool(tools_, index,
+                     [&action](const ToolbarToolRecord& t) { return ActionEquals(t.action, action); });
 }
 
 ToolbarToolRecord* KLToolbarView::toolForGuid(const QString& guid, int64_t* index) {
-    for (size_t i = 0; i < tools_.size(); ++i) {
-        if (ItemGuidEquals(tools_[i].item, guid)) {
-            if (index) {
-                *index = static_cast<int64_t>(i);
-            }
-            return &tools_[i];
-        }
-    }
-    return nullptr;
+    return FirstTool(tools_, index,
+                     [&guid](const ToolbarToolRecord& t) { return ItemGuidEquals(t.item, guid); });
 }
 
 QWidget* KLToolbarView::viewForAction(const QString& action) {

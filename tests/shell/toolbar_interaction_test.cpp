@@ -127,10 +127,10 @@ TEST(ToolbarInteraction, SomeToolbarsHaveNoContextMenu) {
     toggle.setProperty(KLToolbarView::kMenuActionProperty, QStringLiteral("toggleToolbar:"));
     EXPECT_FALSE(help->toolbar->validateMenuItem(&toggle));
 
-    auto fixed = StartedToolbar(QStringLiteral("fixed"), {"A"});
-    fixed->delegate.customizable = false;
-    fixed->toolbar->awakeFromNib(&fixed->delegate);
-    std::unique_ptr<QMenu> menu(fixed->toolbar->menuForEvent());
+    ToolbarWindow fixed(QStringLiteral("fixed"), {"A"}, 500);
+    fixed.delegate.customizable = false;
+    fixed.start();
+    std::unique_ptr<QMenu> menu(fixed.toolbar->menuForEvent());
     ASSERT_TRUE(menu);
     EXPECT_EQ(MenuItems(menu.get()).size(), 3);
 
