@@ -21,3 +21,12 @@ CharType TypeOfChar(char16_t c);
 // letters only when their other case is a single unit.
 char16_t UpperCaseChar(char16_t c);
 char16_t LowerCaseChar(char16_t c);
+
+// Single tests of the same sets, for whole code points (a character beyond
+// the 16-bit range is one code point here).
+// Line feed to carriage return, next line, line and paragraph separators.
+bool IsLineBreak(char32_t c);
+// White space or a line break: the characters of CharType::Space.
+bool IsSpace(char32_t c);
+// The punctuation set alone, without the symbols CharType::Punctuation adds.
+bool IsPunctuation(char32_t c);

@@ -1,5 +1,6 @@
 #include "foundation/measure.h"
 
+#include "foundation/char_types.h"
 #include "foundation/decimal_writer.h"
 
 #include <numeric>
@@ -9,10 +10,6 @@ namespace {
 DistanceUnitSource distanceUnitSource = nullptr;
 
 constexpr int64_t kSixtyFourthsGrid = 28575;  // 1/32 inch
-
-bool IsPunctuationOrSymbol(QChar c) {
-    return c.isPunct() || c.isSymbol();
-}
 
 char16_t* WriteFeetAndInches(char16_t* out, int64_t feet, int64_t rest) {
     const int64_t inches = rest / kEmuPerInch;
@@ -143,7 +140,7 @@ QString FormatMeasureCore(Measure measure, uint32_t decimals, bool scalar, bool 
         end = CutDecimals(start, end, decimals);
     }
     if (showUnits && labelAllowed && row != kUnitFeetAndInches) {
-        if (!IsPunctuationOrSymbol(units.label.front())) {
+        if (TypeOfChar(units.label.front().unicode()) != CharType::Punctuation) {
             *end++ = u' ';
         }
         end = WriteText(end, units.label);
