@@ -2,6 +2,7 @@
 
 #include "foundation/app_calendar.h"
 #include "foundation/decimal_writer.h"
+#include "foundation/string_helpers.h"
 #include "platform/lenient_number.h"
 
 #include <QDate>
@@ -268,7 +269,7 @@ DayIndex ParseIntoDayIndex(QStringView text, QString* error) {
     if (error) {
         *error = QString();
     }
-    if (text.isEmpty() || text == u"?" || text.compare(u"<Unknown>", Qt::CaseInsensitive) == 0) {
+    if (text.isEmpty() || text == u"?" || isFuzzyEqualToString(text, u"<Unknown>")) {
         return 0;
     }
     DateFields f;

@@ -3,6 +3,7 @@
 #include "foundation/log_entry.h"
 #include "foundation/path_strings.h"
 #include "foundation/percent_escaping.h"
+#include "foundation/string_helpers.h"
 #include "platform/file_bookmark.h"
 #include "platform/linux_paths.h"
 #include "platform/running_applications.h"
@@ -323,7 +324,7 @@ LocatorMethod KLFileLocator::methodFromPath(const QString& path) {
     for (auto component = components.crbegin(); component != components.crend(); ++component) {
         for (int32_t code = 0; code < int32_t(std::size(kMethods)); ++code) {
             const char* displayName = kMethods[code].displayName;
-            if (displayName && component->compare(QLatin1String(displayName), Qt::CaseInsensitive) == 0) {
+            if (displayName && isFuzzyEqualToString(*component, QString::fromLatin1(displayName))) {
                 return static_cast<LocatorMethod>(code);
             }
         }

@@ -1,5 +1,7 @@
 #include "foundation/measure_formatter.h"
 
+#include "foundation/string_helpers.h"
+
 #include <QChar>
 
 namespace {
@@ -188,7 +190,7 @@ MeasureFault UnitOfSuffix(QStringView suffix, bool scalar, int32_t preferredUnit
     if (scalar && preferredUnit != kUnitPercent) {
         return MeasureFault::IllegalCharacter;
     }
-    if (suffix.compare(u"in", Qt::CaseInsensitive) == 0) {
+    if (isFuzzyEqualToString(suffix, u"in")) {
         *unit = kUnitInches;
         return MeasureFault::None;
     }
@@ -198,7 +200,7 @@ MeasureFault UnitOfSuffix(QStringView suffix, bool scalar, int32_t preferredUnit
     }
     *unit = kUnitPoints;
     for (int32_t row = 0; row < static_cast<int32_t>(muSpecs.size()); ++row) {
-        if (!muSpecs[row].label.isEmpty() && suffix.compare(muSpecs[row].label, Qt::CaseInsensitive) == 0) {
+        if (!muSpecs[row].label.isEmpty() && isFuzzyEqualToString(suffix, muSpecs[row].label)) {
             // Percent counts like points, and only where percent is expected.
             if (row == kUnitPercent) {
                 return preferredUnit == kUnitPercent ? MeasureFault::None : MeasureFault::IllegalCharacter;

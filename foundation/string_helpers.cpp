@@ -34,7 +34,11 @@ bool IsUpperAt(const QString& string, qsizetype index) {
 }  // namespace
 
 bool isFuzzyEqualToString(const QString& string, const std::optional<QString>& other) {
-    return other.has_value() && string.compare(*other, Qt::CaseInsensitive) == 0;
+    return other.has_value() && isFuzzyEqualToString(QStringView(string), QStringView(*other));
+}
+
+bool isFuzzyEqualToString(QStringView string, QStringView other) {
+    return string.compare(other, Qt::CaseInsensitive) == 0;
 }
 
 bool hasFuzzyPrefix(const QString& string, const std::optional<QString>& prefix) {
