@@ -2,12 +2,11 @@
 
 #include "foundation/char_types.h"
 #include "foundation/decimal_writer.h"
+#include "foundation/kernel_delegate.h"
 
 #include <numeric>
 
 namespace {
-
-DistanceUnitSource distanceUnitSource = nullptr;
 
 constexpr int64_t kSixtyFourthsGrid = 28575;  // 1/32 inch
 
@@ -80,12 +79,12 @@ char16_t* CutDecimals(char16_t* begin, char16_t* end, uint32_t decimals) {
 
 }  // namespace
 
-void SetDistanceUnitSource(DistanceUnitSource source) {
-    distanceUnitSource = source;
-}
-
 std::optional<int32_t> AppDistanceUnit() {
-    return distanceUnitSource ? distanceUnitSource() : std::nullopt;
+    const KLKernelDelegate* delegate = ApplicationDelegate();
+    if (!delegate || !delegate->hasCurrentDistanceUnit()) {
+        return std::nullopt;
+    }
+    return delegate->currentDistanceUnit();
 }
 
 int32_t ResolvedMeasureUnit(int32_t unit) {
