@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/app_calendar.h"
 #include "platform/formatter.h"
 
 #include <QLocale>
@@ -13,7 +14,7 @@
 // and written in the formatter's locale.
 class KLZeroBlankFormatter : public KLFormatter {
   public:
-    explicit KLZeroBlankFormatter(const QLocale& locale = QLocale()) : locale_(locale) {}
+    explicit KLZeroBlankFormatter(const QLocale& locale = AppLocale()) : locale_(locale) {}
 
     const QLocale& locale() const { return locale_; }
     void setLocale(const QLocale& locale) { locale_ = locale; }
