@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QChar>
+
 #include <cstdint>
 
 // The class of one UTF-16 unit, as the scanners of text and XML see it.
@@ -30,3 +32,10 @@ bool IsLineBreak(char32_t c);
 bool IsSpace(char32_t c);
 // The punctuation set alone, without the symbols CharType::Punctuation adds.
 bool IsPunctuation(char32_t c);
+// "0" to "9" only, where CharType::Digit takes every script's digits.
+constexpr bool IsAsciiDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
+inline bool IsAsciiDigit(QChar c) {
+    return IsAsciiDigit(char32_t(c.unicode()));
+}

@@ -378,16 +378,12 @@ struct Directive {
     qsizetype literalStart = 0;
 };
 
-bool IsDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
 // Widths beyond any sensible field are held at this many characters.
 constexpr int kMaximumWidth = 0xFFFF;
 
 int ReadNumber(QStringView piece, qsizetype& i) {
     int value = 0;
-    for (; i < piece.size() && IsDigit(piece[i]); ++i) {
+    for (; i < piece.size() && IsAsciiDigit(piece[i]); ++i) {
         value = std::min(value * 10 + (piece[i].unicode() - u'0'), kMaximumWidth);
     }
     return value;
@@ -403,7 +399,7 @@ bool ParseDirective(QStringView piece, Directive& directive) {
     }
     while (i < piece.size()) {
         const QChar c = piece[i];
-        if (IsDigit(c)) {
+        if (IsAsciiDigit(c)) {
             if (c == u'0') {
                 directive.pad = u'0';
             }

@@ -1,5 +1,6 @@
 #include "foundation/measure_formatter.h"
 
+#include "foundation/char_types.h"
 #include "foundation/string_helpers.h"
 #include "foundation/text_cleanup.h"
 
@@ -32,10 +33,6 @@ struct TypedNumber {
 
 // Fraction digits past these cannot change a whole number of EMU.
 constexpr int kMaxFractionDigits = 18;
-
-bool IsAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
 
 // Format characters (zero-width spaces, soft hyphens, direction marks) mean
 // nothing in a length, and the shared tidying keeps them for prose: they go

@@ -63,10 +63,6 @@ bool OpensAfter(char16_t previous) {
     }
 }
 
-bool IsAsciiDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
-
 }  // namespace
 
 char16_t quoteForCurrentChar(char16_t current, char16_t previous, char16_t next) {
