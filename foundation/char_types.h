@@ -24,8 +24,9 @@ CharType TypeOfChar(char16_t c);
 char16_t UpperCaseChar(char16_t c);
 char16_t LowerCaseChar(char16_t c);
 
-// Single tests of the same sets, for whole code points (a character beyond
-// the 16-bit range is one code point here).
+// Single tests of the same sets, by whole code point, so that a character
+// beyond the 16-bit range is tested as one character.
+
 // Line feed to carriage return, next line, line and paragraph separators.
 bool IsLineBreak(char32_t c);
 // White space or a line break: the characters of CharType::Space.
