@@ -1,5 +1,7 @@
 #include "platform/action_dispatch.h"
 
+#include "platform/text_edit_responder.h"
+
 #include <QHash>
 #include <QObject>
 #include <QWidget>
@@ -71,8 +73,14 @@ QList<KLActionResponder*> responderChain(const QWidget* window) {
     };
     if (window) {
         const QWidget* top = window->window();
-        const QWidget* widget = top->focusWidget() ? top->focusWidget() : top;
-        for (; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget()) {
+        QWidget* focus = top->focusWidget();
+        // A text field without a controller of its own answers the edit
+        // commands itself.
+        if (focus && !responder(focus)) {
+            add(TextEditResponderFor(focus));
+        }
+        for (const QWidget* widget = focus ? focus : top; widget;
+             widget = widget->isWindow() ? nullptr : widget->parentWidget()) {
             add(responder(widget));
         }
     }

@@ -45,6 +45,7 @@ namespace {
 constexpr char kActionProperty[] = "kl.action";
 constexpr char kTargetProperty[] = "kl.target";
 constexpr char kFactoryBarProperty[] = "kl.factoryMenuBar";
+constexpr char kWindowProperty[] = "kl.window";
 
 std::function<KLMenuBarSpec()>& Spec() {
     static std::function<KLMenuBarSpec()>* spec = new std::function<KLMenuBarSpec()>;
@@ -134,7 +135,15 @@ QMenuBar* install(QMainWindow* window) {
     if (!window) {
         return nullptr;
     }
+    if (QMenuBar* existing = menuBarOf(window)) {
+        return existing;
+    }
     return build(window, Spec() ? Spec()() : KLMenuBarSpec());
+}
+
+QMenuBar* menuBarOf(const QMainWindow* window) {
+    auto* bar = window ? window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return bar && bar->property(kFactoryBarProperty).toBool() ? bar : nullptr;
 }
 
 QMenuBar* build(QMainWindow* window, const KLMenuBarSpec& spec) {
@@ -164,6 +173,7 @@ QAction* addItem(QMenu* menu, const KLMenuItemSpec& item, QMainWindow* window) {
     action->setShortcut(item.shortcut);
     action->setProperty(kActionProperty, item.action);
     action->setProperty(kTargetProperty, QVariant::fromValue<void*>(item.target));
+    action->setProperty(kWindowProperty, QVariant::fromValue<QObject*>(window));
     QPointer<QMainWindow> guarded(window);
     QObject::connect(action, &QAction::triggered, action,
                      [action, guarded] { triggerItem(action, guarded); });
@@ -175,6 +185,10 @@ QString actionOf(const QAction* item) {
     return item ? item->property(kActionProperty).toString() : QString();
 }
 
+QMainWindow* windowOfItem(const QAction* item) {
+    return item ? qobject_cast<QMainWindow*>(item->property(kWindowProperty).value<QObject*>()) : nullptr;
+}
+
 void validateMenu(QMenu* menu, QMainWindow* window) {
     for (QAction* item : menu->actions()) {
         ValidateItem(item, window);
@@ -182,8 +196,8 @@ void validateMenu(QMenu* menu, QMainWindow* window) {
 }
 
 void validateShortcuts(QMainWindow* window, const QKeyEvent& key) {
-    auto* bar = window ? window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!bar || !bar->property(kFactoryBarProperty).toBool()) {
+    QMenuBar* bar = menuBarOf(window);
+    if (!bar) {
         return;
     }
     ForEachItem(bar->actions(), [window, &key](QAction* item) {

@@ -56,8 +56,11 @@ namespace menu_bar_factory {
 
 // The one description of the menu bar, asked for each new bar.
 void setSpec(std::function<KLMenuBarSpec()> spec);
-// Builds the window's menu bar from the description.
+// Builds the window's menu bar from the description; a window that has one
+// keeps it.
 QMenuBar* install(QMainWindow* window);
+// The factory's bar of the window, or null.
+QMenuBar* menuBarOf(const QMainWindow* window);
 // Builds a menu bar from a description for the window.
 QMenuBar* build(QMainWindow* window, const KLMenuBarSpec& spec);
 
@@ -66,6 +69,8 @@ QMenuBar* build(QMainWindow* window, const KLMenuBarSpec& spec);
 QAction* addItem(QMenu* menu, const KLMenuItemSpec& item, QMainWindow* window);
 // The named action an item sends; empty for other items.
 QString actionOf(const QAction* item);
+// The window whose menu bar holds the item, or null.
+QMainWindow* windowOfItem(const QAction* item);
 
 // Validates every action item of the menu now.
 void validateMenu(QMenu* menu, QMainWindow* window);
