@@ -274,31 +274,27 @@ void KLCompletionFieldEditor::insertCompletion(const QString& completion, KLText
 
 // Commands
 
-void KLCompletionFieldEditor::insertTab() {
+void KLCompletionFieldEditor::tabCommand(void (KLFieldEditorViewDelegate::*command)(KLCompletionFieldEditor&),
+                                         const std::function<void()>& ownHandling) {
     stopCompletion();
     if (viewDelegate_) {
-        viewDelegate_->insertTab(*this);
+        (viewDelegate_->*command)(*this);
     } else {
-        focusNextChild();
+        ownHandling();
     }
+}
+
+void KLCompletionFieldEditor::insertTab() {
+    tabCommand(&KLFieldEditorViewDelegate::insertTab, [this] { focusNextChild(); });
 }
 
 void KLCompletionFieldEditor::insertBacktab() {
-    stopCompletion();
-    if (viewDelegate_) {
-        viewDelegate_->insertBacktab(*this);
-    } else {
-        focusPreviousChild();
-    }
+    tabCommand(&KLFieldEditorViewDelegate::insertBacktab, [this] { focusPreviousChild(); });
 }
 
 void KLCompletionFieldEditor::insertTabIgnoringFieldEditor() {
-    stopCompletion();
-    if (viewDelegate_) {
-        viewDelegate_->insertTabIgnoringFieldEditor(*this);
-    } else {
-        insert(QStringLiteral("\t"));
-    }
+    tabCommand(&KLFieldEditorViewDelegate::insertTabIgnoringFieldEditor,
+               [this] { insert(QStringLiteral("\t")); });
 }
 
 void KLCompletionFieldEditor::scrollToBeginningOfDocument() {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -94,6 +95,9 @@ class KLCompletionFieldEditor : public QLineEdit {
         int64_t shownLength = 0;  // of what stands at start now
     };
 
+    // Stops completion; the view delegate's command, else the editor's own.
+    void tabCommand(void (KLFieldEditorViewDelegate::*command)(KLCompletionFieldEditor&),
+                    const std::function<void()>& ownHandling);
     void handToViewDelegate(QKeyEvent* event);
     void interpretNavigationKey(QKeyEvent* event);
     void selectionDidChange();

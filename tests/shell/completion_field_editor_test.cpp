@@ -222,6 +222,11 @@ TEST_F(CompletionFieldEditorTest, NavigationKeysGoToTheViewDelegate) {
     EXPECT_EQ(editor->text(), "ab");
     EXPECT_TRUE(editor->hasFocus());
     EXPECT_TRUE(window.keys.empty());
+    // The tab command itself, asked for by other means, is the view's too.
+    ASSERT_TRUE(editor->allowCompletion());
+    editor->insertTab();
+    EXPECT_EQ(view.tabs, 1);
+    EXPECT_FALSE(editor->allowCompletion());
 }
 
 TEST_F(CompletionFieldEditorTest, WithoutAViewDelegateTheEditorTakesTheNavigationKeys) {
@@ -238,6 +243,9 @@ TEST_F(CompletionFieldEditorTest, WithoutAViewDelegateTheEditorTakesTheNavigatio
     // Return goes on up after ending the editing, as for a dialog's default button.
     QTest::keyClick(editor, Qt::Key_PageDown);
     EXPECT_EQ(window.keys, (std::vector<int>{Qt::Key_Return, Qt::Key_PageDown}));
+    editor->end(false);
+    QTest::keyClick(editor, Qt::Key_Tab, Qt::AltModifier);
+    EXPECT_EQ(editor->text(), "abc\t");
     QTest::keyClick(editor, Qt::Key_Tab);
     EXPECT_TRUE(other->hasFocus());
 }

@@ -129,6 +129,13 @@ class WindowTabsTest : public ::testing::Test {
         }
         return titles;
     }
+    // Presses at from, moves through via to to and releases there.
+    void DragTab(QPoint from, QPoint via, QPoint to) {
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        QTest::mouseMove(bar, via);
+        QTest::mouseMove(bar, to);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+    }
     QColor Pixel(int x, int y) const { return bar->grab().toImage().pixelColor(x, y); }
     static QPoint Centre(const QRectF& rect) { return rect.center().toPoint(); }
 
@@ -257,10 +264,7 @@ TEST_F(WindowTabsTest, AShortMoveSelectsOnReleaseAndALongerOneDrags) {
     EXPECT_EQ(delegate.selected, QStringList{"id1"});
     EXPECT_TRUE(delegate.moves.empty());
 
-    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(50, 12));
-    QTest::mouseMove(bar, QPoint(60, 12));
-    QTest::mouseMove(bar, QPoint(450, 12));
-    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(450, 12));
+    DragTab({50, 12}, {60, 12}, {450, 12});
     ASSERT_EQ(delegate.moves.size(), 1u);
     EXPECT_EQ(delegate.moves[0], std::make_pair(QStringLiteral("id0"), uint64_t{2}));
     EXPECT_EQ(delegate.selected.last(), QStringLiteral("id0"));
@@ -282,10 +286,7 @@ TEST_F(WindowTabsTest, AMoveIsReportedInTheDelegatesIndexes) {
         delegate.tabs[1].visible = false;
         Load(delegate, 800);
         ASSERT_EQ(bar->numberOfTabs(), 3);
-        QTest::mousePress(bar, Qt::LeftButton, {}, c.from);
-        QTest::mouseMove(bar, c.from + QPoint(10, 0));
-        QTest::mouseMove(bar, c.to);
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, c.to);
+        DragTab(c.from, c.from + QPoint(10, 0), c.to);
         ASSERT_EQ(delegate.moves.size(), 1u);
         EXPECT_EQ(delegate.moves[0], std::make_pair(c.moved, c.position));
     }
@@ -296,10 +297,7 @@ TEST_F(WindowTabsTest, DraggingPastTheLeftEndDropsAtTheFirstPlace) {
     delegate.answersDrag = true;
     delegate.width = 5;  // tabs at 10, 15 and 20
     Load(delegate, 800);
-    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(15, 12));
-    QTest::mouseMove(bar, QPoint(19, 12));
-    QTest::mouseMove(bar, QPoint(0, 12));
-    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(0, 12));
+    DragTab({15, 12}, {19, 12}, {0, 12});
     ASSERT_EQ(delegate.moves.size(), 1u);
     EXPECT_EQ(delegate.moves[0], std::make_pair(QStringLiteral("id1"), uint64_t{0}));
 }
