@@ -1,18 +1,21 @@
 #include "shell/window_tabs.h"
 
 #include "foundation/attributed_text.h"
+#include "foundation/font_helpers.h"
+#include "foundation/geometry_helpers.h"
 #include "foundation/kernel.h"
 #include "foundation/kolor.h"
 #include "platform/system_colors.h"
+#include "shell/kl_image.h"
+#include "shell/named_images.h"
 
-#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
-#include <array>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -54,49 +57,9 @@ QFont TitleFont(bool current) {
     return font;
 }
 
-// Width and height of a text drawn in a font with no other attributes.
-QSizeF SizeOfTextInFont(const QString& text, const QFont& font) {
-    const QFontMetricsF metrics(font);
-    return {metrics.horizontalAdvance(text), metrics.height()};
-}
-
 double LineHeight() {
     static const double height = SizeOfTextInFont(QStringLiteral(" "), g_smallSystemFont).height();
     return height;
-}
-
-// A rectangle of its own size, or shrunk keeping its proportions when it does
-// not fit, centred in the container and rounded down to whole points.
-QRectF CenterRectangle(QSizeF size, const QRectF& container) {
-    double w = size.width();
-    double h = size.height();
-    if (w > container.width() || h > container.height()) {
-        const double fittedHeight = container.width() * h / w;
-        if (fittedHeight <= container.height()) {
-            w = container.width();
-            h = fittedHeight;
-        } else {
-            w = w * container.height() / h;
-            h = container.height();
-        }
-    }
-    const auto down = [](double v) { return static_cast<double>(std::floor(static_cast<float>(v))); };
-    return {down(container.x() + (container.width() - w) / 2),
-            down(container.y() + (container.height() - h) / 2), down(w), down(h)};
-}
-
-// A circular arc with angles in degrees from the x axis towards +y (down);
-// clockwise walks towards smaller angles. Joined to the current point by a
-// line.
-void AppendArc(QPainterPath& path, QPointF centre, double radius, double startDegrees, double endDegrees,
-               bool clockwise) {
-    double sweep = std::fmod(clockwise ? startDegrees - endDegrees : endDegrees - startDegrees, 360.0);
-    if (sweep < 0) {
-        sweep += 360.0;
-    }
-    const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
-    // Qt counts angles towards -y, so both the start and the direction flip.
-    path.arcTo(box, -startDegrees, clockwise ? sweep : -sweep);
 }
 
 // The outline of a selected tab: flaring out at the top, rounded at the bottom.
@@ -146,28 +109,6 @@ void StrokeLine(QPainter& painter, QPointF from, QPointF to, const QColor& color
     painter.setPen(QPen(color, 1.0));
     painter.drawLine(from, to);
 }
-
-// A padlock drawn in the box: closed, or with its shackle lifted open.
-void DrawLockImage(QPainter& painter, const QRectF& box, bool locked, const QColor& ink) {
-    const QRectF body(box.x(), box.y() + box.height() * 0.45, box.width(), box.height() * 0.55);
-    painter.fillRect(body, ink);
-    const double inset = box.width() * 0.2;
-    const double lift = locked ? 0.0 : box.height() * 0.15;
-    QPainterPath shackle;
-    shackle.moveTo(body.left() + inset, body.top() - lift);
-    shackle.lineTo(body.left() + inset, box.y() + box.height() * 0.3 - lift);
-    shackle.arcTo(
-        QRectF(body.left() + inset, box.y() + 1 - lift, body.width() - 2 * inset, box.height() * 0.5), 180,
-        -180);
-    if (locked) {
-        shackle.lineTo(body.right() - inset, body.top());
-    }
-    painter.setPen(QPen(ink, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shackle);
-}
-
-constexpr QSizeF kLockImageSize(9, 12);
 
 }  // namespace
 
@@ -231,8 +172,7 @@ void KLWindowTabs::drawTab(QPainter& painter, int64_t index, const QRectF& r, bo
     const double lineHeight = LineHeight();
     const QRectF titleRect(r.x() + 27, std::floor((r.height() - lineHeight) * 0.5), r.width() - 54,
                            lineHeight);
-    attributedStringFromString(tabs_[index].name, TitleFont(highlighted), kAlignmentCenter,
-                               g_darkMode ? QColor() : GrayColor(6))
+    attributedStringFromString(tabs_[index].name, TitleFont(highlighted), kAlignmentCenter, LabelColor())
         .drawInRect(painter, titleRect, g_darkMode);
     if (highlighted) {
         StrokeLine(painter, {r.x() + 5, r.height() - 1.5}, {r.x() + r.width() - 4, r.height() - 1.5},
@@ -264,9 +204,15 @@ void KLWindowTabs::drawLock(QPainter& painter, int64_t index, const QRectF& r) {
         return;
     }
     const int lock = delegate_->isTabLocked(*this, tabs_[index].guid);
-    if (lock != 0) {
-        const QRectF box = CenterRectangle(kLockImageSize, QRectF(r.x() + r.width() - 19, 5, 13, 13));
-        DrawLockImage(painter, box, lock == 1, LabelColor());
+    if (lock == 0) {
+        return;
+    }
+    const std::shared_ptr<KLImage> image = ImageNamed(lock == 1 ? QStringLiteral("NSLockLockedTemplate")
+                                                                : QStringLiteral("NSLockUnlockedTemplate"));
+    if (image) {
+        QRectF box(QPointF(0, 0), image->size());
+        CenterRectangle(&box, QRectF(r.x() + r.width() - 19, 5, 13, 13));
+        image->draw(painter, box, QPainter::CompositionMode_SourceOver, 1.0);
     }
 }
 
