@@ -376,26 +376,19 @@ void KLCompletionFieldEditor::interpretNavigationKey(QKeyEvent* event) {
             return;
         case Qt::Key_Home:
         case Qt::Key_PageUp:
-            if (extend) {
-                stopCompletion();
-                home(true);
-            } else if (event->key() == Qt::Key_Home) {
-                scrollToBeginningOfDocument();
-            } else {
-                event->ignore();  // a page up is the enclosing view's
-            }
-            return;
         case Qt::Key_End:
-        case Qt::Key_PageDown:
+        case Qt::Key_PageDown: {
+            const bool towardsStart = event->key() == Qt::Key_Home || event->key() == Qt::Key_PageUp;
             if (extend) {
                 stopCompletion();
-                end(true);
-            } else if (event->key() == Qt::Key_End) {
-                scrollToEndOfDocument();
+                towardsStart ? home(true) : end(true);
+            } else if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+                event->ignore();  // paging is the enclosing view's
             } else {
-                event->ignore();
+                towardsStart ? scrollToBeginningOfDocument() : scrollToEndOfDocument();
             }
             return;
+        }
         default:
             QLineEdit::keyPressEvent(event);  // Return and Enter end the editing
     }
