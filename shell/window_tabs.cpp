@@ -1,6 +1,5 @@
 #include "shell/window_tabs.h"
 
-#include "foundation/kernel.h"
 #include "shell/tab_overflow_button.h"
 
 #include <QContextMenuEvent>
