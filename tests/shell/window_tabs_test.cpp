@@ -50,7 +50,17 @@ class FakeTabsDelegate : public KLWindowTabsDelegate {
     int isTabLocked(KLWindowTabs&, const QString& id) override { return find(id).lock; }
     bool hasDragTabs() const override { return answersDrag; }
     bool canDragTabsInTabView(KLWindowTabs&) override { return dragAllowed; }
-    void didDragTab(KLWindowTabs&, const QString& id, uint64_t to) override { moves.emplace_back(id, to); }
+    void didDragTab(KLWindowTabs& bar, const QString& id, uint64_t to) override {
+        moves.emplace_back(id, to);
+        if (reorderOnMove) {
+            const auto from =
+                std::find_if(tabs.begin(), tabs.end(), [&](const Tab& tab) { return tab.id == id; });
+            const Tab moved = *from;
+            tabs.erase(from);
+            tabs.insert(tabs.begin() + static_cast<std::ptrdiff_t>(to), moved);
+            bar.reloadTabs();
+        }
+    }
     bool hasDoubleClickedTab() const override { return true; }
     void doubleClickedTab(KLWindowTabs&, const QString& id) override { doubleClicked.append(id); }
     bool hasContextMenuForTab() const override { return answersMenu; }
@@ -80,6 +90,7 @@ class FakeTabsDelegate : public KLWindowTabsDelegate {
     bool answersLocked = false;
     bool answersDrag = false;
     bool dragAllowed = true;
+    bool reorderOnMove = false;
     bool answersMenu = false;
     bool answersDrops = false;
     double width = 0;
@@ -290,6 +301,19 @@ TEST_F(WindowTabsTest, AMoveIsReportedInTheDelegatesIndexes) {
         ASSERT_EQ(delegate.moves.size(), 1u);
         EXPECT_EQ(delegate.moves[0], std::make_pair(c.moved, c.position));
     }
+}
+
+TEST_F(WindowTabsTest, ADelegateThatReloadsOnAMoveGetsAPlainLayout) {
+    FakeTabsDelegate delegate(3);
+    delegate.answersDrag = delegate.reorderOnMove = true;
+    Load(delegate, 800);
+    DragTab({50, 12}, {60, 12}, {250, 12});
+    ASSERT_EQ(delegate.moves.size(), 1u);
+    EXPECT_EQ(delegate.tabs[1].id, "id0");
+    // No gap is left open where the tab was dropped.
+    EXPECT_EQ(Positions(), (std::vector<double>{10, 210, 410}));
+    EXPECT_EQ(bar->lastLeftTab(), 2);
+    EXPECT_EQ(bar->tabForPoint({450, 12}), 2);
 }
 
 TEST_F(WindowTabsTest, DraggingPastTheLeftEndDropsAtTheFirstPlace) {
