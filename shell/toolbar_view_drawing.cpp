@@ -75,6 +75,7 @@ void KLToolbarView::paintEvent(QPaintEvent* event) {
     const ToolbarModeSpec& spec = modeSpec();
     const int64_t shown = shownToolCount();
     double textX = spec.spacing;
+    int64_t drawn = 0;  // tools drawn in the icon modes, for the wiggle's direction
     for (int64_t i = 0; i < shown; ++i) {
         const ToolbarToolRecord& tool = tools_[i];
         const bool pressed = i == clickIndex_ && highlightTool_;
@@ -95,10 +96,13 @@ void KLToolbarView::paintEvent(QPaintEvent* event) {
         if (customizing_ && i == dragToIndex_) {
             continue;
         }
+        const QRectF rect = customizing_ ? tool.rect.translated(wiggleOffset(drawn++), 0) : tool.rect;
         if (tool.toolType == kToolIcon) {
             const KLImage* image =
                 tool.useAlternate && tool.alternateImage ? tool.alternateImage : tool.image();
-            drawImage(painter, image, tool.rect, tool.isEnabled, pressed);
+            drawImage(painter, image, rect, tool.isEnabled, pressed);
+        } else if (customizing_) {
+            drawCustomizingItem(painter, tool, rect);
         }
         if (displayMode_ == kToolbarIconAndText && !label.isNull()) {
             const QPointF at(tool.rect.x() + (tool.rect.width() - labelWidth) / 2, 34 + spec.iconTop);

@@ -122,7 +122,11 @@ void KLToolbarView::handlePress(QPointF point) {
         return;
     }
     const int64_t index = toolIndexAtPoint(point);
-    if (index == kNotFound || customizing_) {
+    if (index == kNotFound) {
+        return;
+    }
+    if (customizing_) {
+        beginDrag(index, point);
         return;
     }
     highlightTool_ = true;
@@ -131,6 +135,10 @@ void KLToolbarView::handlePress(QPointF point) {
 }
 
 void KLToolbarView::mouseMoveEvent(QMouseEvent* event) {
+    if (dragSession_ && dragSession_->isActive()) {
+        dragSession_->moveTo(event->globalPosition());
+        return;
+    }
     if (clickIndex_ == kNotFound) {
         return;
     }
@@ -149,6 +157,10 @@ void KLToolbarView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void KLToolbarView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && dragSession_ && dragSession_->isActive()) {
+        dragSession_->finish(event->globalPosition());
+        return;
+    }
     if (event->button() != Qt::LeftButton || clickIndex_ == kNotFound) {
         return;
     }
@@ -232,7 +244,8 @@ QMenu* KLToolbarView::menuForEvent() {
         menu->addSeparator();
         QAction* hide = AddCommand(menu, QStringLiteral("Hide Toolbar"), "toggleToolbar:");
         connect(hide, &QAction::triggered, this, &KLToolbarView::toggleToolbar);
-        AddCommand(menu, QStringLiteral("Customize Toolbar…"), "customizeToolbar:");
+        QAction* customize = AddCommand(menu, QStringLiteral("Customize Toolbar…"), "customizeToolbar:");
+        connect(customize, &QAction::triggered, this, &KLToolbarView::customizeToolbar);
     }
     for (QAction* item : menu->actions()) {
         if (!item->isSeparator()) {
@@ -268,8 +281,7 @@ bool KLToolbarView::validateMenuItem(QAction* item) {
         item->setText(y() < 0 ? QStringLiteral("Show Toolbar") : QStringLiteral("Hide Toolbar"));
         enabled = guid_ != QLatin1String(kHelpToolbarGuid) && !customizing_ && !sheet;
     } else if (command == QLatin1String("customizeToolbar:")) {
-        // Customisation by dragging is not offered yet.
-        enabled = false;
+        enabled = canCustomize_ && !customizing_ && !sheet;
     }
     item->setEnabled(enabled);
     return enabled;
