@@ -93,7 +93,7 @@ std::unique_ptr<KLDragSession> KLDragSession::begin(QWidget* sourceWidget, KLDra
     session->pictureOffset_ = frame.topLeft() - pressPoint;
     QWidget* window = sourceWidget->window();
     auto* view = new DragPictureView(window, picture);
-    view->move((window->mapFrom(sourceWidget, frame.topLeft())).toPoint());
+    view->move(sourceWidget->mapTo(window, frame.topLeft()).toPoint());
     view->raise();
     view->show();
     session->pictureView_ = view;

@@ -266,6 +266,7 @@ void KLToolbarEditView::beginDrag(const QString& value, const QImage& picture, c
     dragPasteboard_->declareTypes({type}, nullptr);
     dragPasteboard_->setString(value, type);
     dragSession_ = KLDragSession::begin(this, this, *dragPasteboard_, picture, frame, point);
+    dragSession_->moveTo(mapToGlobal(point));
 }
 
 uint64_t KLToolbarEditView::sourceOperationMask(KLDraggingContext context) {

@@ -30,7 +30,7 @@ constexpr double kFlexDragSide = 32;
 constexpr double kWiggleOffsets[8] = {0, 1, 2, 1, 0, -1, -2, -1};
 
 // The view drawn as it would look in the toolbar; a search field without its
-// placeholder and text, which a picture of it should not show.
+// placeholder, text and text cursor, which a picture of it should not show.
 void DrawViewForPicture(QWidget* view, QPainter& painter) {
     auto* field = qobject_cast<KLSearchField*>(view);
     if (!field) {
@@ -39,9 +39,12 @@ void DrawViewForPicture(QWidget* view, QPainter& painter) {
     }
     const QString text = field->text();
     const QString placeholder = field->placeholderText();
+    const bool readOnly = field->isReadOnly();
     field->setPlaceholderText(QString());
     field->setText(QString());
+    field->setReadOnly(true);
     view->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    field->setReadOnly(readOnly);
     field->setPlaceholderText(placeholder);
     field->setText(text);
 }
@@ -77,8 +80,9 @@ void KLToolbarView::customizeToolbar() {
     }
     for (ToolbarToolRecord& tool : tools_) {
         if (QWidget* view = tool.view()) {
-            createImageOfViewTool(&tool);
+            // Hidden first: a field that loses the focus draws no text cursor in its picture.
             view->hide();
+            createImageOfViewTool(&tool);
         }
     }
     if (delegate_) {
@@ -165,8 +169,8 @@ bool KLToolbarView::getCustomizingTool(ToolbarToolRecord* tool, const QString& g
         return false;
     }
     if (QWidget* view = tool->view()) {
-        createImageOfViewTool(tool);
         view->hide();
+        createImageOfViewTool(tool);
     }
     return true;
 }
@@ -276,6 +280,8 @@ void KLToolbarView::beginDrag(int64_t index, QPointF point) {
     KLDragSession::setCursor(KLDragCursor::DragCopy);
     dragToIndex_ = index;
     dragFromIndex_ = index;
+    // The drag starts over the toolbar, which hears of it at once.
+    dragSession_->moveTo(mapToGlobal(point));
 }
 
 uint64_t KLToolbarView::sourceOperationMask(KLDraggingContext context) {
