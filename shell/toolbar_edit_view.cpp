@@ -5,6 +5,7 @@
 #include "shell/popup_button.h"
 #include "shell/system_fonts.h"
 #include "shell/toolbar_delegate.h"
+#include "shell/toolbar_geometry.h"
 #include "shell/toolbar_view.h"
 
 #include <QAction>
@@ -23,15 +24,6 @@ namespace {
 
 // The palette takes the keyboard a moment after it appears.
 constexpr int kFocusDelayMs = 100;
-
-QPointF WholePoint(QPointF point) {
-    return QPointF(std::floor(static_cast<float>(point.x())), std::floor(static_cast<float>(point.y())));
-}
-
-bool AreaHolds(const QRectF& area, QPointF point) {
-    return point.x() >= area.left() && point.x() < area.right() && point.y() >= area.top() &&
-           point.y() < area.bottom();
-}
 
 }  // namespace
 
@@ -219,17 +211,17 @@ void KLToolbarEditView::mousePressEvent(QMouseEvent* event) {
     const QPointF point = WholePoint(event->position());
     const double x0 = panelRects_[kPanel].x();
     const QRectF box = panelRects_[kDefaultSetBox].translated(x0, 0);
-    if (AreaHolds(box, point)) {
+    if (RectHoldsPoint(box, point)) {
         beginDrag(QString::fromLatin1(kToolbarDefaultSetDrag), defaultSetPicture(), box, point);
         return;
     }
     const QRectF area = panelRects_[kItemArea].translated(x0, 0);
-    if (!AreaHolds(area, point)) {
+    if (!RectHoldsPoint(area, point)) {
         return;
     }
     for (const ToolbarToolRecord& tool : tools_) {
         const QRectF frame = tool.rect.translated(area.topLeft());
-        if (AreaHolds(frame, point)) {
+        if (RectHoldsPoint(frame, point)) {
             const KLImage* picture = tool.view() ? tool.customizingImage : tool.image();
             beginDrag(ItemText(tool.item->guid), DragPicture(picture, frame.size(), this), frame, point);
             return;

@@ -6,22 +6,13 @@
 #include "shell/kl_image.h"
 #include "shell/system_fonts.h"
 #include "shell/toolbar_colors.h"
+#include "shell/toolbar_geometry.h"
 #include "shell/window_queries.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
-
-namespace {
-
-// Half-open, like the platform's point-in-rectangle test.
-bool AreaHolds(const QRectF& area, QPointF point) {
-    return point.x() >= area.left() && point.x() < area.right() && point.y() >= area.top() &&
-           point.y() < area.bottom();
-}
-
-}  // namespace
 
 double KLToolbarView::toolbarLabelHeight() {
     static const double height = SizeOfTextInFont(QStringLiteral(" "), SmallSystemFont()).height();
@@ -151,7 +142,7 @@ int64_t KLToolbarView::toolIndexAtPoint(QPointF point) const {
         if (area.x() > point.x()) {
             return kNotFound;
         }
-        if (!AreaHolds(area, point)) {
+        if (!RectHoldsPoint(area, point)) {
             continue;
         }
         const ToolbarToolRecord& tool = tools_[i];

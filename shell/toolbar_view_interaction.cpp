@@ -7,6 +7,7 @@
 #include "platform/user_defaults.h"
 #include "shell/toolbar_config.h"
 #include "shell/toolbar_delegate.h"
+#include "shell/toolbar_geometry.h"
 #include "shell/window_queries.h"
 
 #include <QAction>
@@ -24,15 +25,6 @@ namespace {
 constexpr int kContainerAnimationMs = 200;
 // Where a hidden toolbar lies: outside its window.
 constexpr int kHiddenToolbarY = -2000;
-
-QPointF WholePoint(QPointF point) {
-    return QPointF(std::floor(static_cast<float>(point.x())), std::floor(static_cast<float>(point.y())));
-}
-
-bool ButtonHolds(const QRectF& rect, QPointF point) {
-    return point.x() >= rect.left() && point.x() < rect.right() && point.y() >= rect.top() &&
-           point.y() < rect.bottom();
-}
 
 QAction* AddCommand(QMenu* menu, const QString& title, const char* command) {
     QAction* action = menu->addAction(title);
@@ -89,7 +81,7 @@ bool KLToolbarView::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         for (const ToolTipArea& area : toolTips_) {
-            if (ButtonHolds(area.rect, help->pos())) {
+            if (RectHoldsPoint(area.rect, help->pos())) {
                 QToolTip::showText(help->globalPos(), area.text, this, area.rect.toAlignedRect());
                 return true;
             }
@@ -112,7 +104,7 @@ void KLToolbarView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void KLToolbarView::handlePress(QPointF point) {
-    if (hasOverflowButton() && ButtonHolds(overflowRect_, point)) {
+    if (hasOverflowButton() && RectHoldsPoint(overflowRect_, point)) {
         if (customizing_) {
             return;
         }
@@ -144,7 +136,8 @@ void KLToolbarView::mouseMoveEvent(QMouseEvent* event) {
     }
     const QPointF point = WholePoint(event->position());
     const bool onOverflow = clickIndex_ == overflowIndex_ && hasOverflowButton();
-    const bool over = onOverflow ? ButtonHolds(overflowRect_, point) : toolIndexAtPoint(point) == clickIndex_;
+    const bool over =
+        onOverflow ? RectHoldsPoint(overflowRect_, point) : toolIndexAtPoint(point) == clickIndex_;
     if (over == highlightTool_) {
         return;
     }
