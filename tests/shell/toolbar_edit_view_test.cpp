@@ -84,8 +84,7 @@ TEST(ToolbarEditView, ItemsWrapIntoMoreRowsWhenTheWindowNarrows) {
     KLToolbarEditView* palette = Customize(*w);
     const uint64_t wideRows = palette->toolRowCount();
     w->window->resize(500, 500);
-    QTest::qWait(20);
-    ASSERT_EQ(palette->width(), 500);
+    QTRY_COMPARE(palette->width(), 500);
     EXPECT_GT(palette->toolRowCount(), wideRows);
     EXPECT_GT(palette->defaultRowCount(), 1u);
     // Every row ends before the palette's width less 60, unless it holds one tool.
