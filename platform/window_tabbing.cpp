@@ -1,5 +1,7 @@
 #include "platform/window_tabbing.h"
 
+#include "platform/window_order.h"
+
 #include <QEvent>
 #include <QMainWindow>
 #include <QTabBar>
@@ -21,6 +23,59 @@ QToolBar* StripOf(const QMainWindow* window) {
     return window->findChild<QToolBar*>(QLatin1String(kStripName), Qt::FindDirectChildrenOnly);
 }
 
+bool TabsWhenShown(const QMainWindow* window, const QMainWindow* host) {
+    switch (tabbingMode(window)) {
+        case TabbingMode::Preferred:
+            return true;
+        case TabbingMode::Disallowed:
+            return false;
+        case TabbingMode::Automatic:
+            break;
+    }
+    switch (g_preference) {
+        case TabbingPreference::Always:
+            return true;
+        case TabbingPreference::InFullScreen:
+            return host->isFullScreen();
+        case TabbingPreference::Manual:
+            break;
+    }
+    return false;
+}
+
+QMainWindow* FrontmostWindowToTabWith(const QMainWindow* window) {
+    const QString identifier = tabbingIdentifier(window);
+    for (QWidget* candidate : window_order::frontToBack()) {
+        auto* other = qobject_cast<QMainWindow*>(candidate);
+        if (other && other != window && tabbingIdentifier(other) == identifier) {
+            return other;
+        }
+    }
+    return nullptr;
+}
+
+// Does for a window being shown what the system's automatic tabbing does.
+class ShowWatcher : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QMainWindow*>(watched);
+        if (event->type() == QEvent::Show && window && window->isWindow() && !tabGroup(window)) {
+            QMainWindow* host = FrontmostWindowToTabWith(window);
+            if (host && TabsWhenShown(window, host)) {
+                addTabbedWindow(host, window, Placement::Above);
+            }
+        }
+        return false;
+    }
+};
+
+void WatchShowing(QMainWindow* window) {
+    static ShowWatcher* watcher = new ShowWatcher;
+    window_order::startTracking();
+    window->removeEventFilter(watcher);
+    window->installEventFilter(watcher);
+}
+
 }  // namespace
 
 TabbingPreference userTabbingPreference() {
@@ -31,12 +86,17 @@ void setUserTabbingPreference(TabbingPreference preference) {
 }
 
 QString tabbingIdentifier(const QMainWindow* window) {
-    return window ? window->property(kIdentifierProperty).toString() : QString();
+    if (!window) {
+        return {};
+    }
+    const QString identifier = window->property(kIdentifierProperty).toString();
+    return identifier.isEmpty() ? QString::fromLatin1(window->metaObject()->className()) : identifier;
 }
 
 void setTabbingIdentifier(QMainWindow* window, const QString& identifier) {
     if (window) {
         window->setProperty(kIdentifierProperty, identifier);
+        WatchShowing(window);
     }
 }
 
@@ -48,6 +108,7 @@ TabbingMode tabbingMode(const QMainWindow* window) {
 void setTabbingMode(QMainWindow* window, TabbingMode mode) {
     if (window) {
         window->setProperty(kModeProperty, static_cast<int>(mode));
+        WatchShowing(window);
     }
 }
 
@@ -62,6 +123,27 @@ QList<QMainWindow*> tabbedWindows(const QMainWindow* window) {
 
 int tabStripHeight() {
     return kStripHeight;
+}
+
+QString displayedTitle(const QMainWindow* window) {
+    if (!window) {
+        return {};
+    }
+    QString title = window->windowTitle();
+    title.replace(QLatin1String("[*]"), window->isWindowModified() ? QStringLiteral("*") : QString());
+    return title;
+}
+
+void makeKeyAndOrderFront(QMainWindow* window) {
+    if (!window) {
+        return;
+    }
+    if (TabGroup* group = tabGroup(window)) {
+        group->selectWindow(window);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void addTabbedWindow(QMainWindow* host, QMainWindow* window, Placement placement) {
@@ -198,7 +280,7 @@ bool TabGroup::eventFilter(QObject* watched, QEvent* event) {
                     }
                 },
                 Qt::QueuedConnection);
-        } else if (event->type() == QEvent::WindowTitleChange) {
+        } else if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ModifiedChange) {
             refreshStrips();
         }
     }
@@ -252,7 +334,7 @@ void TabGroup::refreshStrips() {
             bar->removeTab(0);
         }
         for (QMainWindow* member : list) {
-            bar->addTab(member->windowTitle());
+            bar->addTab(displayedTitle(member));
         }
         bar->setCurrentIndex(list.indexOf(selected_.data()));
     }

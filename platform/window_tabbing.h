@@ -21,7 +21,13 @@ enum class Placement { Above, Below };
 TabbingPreference userTabbingPreference();
 void setUserTabbingPreference(TabbingPreference preference);
 
+// A window that was given no identifier has its class name, so windows of
+// one kind can tab together.
 QString tabbingIdentifier(const QMainWindow* window);
+// Both setters also let the window join a group when it is shown: with mode
+// Preferred, or Automatic while the user's preference is Always (or In Full
+// Screen over a full-screen window), it becomes a tab after the frontmost
+// shown window of the same identifier; Disallowed keeps it alone.
 void setTabbingIdentifier(QMainWindow* window, const QString& identifier);
 TabbingMode tabbingMode(const QMainWindow* window);
 void setTabbingMode(QMainWindow* window, TabbingMode mode);
@@ -36,6 +42,10 @@ QList<QMainWindow*> tabbedWindows(const QMainWindow* window);
 void addTabbedWindow(QMainWindow* host, QMainWindow* window, Placement placement);
 // Height of the tab strip a window of a group shows.
 int tabStripHeight();
+// The window's title as shown, its "[*]" placeholder resolved.
+QString displayedTitle(const QMainWindow* window);
+// Makes the window the selected tab of its group, raises and activates it.
+void makeKeyAndOrderFront(QMainWindow* window);
 
 class TabGroup : public QObject {
     Q_OBJECT

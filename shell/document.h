@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/finder_attributes.h"
+#include "platform/kl_error.h"
+
+#include <QObject>
+#include <QPageLayout>
+#include <QString>
+
+#include <optional>
+
+class KLDocumentWC;
+class QMainWindow;
+
+// The model behind one document window: the file it came from, whether it
+// has unsaved changes and whether its file is locked, its window's title, and
+// the safe save. What is written and read is left to the hooks below, which
+// the application's document class overrides.
+class KLDocument : public QObject {
+    Q_OBJECT
+  public:
+    KLDocument();
+    ~KLDocument() override;
+
+    KLDocumentWC* windowController() const { return windowController_; }
+    void setWindowController(KLDocumentWC* controller) { windowController_ = controller; }
+    // The window of the window controller, or null.
+    QMainWindow* window() const;
+
+    const std::optional<QPageLayout>& printInfo() const { return printInfo_; }
+    void setPrintInfo(const std::optional<QPageLayout>& printInfo) { printInfo_ = printInfo; }
+    // Empty while the document is untitled.
+    const QString& filePath() const { return filePath_; }
+    void setFilePath(const QString& path) { filePath_ = path; }
+    // The target of the save in progress, empty otherwise.
+    const QString& finalSavePath() const { return finalSavePath_; }
+    bool forceSaveCopy() const { return forceSaveCopy_; }
+    void setForceSaveCopy(bool copy) { forceSaveCopy_ = copy; }
+    bool isDirty() const { return dirty_; }
+    void setDirty(bool dirty) { dirty_ = dirty; }
+    bool isLocked() const { return locked_; }
+    void setLocked(bool locked) { locked_ = locked; }
+    bool privateDocument() const { return privateDocument_; }
+    void setPrivateDocument(bool isPrivate) { privateDocument_ = isPrivate; }
+
+    // Saves in place to the document's file; NO without one (the caller shows
+    // the save panel instead).
+    bool save();
+    // The safe save to the path. inPlace: Save of a document that has a file;
+    // asCopy: Save a Copy (path, title and dirty state stay as they were).
+    bool saveTo(const QString& path, bool inPlace, bool asCopy);
+    // The window's title and represented file, and the locked flag.
+    void setWindowTitle();
+    // Reloads the document from its file, clears the undo history and the
+    // dirty state. NO, with the document as it was, when there is no file or
+    // it cannot be read.
+    bool revert();
+
+    // Hooks.
+    // Reads the file; the base records the path and sets the title. A subclass
+    // reads first and calls the base when reading succeeded.
+    virtual bool loadNativeFile(const QString& path);
+    // Writes the contents to the path (the temporary file). Base: NO.
+    virtual bool saveCore(const QString& path, bool inPlace, KLError* error);
+    virtual bool makeBackups() { return true; }
+    // Asked for saves that are not in place, with the attributes of the
+    // document's previous file: YES to have the (changed) record written.
+    virtual bool modifyFinderAttributes(FinderAttributes* attributes) { return false; }
+    // After every successful save that is not a copy.
+    virtual void attachToSavedFile() {}
+    virtual void prepareToSave(bool inPlace) {}
+    virtual void prepareToClose() {}
+    virtual QString untitledWindowName() const { return QStringLiteral("Untitled"); }
+    // Appended to every title; empty for none.
+    virtual QString windowTitleSuffix() const { return {}; }
+
+  private:
+    struct SaveTarget;
+    bool refuseFolderAt(const SaveTarget& target);
+    bool writeTemporaryFile(const SaveTarget& target, bool inPlace);
+    void failSave(const SaveTarget& target, const QString& information);
+    void applyFinderAttributes(const QString& savedPath, FinderAttributes attributes, bool inPlace);
+    void adoptSavedFile(const QString& savedPath);
+    bool readLock(const QString& path, bool* extensionHidden);
+
+    KLDocumentWC* windowController_ = nullptr;
+    std::optional<QPageLayout> printInfo_;
+    QString filePath_;
+    QString finalSavePath_;
+    bool forceSaveCopy_ = false;
+    bool dirty_ = false;
+    bool locked_ = false;
+    bool privateDocument_ = false;
+};
+
+// Shows the modal "Save failed." alert with the explanation.
+void ShowSaveFailedAlert(const QString& information);

@@ -1,0 +1,5 @@
+#include "shell/document_app_hooks.h"
+
+KLDocumentAppHooks* DocumentAppHooks() {
+    return dynamic_cast<KLDocumentAppHooks*>(ApplicationDelegate());
+}
