@@ -4,6 +4,7 @@
 #include "foundation/file_locator.h"
 #include "platform/linux_paths.h"
 #include "platform/menu_bar_factory.h"
+#include "platform/open_request_server.h"
 #include "platform/user_defaults.h"
 #include "platform/window_order.h"
 #include "platform/window_tabbing.h"
@@ -31,6 +32,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 namespace testing_support {
 namespace {
@@ -350,6 +354,31 @@ TEST_F(DocumentAppTest, LaterLaunchWithoutFilesBringsAWindowForwardOrOpensOne) {
 
     delegate_->handleOpenRequest({note("later.note")});
     EXPECT_TRUE(NoteOfFile(folder_ + "/later.note"));
+}
+
+TEST_F(DocumentAppTest, LaterLaunchHandsItsFilesToTheRunningCopy) {
+    const QString name = QStringLiteral("pennyroll-launch-test-%1").arg(QCoreApplication::applicationPid());
+    KLOpenRequestServer server(name);
+    ASSERT_TRUE(server.listen());
+    StartDocumentApplication(*delegate_, {note("first.note")}, &server);
+    QCoreApplication::processEvents();
+    const QString later = note("later.note");
+
+    // The later launch blocks until the running copy took its files.
+    std::atomic<bool> done{false};
+    std::atomic<bool> handed{false};
+    std::thread launch([&] {
+        handed = KLOpenRequestServer(name).sendToRunningInstance({later});
+        done = true;
+    });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    launch.join();
+
+    EXPECT_TRUE(handed);
+    EXPECT_TRUE(NoteOfFile(folder_ + "/first.note"));
+    EXPECT_TRUE(NoteOfFile(later));
 }
 
 TEST_F(DocumentAppTest, NewTabJoinsTheGroupOfItsWindow) {
