@@ -5,10 +5,11 @@
 
 #include <cstdint>
 
-// The locale and calendar every date, time and amount of the program is read
-// and written in: the user's locale, and the Gregorian calendar in the user's
-// time zone. Everything goes through these few functions so that the process
-// environment can supply them.
+// The locale and time zone every date, time and amount of the program is read
+// and written in: the user's locale, and the user's time zone with the 2001
+// reference date of time stamps. The calendar's fields are Gregorian, as
+// QDate counts and as the kernel's g_calendar is; no kernel global offers the
+// locale or the time zone, so they come from here.
 
 // Seconds from 1970-01-01 to 2001-01-01 UTC, the reference date of time stamps.
 inline constexpr int64_t kReferenceDateOffset = 978307200;

@@ -15,12 +15,16 @@ bool IsUpperLetter(QChar::Category category) {
     return category == QChar::Letter_Uppercase || category == QChar::Letter_Titlecase;
 }
 
-bool IsSpaceOrNewline(char16_t c, QChar::Category category) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x85 || category == QChar::Separator_Space ||
-           category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+bool IsLineBreakOf(char32_t c, QChar::Category category) {
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
 }
 
-bool IsPunctuation(QChar::Category category) {
+bool IsSpaceOf(char32_t c, QChar::Category category) {
+    return c == 0x09 || category == QChar::Separator_Space || IsLineBreakOf(c, category);
+}
+
+bool IsPunctuationOf(QChar::Category category) {
     return category >= QChar::Punctuation_Connector && category <= QChar::Punctuation_Other;
 }
 
@@ -42,13 +46,13 @@ CharType ClassifyChar(char16_t c) {
     if (IsUpperLetter(category)) {
         return CharType::UpperCase;
     }
-    if (IsSpaceOrNewline(c, category)) {
+    if (IsSpaceOf(c, category)) {
         return CharType::Space;
     }
     if (category == QChar::Number_DecimalDigit) {
         return CharType::Digit;
     }
-    if (IsPunctuation(category) || IsSymbol(category)) {
+    if (IsPunctuationOf(category) || IsSymbol(category)) {
         return CharType::Punctuation;
     }
     if (IsControl(category)) {
@@ -115,4 +119,16 @@ char16_t LowerCaseChar(char16_t c) {
         return char16_t(c + 32);
     }
     return TypeOfChar(c) == CharType::UpperCase ? SingleUnitCase(c, false) : c;
+}
+
+bool IsLineBreak(char32_t c) {
+    return IsLineBreakOf(c, QChar::category(c));
+}
+
+bool IsSpace(char32_t c) {
+    return c < 256 ? LowCache()[c] == CharType::Space : IsSpaceOf(c, QChar::category(c));
+}
+
+bool IsPunctuation(char32_t c) {
+    return IsPunctuationOf(QChar::category(c));
 }

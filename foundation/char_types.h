@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QChar>
+
 #include <cstdint>
 
 // The class of one UTF-16 unit, as the scanners of text and XML see it.
@@ -21,3 +23,20 @@ CharType TypeOfChar(char16_t c);
 // letters only when their other case is a single unit.
 char16_t UpperCaseChar(char16_t c);
 char16_t LowerCaseChar(char16_t c);
+
+// Single tests of the same sets, by whole code point, so that a character
+// beyond the 16-bit range is tested as one character.
+
+// Line feed to carriage return, next line, line and paragraph separators.
+bool IsLineBreak(char32_t c);
+// White space or a line break: the characters of CharType::Space.
+bool IsSpace(char32_t c);
+// The punctuation set alone, without the symbols CharType::Punctuation adds.
+bool IsPunctuation(char32_t c);
+// "0" to "9" only, where CharType::Digit takes every script's digits.
+constexpr bool IsAsciiDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
+inline bool IsAsciiDigit(QChar c) {
+    return IsAsciiDigit(char32_t(c.unicode()));
+}

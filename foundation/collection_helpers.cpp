@@ -1,15 +1,12 @@
 #include "foundation/collection_helpers.h"
 
+#include "foundation/string_helpers.h"
+
 #include "platform/lenient_number.h"
 #include "platform/platform_types.h"
 #include "platform/user_defaults.h"
 
 namespace {
-
-// Stands in for the string helpers' case-insensitive equality.
-bool IsFuzzyEqual(const QString& a, const QString& b) {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
-}
 
 template <typename List>
 bool IsInside(const List& array, int64_t index) {
@@ -47,7 +44,7 @@ int64_t indexOfString(const QStringList& array, const QString& string) {
         return kNotFound;
     }
     for (qsizetype i = 0; i < array.size(); ++i) {
-        if (IsFuzzyEqual(array[i], string)) {
+        if (isFuzzyEqualToString(array[i], string)) {
             return i;
         }
     }

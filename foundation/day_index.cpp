@@ -1,7 +1,9 @@
 #include "foundation/day_index.h"
 
 #include "foundation/app_calendar.h"
+#include "foundation/char_types.h"
 #include "foundation/decimal_writer.h"
+#include "foundation/string_helpers.h"
 #include "platform/lenient_number.h"
 
 #include <QDate>
@@ -66,10 +68,6 @@ int64_t DaysInMonth(int64_t year, int64_t month) {
         return 28;
     }
     return kDaysInMonth[month];
-}
-
-bool IsAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
 }
 
 // A part made only of decimal digits; an empty part reads as 0. Parts longer
@@ -268,7 +266,7 @@ DayIndex ParseIntoDayIndex(QStringView text, QString* error) {
     if (error) {
         *error = QString();
     }
-    if (text.isEmpty() || text == u"?" || text.compare(u"<Unknown>", Qt::CaseInsensitive) == 0) {
+    if (text.isEmpty() || text == u"?" || isFuzzyEqualToString(text, u"<Unknown>")) {
         return 0;
     }
     DateFields f;

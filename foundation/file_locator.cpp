@@ -1,8 +1,10 @@
 #include "foundation/file_locator.h"
 
+#include "foundation/base64_decoder.h"
 #include "foundation/log_entry.h"
 #include "foundation/path_strings.h"
 #include "foundation/percent_escaping.h"
+#include "foundation/string_helpers.h"
 #include "platform/file_bookmark.h"
 #include "platform/linux_paths.h"
 #include "platform/running_applications.h"
@@ -45,48 +47,6 @@ constexpr MethodEntry kMethods[] = {
 const MethodEntry* EntryOf(LocatorMethod method) {
     const auto code = static_cast<int32_t>(method);
     return code >= 0 && code < int32_t(std::size(kMethods)) ? &kMethods[code] : nullptr;
-}
-
-// The value of a character of the standard Base64 alphabet, -1 outside it.
-int Base64Value(char16_t c) {
-    if (c >= u'A' && c <= u'Z') {
-        return c - u'A';
-    }
-    if (c >= u'a' && c <= u'z') {
-        return c - u'a' + 26;
-    }
-    if (c >= u'0' && c <= u'9') {
-        return c - u'0' + 52;
-    }
-    return c == u'+' ? 62 : c == u'/' ? 63 : -1;
-}
-
-// Base64 text with line breaks skipped, up to the first "="; nullopt for any
-// other character outside the alphabet.
-std::optional<QByteArray> DataFromBase64String(const QString& text) {
-    QByteArray data;
-    uint32_t bits = 0;
-    int bitCount = 0;
-    for (const QChar character : text) {
-        const char16_t c = character.unicode();
-        if (c == u'\r' || c == u'\n') {
-            continue;
-        }
-        if (c == u'=') {
-            break;
-        }
-        const int value = Base64Value(c);
-        if (value < 0) {
-            return std::nullopt;
-        }
-        bits = (bits << 6) | uint32_t(value);
-        bitCount += 6;
-        if (bitCount >= 8) {
-            bitCount -= 8;
-            data.append(char((bits >> bitCount) & 0xFF));
-        }
-    }
-    return data;
 }
 
 QString Base64Lines(const QByteArray& data) {
@@ -151,7 +111,7 @@ std::unique_ptr<KLFileLocator> KLFileLocator::createWithArchive(const QString& a
     locator->sandboxed_ = !fields[2].isEmpty();
     if (!fields[5].isEmpty()) {
         const std::optional<QString> base64 = decode(fields[5]);
-        locator->bookmark_ = base64 ? DataFromBase64String(*base64).value_or(QByteArray()) : QByteArray();
+        locator->bookmark_ = base64 ? NewDataFromBase64String(*base64).value_or(QByteArray()) : QByteArray();
     }
     return locator;
 }
@@ -323,7 +283,7 @@ LocatorMethod KLFileLocator::methodFromPath(const QString& path) {
     for (auto component = components.crbegin(); component != components.crend(); ++component) {
         for (int32_t code = 0; code < int32_t(std::size(kMethods)); ++code) {
             const char* displayName = kMethods[code].displayName;
-            if (displayName && component->compare(QLatin1String(displayName), Qt::CaseInsensitive) == 0) {
+            if (displayName && isFuzzyEqualToString(*component, QString::fromLatin1(displayName))) {
                 return static_cast<LocatorMethod>(code);
             }
         }

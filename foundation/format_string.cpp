@@ -1,6 +1,8 @@
 #include "foundation/format_string.h"
 
 #include "foundation/char_types.h"
+#include "foundation/measure.h"
+#include "foundation/text_encodings.h"
 
 #include <QLocale>
 
@@ -8,9 +10,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <numeric>
+
 #include <string_view>
 
 namespace {
@@ -44,36 +45,6 @@ constexpr std::array<QStringView, 9> kTeens = {u"eleven",  u"twelve",    u"thirt
 constexpr std::array<QStringView, 9> kTenMultiples = {u"ten",   u"twenty",  u"thirty", u"forty", u"fifty",
                                                       u"sixty", u"seventy", u"eighty", u"ninety"};
 constexpr std::array<QStringView, 3> kScaleWords = {u"thousand", u"million", u"billion"};
-
-// Mac OS Roman 0x80-0xFF; stands in for the string helpers' reader of Mac text.
-constexpr char16_t kMacRomanHigh[128] = {
-    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5,
-    0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, 0x00F2, 0x00F4,
-    0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6,
-    0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265,
-    0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF,
-    0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5,
-    0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044,
-    0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
-    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
-    0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
-};
-
-char16_t MacRomanChar(uint8_t byte) {
-    return byte < 0x80 ? char16_t(byte) : kMacRomanHigh[byte - 0x80];
-}
-
-QString MacRomanText(const char* bytes, size_t length) {
-    QString text(qsizetype(length), Qt::Uninitialized);
-    for (size_t i = 0; i < length; ++i) {
-        text[qsizetype(i)] = MacRomanChar(uint8_t(bytes[i]));
-    }
-    return text;
-}
-
-QString MacRomanText(const char* bytes) {
-    return bytes ? MacRomanText(bytes, std::strlen(bytes)) : QString();
-}
 
 // ---------------------------------------------------------------- buffers
 
@@ -290,7 +261,7 @@ QString FourCharCodeText(uint32_t code) {
     for (int shift = 24; shift >= 0 && ((code >> shift) & 0xFF) != 0; shift -= 8) {
         bytes[length++] = char((code >> shift) & 0xFF);
     }
-    return MacRomanText(bytes, length);
+    return macRomanString(QByteArrayView(bytes, qsizetype(length)));
 }
 
 // ---------------------------------------------------------------- floats
@@ -389,138 +360,6 @@ bool NeedsENotation(const DecimalDigits& decimal, double magnitude, int precisio
     return multiplications > precision && multiplications <= 100;
 }
 
-// ---------------------------------------------------------------- measures
-
-struct MeasureUnitRow {
-    QStringView label;
-    uint32_t factor;
-    bool round;
-};
-
-constexpr std::array<MeasureUnitRow, 12> kMeasureUnits = {{
-    {u"pt", 12700, true},
-    {u"\"", 914400, false},
-    {u"\"", 914400, false},
-    {u"", 10972800, false},
-    {u"mm", 36000, true},
-    {u"cm", 360000, false},
-    {u"m", 36000000, false},
-    {u"%", 12700, true},
-    {u"px", 9525, true},
-    {u"pc", 152400, true},
-    {u"em", 12700, true},
-    {u"ex", 12700, true},
-}};
-
-constexpr int32_t kNoMeasure = 0x7FFFFFFF;
-constexpr int32_t kPointsUnit = 0;
-constexpr int32_t kFeetUnit = 3;
-constexpr int32_t kPercentUnit = 7;
-constexpr int32_t kPixelsUnit = 8;
-constexpr uint32_t kEmuPerInch = 914400;
-constexpr uint32_t kEmuPerPoint = 12700;
-
-// Unit 13, the application's distance unit, is points in this program.
-int32_t MeasureRow(int64_t magnitude, int32_t unit) {
-    if (unit == kPercentUnit) {
-        return kPercentUnit;
-    }
-    const int32_t row = unit >= 0 && unit < int32_t(kMeasureUnits.size()) ? unit : kPointsUnit;
-    // Small whole numbers of points stay in points whatever the unit.
-    const bool wholePoints = magnitude % kEmuPerPoint == 0 && magnitude < 9 * kEmuPerPoint;
-    return row != kPointsUnit && row != kPixelsUnit && wholePoints ? kPointsUnit : row;
-}
-
-QString DecimalMeasure(uint64_t q, uint64_t r, const MeasureUnitRow& row) {
-    uint64_t f = r * 1000 / row.factor;
-    if (row.round) {
-        f = (f + 5) / 10 * 10;
-        if (f >= 1000) {
-            ++q;
-            f = 0;
-        }
-    }
-    if (f == 0) {
-        return QString::number(q);
-    }
-    if (f % 100 == 0) {
-        return QString::number(q) + u'.' + QString::number(f / 100);
-    }
-    if (f % 10 == 0) {
-        return QString::number(q) + u'.' + QString::number(f / 10).rightJustified(2, u'0');
-    }
-    return QString::number(q) + u'.' + QString::number(f).rightJustified(3, u'0');
-}
-
-// Inches with a fraction of at most 1/32; empty when the rounding leaves none.
-QString FractionMeasure(uint64_t q, uint64_t r) {
-    uint64_t numerator = r;
-    uint64_t denominator = kEmuPerInch;
-    uint64_t divisor = std::gcd(numerator, denominator);
-    if (denominator / divisor > 32) {
-        constexpr uint64_t kThirtySecond = kEmuPerInch / 32;
-        numerator = r / kThirtySecond * kThirtySecond;
-        if (numerator == 0) {
-            return {};
-        }
-        divisor = std::gcd(numerator, denominator);
-    }
-    const QString fraction =
-        QString::number(numerator / divisor) + u'/' + QString::number(denominator / divisor);
-    return q == 0 ? fraction : QString::number(q) + u' ' + fraction;
-}
-
-// Feet, inches and tenths of an inch (truncated); no label follows.
-QString FeetMeasure(uint64_t feet, uint64_t r) {
-    const uint64_t inches = r / kEmuPerInch;
-    const uint64_t thousandths = (r % kEmuPerInch) * 1000 / kEmuPerInch;
-    QString text = QString::number(feet) + u'\'' + QString::number(inches);
-    if (thousandths != 0) {
-        text += u'.' + QString::number(thousandths / 100);
-    }
-    return text + u'"';
-}
-
-void CutDecimals(QString& text, int decimals) {
-    const qsizetype point = text.lastIndexOf(u'.');
-    if (decimals > 0 && point >= 0 && text.size() - point - 1 > decimals) {
-        text.truncate(point + 1 + decimals);
-    }
-}
-
-// The text of a length with its unit's label; stands in for the measure
-// formatter's core (not scalar, labels shown).
-QString MeasureText(int32_t measure, int decimals, int32_t unit) {
-    if (measure == 0) {
-        return QStringLiteral("0");
-    }
-    if (measure == kNoMeasure) {
-        return QStringLiteral("-");
-    }
-    const int64_t magnitude = std::abs(int64_t(measure));
-    const int32_t rowIndex = MeasureRow(magnitude, unit);
-    const MeasureUnitRow& row = kMeasureUnits[size_t(rowIndex)];
-    const uint64_t q = uint64_t(magnitude) / row.factor;
-    const uint64_t r = uint64_t(magnitude) % row.factor;
-    QString text = measure < 0 ? QStringLiteral("-") : QString();
-    if (rowIndex == kFeetUnit) {
-        return text + FeetMeasure(q, r);
-    }
-    QString number = rowIndex == 2 && r != 0 ? FractionMeasure(q, r) : QString();
-    if (number.isEmpty()) {
-        number = rowIndex == 2 ? QString::number(q) : DecimalMeasure(q, r, row);
-    }
-    CutDecimals(number, decimals);
-    text += number;
-    if (!row.label.isEmpty()) {
-        if (TypeOfChar(row.label[0].unicode()) != CharType::Punctuation) {
-            text += u' ';
-        }
-        text += row.label;
-    }
-    return text;
-}
-
 // ---------------------------------------------------------------- directives
 
 enum class CaseFlag : uint8_t { None, Upper, Lower };
@@ -529,7 +368,7 @@ struct Directive {
     char16_t pad = u' ';
     int width = 0;
     int precision = 0;
-    int32_t unit = 13;
+    int32_t unit = kUnitCurrent;
     bool zeroBlank = false;
     bool grouping = false;
     bool leftAlign = false;
@@ -539,16 +378,12 @@ struct Directive {
     qsizetype literalStart = 0;
 };
 
-bool IsDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
 // Widths beyond any sensible field are held at this many characters.
 constexpr int kMaximumWidth = 0xFFFF;
 
 int ReadNumber(QStringView piece, qsizetype& i) {
     int value = 0;
-    for (; i < piece.size() && IsDigit(piece[i]); ++i) {
+    for (; i < piece.size() && IsAsciiDigit(piece[i]); ++i) {
         value = std::min(value * 10 + (piece[i].unicode() - u'0'), kMaximumWidth);
     }
     return value;
@@ -564,7 +399,7 @@ bool ParseDirective(QStringView piece, Directive& directive) {
     }
     while (i < piece.size()) {
         const QChar c = piece[i];
-        if (IsDigit(c)) {
+        if (IsAsciiDigit(c)) {
             if (c == u'0') {
                 directive.pad = u'0';
             }
@@ -584,14 +419,14 @@ bool ParseDirective(QStringView piece, Directive& directive) {
                 break;
             case u'!':
                 directive.zeroBlank = true;
-                directive.unit = 5;
+                directive.unit = kUnitCentimetres;
                 break;
             case u'"':
-                directive.unit = 1;
+                directive.unit = kUnitInches;
                 break;
             case u',':
                 directive.grouping = true;
-                directive.unit = 0;
+                directive.unit = kUnitPoints;
                 break;
             case u'>':
                 directive.caseFlag = CaseFlag::Upper;
@@ -727,7 +562,8 @@ QString CountedText(const FormatArg& arg, const Directive& directive) {
         case u'L':
             return LetterText(word, directive.letter == u'L');
         case u'm':
-            return MeasureText(int32_t(uint32_t(word)), directive.precision, directive.unit);
+            return FormatMeasureCore(Measure(uint32_t(word)), uint32_t(directive.precision), false, true,
+                                     directive.unit);
         case u'r':
         case u'R':
             return RomanText(word, directive.letter == u'R');
@@ -801,7 +637,7 @@ QString FormatArg::text() const {
         case Kind::Text:
             return text_;
         case Kind::MacText:
-            return MacRomanText(static_cast<const char*>(pointer_));
+            return stringWithMacString(static_cast<const char*>(pointer_));
         default:
             return {};
     }

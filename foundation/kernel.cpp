@@ -1,8 +1,9 @@
 #include "foundation/kernel.h"
 
+#include "foundation/file_helpers.h"
+#include "foundation/kolor.h"
 #include "platform/bundle_info.h"
 #include "platform/dark_mode.h"
-#include "platform/linux_paths.h"
 #include "platform/os_release.h"
 
 #include <QApplication>
@@ -28,9 +29,9 @@ QFont g_smallSystemFont;
 
 namespace {
 
-const QColor kLightPanel(230, 230, 230);
-const QColor kDarkPanel(38, 38, 38);
-const QColor kLightOutline(229, 236, 248);
+constexpr Kolor kLightPanel = 0x64E6E6E6;    // grey 230
+constexpr Kolor kDarkPanel = 0x64262626;     // grey 38
+constexpr Kolor kLightOutline = 0x64F8ECE5;  // pale blue 229, 236, 248
 
 // The platform's small size where the theme has one, else the usual ratio
 // of the small system font to the regular one (11 to 13 points).
@@ -48,13 +49,22 @@ QFont SmallSystemFont(const QFont& regular) {
 
 }  // namespace
 
+QString ReadBootVolumeName() {
+    return QStorageInfo::root().displayName();
+}
+
 QString AdvancedUserMarkerPath() {
-    return linux_paths::ApplicationSupportFolder() + QLatin1Char('/') +
-           QString::fromLatin1(bundle::kOrganization) + QStringLiteral("/Harrowmint Advanced User");
+    const QString support = PathForUserFolder(kApplicationSupportFolder);
+    if (support.isEmpty()) {
+        return {};
+    }
+    return support + QLatin1Char('/') + QString::fromLatin1(bundle::kOrganization) +
+           QStringLiteral("/Harrowmint Advanced User");
 }
 
 bool AdvancedUserMarkerExists() {
-    return QFileInfo::exists(AdvancedUserMarkerPath());
+    const QString path = AdvancedUserMarkerPath();
+    return !path.isEmpty() && QFileInfo::exists(path);
 }
 
 KLKernel& KLKernel::sharedInstance() {
@@ -73,7 +83,7 @@ void KLKernel::fillEnvironment() {
     g_appVersionString = QString::fromLatin1(bundle::kVersion);
     g_appName = QString::fromLatin1(bundle::kName);
     appDelegate_ = ApplicationDelegate();
-    g_bootVolumeName = QStorageInfo::root().displayName();
+    g_bootVolumeName = ReadBootVolumeName();
     g_calendar = QCalendar(QCalendar::System::Gregorian);
     g_advancedUser = AdvancedUserMarkerExists() ? 1 : 0;
     g_genericColorSpace = QColorSpace(QColorSpace::SRgb);
@@ -88,8 +98,8 @@ void KLKernel::fillEnvironment() {
 
 void KLKernel::appearanceChanged(bool dark) {
     g_darkMode = dark ? 1 : 0;
-    g_formatPanelBackground = dark ? kDarkPanel : kLightPanel;
-    g_outlineViewBackground = dark ? kDarkPanel : kLightOutline;
+    g_formatPanelBackground = ColorFromKolor(dark ? kDarkPanel : kLightPanel);
+    g_outlineViewBackground = dark ? g_formatPanelBackground : ColorFromKolor(kLightOutline);
 }
 
 void KLKernel::bypassContextHelp() {

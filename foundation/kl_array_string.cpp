@@ -1,5 +1,7 @@
 #include "foundation/kl_array_string.h"
 
+#include "foundation/string_helpers.h"
+
 #include <limits>
 #include <new>
 
@@ -90,7 +92,7 @@ bool KLArrayString::findString(const QString& string, bool isSorted, int64_t* in
         place = count();
         for (uint64_t i = 0; i < usedCount_ && !found; ++i) {
             const QString* name = nameAt(i);
-            found = name && QString::compare(string, *name, Qt::CaseInsensitive) == 0;
+            found = name && isFuzzyEqualToString(string, *name);
             place = found ? static_cast<int64_t>(i) : place;
         }
     }

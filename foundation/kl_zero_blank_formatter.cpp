@@ -9,16 +9,25 @@ bool KLZeroBlankFormatter::getObjectValue(double* value, const QString& string,
     bool ok = false;
     const double number = locale_.toDouble(string, &ok);
     if (!ok) {
-        if (errorDescription) {
-            *errorDescription = QStringLiteral("Invalid number");
-        }
-        return false;
+        return refuse(errorDescription, QStringLiteral("Invalid number"));
     }
     *value = number;
     return true;
 }
 
-QString KLZeroBlankFormatter::stringForObjectValue(const QVariant& value) const {
+bool KLZeroBlankFormatter::getObjectValue(QVariant* value, const QString& string,
+                                          QString* errorDescription) const {
+    double number = 0.0;
+    if (!getObjectValue(&number, string, errorDescription)) {
+        return false;
+    }
+    if (value) {
+        *value = number;
+    }
+    return true;
+}
+
+std::optional<QString> KLZeroBlankFormatter::stringForObjectValue(const QVariant& value) const {
     bool ok = false;
     const double number = value.toDouble(&ok);
     if (!ok || number == 0.0) {

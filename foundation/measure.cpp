@@ -1,18 +1,14 @@
 #include "foundation/measure.h"
 
+#include "foundation/char_types.h"
 #include "foundation/decimal_writer.h"
+#include "foundation/kernel_delegate.h"
 
 #include <numeric>
 
 namespace {
 
-DistanceUnitSource distanceUnitSource = nullptr;
-
 constexpr int64_t kSixtyFourthsGrid = 28575;  // 1/32 inch
-
-bool IsPunctuationOrSymbol(QChar c) {
-    return c.isPunct() || c.isSymbol();
-}
 
 char16_t* WriteFeetAndInches(char16_t* out, int64_t feet, int64_t rest) {
     const int64_t inches = rest / kEmuPerInch;
@@ -83,12 +79,12 @@ char16_t* CutDecimals(char16_t* begin, char16_t* end, uint32_t decimals) {
 
 }  // namespace
 
-void SetDistanceUnitSource(DistanceUnitSource source) {
-    distanceUnitSource = source;
-}
-
 std::optional<int32_t> AppDistanceUnit() {
-    return distanceUnitSource ? distanceUnitSource() : std::nullopt;
+    const KLKernelDelegate* delegate = ApplicationDelegate();
+    if (!delegate || !delegate->hasCurrentDistanceUnit()) {
+        return std::nullopt;
+    }
+    return delegate->currentDistanceUnit();
 }
 
 int32_t ResolvedMeasureUnit(int32_t unit) {
@@ -143,7 +139,7 @@ QString FormatMeasureCore(Measure measure, uint32_t decimals, bool scalar, bool 
         end = CutDecimals(start, end, decimals);
     }
     if (showUnits && labelAllowed && row != kUnitFeetAndInches) {
-        if (!IsPunctuationOrSymbol(units.label.front())) {
+        if (TypeOfChar(units.label.front().unicode()) != CharType::Punctuation) {
             *end++ = u' ';
         }
         end = WriteText(end, units.label);

@@ -54,10 +54,8 @@ inline constexpr std::array<MeasureUnitSpec, 12> muSpecs = {{
     {u"ex", 12700, true},
 }};
 
-// Where the application's current distance unit comes from: the application
-// names one, or answers nothing and points are used.
-using DistanceUnitSource = std::optional<int32_t> (*)();
-void SetDistanceUnitSource(DistanceUnitSource source);
+// The application delegate's current distance unit, when it answers that
+// request; nothing otherwise (points are used then).
 std::optional<int32_t> AppDistanceUnit();
 // The row of muSpecs a unit code is shown and read in: the current unit is the
 // application's distance unit, else points; a code outside the table is points.

@@ -1,5 +1,9 @@
 #include "foundation/measure_formatter.h"
 
+#include "foundation/char_types.h"
+#include "foundation/string_helpers.h"
+#include "foundation/text_cleanup.h"
+
 #include <QChar>
 
 namespace {
@@ -30,51 +34,15 @@ struct TypedNumber {
 // Fraction digits past these cannot change a whole number of EMU.
 constexpr int kMaxFractionDigits = 18;
 
-bool IsAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
-bool IsLineBreak(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
-bool IsControlOrFormat(QChar c) {
-    return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
-}
-
-bool IsTrimmed(QChar c) {
-    return c.isSpace() || IsControlOrFormat(c);
-}
-
-// Typed text tidied: blanks, line breaks and control characters off both ends,
-// a run of blanks inside as one space, a line break as its own space, control
-// and format characters dropped.
-QString CleanUpText(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsTrimmed(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsTrimmed(text[end - 1])) {
-        --end;
-    }
+// Format characters (zero-width spaces, soft hyphens, direction marks) mean
+// nothing in a length, and the shared tidying keeps them for prose: they go
+// first, so that a zero-width space before "cm" does not hide the unit.
+QString WithoutFormatCharacters(const QString& text) {
     QString result;
-    result.reserve(end - begin);
-    bool afterBlank = false;
-    for (qsizetype i = begin; i < end; ++i) {
-        const QChar c = text[i];
-        if (IsLineBreak(c)) {
-            result.append(u' ');
-            afterBlank = false;
-        } else if (c.isSpace()) {
-            if (!afterBlank) {
-                result.append(u' ');
-            }
-            afterBlank = true;
-        } else if (!IsControlOrFormat(c)) {
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Format) {
             result.append(c);
-            afterBlank = false;
         }
     }
     return result;
@@ -188,7 +156,7 @@ MeasureFault UnitOfSuffix(QStringView suffix, bool scalar, int32_t preferredUnit
     if (scalar && preferredUnit != kUnitPercent) {
         return MeasureFault::IllegalCharacter;
     }
-    if (suffix.compare(u"in", Qt::CaseInsensitive) == 0) {
+    if (isFuzzyEqualToString(suffix, u"in")) {
         *unit = kUnitInches;
         return MeasureFault::None;
     }
@@ -198,7 +166,7 @@ MeasureFault UnitOfSuffix(QStringView suffix, bool scalar, int32_t preferredUnit
     }
     *unit = kUnitPoints;
     for (int32_t row = 0; row < static_cast<int32_t>(muSpecs.size()); ++row) {
-        if (!muSpecs[row].label.isEmpty() && suffix.compare(muSpecs[row].label, Qt::CaseInsensitive) == 0) {
+        if (!muSpecs[row].label.isEmpty() && isFuzzyEqualToString(suffix, muSpecs[row].label)) {
             // Percent counts like points, and only where percent is expected.
             if (row == kUnitPercent) {
                 return preferredUnit == kUnitPercent ? MeasureFault::None : MeasureFault::IllegalCharacter;
@@ -294,7 +262,7 @@ QString KLMeasureFormatter::maximumString() const {
 
 bool KLMeasureFormatter::getObjectValue(QVariant* value, const QString& string,
                                         QString* errorDescription) const {
-    const QString text = CleanUpText(string);
+    const QString text = cleanUp(WithoutFormatCharacters(string)).value_or(QString());
     int64_t measure = 0;
     if (!text.isEmpty()) {
         if (const MeasureFault fault = ReadMeasureText(text, scalar_, preferredUnit_, &measure);

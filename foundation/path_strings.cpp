@@ -1,8 +1,7 @@
 #include "foundation/path_strings.h"
 
 #include "foundation/file_helpers.h"
-
-#include <QStorageInfo>
+#include "foundation/kernel.h"
 
 namespace {
 
@@ -22,15 +21,11 @@ qsizetype ExtensionDot(const QString& trimmed) {
     return dot > slash && !startsComponent && dot < trimmed.size() - 1 ? dot : -1;
 }
 
-// The kernel's boot volume name is filled at launch elsewhere; until then the
-// display name of "/" is read here.
-QString BootVolumeName() {
-    return QStorageInfo::root().displayName();
-}
-
 // "/Volumes/" and the boot volume's name, as a mounted path of "/" reads.
+// The kernel's name once it is made; the same name read directly before.
 const QString& RootVolumePath() {
-    static const QString path = QStringLiteral("/Volumes/") + BootVolumeName();
+    static const QString path =
+        QStringLiteral("/Volumes/") + (g_bootVolumeName.isEmpty() ? ReadBootVolumeName() : g_bootVolumeName);
     return path;
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/random_numbers.h"
 
+#include "foundation/app_calendar.h"
+
 #include <QDateTime>
 
 #include <cstdlib>
@@ -66,8 +68,7 @@ uint32_t Shifted(uint32_t a, int step) {
 
 // Seconds since 1 January 2001, the platform's reference date.
 long SecondsSinceReferenceDate() {
-    constexpr qint64 kReferenceDate = 978307200;  // 2001-01-01 00:00:00 UTC in Unix time
-    return long(QDateTime::currentSecsSinceEpoch() - kReferenceDate);
+    return long(QDateTime::currentSecsSinceEpoch() - kReferenceDateOffset);
 }
 
 std::array<uint32_t, IsaacGenerator::kSize> ClockSeed() {

@@ -1,6 +1,6 @@
 #include "foundation/string_helpers.h"
 
-#include "foundation/string_char_classes.h"
+#include "foundation/char_types.h"
 #include "platform/platform_types.h"
 
 #include <QUuid>
@@ -24,18 +24,21 @@ std::pair<qsizetype, qsizetype> ClampedRange(const QString& string, int64_t from
 }
 
 bool IsLowerAt(const QString& string, qsizetype index) {
-    return index < string.size() &&
-           string_chars::TypeOfChar(string[index].unicode()) == string_chars::kLowerLetter;
+    return index < string.size() && TypeOfChar(string[index].unicode()) == CharType::LowerCase;
 }
 
 bool IsUpperAt(const QString& string, qsizetype index) {
-    return string_chars::TypeOfChar(string[index].unicode()) == string_chars::kUpperLetter;
+    return TypeOfChar(string[index].unicode()) == CharType::UpperCase;
 }
 
 }  // namespace
 
 bool isFuzzyEqualToString(const QString& string, const std::optional<QString>& other) {
-    return other.has_value() && string.compare(*other, Qt::CaseInsensitive) == 0;
+    return other.has_value() && isFuzzyEqualToString(QStringView(string), QStringView(*other));
+}
+
+bool isFuzzyEqualToString(QStringView string, QStringView other) {
+    return string.compare(other, Qt::CaseInsensitive) == 0;
 }
 
 bool hasFuzzyPrefix(const QString& string, const std::optional<QString>& prefix) {
@@ -80,15 +83,15 @@ void deleteCharactersFrom(QString& string, int64_t from, int64_t to) {
 
 int32_t typeOfChar(const QString& string, int64_t index) {
     if (index < 0 || index >= string.size()) {
-        return string_chars::kOther;
+        return static_cast<int32_t>(CharType::Other);
     }
-    return string_chars::TypeOfChar(string[qsizetype(index)].unicode());
+    return static_cast<int32_t>(TypeOfChar(string[qsizetype(index)].unicode()));
 }
 
 int64_t nextNonSpace(const QString& string, int64_t index, char16_t* character) {
     for (int64_t at = std::max<int64_t>(index, 0); at < string.size(); ++at) {
         const char16_t unit = string[qsizetype(at)].unicode();
-        if (!string_chars::IsSpace(unit)) {
+        if (!IsSpace(unit)) {
             *character = unit;
             return at;
         }
@@ -109,7 +112,7 @@ bool removeCamelCase(QString& string, bool lowerCase, int64_t* firstSpace) {
             const bool upper = IsUpperAt(string, at);
             if (upper && previousLower) {
                 if (lowerCase && IsLowerAt(string, at + 1)) {
-                    string[at] = QChar(string_chars::LowerCaseChar(string[at].unicode()));
+                    string[at] = QChar(LowerCaseChar(string[at].unicode()));
                 }
                 string.insert(at, QLatin1Char(' '));
                 inserted = true;
@@ -119,8 +122,8 @@ bool removeCamelCase(QString& string, bool lowerCase, int64_t* firstSpace) {
         }
     }
     if (firstSpace) {
-        const auto space = std::find_if(string.cbegin(), string.cend(),
-                                        [](QChar c) { return string_chars::IsSpace(c.unicode()); });
+        const auto space =
+            std::find_if(string.cbegin(), string.cend(), [](QChar c) { return IsSpace(c.unicode()); });
         *firstSpace = space == string.cend() ? 0 : space - string.cbegin();
     }
     return inserted;

@@ -9,6 +9,8 @@
 // answer NO for a missing (nullopt) argument.
 
 bool isFuzzyEqualToString(const QString& string, const std::optional<QString>& other);
+// The same for two texts that are both there, without making strings of them.
+bool isFuzzyEqualToString(QStringView string, QStringView other);
 // An empty prefix or suffix is never found, as with the platform's search.
 bool hasFuzzyPrefix(const QString& string, const std::optional<QString>& prefix);
 bool hasFuzzySuffix(const QString& string, const std::optional<QString>& suffix);

@@ -1,6 +1,6 @@
 #include "foundation/text_cleanup.h"
 
-#include "foundation/string_char_classes.h"
+#include "foundation/char_types.h"
 
 #include <QChar>
 
@@ -15,7 +15,7 @@ bool IsControl(char32_t c) {
 }
 
 bool Trimmable(char32_t c) {
-    return string_chars::IsSpace(c) || IsControl(c);
+    return IsSpace(c) || IsControl(c);
 }
 
 char32_t CodePointAt(const QString& string, qsizetype at, qsizetype* units) {
@@ -46,11 +46,11 @@ class Tidier {
         : keepLineBreaks_(keepLineBreaks), stripPunctuation_(stripPunctuation) {}
 
     void add(const QString& string, qsizetype at, qsizetype units, char32_t c) {
-        if (string_chars::IsLineBreak(c)) {
+        if (IsLineBreak(c)) {
             addLineBreak();
-        } else if (string_chars::IsSpace(c)) {
+        } else if (IsSpace(c)) {
             addSpace();
-        } else if (!IsControl(c) && !(stripPunctuation_ && string_chars::IsPunctuation(c))) {
+        } else if (!IsControl(c) && !(stripPunctuation_ && IsPunctuation(c))) {
             result_.append(string.constData() + at, units);
             previous_ = kOther;
         }
@@ -90,10 +90,10 @@ qsizetype ExcerptStart(const QString& string, qsizetype key) {
     bool inSpaces = false;
     for (qsizetype at = std::min(key, string.size()) - 1; at >= 0; --at) {
         const char16_t c = string[at].unicode();
-        if (string_chars::IsLineBreak(c)) {
+        if (IsLineBreak(c)) {
             return at + 1;
         }
-        const bool space = string_chars::IsSpace(c);
+        const bool space = IsSpace(c);
         if (space && !inSpaces && ++spacesMet == 2) {
             return at + 1;
         }
@@ -104,7 +104,7 @@ qsizetype ExcerptStart(const QString& string, qsizetype key) {
 
 qsizetype ExcerptEnd(const QString& string, qsizetype from) {
     for (qsizetype at = std::max<qsizetype>(from, 0); at < string.size(); ++at) {
-        if (string_chars::IsLineBreak(string[at].unicode())) {
+        if (IsLineBreak(string[at].unicode())) {
             return at;
         }
     }
@@ -114,7 +114,7 @@ qsizetype ExcerptEnd(const QString& string, qsizetype from) {
 // The last white space within maxLength of the start, or -1.
 qsizetype LastSpaceWithin(const QString& string, qsizetype start, qsizetype maxLength) {
     for (qsizetype at = start + maxLength; at > start; --at) {
-        if (at < string.size() && string_chars::IsSpace(string[at].unicode())) {
+        if (at < string.size() && IsSpace(string[at].unicode())) {
             return at;
         }
     }

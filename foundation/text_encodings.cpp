@@ -93,15 +93,19 @@ QString stringWithASCIIString(const char* bytes) {
 }
 
 QString stringWithMacString(const char* bytes) {
-    return bytes ? macRomanString(QByteArray(bytes, qsizetype(std::strlen(bytes)))) : QString();
+    return bytes ? macRomanString(QByteArrayView(bytes, qsizetype(std::strlen(bytes)))) : QString();
 }
 
-QString macRomanString(const QByteArray& bytes) {
-    QString text;
-    text.reserve(bytes.size());
+char16_t MacRomanChar(uint8_t byte) {
+    return byte < 0x80 ? char16_t(byte) : kMacRomanHigh[byte - 0x80];
+}
+
+// Written in place into a string of the final length: no growth, no copy.
+QString macRomanString(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
     for (const char byte : bytes) {
-        const auto unit = static_cast<unsigned char>(byte);
-        text.append(QChar(unit < 0x80 ? char16_t(unit) : kMacRomanHigh[unit - 0x80]));
+        *out++ = QChar(MacRomanChar(static_cast<uint8_t>(byte)));
     }
     return text;
 }

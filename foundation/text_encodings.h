@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -46,4 +47,6 @@ std::optional<QString> initWithDataInUnknownFormat(const QByteArray& data, const
 QString stringWithASCIIString(const char* bytes);
 QString stringWithMacString(const char* bytes);
 // Any bytes as Mac OS Roman.
-QString macRomanString(const QByteArray& bytes);
+QString macRomanString(QByteArrayView bytes);
+// One Mac OS Roman byte as its UTF-16 unit.
+char16_t MacRomanChar(uint8_t byte);

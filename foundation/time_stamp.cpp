@@ -1,6 +1,7 @@
 #include "foundation/time_stamp.h"
 
 #include "foundation/app_calendar.h"
+#include "foundation/char_types.h"
 #include "foundation/day_index.h"
 #include "foundation/decimal_writer.h"
 
@@ -21,10 +22,6 @@ enum Field { kMonth, kDay, kYear, kHour, kMinute, kSecond, kFieldCount };
 struct TimeFields {
     int64_t value[kFieldCount] = {1, 1, 1, 0, 0, 0};
 };
-
-bool IsAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
 
 // After the seconds: the character that ended them, any spaces, then "am" or "pm".
 void ApplyDayHalf(QStringView text, qsizetype i, int64_t* hour) {

@@ -1,6 +1,6 @@
 #include "foundation/title_strings.h"
 
-#include "foundation/string_char_classes.h"
+#include "foundation/char_types.h"
 
 #include <QStringList>
 
@@ -20,9 +20,8 @@ constexpr std::array<std::u16string_view, 48> kStopWords = {
 };
 
 bool IsWordChar(char16_t c) {
-    const string_chars::CharClass type = string_chars::TypeOfChar(c);
-    return type == string_chars::kUpperLetter || type == string_chars::kLowerLetter ||
-           type == string_chars::kDigit;
+    const CharType type = TypeOfChar(c);
+    return type == CharType::UpperCase || type == CharType::LowerCase || type == CharType::Digit;
 }
 
 bool IsApostrophe(char16_t c) {
@@ -69,7 +68,7 @@ bool KeepsLowerCase(const QString& string, const Word& word) {
 }
 
 bool IsSortPunctuation(char16_t c) {
-    return string_chars::TypeOfChar(c) == string_chars::kPunctuation;
+    return TypeOfChar(c) == CharType::Punctuation;
 }
 
 // A word of a sort title, or an empty text when it is dropped.
@@ -104,10 +103,10 @@ QString titleCaseString(const QString& string) {
     for (qsizetype index = 0; index < words.size(); ++index) {
         const Word& word = words[index];
         for (qsizetype at = word.start; at < word.end; ++at) {
-            result[at] = QChar(string_chars::LowerCaseChar(result[at].unicode()));
+            result[at] = QChar(LowerCaseChar(result[at].unicode()));
         }
         if (index == 0 || !KeepsLowerCase(string, word)) {
-            result[word.start] = QChar(string_chars::UpperCaseChar(result[word.start].unicode()));
+            result[word.start] = QChar(UpperCaseChar(result[word.start].unicode()));
         }
     }
     return result == string ? string : result;
@@ -119,12 +118,12 @@ QString sortTitleString(const QString& string) {
     qsizetype at = 0;
     while (at < lower.size()) {
         const char16_t c = lower[at].unicode();
-        if (string_chars::IsSpace(c) || IsSortPunctuation(c)) {
+        if (IsSpace(c) || IsSortPunctuation(c)) {
             ++at;
             continue;
         }
         const qsizetype start = at;
-        while (at < lower.size() && !string_chars::IsSpace(lower[at].unicode())) {
+        while (at < lower.size() && !IsSpace(lower[at].unicode())) {
             ++at;
         }
         const QString word = SortWord(lower.mid(start, at - start));

@@ -1,6 +1,6 @@
 #include "foundation/typographic_quotes.h"
 
-#include "foundation/string_char_classes.h"
+#include "foundation/char_types.h"
 
 #include <QLocale>
 
@@ -16,7 +16,7 @@ struct Quotes {
 // A straight quote is never taken: it is what is being replaced.
 char16_t FirstPunctuation(const QString& string, char16_t fallback) {
     for (const QChar c : string) {
-        if (string_chars::TypeOfChar(c.unicode()) == string_chars::kPunctuation) {
+        if (TypeOfChar(c.unicode()) == CharType::Punctuation) {
             return c == QLatin1Char('"') || c == QLatin1Char('\'') ? fallback : c.unicode();
         }
     }
@@ -43,7 +43,7 @@ const Quotes& UserQuotes() {
 }
 
 bool OpensAfter(char16_t previous) {
-    if (string_chars::TypeOfChar(previous) == string_chars::kSpace) {
+    if (TypeOfChar(previous) == CharType::Space) {
         return true;
     }
     switch (previous) {
@@ -61,10 +61,6 @@ bool OpensAfter(char16_t previous) {
         default:
             return false;
     }
-}
-
-bool IsAsciiDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "foundation/xml_text_escaping.h"
 
+#include "foundation/char_types.h"
+
 #include <QChar>
 
 namespace {
@@ -25,7 +27,7 @@ QString WithoutForbiddenCharacters(const QString& string) {
 }
 
 bool EndsEntitySearch(QChar c) {
-    return c.isSpace() || c == QLatin1Char('<') || c == QLatin1Char('>');
+    return IsSpace(c.unicode()) || c == QLatin1Char('<') || c == QLatin1Char('>');
 }
 
 QString EntityText(QStringView entity) {

@@ -1,6 +1,6 @@
 #include "platform/formatter.h"
 
-#include "platform/lenient_number.h"
+#include "platform/user_defaults.h"
 
 std::optional<KLAttributedText> KLFormatter::attributedStringForObjectValue(
     const QVariant& value, const QTextCharFormat& defaultAttributes) const {
@@ -21,7 +21,6 @@ bool KLFormatter::refuse(QString* errorDescription, const QString& description) 
 std::optional<int64_t> IntegerValueOf(const QVariant& value) {
     switch (value.typeId()) {
         case QMetaType::QString:
-            return LenientInteger(value.toString());
         case QMetaType::Bool:
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -36,7 +35,7 @@ std::optional<int64_t> IntegerValueOf(const QVariant& value) {
         case QMetaType::UChar:
         case QMetaType::Double:
         case QMetaType::Float:
-            return value.toLongLong();
+            return VariantToInteger(value);
         default:
             return std::nullopt;
     }

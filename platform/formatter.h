@@ -33,6 +33,6 @@ class KLFormatter {
     static bool refuse(QString* errorDescription, const QString& description);
 };
 
-// The integer value of a boxed number, or of a text read leniently as the
-// platform reads numbers; nothing for other values.
+// The integer value of a boxed number (a fraction cut off toward zero), or of
+// a text read leniently as the platform reads numbers; nothing for other values.
 std::optional<int64_t> IntegerValueOf(const QVariant& value);

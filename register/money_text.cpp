@@ -1,5 +1,7 @@
 #include "register/money_text.h"
 
+#include "foundation/char_types.h"
+
 #include <iterator>
 #include <limits>
 
@@ -55,10 +57,10 @@ bool AmountReader::read(QChar c, QString* reason) {
         minusSeen = true;
         return true;
     }
-    if (c == g_groupSeparatorChar || c.isSpace()) {
+    if (c == g_groupSeparatorChar || IsSpace(c.unicode())) {
         return true;
     }
-    if (c < u'0' || c > u'9') {
+    if (!IsAsciiDigit(c)) {
         return Fail(reason, QStringLiteral("illegal character"));
     }
     digitSeen = true;

@@ -63,10 +63,11 @@ KLDocumentWC::KLDocumentWC(std::unique_ptr<KLDocument> document, std::unique_ptr
     window_order::startTracking();
     window_->setProperty(kControllerProperty, QVariant::fromValue<QObject*>(this));
     window_->installEventFilter(this);
+    Controllers().append(this);
     if (doc_) {
         doc_->setWindowController(this);
+        doc_->setWindowTitle();
     }
-    Controllers().append(this);
 }
 
 KLDocumentWC::~KLDocumentWC() {

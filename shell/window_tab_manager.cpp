@@ -1,6 +1,7 @@
 #include "shell/window_tab_manager.h"
 
 #include "foundation/file_helpers.h"
+#include "foundation/string_helpers.h"
 #include "platform/rect_text.h"
 #include "platform/user_defaults.h"
 #include "platform/window_order.h"
@@ -191,6 +192,11 @@ void KLWindowTabManager::assignWindow(QMainWindow* window, QVariantMap* record, 
     }
     if (tabIdentifier.isEmpty()) {
         // The first window of its group: the others open with its identifier.
+        // Windows of one kind share an identifier, so a group to rebuild gets
+        // one of its own, and its files join this window rather than another.
+        if (PathsOf(*record).size() > 1) {
+            window_tabbing::setTabbingIdentifier(window, guidString());
+        }
         record->insert(QLatin1String(kTabKey), window_tabbing::tabbingIdentifier(window));
     } else if (canTabWindows()) {
         const QStringList paths = PathsOf(*record);

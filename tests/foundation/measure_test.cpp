@@ -1,5 +1,7 @@
 #include "foundation/measure.h"
 
+#include "foundation/kernel_delegate.h"
+
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,16 @@
 #include <limits>
 
 namespace {
+
+class DistanceUnitDelegate : public KLKernelDelegate {
+  public:
+    explicit DistanceUnitDelegate(int32_t unit) : unit_(unit) {}
+    bool hasCurrentDistanceUnit() const override { return true; }
+    int32_t currentDistanceUnit() const override { return unit_; }
+
+  private:
+    int32_t unit_;
+};
 
 struct FormatCase {
     Measure measure;
@@ -98,12 +110,14 @@ TEST(Measure, WritesTheExtremesWithoutOverflow) {
 
 TEST(Measure, CurrentUnitIsPointsUnlessTheApplicationNamesOne) {
     EXPECT_EQ(FormatMeasureCore(360000, 0, false, true, kUnitCurrent), QStringLiteral("28.35 pt"));
-    SetDistanceUnitSource([]() -> std::optional<int32_t> { return kUnitCentimetres; });
+    DistanceUnitDelegate centimetres(kUnitCentimetres);
+    SetApplicationDelegate(&centimetres);
     EXPECT_EQ(FormatMeasureCore(360000, 0, false, true, kUnitCurrent), QStringLiteral("1 cm"));
     EXPECT_EQ(FormatMeasureCore(25400, 0, false, true, kUnitCurrent), QStringLiteral("2 pt"));
-    SetDistanceUnitSource([]() -> std::optional<int32_t> { return 12; });
+    DistanceUnitDelegate unknown(12);
+    SetApplicationDelegate(&unknown);
     EXPECT_EQ(FormatMeasureCore(12700, 0, false, true, kUnitCurrent), QStringLiteral("1 pt"));
-    SetDistanceUnitSource(nullptr);
+    SetApplicationDelegate(nullptr);
 }
 
 TEST(Measure, UnknownUnitCodesAreWrittenInPoints) {

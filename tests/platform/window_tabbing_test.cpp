@@ -94,5 +94,64 @@ TEST(WindowTabbing, IdentifierAndModeAreKeptPerWindow) {
     EXPECT_TRUE(tabbingIdentifier(nullptr).isEmpty());
 }
 
+struct ShowCase {
+    TabbingMode mode;
+    TabbingPreference preference;
+    bool tabs;
+};
+
+void PrintTo(const ShowCase& c, std::ostream* out) {
+    *out << "mode " << int(c.mode) << " preference " << int(c.preference);
+}
+
+class TabbingWhenShownTest : public ::testing::TestWithParam<ShowCase> {
+  protected:
+    void TearDown() override { setUserTabbingPreference(TabbingPreference::Manual); }
+};
+
+TEST_P(TabbingWhenShownTest, AShownWindowJoinsTheFrontmostOfItsIdentifierAsItsModeSays) {
+    const ShowCase& c = GetParam();
+    setUserTabbingPreference(c.preference);
+    Windows w;
+    w[0]->activateWindow();
+    setTabbingIdentifier(w[0], QStringLiteral("registers"));
+    setTabbingIdentifier(w[2], QStringLiteral("help"));
+    w[2]->show();
+    setTabbingIdentifier(w[1], QStringLiteral("registers"));
+    setTabbingMode(w[1], c.mode);
+
+    w[1]->show();
+
+    EXPECT_EQ(tabbedWindows(w[0]), c.tabs ? (QList<QMainWindow*>{w[0], w[1]}) : QList<QMainWindow*>());
+    EXPECT_TRUE(tabbedWindows(w[2]).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TabbingWhenShownTest,
+    ::testing::Values(ShowCase{TabbingMode::Preferred, TabbingPreference::Manual, true},
+                      ShowCase{TabbingMode::Automatic, TabbingPreference::Manual, false},
+                      ShowCase{TabbingMode::Automatic, TabbingPreference::Always, true},
+                      ShowCase{TabbingMode::Automatic, TabbingPreference::InFullScreen, false},
+                      ShowCase{TabbingMode::Disallowed, TabbingPreference::Always, false}));
+
+TEST(WindowTabbing, AWindowWithoutAnIdentifierHasItsClassName) {
+    QMainWindow window;
+    EXPECT_EQ(tabbingIdentifier(&window), QStringLiteral("QMainWindow"));
+}
+
+TEST(WindowTabbing, StripShowsTheEditedMarkAndFrontingSelectsTheTab) {
+    Windows w;
+    w[1]->setWindowTitle(QStringLiteral("Register[*]"));
+    addTabbedWindow(w[0], w[1], Placement::Above);
+    w[1]->setWindowModified(true);
+    EXPECT_EQ(displayedTitle(w[1]), QStringLiteral("Register*"));
+    EXPECT_EQ(StripBar(w[0])->tabText(1), QStringLiteral("Register*"));
+
+    makeKeyAndOrderFront(w[0]);
+    EXPECT_EQ(tabGroup(w[0])->selectedWindow(), w[0]);
+    EXPECT_TRUE(w[0]->isVisible());
+    EXPECT_FALSE(w[1]->isVisible());
+}
+
 }  // namespace
 }  // namespace window_tabbing

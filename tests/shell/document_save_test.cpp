@@ -21,19 +21,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::UnorderedElementsAreArray;
 
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes, mode_t mode = 0644) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    chmod(QFile::encodeName(path).constData(), mode);
-}
-
 mode_t ModeOf(const QString& path) {
     struct stat status = {};
     return stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
@@ -250,76 +237,69 @@ TEST_F(DocumentSaveTest, FolderAtTheTargetOrBackupNameIsRefused) {
     EXPECT_EQ(NamesIn(folder()).size(), 3);
 }
 
-TEST_F(DocumentSaveTest, ReadOnlyFolderRefusesTheSaveAndKeepsTheFile) {
-    UnprivilegedFolder place;
-    if (!place.ready()) {
-        GTEST_SKIP() << "no unprivileged user to test folder permissions with";
+// Saves "new" in place over "previous" in a folder that is read-only from the
+// start, or that turns read-only once the new contents are written.
+class ReadOnlyFolderTest : public DocumentSaveTest {
+  protected:
+    bool saveWhileReadOnly(bool fromTheStart) {
+        WriteFile(target(), "previous");
+        const QByteArray folder = QFile::encodeName(place_.path());
+        if (fromTheStart) {
+            chmod(folder.constData(), 0555);
+        } else {
+            doc_->afterWrite = [folder](const QString&) { chmod(folder.constData(), 0555); };
+        }
+        doc_->contents = "new";
+        AlertAnswerer answer;
+        const bool saved = doc_->saveTo(target(), true, false);
+        chmod(folder.constData(), 0755);
+        alerts_ = answer.alerts();
+        return saved;
     }
-    const QString target = place.path() + QStringLiteral("/Register.HMpennyroll");
-    WriteFile(target, "previous");
-    chmod(QFile::encodeName(place.path()).constData(), 0555);
-    doc_->contents = "new";
-    AlertAnswerer answer;
+    QString target() const { return place_.path() + QStringLiteral("/Register.HMpennyroll"); }
+    std::string alert() const { return alerts_.size() == 1 ? alerts_[0].toStdString() : "<not one alert>"; }
 
-    EXPECT_FALSE(doc_->saveTo(target, true, false));
+    void SetUp() override {
+        if (!place_.ready()) {
+            GTEST_SKIP() << "no unprivileged user to test folder permissions with";
+        }
+    }
 
-    chmod(QFile::encodeName(place.path()).constData(), 0755);
-    ASSERT_EQ(answer.alerts().size(), 1);
-    EXPECT_THAT(answer.alerts()[0].toStdString(), HasSubstr("Permission denied"));
-    EXPECT_EQ(ReadFile(target), QByteArray("previous"));
-    EXPECT_THAT(NamesIn(place.path()), ElementsAre(QStringLiteral("Register.HMpennyroll")));
+    UnprivilegedFolder place_;
+    QStringList alerts_;
+};
+
+TEST_F(ReadOnlyFolderTest, RefusesTheSaveAndKeepsTheFile) {
+    EXPECT_FALSE(saveWhileReadOnly(true));
+
+    EXPECT_THAT(alert(),
+                HasSubstr("I can't save the document to \"Register.HMpennyroll\". Permission denied"));
+    EXPECT_EQ(ReadFile(target()), QByteArray("previous"));
+    EXPECT_THAT(NamesIn(place_.path()), ElementsAre(QStringLiteral("Register.HMpennyroll")));
 }
 
-TEST_F(DocumentSaveTest, BackupRenameRefusedKeepsTheOldFile) {
-    UnprivilegedFolder place;
-    if (!place.ready()) {
-        GTEST_SKIP() << "no unprivileged user to test folder permissions with";
-    }
-    const QString target = place.path() + QStringLiteral("/Register.HMpennyroll");
-    WriteFile(target, "previous");
-    const QByteArray folder = QFile::encodeName(place.path());
-    // The folder turns read-only once the new contents are written.
-    doc_->afterWrite = [folder](const QString&) { chmod(folder.constData(), 0555); };
-    doc_->contents = "new";
-    AlertAnswerer answer;
+TEST_F(ReadOnlyFolderTest, RefusedBackupRenameKeepsTheOldFile) {
+    EXPECT_FALSE(saveWhileReadOnly(false));
 
-    EXPECT_FALSE(doc_->saveTo(target, true, false));
-
-    chmod(folder.constData(), 0755);
-    ASSERT_EQ(answer.alerts().size(), 1);
-    EXPECT_THAT(answer.alerts()[0].toStdString(),
+    EXPECT_THAT(alert(),
                 HasSubstr("I can't rename the old version of \"Register.HMpennyroll\" to the backup name \"" +
-                          place.path().toStdString() + "/Register~.HMpennyroll\": Permission denied"));
-    EXPECT_EQ(ReadFile(target), QByteArray("previous"));
+                          place_.path().toStdString() + "/Register~.HMpennyroll\": Permission denied"));
+    EXPECT_EQ(ReadFile(target()), QByteArray("previous"));
     EXPECT_TRUE(doc_->filePath().isEmpty());
 }
 
-TEST_F(DocumentSaveTest, FailedFinalRenameLeavesTheContentsUnderTheTemporaryName) {
-    UnprivilegedFolder place;
-    if (!place.ready()) {
-        GTEST_SKIP() << "no unprivileged user to test folder permissions with";
-    }
-    const QString target = place.path() + QStringLiteral("/Register.HMpennyroll");
-    WriteFile(target, "previous");
-    const QByteArray folder = QFile::encodeName(place.path());
-    doc_->afterWrite = [folder](const QString&) { chmod(folder.constData(), 0555); };
+TEST_F(ReadOnlyFolderTest, FailedFinalRenameLeavesTheContentsUnderTheTemporaryName) {
     doc_->backups = false;
-    doc_->contents = "new";
-    AlertAnswerer answer;
+    EXPECT_TRUE(saveWhileReadOnly(false));
 
-    EXPECT_TRUE(doc_->saveTo(target, true, false));
-
-    chmod(folder.constData(), 0755);
-    ASSERT_EQ(answer.alerts().size(), 1);
     const QString temporary = doc_->filePath();
-    EXPECT_NE(temporary, target);
-    EXPECT_THAT(
-        answer.alerts()[0].toStdString(),
-        HasSubstr(
-            "I can't save \"Register.HMpennyroll\" to the requested name; it was saved with the name \"" +
-            QFileInfo(temporary).fileName().toStdString() + "\": Permission denied"));
+    EXPECT_NE(temporary, target());
+    EXPECT_THAT(alert(),
+                HasSubstr("I can't save \"Register.HMpennyroll\" to the requested name; it was saved "
+                          "with the name \"" +
+                          QFileInfo(temporary).fileName().toStdString() + "\": Permission denied"));
     EXPECT_EQ(ReadFile(temporary), QByteArray("new"));
-    EXPECT_EQ(ReadFile(target), QByteArray("previous"));
+    EXPECT_EQ(ReadFile(target()), QByteArray("previous"));
 }
 
 TEST_F(DocumentSaveTest, TitleShowsLockedFilesAndHiddenExtensions) {

@@ -13,6 +13,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 namespace testing_support {
 namespace {
 
@@ -64,7 +66,6 @@ TestWindowController::TestWindowController(std::unique_ptr<TestDocument> documen
     : KLDocumentWC(std::move(document)), undo_(std::make_unique<KLUndoManager>()) {
     undo_->setDelegate(&undoDelegate_);
     undo_->setBufferSize(8);
-    this->doc()->setWindowTitle();
     window()->resize(500, 300);
 }
 
@@ -127,6 +128,20 @@ bool ClickAlertButton(QWidget* alert, const QString& title) {
         }
     }
     return false;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes, uint32_t permissions) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+        file.close();
+    }
+    chmod(QFile::encodeName(path).constData(), permissions);
 }
 
 void ProcessDeletions() {

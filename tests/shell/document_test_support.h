@@ -112,6 +112,11 @@ QString AlertText(QWidget* alert);
 // Clicks the alert's button of that title; NO when there is none.
 bool ClickAlertButton(QWidget* alert, const QString& title);
 
+// The file's bytes, or "<missing>".
+QByteArray ReadFile(const QString& path);
+// Writes the bytes and gives the file the permissions.
+void WriteFile(const QString& path, const QByteArray& bytes, uint32_t permissions = 0644);
+
 // Lets posted deletions run.
 void ProcessDeletions();
 

@@ -21,17 +21,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 class DocumentWindowTest : public ::testing::Test {
   protected:
     void SetUp() override { KLDocumentWC::setSaveTypes({QStringLiteral("HMpennyroll")}); }
@@ -345,6 +334,19 @@ TEST_F(PrintingTest, WithThePanelTheResultComesWhenItEnds) {
     EXPECT_THAT(hooks_.printReplies, ElementsAre(DelegateReply::Failure));
     EXPECT_EQ(controller->printRuns, 1);
     EXPECT_FALSE(QFile::exists(pdf_));
+}
+
+TEST_F(PrintingTest, ConfirmedPanelPrintsAndReportsSuccess) {
+    TestWindowController* controller = openWindow(QStringLiteral("Register.HMpennyroll"));
+    controller->pages = 3;
+
+    EXPECT_EQ(controller->printWithInfo(pdfPrinter(), true), kPrintLater);
+    auto* panel = qobject_cast<QPrintDialog*>(AttachedSheet(controller->window()));
+    ASSERT_NE(panel, nullptr);
+    QMetaObject::invokeMethod(panel, "accept", Qt::DirectConnection);
+
+    EXPECT_THAT(hooks_.printReplies, ElementsAre(DelegateReply::Success));
+    EXPECT_TRUE(ReadFile(pdf_).startsWith("%PDF"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "shell/safe_file_replace.h"
 
+#include "tests/shell/document_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,16 +12,8 @@
 
 namespace {
 
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 // Renames for real, except that the call numbered `failing` (from 1) fails.
 RenameFunction FailingRename(int failing, int* calls) {
