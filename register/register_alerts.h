@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+// How the register model tells the user about refused input and asks its few
+// questions: the modal KLAlert, unless a handler is installed (tests, or work
+// without a window). A handler gets the message, the explanation and the
+// button titles (empty for a single OK button) and answers the index of the
+// button used, 0 for the first.
+using RegisterAlertHandler =
+    std::function<int64_t(const QString& message, const QString& moreInfo, const QStringList& buttons)>;
+
+// Replaces the handler; an empty one restores the modal alert.
+void SetRegisterAlertHandler(RegisterAlertHandler handler);
+
+int64_t GiveRegisterAlert(const QString& message, const QString& moreInfo, const QStringList& buttons = {});

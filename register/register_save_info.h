@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// Distinct strings in order of first entry; equal strings (exact comparison)
+// share one index.
+class RegisterStringTable {
+  public:
+    // Enters the string when it is new.
+    void enter(const QString& string) {
+        if (!indexes_.contains(string)) {
+            indexes_.insert(string, static_cast<int64_t>(strings_.size()));
+            strings_.append(string);
+        }
+    }
+    // The string's index; 0 for a string never entered.
+    int64_t indexOf(const QString& string) const { return indexes_.value(string, 0); }
+    // The next free index.
+    int64_t count() const { return static_cast<int64_t>(strings_.size()); }
+    // The strings by index.
+    const QStringList& strings() const { return strings_; }
+
+  private:
+    QHash<QString, int64_t> indexes_;
+    QStringList strings_;
+};
+
+// What the file writer hands to every transaction it writes: the description
+// and memo tables and whether a reconciliation is in progress. Transactions
+// written without one (undo snapshots, the pasteboard) carry their texts inline.
+struct RegisterSaveInfo {
+    RegisterStringTable names;
+    RegisterStringTable memos;
+    bool reconciling = false;
+};
