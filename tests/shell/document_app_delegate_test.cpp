@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -481,6 +482,18 @@ TEST_F(DocumentAppTest, RevertAsksFirstAndIsOnlyOfferedForChangedFiles) {
     EXPECT_EQ(question->message(), "Revert changes to \"a.note\"?");
     ASSERT_TRUE(ClickAlertButton(question, QStringLiteral("Revert")));
     EXPECT_FALSE(notes[0]->doc()->isDirty());
+}
+
+TEST_F(DocumentAppTest, PrintCommandRunsThePanelWithTheJobTitle) {
+    QList<NoteWindowController*> notes = openNotes({"a.note"});
+
+    MenuItem(notes[0]->window(), QStringLiteral("printDocument"))->trigger();
+
+    auto* panel = qobject_cast<QPrintDialog*>(AttachedSheet(notes[0]->window()));
+    ASSERT_TRUE(panel);
+    const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_EQ(panel->printer()->docName(), executable + QStringLiteral(" \u2014 a"));
+    panel->reject();
 }
 
 TEST_F(DocumentAppTest, EveryDocumentWindowHasItsOwnMenuBar) {
