@@ -657,7 +657,8 @@ TEST_F(DocumentAppTest, TheLastSessionsFilesReopenAtTheNextLaunch) {
 class PrintRequestTest : public DocumentAppTest {
   protected:
     QVariantMap settings() const { return {{QStringLiteral("outputFileName"), pdf_}}; }
-    QString pdf_ = QDir::temp().filePath(QStringLiteral("pennyroll-print-request.pdf"));
+    // Each test process has its own HOME, so parallel runs never share the file.
+    QString pdf_ = QDir::home().filePath(QStringLiteral("pennyroll-print-request.pdf"));
 };
 
 TEST_F(PrintRequestTest, PrintsEachFileAndClosesTheWindowsOpenedForIt) {
