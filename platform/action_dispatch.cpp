@@ -6,6 +6,15 @@
 #include <QObject>
 #include <QWidget>
 
+bool KLActionTable::perform(const QString& action, QAction* sender) const {
+    const auto found = handlers_.constFind(action);
+    if (found == handlers_.constEnd()) {
+        return false;
+    }
+    found.value()(sender);
+    return true;
+}
+
 namespace action_dispatch {
 namespace {
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 class QAction;
 class QObject;
@@ -20,6 +23,22 @@ class KLActionResponder {
     virtual void performAction(const QString& action, QAction* sender) = 0;
     // Whether the item may be used now; may also retitle or check it.
     virtual bool validateAction(const QString& action, QAction* item) { return true; }
+};
+
+// The named actions of one controller and what each does.
+class KLActionTable {
+  public:
+    using Handler = std::function<void(QAction* sender)>;
+
+    void add(const char* action, Handler handler) {
+        handlers_.insert(QString::fromLatin1(action), std::move(handler));
+    }
+    bool contains(const QString& action) const { return handlers_.contains(action); }
+    // NO when the action is not in the table.
+    bool perform(const QString& action, QAction* sender) const;
+
+  private:
+    QHash<QString, Handler> handlers_;
 };
 
 namespace action_dispatch {

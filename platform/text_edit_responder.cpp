@@ -106,7 +106,8 @@ KLActionResponder* TextEditResponderFor(QWidget* widget) {
     }
     // The responder is a child of the widget and goes with it.
     constexpr char kResponderProperty[] = "kl.textEditResponder";
-    if (auto* responder = static_cast<TextEditResponder*>(widget->property(kResponderProperty).value<void*>())) {
+    if (auto* responder =
+            static_cast<TextEditResponder*>(widget->property(kResponderProperty).value<void*>())) {
         return responder;
     }
     auto* responder = new TextEditResponder(widget);

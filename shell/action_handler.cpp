@@ -49,6 +49,17 @@ KLActionHandler& KLActionHandler::sharedInstance() {
 }
 
 KLActionHandler::KLActionHandler() {
+    actions_.add(kNextWindowAction, [this](QAction*) { nextWindow(); });
+    actions_.add(kCopyLogsAction, [this](QAction*) { copyLogs(); });
+    actions_.add(kEmailLogsAction, [this](QAction*) { emailLogs(); });
+    actions_.add(kContactAction, [this](QAction* sender) {
+        contactHarrowmint(sender && sender->property(kProblemReportProperty).toBool());
+    });
+    actions_.add(kCheckUpdatesAction, [this](QAction*) { checkUpdates(); });
+    actions_.add(kCheckNewsAction, [this](QAction*) { checkNewsUpdates(); });
+    actions_.add(kShowAboutAction, [this](QAction*) { showAbout(); });
+    actions_.add(kDonationsAction, [this](QAction*) { donations(); });
+    actions_.add(kVisitWebsiteAction, [this](QAction*) { visitWebsite(); });
     KLLogCollector::setNothingFoundReporter([](const QString& message, const QString& information) {
         KLAlert::sharedInstance().giveAlertMessage(message, information, {}, nullptr);
     });
@@ -147,37 +158,11 @@ void KLActionHandler::visitWebsite() {
 }
 
 bool KLActionHandler::respondsToAction(const QString& action) const {
-    static const char* const kActions[] = {kNextWindowAction, kCopyLogsAction,     kEmailLogsAction,
-                                           kContactAction,    kCheckUpdatesAction, kCheckNewsAction,
-                                           kShowAboutAction,  kDonationsAction,    kVisitWebsiteAction};
-    for (const char* name : kActions) {
-        if (action == QLatin1String(name)) {
-            return true;
-        }
-    }
-    return false;
+    return actions_.contains(action);
 }
 
 void KLActionHandler::performAction(const QString& action, QAction* sender) {
-    if (action == QLatin1String(kNextWindowAction)) {
-        nextWindow();
-    } else if (action == QLatin1String(kCopyLogsAction)) {
-        copyLogs();
-    } else if (action == QLatin1String(kEmailLogsAction)) {
-        emailLogs();
-    } else if (action == QLatin1String(kContactAction)) {
-        contactHarrowmint(sender && sender->property(kProblemReportProperty).toBool());
-    } else if (action == QLatin1String(kCheckUpdatesAction)) {
-        checkUpdates();
-    } else if (action == QLatin1String(kCheckNewsAction)) {
-        checkNewsUpdates();
-    } else if (action == QLatin1String(kShowAboutAction)) {
-        showAbout();
-    } else if (action == QLatin1String(kDonationsAction)) {
-        donations();
-    } else if (action == QLatin1String(kVisitWebsiteAction)) {
-        visitWebsite();
-    }
+    actions_.perform(action, sender);
 }
 
 bool KLActionHandler::validateAction(const QString& action, QAction* item) {

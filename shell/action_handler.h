@@ -36,6 +36,8 @@ class KLActionHandler : public KLActionResponder {
 
   private:
     KLActionHandler();
+
+    KLActionTable actions_;
 };
 
 inline constexpr const char kNextWindowAction[] = "nextWindow";

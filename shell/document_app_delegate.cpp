@@ -116,6 +116,12 @@ KLDocumentAppDelegate::KLDocumentAppDelegate() {
     action_dispatch::setApplicationResponder(this);
     quitCoordinator_.setHandlers([this] { return applicationShouldTerminate(); },
                                  [this] { applicationWillTerminate(); });
+    actions_.add(kNewDocumentAction, [this](QAction*) { applicationOpenUntitledFile(); });
+    actions_.add(kOpenDocumentAction, [this](QAction*) { openDocument(); });
+    actions_.add(kClearRecentDocumentsAction, [](QAction*) { KLRecentDocuments::sharedInstance().clear(); });
+    actions_.add(kTerminateAction, [this](QAction*) { terminate(); });
+    actions_.add(kShowAppHelpAction, [this](QAction*) { showAppHelp(); });
+    actions_.add(kNewWindowForTabAction, [this](QAction* sender) { newWindowForTab(WindowOfItem(sender)); });
 }
 
 KLDocumentAppDelegate::~KLDocumentAppDelegate() {
@@ -646,27 +652,11 @@ void KLDocumentAppDelegate::openDocument() {
 }
 
 bool KLDocumentAppDelegate::respondsToAction(const QString& action) const {
-    static const QStringList actions{
-        QString::fromLatin1(kNewDocumentAction),          QString::fromLatin1(kOpenDocumentAction),
-        QString::fromLatin1(kClearRecentDocumentsAction), QString::fromLatin1(kTerminateAction),
-        QString::fromLatin1(kShowAppHelpAction),          QString::fromLatin1(kNewWindowForTabAction)};
-    return actions.contains(action);
+    return actions_.contains(action);
 }
 
 void KLDocumentAppDelegate::performAction(const QString& action, QAction* sender) {
-    if (action == QLatin1String(kNewDocumentAction)) {
-        applicationOpenUntitledFile();
-    } else if (action == QLatin1String(kOpenDocumentAction)) {
-        openDocument();
-    } else if (action == QLatin1String(kClearRecentDocumentsAction)) {
-        KLRecentDocuments::sharedInstance().clear();
-    } else if (action == QLatin1String(kTerminateAction)) {
-        terminate();
-    } else if (action == QLatin1String(kShowAppHelpAction)) {
-        showAppHelp();
-    } else if (action == QLatin1String(kNewWindowForTabAction)) {
-        newWindowForTab(WindowOfItem(sender));
-    }
+    actions_.perform(action, sender);
 }
 
 bool KLDocumentAppDelegate::validateAction(const QString& action, QAction* item) {

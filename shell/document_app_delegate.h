@@ -158,6 +158,7 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     bool openedWindowsAtLaunch_ = false;
     KLQuitCoordinator quitCoordinator_;
     std::unique_ptr<PrintWalk> printWalk_;
+    KLActionTable actions_;
 };
 
 // Actions the application answers.

@@ -18,6 +18,24 @@ bool Is(const QString& action, const char* name) {
 }  // namespace
 
 KLDocumentCommands::KLDocumentCommands(QMainWindow* window) : QObject(window), window_(window) {
+    actions_.add(kCloseAction, [this](QAction*) { window_->close(); });
+    actions_.add(kSaveAction, [this](QAction*) { save(); });
+    actions_.add(kSaveAsAction, [this](QAction*) { controller()->showSavePanel(kSaveOrSaveAs, false); });
+    actions_.add(kSaveCopyAction, [this](QAction*) { controller()->showSavePanel(kSaveCopy, false); });
+    actions_.add(kRevertAction, [this](QAction*) { controller()->showRevertAlert(); });
+    actions_.add(kPrintAction, [this](QAction*) {
+        controller()->printWithInfo(std::make_unique<QPrinter>(QPrinter::HighResolution), true);
+    });
+    actions_.add(kUndoAction, [this](QAction*) {
+        if (KLUndoManager* undo = controller()->undoManager()) {
+            undo->undo();
+        }
+    });
+    actions_.add(kRedoAction, [this](QAction*) {
+        if (KLUndoManager* undo = controller()->undoManager()) {
+            undo->redo();
+        }
+    });
     action_dispatch::setResponder(window, this);
 }
 
@@ -32,35 +50,12 @@ KLDocumentWC* KLDocumentCommands::controller() const {
 }
 
 bool KLDocumentCommands::respondsToAction(const QString& action) const {
-    static const char* const kActions[] = {kCloseAction,  kSaveAction,  kSaveAsAction, kSaveCopyAction,
-                                           kRevertAction, kPrintAction, kUndoAction,   kRedoAction};
-    for (const char* name : kActions) {
-        if (Is(action, name)) {
-            return controller() != nullptr;
-        }
-    }
-    return false;
+    return actions_.contains(action) && controller();
 }
 
 void KLDocumentCommands::performAction(const QString& action, QAction* sender) {
-    KLDocumentWC* wc = controller();
-    if (!wc) {
-        return;
-    }
-    if (Is(action, kCloseAction)) {
-        window_->close();
-    } else if (Is(action, kSaveAction)) {
-        save();
-    } else if (Is(action, kSaveAsAction)) {
-        wc->showSavePanel(kSaveOrSaveAs, false);
-    } else if (Is(action, kSaveCopyAction)) {
-        wc->showSavePanel(kSaveCopy, false);
-    } else if (Is(action, kRevertAction)) {
-        wc->showRevertAlert();
-    } else if (Is(action, kPrintAction)) {
-        wc->printWithInfo(std::make_unique<QPrinter>(QPrinter::HighResolution), true);
-    } else if (KLUndoManager* undo = wc->undoManager()) {
-        Is(action, kUndoAction) ? undo->undo() : undo->redo();
+    if (controller()) {
+        actions_.perform(action, sender);
     }
 }
 

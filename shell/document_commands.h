@@ -28,6 +28,7 @@ class KLDocumentCommands : public QObject, public KLActionResponder {
     void save();
 
     QMainWindow* window_;
+    KLActionTable actions_;
 };
 
 inline constexpr const char kCloseAction[] = "performClose";

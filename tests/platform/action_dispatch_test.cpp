@@ -1,5 +1,7 @@
 #include "platform/action_dispatch.h"
 
+#include "platform/text_edit_responder.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -54,33 +56,34 @@ class ActionDispatchTest : public testing::Test {
     QWidget* panel_ = nullptr;
     QLineEdit* field_ = nullptr;
     QLineEdit* other_ = nullptr;
-    RecordingResponder app_{"app", {"copy", "about", "quit"}};
+    RecordingResponder app_{"app", {"export", "about", "quit"}};
 };
 
 TEST_F(ActionDispatchTest, ActionGoesToTheFirstControllerFromTheFocusUp) {
-    RecordingResponder panelController("panel", {"copy"});
-    RecordingResponder windowController("window", {"copy", "save"});
+    RecordingResponder panelController("panel", {"export"});
+    RecordingResponder windowController("window", {"export", "save"});
     action_dispatch::setResponder(panel_, &panelController);
     action_dispatch::setResponder(&window_, &windowController);
 
-    EXPECT_TRUE(action_dispatch::sendAction("copy", &window_, nullptr));
+    EXPECT_TRUE(action_dispatch::sendAction("export", &window_, nullptr));
     EXPECT_TRUE(action_dispatch::sendAction("save", &window_, nullptr));
     EXPECT_TRUE(action_dispatch::sendAction("about", &window_, nullptr));
     EXPECT_FALSE(action_dispatch::sendAction("unknown", &window_, nullptr));
-    EXPECT_EQ(RecordingResponder::performed, QStringList({"panel:copy", "window:save", "app:about"}));
+    EXPECT_EQ(RecordingResponder::performed, QStringList({"panel:export", "window:save", "app:about"}));
 
     // With the focus outside the panel its controller is not asked.
     other_->setFocus();
-    action_dispatch::sendAction("copy", &window_, nullptr);
-    EXPECT_EQ(RecordingResponder::performed.last(), "window:copy");
+    action_dispatch::sendAction("export", &window_, nullptr);
+    EXPECT_EQ(RecordingResponder::performed.last(), "window:export");
 }
 
 TEST_F(ActionDispatchTest, ChainListsEachControllerOnceAndTheApplicationLast) {
     RecordingResponder windowController("window", {"save"});
     action_dispatch::setResponder(panel_, &windowController);
     action_dispatch::setResponder(&window_, &windowController);
+    // The focused field answers the edit commands itself, first.
     EXPECT_EQ(action_dispatch::responderChain(&window_),
-              QList<KLActionResponder*>({&windowController, &app_}));
+              QList<KLActionResponder*>({TextEditResponderFor(field_), &windowController, &app_}));
     EXPECT_EQ(action_dispatch::responderChain(nullptr), QList<KLActionResponder*>({&app_}));
 }
 
@@ -93,18 +96,18 @@ TEST_F(ActionDispatchTest, ValidationIsTheTargetsAndNoTargetMeansDisabled) {
 }
 
 TEST_F(ActionDispatchTest, ControllersLeaveTheChainWithTheirWidgetOrThemselves) {
-    auto controller = std::make_unique<RecordingResponder>("panel", QStringList{"copy"});
+    auto controller = std::make_unique<RecordingResponder>("panel", QStringList{"export"});
     action_dispatch::setResponder(panel_, controller.get());
     controller.reset();
     EXPECT_EQ(action_dispatch::responder(panel_), nullptr);
 
-    RecordingResponder fieldController("field", {"copy"});
+    RecordingResponder fieldController("field", {"export"});
     auto* doomed = new QLineEdit(panel_);
     action_dispatch::setResponder(doomed, &fieldController);
     delete doomed;
     EXPECT_EQ(action_dispatch::responder(doomed), nullptr);
-    action_dispatch::sendAction("copy", &window_, nullptr);
-    EXPECT_EQ(RecordingResponder::performed, QStringList({"app:copy"}));
+    action_dispatch::sendAction("export", &window_, nullptr);
+    EXPECT_EQ(RecordingResponder::performed, QStringList({"app:export"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "foundation/file_locator.h"
 #include "platform/linux_paths.h"
 #include "platform/menu_bar_factory.h"
+#include "platform/open_request_server.h"
 #include "platform/user_defaults.h"
 #include "platform/window_order.h"
 #include "platform/window_tabbing.h"
@@ -28,9 +29,13 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 namespace testing_support {
 namespace {
@@ -352,6 +357,31 @@ TEST_F(DocumentAppTest, LaterLaunchWithoutFilesBringsAWindowForwardOrOpensOne) {
     EXPECT_TRUE(NoteOfFile(folder_ + "/later.note"));
 }
 
+TEST_F(DocumentAppTest, LaterLaunchHandsItsFilesToTheRunningCopy) {
+    const QString name = QStringLiteral("pennyroll-launch-test-%1").arg(QCoreApplication::applicationPid());
+    KLOpenRequestServer server(name);
+    ASSERT_TRUE(server.listen());
+    StartDocumentApplication(*delegate_, {note("first.note")}, &server);
+    QCoreApplication::processEvents();
+    const QString later = note("later.note");
+
+    // The later launch blocks until the running copy took its files.
+    std::atomic<bool> done{false};
+    std::atomic<bool> handed{false};
+    std::thread launch([&] {
+        handed = KLOpenRequestServer(name).sendToRunningInstance({later});
+        done = true;
+    });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    launch.join();
+
+    EXPECT_TRUE(handed);
+    EXPECT_TRUE(NoteOfFile(folder_ + "/first.note"));
+    EXPECT_TRUE(NoteOfFile(later));
+}
+
 TEST_F(DocumentAppTest, NewTabJoinsTheGroupOfItsWindow) {
     QList<NoteWindowController*> notes = openNotes({"a.note"});
 
@@ -452,6 +482,18 @@ TEST_F(DocumentAppTest, RevertAsksFirstAndIsOnlyOfferedForChangedFiles) {
     EXPECT_EQ(question->message(), "Revert changes to \"a.note\"?");
     ASSERT_TRUE(ClickAlertButton(question, QStringLiteral("Revert")));
     EXPECT_FALSE(notes[0]->doc()->isDirty());
+}
+
+TEST_F(DocumentAppTest, PrintCommandRunsThePanelWithTheJobTitle) {
+    QList<NoteWindowController*> notes = openNotes({"a.note"});
+
+    MenuItem(notes[0]->window(), QStringLiteral("printDocument"))->trigger();
+
+    auto* panel = qobject_cast<QPrintDialog*>(AttachedSheet(notes[0]->window()));
+    ASSERT_TRUE(panel);
+    const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_EQ(panel->printer()->docName(), executable + QStringLiteral(" \u2014 a"));
+    panel->reject();
 }
 
 TEST_F(DocumentAppTest, EveryDocumentWindowHasItsOwnMenuBar) {
@@ -615,7 +657,8 @@ TEST_F(DocumentAppTest, TheLastSessionsFilesReopenAtTheNextLaunch) {
 class PrintRequestTest : public DocumentAppTest {
   protected:
     QVariantMap settings() const { return {{QStringLiteral("outputFileName"), pdf_}}; }
-    QString pdf_ = QDir::temp().filePath(QStringLiteral("pennyroll-print-request.pdf"));
+    // Each test process has its own HOME, so parallel runs never share the file.
+    QString pdf_ = QDir::home().filePath(QStringLiteral("pennyroll-print-request.pdf"));
 };
 
 TEST_F(PrintRequestTest, PrintsEachFileAndClosesTheWindowsOpenedForIt) {
