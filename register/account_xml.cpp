@@ -7,7 +7,7 @@ using register_xml::Name;
 using register_xml::Text;
 
 QString PRAccount::archive(bool checking) const {
-    KLXmlEncoder encoder;
+    KLXmlEncoder encoder(1024 + uint64_t(transactions_.size()) * 360);
     saveToXml(encoder, checking ? Name(kKeyChecking) : Name(kKeySavings), nullptr);
     return encoder.xml();
 }

@@ -23,6 +23,10 @@ constexpr int64_t kFormatSubVersion = 1;
 // Files of the first release stored the whole window frame, title bar included.
 constexpr double kOldTitleBarHeight = 70.0;
 
+// Characters a written row takes at most in the usual case, for the encoder's
+// first allocation.
+constexpr uint64_t kCharactersPerRow = 340;
+
 const char16_t kCannotReadFormat[] = u"I can't read the file \"%@\". %@";
 
 bool IsVersionOne(const QString& version) {
@@ -64,7 +68,9 @@ QString PRDocument::archive(bool snapshot) const {
     }
     const RegisterSaveInfo* info = snapshot ? nullptr : &saveInfo;
 
-    KLXmlEncoder encoder;
+    const uint64_t rows =
+        uint64_t(checkingAccount().transactions().size() + savingAccount().transactions().size());
+    KLXmlEncoder encoder(4096 + rows * kCharactersPerRow);
     encoder.addAttribute(Name(kKeyVersion), kFormatVersion);
     encoder.addAttribute(Name(kKeySub), kFormatSubVersion);
     encoder.openTag(Name(kKeyPennyroll));
