@@ -7,7 +7,7 @@ using register_xml::Name;
 using register_xml::Text;
 
 QString PRAccount::archive(bool checking) const {
-    KLXmlEncoder encoder;
+    KLXmlEncoder encoder(1024 + uint64_t(transactions_.size()) * 360);
     saveToXml(encoder, checking ? Name(kKeyChecking) : Name(kKeySavings), nullptr);
     return encoder.xml();
 }
@@ -42,7 +42,7 @@ std::unique_ptr<PRAccount> PRAccount::initWithXml(KLXmlDecoder& decoder, PRDocum
                 account->lastStatementBalance_ = decoder.longValue();
                 break;
             case kKeyDate:
-                account->lastStatementDate_ = ParseIntoDayIndex(Text(decoder));
+                account->lastStatementDate_ = ParseIntoDayIndex(register_xml::TextView(decoder));
                 break;
             case kKeyTransactions:
                 if (IsOpening(decoder)) {

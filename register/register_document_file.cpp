@@ -23,6 +23,10 @@ constexpr int64_t kFormatSubVersion = 1;
 // Files of the first release stored the whole window frame, title bar included.
 constexpr double kOldTitleBarHeight = 70.0;
 
+// Characters a written row takes at most in the usual case, for the encoder's
+// first allocation.
+constexpr uint64_t kCharactersPerRow = 340;
+
 const char16_t kCannotReadFormat[] = u"I can't read the file \"%@\". %@";
 
 bool IsVersionOne(const QString& version) {
@@ -39,7 +43,8 @@ void AddFlag(KLXmlEncoder& encoder, RegisterKey key, bool flag) {
     }
 }
 
-void WriteStrings(KLXmlEncoder& encoder, RegisterKey listKey, RegisterKey entryKey, const QStringList& strings) {
+void WriteStrings(KLXmlEncoder& encoder, RegisterKey listKey, RegisterKey entryKey,
+                  const QStringList& strings) {
     encoder.openTag(Name(listKey));
     for (qsizetype i = 0; i < strings.size(); ++i) {
         encoder.addAttribute(Name(kKeySeq), int64_t(i));
@@ -63,7 +68,9 @@ QString PRDocument::archive(bool snapshot) const {
     }
     const RegisterSaveInfo* info = snapshot ? nullptr : &saveInfo;
 
-    KLXmlEncoder encoder;
+    const uint64_t rows =
+        uint64_t(checkingAccount().transactions().size() + savingAccount().transactions().size());
+    KLXmlEncoder encoder(4096 + rows * kCharactersPerRow);
     encoder.addAttribute(Name(kKeyVersion), kFormatVersion);
     encoder.addAttribute(Name(kKeySub), kFormatSubVersion);
     encoder.openTag(Name(kKeyPennyroll));
@@ -112,8 +119,9 @@ bool PRDocument::loadNativeFile(const QString& path) {
     std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::createWithFile(path, &error);
     QString format;
     if (!loadFromXml(decoder.get(), &format)) {
-        const QString why = decoder ? decoder->error() : reason(error);
-        GiveRegisterAlert(QStringLiteral("Can't open file."), FormatString(format, {lastPathComponent(path), why}));
+        const QString why = decoder ? decoder->error().value_or(QString()) : reason(error);
+        GiveRegisterAlert(QStringLiteral("Can't open file."),
+                          FormatString(format, {lastPathComponent(path), why}));
         return false;
     }
     sortNames();
@@ -145,8 +153,8 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
         return false;
     }
     if (!IsVersionOne(*version)) {
-        *errorFormat =
-            QStringLiteral("I can't read the file \"%@\". It was created by a later version of Varnik Pennyroll.");
+        *errorFormat = QStringLiteral(
+            "I can't read the file \"%@\". It was created by a later version of Varnik Pennyroll.");
         return false;
     }
     const int64_t subVersion = decoder.integerAttributeForTag(Name(kKeySub));
@@ -184,14 +192,15 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
         }
     }
     // A damaged or cut-off file is refused rather than read in part.
-    if (decoder.error().isEmpty()) {
+    if (!decoder.error()) {
         if (decoder.level() != 0) {
             decoder.setError(QStringLiteral("The file ends before the register does."));
         } else if (damagedReference_) {
-            decoder.setError(QStringLiteral("A transaction refers to a description or memo the file does not hold."));
+            decoder.setError(
+                QStringLiteral("A transaction refers to a description or memo the file does not hold."));
         }
     }
-    if (!decoder.error().isEmpty()) {
+    if (decoder.error()) {
         *errorFormat = QString::fromUtf16(kCannotReadFormat);
         return false;
     }
@@ -246,7 +255,7 @@ void PRDocument::readAttributes(KLXmlDecoder& decoder, int64_t subVersion) {
                 state_.currentColumn = RegisterColumn(decoder.integerValue());
                 break;
             case kKeyDate:
-                state_.savedStatementDate = ParseIntoDayIndex(Text(decoder));
+                state_.savedStatementDate = ParseIntoDayIndex(register_xml::TextView(decoder));
                 break;
             case kKeyFrame: {
                 QRectF frame = RectFromString(Text(decoder));

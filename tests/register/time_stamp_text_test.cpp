@@ -68,7 +68,7 @@ TEST(TimeStampText, MatchesTheGeneralTextInEveryZone) {
         ASSERT_EQ(TimeStampText(1), QStringLiteral("12/31/2000 19:00:01"));
     }
     for (const char* zone :
-         {"UTC", "America/New_York", "Europe/Berlin", "Australia/Lord_Howe", "Asia/Kolkata"}) {
+         {"UTC", "America/New_York", "Europe/Berlin", "Australia/Lord_Howe", "Asia/Kolkata", "Africa/Casablanca"}) {
         ScopedTimeZone scope(zone);
         for (uint64_t stamp : SampleStamps()) {
             ExpectSameAsTheGeneralWay(stamp);
