@@ -159,13 +159,16 @@ void PRRegisterItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 bool PRRegisterItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                          const QStyleOptionViewItem& option, const QModelIndex& index) {
     const auto column = RegisterColumn(index.column());
-    const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+    const bool mouse = event->type() == QEvent::MouseButtonPress ||
+                       event->type() == QEvent::MouseButtonRelease ||
                        event->type() == QEvent::MouseButtonDblClick;
-    if (!mouse || !PRRegisterTableModel::isCheckBoxColumn(column) || !index.data(Qt::CheckStateRole).isValid()) {
+    if (!mouse || !PRRegisterTableModel::isCheckBoxColumn(column) ||
+        !index.data(Qt::CheckStateRole).isValid()) {
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     }
     const auto* click = static_cast<QMouseEvent*>(event);
-    if (click->button() != Qt::LeftButton || !checkBoxRect(option, option.widget).contains(click->position().toPoint())) {
+    if (click->button() != Qt::LeftButton ||
+        !checkBoxRect(option, option.widget).contains(click->position().toPoint())) {
         return false;
     }
     if (event->type() == QEvent::MouseButtonRelease) {

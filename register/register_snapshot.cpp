@@ -70,7 +70,8 @@ PRRegisterSnapshot PRRegisterSnapshot::take(const PRDocument& document, bool who
     return snapshot;
 }
 
-PRRegisterSnapshot PRRegisterSnapshot::present(const PRDocument& document, PRTransactionList selection) const {
+PRRegisterSnapshot PRRegisterSnapshot::present(const PRDocument& document,
+                                               PRTransactionList selection) const {
     PRRegisterSnapshot snapshot;
     snapshot.selection_ = std::move(selection);
     snapshot.onlyChecking_ = onlyChecking_;

@@ -221,7 +221,7 @@ void PRRegisterTableModel::insertedRows(int64_t first, int64_t count) {
         reloadData();
         return;
     }
-    first = qBound<int64_t>(0, first, rows_ - 1);
+    first = qBound(int64_t(0), first, int64_t(rows_ - 1));
     beginInsertRows({}, int(first), int(first + count - 1));
     rows_ += int(count);
     endInsertRows();

@@ -11,6 +11,7 @@
 
 #include <QItemSelectionModel>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -90,7 +91,8 @@ void PRStatusView::paintEvent(QPaintEvent* event) {
     const QColor text = NamedSystemColor(SystemColorRole::Text, g_darkMode);
     painter.setPen(text);
     const QString counts = countText();
-    painter.drawText(QRectF(kTextInset, top, bounds.width(), textHeight), Qt::AlignLeft | Qt::AlignTop, counts);
+    painter.drawText(QRectF(kTextInset, top, bounds.width(), textHeight), Qt::AlignLeft | Qt::AlignTop,
+                     counts);
     const QString balance = balanceText();
     if (balance.isNull()) {
         return;

@@ -196,8 +196,8 @@ void PRTableView::keyboardSearch(const QString& search) {
     if (search.isEmpty() || count == 0) {
         return;
     }
-    const bool goesOn = typeSelectTimer_.isValid() &&
-                        typeSelectTimer_.elapsed() < QApplication::keyboardInputInterval();
+    const bool goesOn =
+        typeSelectTimer_.isValid() && typeSelectTimer_.elapsed() < QApplication::keyboardInputInterval();
     typeSelectString_ = goesOn ? typeSelectString_ + search : search;
     typeSelectTimer_.start();
     const int64_t selected = SelectedRow(this);

@@ -5,8 +5,8 @@
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "register/pref_controller.h"
-#include "register/register_table_model.h"
 #include "register/register_snapshot.h"
+#include "register/register_table_model.h"
 #include "register/status_view.h"
 #include "register/table_view.h"
 #include "shell/toolbar_view.h"
@@ -75,7 +75,8 @@ PRWindowController* PRWindowController::create(std::unique_ptr<PRDocument> docum
     return new PRWindowController(std::move(document));
 }
 
-PRWindowController::PRWindowController(std::unique_ptr<PRDocument> document) : KLDocumentWC(std::move(document)) {
+PRWindowController::PRWindowController(std::unique_ptr<PRDocument> document)
+    : KLDocumentWC(std::move(document)) {
     buildWindow();
     awakeFromNib();
 }
@@ -116,10 +117,18 @@ void PRWindowController::buildWindow() {
     const int money = TextWidth(metrics, QStringLiteral("$000,000.00"));
     const int date = TextWidth(metrics, QStringLiteral("00/00/0000"));
     const int stamp = TextWidth(metrics, QStringLiteral("00/00/0000 00:00"));
-    const int widths[kColumnCount] = {stamp, stamp, date, TextWidth(metrics, QStringLiteral("discover")), 0,
-                                      TextWidth(metrics, g_columNames[kColumnCleared]), money, money,
-                                      money + 10, TextWidth(metrics, g_columNames[kColumnTax]),
-                                      TextWidth(metrics, g_columNames[kColumnVoid]), 0};
+    const int widths[kColumnCount] = {stamp,
+                                      stamp,
+                                      date,
+                                      TextWidth(metrics, QStringLiteral("discover")),
+                                      0,
+                                      TextWidth(metrics, g_columNames[kColumnCleared]),
+                                      money,
+                                      money,
+                                      money + 10,
+                                      TextWidth(metrics, g_columNames[kColumnTax]),
+                                      TextWidth(metrics, g_columNames[kColumnVoid]),
+                                      TextWidth(metrics, QStringLiteral("A memo of some length"))};
     for (int column = 0; column < kColumnCount; ++column) {
         if (widths[column] == 0) {
             header->setSectionResizeMode(column, QHeaderView::Stretch);
@@ -201,14 +210,16 @@ void PRWindowController::placeWindow() {
     }
     const QRect visible = screen->availableGeometry();
     if (visible.width() >= kWideScreen) {
-        mainWindow->setGeometry(visible.x(), visible.y(), int(std::floor(visible.width() * 0.75)), visible.height());
+        mainWindow->setGeometry(visible.x(), visible.y(), int(std::floor(visible.width() * 0.75)),
+                                visible.height());
     } else {
         mainWindow->setWindowState(mainWindow->windowState() | Qt::WindowMaximized);
     }
 }
 
 KLToolbarSegments* PRWindowController::accountSwitch() const {
-    return qobject_cast<KLToolbarSegments*>(toolbarView_->viewForGuid(QString::fromLatin1(kAccountSwitchGuid)));
+    return qobject_cast<KLToolbarSegments*>(
+        toolbarView_->viewForGuid(QString::fromLatin1(kAccountSwitchGuid)));
 }
 
 void PRWindowController::showAccountTab() {
@@ -261,8 +272,8 @@ void PRWindowController::tableViewSelectionDidChange() {
 }
 
 void PRWindowController::updateHighlightTool() {
-    toolbarView_->setEnabledForToolWithAction(
-        !document()->isLocked() && SelectedRow(transactionTable_) >= 0, QStringLiteral("highlight"));
+    toolbarView_->setEnabledForToolWithAction(!document()->isLocked() && SelectedRow(transactionTable_) >= 0,
+                                              QStringLiteral("highlight"));
 }
 
 void PRWindowController::sortDescriptorsDidChange(RegisterColumn column, bool ascending) {
@@ -428,7 +439,8 @@ void PRWindowController::selectRows(const QList<int64_t>& rows) {
     }
     QItemSelectionModel* model = transactionTable_->selectionModel();
     if (!rows.isEmpty()) {
-        model->setCurrentIndex(tableModel_->index(int(rows.front()), kColumnDate), QItemSelectionModel::NoUpdate);
+        model->setCurrentIndex(tableModel_->index(int(rows.front()), kColumnDate),
+                               QItemSelectionModel::NoUpdate);
     }
     model->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }

@@ -193,9 +193,11 @@ class PRWindowController : public KLDocumentWC,
     QString undoActionName(int32_t descriptor, const void* data) override;
     void freeUndoAction(int32_t action, int32_t descriptor, void* data, bool freeAll) override;
     void didPopUndoAction(int32_t action, int32_t descriptor, void* data) override;
-    // Records a step; touched names the rows the change edits in place (null:
-    // every row of the snapshot). NO: change nothing.
-    bool recordUndo(int32_t action, int32_t descriptor, const PRTransactionList* touched = nullptr);
+    // Records a step; touched names the rows the change edits in place (none
+    // for changes of the row list alone). NO: change nothing.
+    bool recordUndo(int32_t action, int32_t descriptor, const PRTransactionList& touched);
+    // The same for a change that may edit any row.
+    bool recordUndoOfEveryRow(int32_t action, int32_t descriptor);
 
     // --- KLToolbarDelegate
 

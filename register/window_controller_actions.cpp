@@ -25,8 +25,6 @@
 
 namespace {
 
-const PRTransactionList kNoRowsEdited;
-
 QString PasteboardType() {
     return QString::fromLatin1(PRWindowController::kPasteboardType);
 }
@@ -46,7 +44,7 @@ void PRWindowController::addTransaction() {
         return;
     }
     PRDocument* doc = document();
-    if (doc->isLocked() || !recordUndo(kUndoShownAccount, kUndoNewTransaction, &kNoRowsEdited)) {
+    if (doc->isLocked() || !recordUndo(kUndoShownAccount, kUndoNewTransaction, {})) {
         return;
     }
     auto transaction = std::make_shared<PRTransaction>();
@@ -71,7 +69,7 @@ void PRWindowController::addTransaction() {
 
 void PRWindowController::insertDisplayedRows(int64_t first, const PRTransactionList& rows) {
     PRTransactionList& shown = document()->displayTrans();
-    first = qBound<int64_t>(0, first, shown.size());
+    first = qBound(int64_t(0), first, int64_t(shown.size()));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         shown.insert(first + i, rows[i]);
     }
@@ -96,7 +94,7 @@ bool PRWindowController::deleteSelection() {
     QList<int64_t> rows;
     const PRTransactionList selected = selectedTransactions(&rows);
     // Nothing selected: nothing to take back either.
-    if (selected.isEmpty() || !recordUndo(kUndoShownAccount, kUndoDelete, &kNoRowsEdited)) {
+    if (selected.isEmpty() || !recordUndo(kUndoShownAccount, kUndoDelete, {})) {
         return false;
     }
     PRDocument* doc = document();
@@ -157,8 +155,9 @@ void PRWindowController::copy() {
 
 void PRWindowController::paste() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    const QString xml = data && data->hasFormat(PasteboardType()) ? QString::fromUtf8(data->data(PasteboardType()))
-                                                                   : QString();
+    const QString xml = data && data->hasFormat(PasteboardType())
+                            ? QString::fromUtf8(data->data(PasteboardType()))
+                            : QString();
     normalize();
     if (!transactionTable_->commitEditing()) {
         return;
@@ -168,7 +167,8 @@ void PRWindowController::paste() {
     Money sum = 0;
     register_xml::InstallPennyrollDecoder();
     std::unique_ptr<KLXmlDecoder> decoder = xml.isEmpty() ? nullptr : KLXmlDecoder::create(xml);
-    if (decoder && decoder->getNextTag() && decoder->key() == kKeyTransactions && register_xml::IsOpening(*decoder)) {
+    if (decoder && decoder->getNextTag() && decoder->key() == kKeyTransactions &&
+        register_xml::IsOpening(*decoder)) {
         while (decoder->getNextTag() && !register_xml::IsClosing(*decoder, kKeyTransactions)) {
             if (decoder->key() != kKeyTrans || !register_xml::IsOpening(*decoder)) {
                 continue;
@@ -191,7 +191,7 @@ void PRWindowController::paste() {
         QApplication::beep();
         return;
     }
-    if (!recordUndo(kUndoShownAccount, kUndoPaste, &kNoRowsEdited)) {
+    if (!recordUndo(kUndoShownAccount, kUndoPaste, {})) {
         return;
     }
     doc->currentAccount().transactions().append(pasted);
@@ -217,7 +217,7 @@ void PRWindowController::paste() {
 void PRWindowController::changeCleared() {
     QList<int64_t> rows;
     const PRTransactionList selected = selectedTransactions(&rows);
-    if (selected.isEmpty() || !recordUndo(kUndoShownAccountChange, kUndoClearedFlag, &selected)) {
+    if (selected.isEmpty() || !recordUndo(kUndoShownAccountChange, kUndoClearedFlag, selected)) {
         return;
     }
     PRDocument* doc = document();
@@ -253,7 +253,7 @@ void PRWindowController::checkboxChanged(int64_t row, RegisterColumn column) {
         return;
     }
     const PRTransactionList touched{transaction};
-    if (!recordUndo(kUndoShownAccountChange, kUndoChangeTransaction, &touched)) {
+    if (!recordUndo(kUndoShownAccountChange, kUndoChangeTransaction, touched)) {
         return;
     }
     transactionTable_->setSuppressScrollEvent(tableModel_->index(int(row), column));
@@ -281,7 +281,7 @@ void PRWindowController::checkboxChanged(int64_t row, RegisterColumn column) {
 void PRWindowController::toggleVoid() {
     QList<int64_t> rows;
     const PRTransactionList selected = selectedTransactions(&rows);
-    if (selected.isEmpty() || !recordUndo(kUndoShownAccountChange, kUndoVoidStatus, &selected)) {
+    if (selected.isEmpty() || !recordUndo(kUndoShownAccountChange, kUndoVoidStatus, selected)) {
         return;
     }
     for (const PRTransactionRef& transaction : selected) {
@@ -298,7 +298,7 @@ void PRWindowController::toggleVoid() {
 void PRWindowController::toggleTax() {
     QList<int64_t> rows;
     const PRTransactionList selected = selectedTransactions(&rows);
-    if (selected.isEmpty() || !recordUndo(kUndoShownAccountChange, kUndoTaxFlag, &selected)) {
+    if (selected.isEmpty() || !recordUndo(kUndoShownAccountChange, kUndoTaxFlag, selected)) {
         return;
     }
     const uint64_t now = CurrentTimeStamp();
@@ -311,7 +311,7 @@ void PRWindowController::toggleTax() {
 
 void PRWindowController::highlight() {
     const PRTransactionList selected = selectedTransactions();
-    if (selected.isEmpty() || !recordUndo(kUndoShownAccountChange, kUndoHighlight, &selected)) {
+    if (selected.isEmpty() || !recordUndo(kUndoShownAccountChange, kUndoHighlight, selected)) {
         return;
     }
     for (const PRTransactionRef& transaction : selected) {
@@ -398,7 +398,8 @@ void PRWindowController::scrollSelectionToVisible() {
 // --- The file
 
 void PRWindowController::exportDocument() {
-    const QString folder = QFileDialog::getExistingDirectory(window(), QStringLiteral("Select a folder to export to"));
+    const QString folder =
+        QFileDialog::getExistingDirectory(window(), QStringLiteral("Select a folder to export to"));
     normalize();
     if (!folder.isEmpty()) {
         document()->exportToFolder(folder);
@@ -438,8 +439,9 @@ void PRWindowController::revertDocument() {
     normalize();
     KLAlert::sharedInstance().startAlertMessage(
         QStringLiteral("Revert changes to \"%1\"?").arg(miniwindowTitle()),
-        QStringLiteral("The document will be reset to the most recently saved version. Your current changes will "
-                       "be lost."),
+        QStringLiteral(
+            "The document will be reset to the most recently saved version. Your current changes will "
+            "be lost."),
         {QStringLiteral("Revert"), QStringLiteral("Cancel")}, false, window(),
         [this](KLAlertController&, int64_t button, uint64_t) {
             if (button == 0 && document()->revert()) {

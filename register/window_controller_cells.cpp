@@ -29,14 +29,15 @@ void PRWindowController::setObjectValue(const QString& value, RegisterColumn col
         return;
     }
     const bool fresh = transaction == freshTransaction_;
-    CellCommit commit{transaction, column, row, cleanUp(value, false, false), fresh ? cellEndKey_ : CellEndKey::None};
+    CellCommit commit{transaction, column, row, cleanUp(value, false, false),
+                      fresh ? cellEndKey_ : CellEndKey::None};
     const bool endsRow = commit.key == CellEndKey::Return || commit.key == CellEndKey::KeypadEnter;
     // The type is judged before the cell is committed; a row gets one mirror.
     const bool transferMode =
         endsRow && transaction->type() == kTypeTransfer && mirroredTransaction_.lock() != transaction;
     const PRTransactionList touched{transaction};
-    const bool recorded = transferMode ? recordUndo(kUndoWholeDocument, kUndoTransfer, &touched)
-                                       : recordUndo(kUndoShownAccountChange, kUndoChangeTransaction, &touched);
+    const bool recorded = transferMode ? recordUndo(kUndoWholeDocument, kUndoTransfer, touched)
+                                       : recordUndo(kUndoShownAccountChange, kUndoChangeTransaction, touched);
     if (!recorded) {
         return;
     }
@@ -82,9 +83,10 @@ PRWindowController::CellChange PRWindowController::commitDate(CellCommit& commit
     QString reason;
     const DayIndex date = ParseIntoDayIndex(*commit.text, &reason);
     if (!reason.isNull()) {
-        GiveRegisterAlert(QStringLiteral("Invalid date."),
-                          FormatString(u"The date you entered, %@, is not a valid date: %@. Please enter a new value.",
-                                       {*commit.text, reason}));
+        GiveRegisterAlert(
+            QStringLiteral("Invalid date."),
+            FormatString(u"The date you entered, %@, is not a valid date: %@. Please enter a new value.",
+                         {*commit.text, reason}));
         return CellChange::None;
     }
     PRTransaction& transaction = *commit.transaction;

@@ -7,6 +7,7 @@
 #include "shell/application_windows.h"
 #include "shell/popover_base_vc.h"
 #include "shell/search_field.h"
+#include "shell/toolbar_edit_view.h"
 #include "shell/toolbar_view.h"
 
 #include <QAction>
@@ -76,6 +77,8 @@ const QHash<QString, Command>& Commands() {
         {QStringLiteral("undo"), {Rule::UndoList, &C::undoEdit}},
         {QStringLiteral("redo"), {Rule::UndoList, &C::redoEdit}},
         {QStringLiteral("toggleToolbar"), {Rule::Toolbar, [](C& c) { c.toolbarView()->toggleToolbar(); }}},
+        {QStringLiteral("customizeToolbar"),
+         {Rule::Toolbar, [](C& c) { c.toolbarView()->customizeToolbar(); }}},
     };
     return commands;
 }
@@ -101,8 +104,8 @@ void PRWindowController::performAction(const QString& action, QAction* sender) {
 bool PRWindowController::validateAction(const QString& action, QAction* item) {
     KLPopoverBaseVC::closePopovers();
     const auto command = Commands().constFind(action);
-    if (command == Commands().constEnd() || isClosed() || toolbarView_->isCustomizing() || ModalWindow() ||
-        AttachedSheet(window())) {
+    if (command == Commands().constEnd() || isClosed() || KLToolbarEditView::isCustomizingOver(window()) ||
+        ModalWindow() || AttachedSheet(window())) {
         return false;
     }
     const PRDocument* doc = document();
@@ -111,7 +114,8 @@ bool PRWindowController::validateAction(const QString& action, QAction* item) {
     const bool selection = SelectedRow(transactionTable_) >= 0;
     if (item && (action == QLatin1String("showChangeDate") || action == QLatin1String("showEntryDate"))) {
         item->setCheckable(true);
-        item->setChecked(action == QLatin1String("showChangeDate") ? doc->showChangeDate() : doc->showEntryDate());
+        item->setChecked(action == QLatin1String("showChangeDate") ? doc->showChangeDate()
+                                                                   : doc->showEntryDate());
     }
     switch (command->rule) {
         case Rule::Always:
@@ -141,7 +145,8 @@ bool PRWindowController::validateAction(const QString& action, QAction* item) {
         }
         case Rule::Toolbar:
             if (item) {
-                item->setProperty(KLToolbarView::kMenuActionProperty, action);
+                // The toolbar names its commands with the colon.
+                item->setProperty(KLToolbarView::kMenuActionProperty, action + QLatin1Char(':'));
                 return toolbarView_->validateMenuItem(item);
             }
             return true;
@@ -166,31 +171,81 @@ namespace {
 const ToolbarItemRecord kToolbarItems[] = {
     {kToolbarSpaceItem, nullptr, nullptr, "Space", nullptr, nullptr, 0, {0, 0}, 0, 0, 0},
     {kToolbarFlexibleSpaceItem, nullptr, nullptr, "Flexible Space", nullptr, nullptr, 0, {0, 0}, 0, 0, 0},
-    {PRWindowController::kAccountSwitchGuid, kSegmentsItemClass, "Account", nullptr, nullptr, nullptr, 1,
-     {167, 21}, 1, 0, 0},
-    {"DDC59E8B-0142-4C82-86C6-73109FB0A80B", "HighlightTool", "Highlight", nullptr, "highlight",
-     "Toggle highlight on selected transactions", 0, {0, 0}, 0, 0, 0},
-    {"0690AD2C-6662-4A37-BB1C-AAB17473CA12", "Reconcile", "Reconcile", nullptr, "reconcile", nullptr, 0, {0, 0}, 0,
-     0, 0},
-    {"3CD3F7CD-E57D-4937-A853-155F8EBB3280", kSearchFieldItemClass, nullptr, "Search", "quickFind", nullptr, 0,
-     {1, 1}, 0, 0, 1},
-    {"A88787AB-D9F8-40B1-B264-8C405E0A41A0", "Everything", "Show All", nullptr, "showAll", nullptr, 0, {0, 0}, 0, 0,
+    {PRWindowController::kAccountSwitchGuid,
+     kSegmentsItemClass,
+     "Account",
+     nullptr,
+     nullptr,
+     nullptr,
+     1,
+     {167, 21},
+     1,
+     0,
      0},
-    {"F7AF6B8A-A917-4F50-8A9C-A39C4D630829", "Transfer", "Transfer", nullptr, "transfer", nullptr, 0, {0, 0}, 0, 0,
+    {"DDC59E8B-0142-4C82-86C6-73109FB0A80B",
+     "HighlightTool",
+     "Highlight",
+     nullptr,
+     "highlight",
+     "Toggle highlight on selected transactions",
+     0,
+     {0, 0},
+     0,
+     0,
+     0},
+    {"0690AD2C-6662-4A37-BB1C-AAB17473CA12",
+     "Reconcile",
+     "Reconcile",
+     nullptr,
+     "reconcile",
+     nullptr,
+     0,
+     {0, 0},
+     0,
+     0,
+     0},
+    {"3CD3F7CD-E57D-4937-A853-155F8EBB3280",
+     kSearchFieldItemClass,
+     nullptr,
+     "Search",
+     "quickFind",
+     nullptr,
+     0,
+     {1, 1},
+     0,
+     0,
+     1},
+    {"A88787AB-D9F8-40B1-B264-8C405E0A41A0",
+     "Everything",
+     "Show All",
+     nullptr,
+     "showAll",
+     nullptr,
+     0,
+     {0, 0},
+     0,
+     0,
+     0},
+    {"F7AF6B8A-A917-4F50-8A9C-A39C4D630829",
+     "Transfer",
+     "Transfer",
+     nullptr,
+     "transfer",
+     nullptr,
+     0,
+     {0, 0},
+     0,
+     0,
      0},
 };
 
 }  // namespace
 
 QStringList PRWindowController::defaultToolbarItems() {
-    return {QString::fromLatin1(kAccountSwitchGuid),
-            QString::fromLatin1(kToolbarFlexibleSpaceItem),
-            QString::fromLatin1(kToolbarItems[6].guid),
-            QString::fromLatin1(kToolbarItems[4].guid),
-            QString::fromLatin1(kToolbarItems[7].guid),
-            QString::fromLatin1(kToolbarItems[3].guid),
-            QString::fromLatin1(kToolbarFlexibleSpaceItem),
-            QString::fromLatin1(kToolbarItems[5].guid)};
+    return {QString::fromLatin1(kAccountSwitchGuid),        QString::fromLatin1(kToolbarFlexibleSpaceItem),
+            QString::fromLatin1(kToolbarItems[6].guid),     QString::fromLatin1(kToolbarItems[4].guid),
+            QString::fromLatin1(kToolbarItems[7].guid),     QString::fromLatin1(kToolbarItems[3].guid),
+            QString::fromLatin1(kToolbarFlexibleSpaceItem), QString::fromLatin1(kToolbarItems[5].guid)};
 }
 
 uint64_t PRWindowController::numberOfToolbarItems() {

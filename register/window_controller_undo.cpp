@@ -13,10 +13,12 @@
 namespace {
 
 const std::array<QString, 12> kUndoNames = {
-    QStringLiteral("New Transaction"), QStringLiteral("Balances"),      QStringLiteral("Cleared Flag"),
-    QStringLiteral("Cut"),             QStringLiteral("Delete"),        QStringLiteral("Change Transaction"),
-    QStringLiteral("Highlight"),       QStringLiteral("Paste"),         QStringLiteral("Reconcile"),
-    QStringLiteral("Tax Flag"),        QStringLiteral("Transfer"),      QStringLiteral("Void Status"),
+    QStringLiteral("New Transaction"), QStringLiteral("Balances"),
+    QStringLiteral("Cleared Flag"),    QStringLiteral("Cut"),
+    QStringLiteral("Delete"),          QStringLiteral("Change Transaction"),
+    QStringLiteral("Highlight"),       QStringLiteral("Paste"),
+    QStringLiteral("Reconcile"),       QStringLiteral("Tax Flag"),
+    QStringLiteral("Transfer"),        QStringLiteral("Void Status"),
 };
 
 RegisterUndoData& UndoData(void* data) {
@@ -25,8 +27,12 @@ RegisterUndoData& UndoData(void* data) {
 
 }  // namespace
 
-bool PRWindowController::recordUndo(int32_t action, int32_t descriptor, const PRTransactionList* touched) {
-    return undoManager_->setUndoAction(action, descriptor, reinterpret_cast<uintptr_t>(touched));
+bool PRWindowController::recordUndo(int32_t action, int32_t descriptor, const PRTransactionList& touched) {
+    return undoManager_->setUndoAction(action, descriptor, reinterpret_cast<uintptr_t>(&touched));
+}
+
+bool PRWindowController::recordUndoOfEveryRow(int32_t action, int32_t descriptor) {
+    return undoManager_->setUndoAction(action, descriptor, 0);
 }
 
 bool PRWindowController::setUndoAction(int32_t action, int32_t descriptor, void* data, uint64_t context) {
@@ -82,7 +88,8 @@ bool PRWindowController::undoOrRedo(int32_t* action, int32_t descriptor, void* d
 }
 
 QString PRWindowController::undoActionName(int32_t descriptor, const void* data) {
-    return descriptor >= 0 && size_t(descriptor) < kUndoNames.size() ? kUndoNames[size_t(descriptor)] : QString();
+    return descriptor >= 0 && size_t(descriptor) < kUndoNames.size() ? kUndoNames[size_t(descriptor)]
+                                                                     : QString();
 }
 
 void PRWindowController::freeUndoAction(int32_t action, int32_t descriptor, void* data, bool freeAll) {
