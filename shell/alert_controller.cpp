@@ -1,6 +1,8 @@
 #include "shell/alert_controller.h"
 
-#include <QApplication>
+#include "foundation/char_types.h"
+#include "foundation/kernel.h"
+
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -66,7 +68,7 @@ KLAlertController::~KLAlertController() = default;
 
 void KLAlertController::buildWindow() {
     setFocusPolicy(Qt::StrongFocus);
-    QFont messageFont = QApplication::font();
+    QFont messageFont = g_systemFont;
     messageFont.setBold(true);
     messageField_ = new QLabel(this);
     messageField_->setObjectName(QStringLiteral("messageField"));
@@ -77,7 +79,7 @@ void KLAlertController::buildWindow() {
     infoField_ = new QLabel(this);
     infoField_->setObjectName(QStringLiteral("infoField"));
     infoField_->setGeometry(kInfoFrame);
-    infoField_->setFont(QApplication::font());
+    infoField_->setFont(g_systemFont);
     infoField_->setWordWrap(true);
     infoField_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     infoField_->setContentsMargins(kInfoSidePadding, 0, kInfoSidePadding, 0);
@@ -190,7 +192,8 @@ int KLAlertController::keyAnswer(const QKeyEvent* event) const {
     }
     const QChar typed = TypedCharacter(event);
     const QString title = buttons_[2]->text();
-    if (typed.isNull() || title.isEmpty() || typed.toLower() != title.at(0).toLower()) {
+    if (typed.isNull() || title.isEmpty() ||
+        LowerCaseChar(typed.unicode()) != LowerCaseChar(title.at(0).unicode())) {
         return -1;
     }
     return 2;
