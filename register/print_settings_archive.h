@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFont>
+#include <QPageLayout>
+
+#include <optional>
+
+// The stored forms of the print font and the page setup in the user
+// defaults. Readers answer nullopt for data they cannot use, so a damaged
+// setting falls back to its default instead of printing on nonsense.
+
+// The font's description text (QFont::toString) as UTF-8.
+QByteArray FontToData(const QFont& font);
+// Null for empty data, a description Qt cannot read or a size that is not
+// positive.
+std::optional<QFont> FontFromData(const QByteArray& data);
+
+// Page size (id, and the size in points for a custom size), orientation and
+// margins in points, as compact JSON.
+QByteArray PageLayoutToData(const QPageLayout& layout);
+// Null for anything but a complete record of a page that has room inside its
+// margins.
+std::optional<QPageLayout> PageLayoutFromData(const QByteArray& data);
+
+// The printer's default paper (by the locale without a printer), landscape.
+QPageLayout DefaultPrintLayout();
