@@ -42,7 +42,7 @@ std::unique_ptr<PRAccount> PRAccount::initWithXml(KLXmlDecoder& decoder, PRDocum
                 account->lastStatementBalance_ = decoder.longValue();
                 break;
             case kKeyDate:
-                account->lastStatementDate_ = ParseIntoDayIndex(Text(decoder));
+                account->lastStatementDate_ = ParseIntoDayIndex(register_xml::TextView(decoder));
                 break;
             case kKeyTransactions:
                 if (IsOpening(decoder)) {

@@ -39,7 +39,8 @@ void AddFlag(KLXmlEncoder& encoder, RegisterKey key, bool flag) {
     }
 }
 
-void WriteStrings(KLXmlEncoder& encoder, RegisterKey listKey, RegisterKey entryKey, const QStringList& strings) {
+void WriteStrings(KLXmlEncoder& encoder, RegisterKey listKey, RegisterKey entryKey,
+                  const QStringList& strings) {
     encoder.openTag(Name(listKey));
     for (qsizetype i = 0; i < strings.size(); ++i) {
         encoder.addAttribute(Name(kKeySeq), int64_t(i));
@@ -112,8 +113,9 @@ bool PRDocument::loadNativeFile(const QString& path) {
     std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::createWithFile(path, &error);
     QString format;
     if (!loadFromXml(decoder.get(), &format)) {
-        const QString why = decoder ? decoder->error() : reason(error);
-        GiveRegisterAlert(QStringLiteral("Can't open file."), FormatString(format, {lastPathComponent(path), why}));
+        const QString why = decoder ? decoder->error().value_or(QString()) : reason(error);
+        GiveRegisterAlert(QStringLiteral("Can't open file."),
+                          FormatString(format, {lastPathComponent(path), why}));
         return false;
     }
     sortNames();
@@ -145,8 +147,8 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
         return false;
     }
     if (!IsVersionOne(*version)) {
-        *errorFormat =
-            QStringLiteral("I can't read the file \"%@\". It was created by a later version of Varnik Pennyroll.");
+        *errorFormat = QStringLiteral(
+            "I can't read the file \"%@\". It was created by a later version of Varnik Pennyroll.");
         return false;
     }
     const int64_t subVersion = decoder.integerAttributeForTag(Name(kKeySub));
@@ -184,14 +186,15 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
         }
     }
     // A damaged or cut-off file is refused rather than read in part.
-    if (decoder.error().isEmpty()) {
+    if (!decoder.error()) {
         if (decoder.level() != 0) {
             decoder.setError(QStringLiteral("The file ends before the register does."));
         } else if (damagedReference_) {
-            decoder.setError(QStringLiteral("A transaction refers to a description or memo the file does not hold."));
+            decoder.setError(
+                QStringLiteral("A transaction refers to a description or memo the file does not hold."));
         }
     }
-    if (!decoder.error().isEmpty()) {
+    if (decoder.error()) {
         *errorFormat = QString::fromUtf16(kCannotReadFormat);
         return false;
     }
@@ -246,7 +249,7 @@ void PRDocument::readAttributes(KLXmlDecoder& decoder, int64_t subVersion) {
                 state_.currentColumn = RegisterColumn(decoder.integerValue());
                 break;
             case kKeyDate:
-                state_.savedStatementDate = ParseIntoDayIndex(Text(decoder));
+                state_.savedStatementDate = ParseIntoDayIndex(register_xml::TextView(decoder));
                 break;
             case kKeyFrame: {
                 QRectF frame = RectFromString(Text(decoder));

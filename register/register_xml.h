@@ -22,7 +22,14 @@ inline bool IsClosing(const KLXmlDecoder& decoder, RegisterKey key) {
 
 // The element's text; an element without text (the writer's form of an empty
 // string) gives the empty string.
-QString Text(const KLXmlDecoder& decoder);
+inline QString Text(const KLXmlDecoder& decoder) {
+    return decoder.hasValue() ? *decoder.value() : QStringLiteral("");
+}
+
+// The same, valid until the next step, for reading numbers and dates.
+inline QStringView TextView(const KLXmlDecoder& decoder) {
+    return decoder.valueView();
+}
 
 // Reads steps up to the closing tag of the element with the key, or the end.
 void SkipTo(KLXmlDecoder& decoder, RegisterKey key);
@@ -32,8 +39,13 @@ inline const QString& Name(RegisterKey key) {
     return RegisterKeyName(key);
 }
 
-// Makes the register vocabulary the decoder's process-wide key table, making
-// the table at the first call.
+// Makes the register vocabulary (g_pennyrollDecoder) the decoder's class-wide
+// key table; every register reader calls it before it starts, because other
+// readers install their own tables.
 void InstallPennyrollDecoder();
 
 }  // namespace register_xml
+
+// The register file's element names with their keys 1 to 46, made at the
+// first use.
+const KLXmlKeyTablePtr& PennyrollDecoder();

@@ -34,7 +34,7 @@ void WriteText(const QString& path, const QString& text) {
 QStringList LinesWithoutVersions(const QString& text) {
     QStringList lines = text.split(u'\n');
     lines.removeIf([](const QString& line) {
-        return line.trimmed().startsWith(u"<app_ver>") || line.trimmed().startsWith(u"<sys_ver>");
+        return line.trimmed().startsWith(u"<app_ver") || line.trimmed().startsWith(u"<sys_ver");
     });
     return lines;
 }
@@ -51,7 +51,8 @@ class RegisterFileTest : public ::testing::Test {
     QString path(const QString& name) const { return folder_.filePath(name); }
 
     // A file holding the text, opened into a new document.
-    bool openText(PRDocument& document, const QString& text, const QString& name = QStringLiteral("Test.HMpennyroll")) {
+    bool openText(PRDocument& document, const QString& text,
+                  const QString& name = QStringLiteral("Test.HMpennyroll")) {
         WriteText(path(name), text);
         return document.loadNativeFile(path(name));
     }
@@ -69,7 +70,8 @@ const QString kHousehold = QStringLiteral("household.HMpennyroll");
 
 TEST_F(RegisterFileTest, TheHouseholdRegisterOpensWithBothAccountsAndItsState) {
     PRDocument document;
-    ASSERT_TRUE(document.loadNativeFile(testing_support::FixturePath(kHousehold))) << alerts_.messages().join(u' ').toStdString();
+    ASSERT_TRUE(document.loadNativeFile(testing_support::FixturePath(kHousehold)))
+        << alerts_.messages().join(u' ').toStdString();
     EXPECT_TRUE(alerts_.alerts.empty());
     EXPECT_EQ(document.filePath(), testing_support::FixturePath(kHousehold));
 
@@ -95,9 +97,9 @@ TEST_F(RegisterFileTest, TheHouseholdRegisterOpensWithBothAccountsAndItsState) {
     EXPECT_EQ(document.windowFrame(), QRectF(120, 80, 1100, 700));
 
     // Every type, in file order.
-    const TransactionType types[] = {kTypeDeposit, kTypeCheck,    kTypeCheck,    kTypeAmex,  kTypeBillpay,
-                                     kTypeTransfer, kTypeVisa,    kTypeMaster,   kTypeDiscover, kTypeCredit,
-                                     kTypeDebit,    kTypeBlank,   kTypeFirstCustom, kTypeDeposit, kTypeDebit};
+    const TransactionType types[] = {kTypeDeposit,  kTypeCheck, kTypeCheck,       kTypeAmex,     kTypeBillpay,
+                                     kTypeTransfer, kTypeVisa,  kTypeMaster,      kTypeDiscover, kTypeCredit,
+                                     kTypeDebit,    kTypeBlank, kTypeFirstCustom, kTypeDeposit,  kTypeDebit};
     for (int i = 0; i < 15; ++i) {
         EXPECT_EQ(checking.transactions()[i]->type(), types[i]) << i;
     }
@@ -117,7 +119,8 @@ TEST_F(RegisterFileTest, TheHouseholdRegisterOpensWithBothAccountsAndItsState) {
     EXPECT_EQ(voided.originalClearState(), kClearedNow);
     EXPECT_EQ(checking.transactions()[14]->date(), 0);
     // Rows that share a description share its text.
-    EXPECT_EQ(checking.transactions()[3]->name()->constData(), checking.transactions()[6]->name()->constData());
+    EXPECT_EQ(checking.transactions()[3]->name()->constData(),
+              checking.transactions()[6]->name()->constData());
 
     // The description list is sorted for completion.
     EXPECT_EQ(document.nameStrings().size(), 17);
@@ -131,7 +134,8 @@ TEST_F(RegisterFileTest, SavingAnUneditedRegisterWritesTheSameText) {
     ASSERT_TRUE(document.loadNativeFile(testing_support::FixturePath(kHousehold)));
     const QString saved = document.archive(false);
     EXPECT_EQ(LinesWithoutVersions(saved), LinesWithoutVersions(original));
-    EXPECT_TRUE(saved.startsWith(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pennyroll version=\"1\" sub=\"1\">\n"));
+    EXPECT_TRUE(saved.startsWith(
+        u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pennyroll version=\"1\" sub=\"1\">\n"));
 
     KLError error;
     ASSERT_TRUE(document.saveCore(path(QStringLiteral("Copy.HMpennyroll")), false, &error));
@@ -148,8 +152,8 @@ TEST_F(RegisterFileTest, RunningBalancesOfTheHouseholdRegister) {
     document.sortAllTransactions(true);
     const PRTransactionList& rows = document.checkingAccount().transactions();
     // By date: the undated fee first, the voided fuel row counting nothing.
-    const Money balances[] = {-500,   249500, 237500, 233000, 224001, 74001,  24001, 21651,
-                              21651,  19652,  21152,  15152,  14152,  12152,  312152};
+    const Money balances[] = {-500,  249500, 237500, 233000, 224001, 74001, 24001, 21651,
+                              21651, 19652,  21152,  15152,  14152,  12152, 312152};
     ASSERT_EQ(rows.size(), 15);
     for (int i = 0; i < 15; ++i) {
         EXPECT_EQ(rows[i]->balance(), balances[i]) << i << " " << rows[i]->name()->toStdString();
@@ -177,9 +181,9 @@ TEST_F(RegisterFileTest, SortOrdersOfTheHouseholdRegister) {
     document.setCurrentColumn(kColumnPayment);
     document.sortTransactions();
     EXPECT_EQ(NamesOf(document.displayTrans()),
-              (QStringList{"Bank fee", "Parking", "Streaming", "Farmers market", "Acme Books", "Hardware Depot",
-                           "ATM", "Fuel Stop", "Acme Books", "Corner Grocer", "Transfer to savings", "City Rent",
-                           "Opening deposit", "Refund", "Payroll"}));
+              (QStringList{"Bank fee", "Parking", "Streaming", "Farmers market", "Acme Books",
+                           "Hardware Depot", "ATM", "Fuel Stop", "Acme Books", "Corner Grocer",
+                           "Transfer to savings", "City Rent", "Opening deposit", "Refund", "Payroll"}));
 
     document.setCurrentColumn(kColumnDescription);
     document.setSortAscending(false);
@@ -217,17 +221,21 @@ TEST_F(RegisterFileTest, ExportLinesOfTheHouseholdRegister) {
     const QStringList savings = ReadText(path(QStringLiteral("household Savings.txt"))).split(u'\n');
     ASSERT_EQ(checking.size(), 17);
     ASSERT_EQ(savings.size(), 6);
-    EXPECT_EQ(checking[0], QStringLiteral("Entry date\tChange date\tDate\t#\tDescription\tCleared\tPayment\tDeposit\t"
-                                          "Tax\tVoid\tMemo"));
+    EXPECT_EQ(checking[0],
+              QStringLiteral("Entry date\tChange date\tDate\t#\tDescription\tCleared\tPayment\tDeposit\t"
+                             "Tax\tVoid\tMemo"));
     // Sorted by date: the undated fee first.
     EXPECT_EQ(checking[1], QStringLiteral("3/21/2023 8:00:00\t3/21/2023 8:00:00\t<Unknown>\t\tBank fee\t\t"
                                           "$5.00\t\t\t\tmonthly"));
-    EXPECT_EQ(checking[4], QStringLiteral("1/6/2023 7:45:30\t1/6/2023 7:45:30\t01/05/2023\t101★\tHardware Depot\t✓\t"
-                                          "$45.00\t\t\t\t"));
-    EXPECT_EQ(checking[9], QStringLiteral("3/3/2023 19:30:00\t3/4/2023 10:00:00\t03/03/2023\tmaster\tFuel Stop\t-\t"
-                                          "$75.00\t\t\t✓\t"));
-    EXPECT_EQ(savings[4], QStringLiteral("3/31/2023 23:59:59\t3/31/2023 23:59:59\t03/31/2023\t\tInterest\t\t\t$1.25\t"
-                                         "✓\t\t"));
+    EXPECT_EQ(checking[4],
+              QStringLiteral("1/6/2023 7:45:30\t1/6/2023 7:45:30\t01/05/2023\t101★\tHardware Depot\t✓\t"
+                             "$45.00\t\t\t\t"));
+    EXPECT_EQ(checking[9],
+              QStringLiteral("3/3/2023 19:30:00\t3/4/2023 10:00:00\t03/03/2023\tmaster\tFuel Stop\t-\t"
+                             "$75.00\t\t\t✓\t"));
+    EXPECT_EQ(savings[4],
+              QStringLiteral("3/31/2023 23:59:59\t3/31/2023 23:59:59\t03/31/2023\t\tInterest\t\t\t$1.25\t"
+                             "✓\t\t"));
     EXPECT_TRUE(checking[16].isEmpty());
 }
 
@@ -252,7 +260,8 @@ TEST_F(RegisterFileTest, ArchivingOldYearsSplitsTheHouseholdRegister) {
     EXPECT_FALSE(archive.reconciling());
     EXPECT_EQ(archive.windowFrame(), QRectF());
     ASSERT_EQ(archive.checkingAccount().transactions().size(), 2);
-    EXPECT_EQ(NamesOf(archive.checkingAccount().transactions()), (QStringList{"Bank fee", "Opening deposit"}));
+    EXPECT_EQ(NamesOf(archive.checkingAccount().transactions()),
+              (QStringList{"Bank fee", "Opening deposit"}));
     EXPECT_EQ(archive.checkingAccount().balance(), 249500);
     ASSERT_EQ(archive.savingAccount().transactions().size(), 2);
     EXPECT_EQ(archive.savingAccount().balance(), 1020000);
@@ -264,14 +273,14 @@ TEST_F(RegisterFileTest, AFailedArchiveKeepsEveryRow) {
     PRDocument document;
     ASSERT_TRUE(document.loadNativeFile(testing_support::FixturePath(kHousehold)));
     const QString existing = path(QStringLiteral("Folder.HMpennyroll"));
-    ASSERT_TRUE(QDir().mkpath(existing + u"/inside"));
+    ASSERT_TRUE(QDir().mkpath(existing + QStringLiteral("/inside")));
     EXPECT_FALSE(document.archiveToFile(existing, 2022));
     ASSERT_EQ(alerts_.messages(), QStringList{QStringLiteral("Archive failed.")});
     EXPECT_TRUE(alerts_.alerts[0].moreInfo.startsWith(
         QStringLiteral("I can't archive old transactions to \"%1\". ").arg(existing)));
     EXPECT_EQ(document.checkingAccount().transactions().size(), 15);
     EXPECT_EQ(document.savingAccount().transactions().size(), 4);
-    EXPECT_TRUE(QDir(existing + u"/inside").exists());
+    EXPECT_TRUE(QDir(existing + QStringLiteral("/inside")).exists());
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files).size(), 0);
 }
 
@@ -315,17 +324,22 @@ TEST_F(RegisterFileTest, FilesThatCannotBeReadAreRefusedWithTheirReason) {
          "I can't read the file \"%1\". It is not a Pennyroll file."},
         {"<?xml version=\"1.0\"?>\n<pennyroll version=\"2\" sub=\"1\">\n</pennyroll>\n",
          "I can't read the file \"%1\". It was created by a later version of Varnik Pennyroll."},
-        {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<account type=\"checking\">\n"
+        {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<account "
+         "type=\"checking\">\n"
          "\t\t\t<balance>5</balance>\n",
          "I can't read the file \"%1\". The file ends before the register does."},
-        {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<account type=\"checking\">\n"
+        {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<account "
+         "type=\"checking\">\n"
          "\t\t\t<balance>5</balance>\n\t\t\tgarbage\n\t\t</account>\n\t</accounts>\n</pennyroll>\n",
          "I can't read the file \"%1\". this is not a valid XML file (offset 0x"},
-        {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<descriptions>\n\t\t<desc seq=\"0\">A</desc>\n"
-         "\t</descriptions>\n\t<accounts>\n\t\t<account type=\"checking\">\n\t\t\t<transactions>\n\t\t\t\t<trans>\n"
+        {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<descriptions>\n\t\t<desc "
+         "seq=\"0\">A</desc>\n"
+         "\t</descriptions>\n\t<accounts>\n\t\t<account "
+         "type=\"checking\">\n\t\t\t<transactions>\n\t\t\t\t<trans>\n"
          "\t\t\t\t\t<amount>5</amount>\n\t\t\t\t\t<desc>3</desc>\n\t\t\t\t</trans>\n\t\t\t</transactions>\n"
          "\t\t</account>\n\t</accounts>\n</pennyroll>\n",
-         "I can't read the file \"%1\". A transaction refers to a description or memo the file does not hold."},
+         "I can't read the file \"%1\". A transaction refers to a description or memo the file does not "
+         "hold."},
     };
     for (const RefusedFile& c : cases) {
         alerts_.alerts.clear();
@@ -371,10 +385,11 @@ TEST_F(RegisterFileTest, OlderAndUnusualHeadersThatAreAccepted) {
 
     // Without a sub-version the stored frame held the title bar too.
     PRDocument old;
-    ASSERT_TRUE(openText(old, QStringLiteral("<?xml version=\"1.0\"?>\n<pennyroll version=\"1\">\n\t<attributes>\n"
-                                             "\t\t<frame>{{10, 20}, {800, 670}}</frame>\n\t\t<columns>\n"
-                                             "\t\t\t<column>\n\t\t\t\t<width>5</width>\n\t\t\t</column>\n"
-                                             "\t\t</columns>\n\t\t<colId>4</colId>\n\t</attributes>\n</pennyroll>\n")));
+    ASSERT_TRUE(openText(
+        old, QStringLiteral("<?xml version=\"1.0\"?>\n<pennyroll version=\"1\">\n\t<attributes>\n"
+                            "\t\t<frame>{{10, 20}, {800, 670}}</frame>\n\t\t<columns>\n"
+                            "\t\t\t<column>\n\t\t\t\t<width>5</width>\n\t\t\t</column>\n"
+                            "\t\t</columns>\n\t\t<colId>4</colId>\n\t</attributes>\n</pennyroll>\n")));
     EXPECT_EQ(old.windowFrame(), QRectF(10, 20, 800, 600));
     EXPECT_EQ(old.currentColumn(), kColumnDescription);
     EXPECT_FALSE(old.sortAscending());
@@ -456,12 +471,14 @@ TEST_F(RegisterFileTest, AReconciliationSurvivesSavingAndCancellingItRestoresThe
 TEST_F(RegisterFileTest, AccountSnapshotsCarryTheirTextsAndSelection) {
     PRDocument document;
     PRAccount& checking = document.checkingAccount();
-    checking.setTransactions({MakeRow(-100, 20240301, "Acme & Sons"), MakeRow(200, 20240302, nullptr, kTypeBlank)});
+    checking.setTransactions(
+        {MakeRow(-100, 20240301, "Acme & Sons"), MakeRow(200, 20240302, nullptr, kTypeBlank)});
     checking.transactions()[1]->setMemo(QStringLiteral(""));
     checking.transactions()[1]->setSelected(true);
     checking.setBalance(100);
     const QString snapshot = checking.archive(true);
-    EXPECT_TRUE(snapshot.startsWith(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<account type=\"checking\">\n"));
+    EXPECT_TRUE(
+        snapshot.startsWith(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<account type=\"checking\">\n"));
     EXPECT_TRUE(snapshot.contains(u"<description>Acme &amp; Sons</description>"));
     EXPECT_TRUE(snapshot.contains(u"<memorandum/>"));
     EXPECT_TRUE(snapshot.contains(u"<type/>"));
@@ -498,7 +515,8 @@ TEST_F(RegisterFileTest, DocumentSnapshotsRestoreEverythingButTheDescriptionList
     EXPECT_EQ(document.nameStrings().size(), 2);
     // A snapshot that cannot be read changes nothing.
     document.transfer(100, true, 20240302);
-    document.loadFromArchive(QStringLiteral("<?xml version=\"1.0\"?>\n<pennyroll version=\"1\">\n\t<accounts>\n"));
+    document.loadFromArchive(
+        QStringLiteral("<?xml version=\"1.0\"?>\n<pennyroll version=\"1\">\n\t<accounts>\n"));
     EXPECT_EQ(document.checkingAccount().transactions().size(), 1);
 }
 
