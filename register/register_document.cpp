@@ -4,6 +4,8 @@
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "register/register_settings.h"
+#include "shell/document_window_controller.h"
+#include "shell/undo_manager.h"
 
 #include <algorithm>
 
@@ -22,13 +24,6 @@ class SortDocumentScope {
   private:
     const PRDocument* previous_;
 };
-
-void SortRows(PRTransactionList& rows, const TransactionOrder& order) {
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&order](const PRTransactionRef& a, const PRTransactionRef& b) {
-                         return a->compare(*b, order) == KLOrdering::Ascending;
-                     });
-}
 
 Qt::CaseSensitivity NameCaseRule() {
     return registerSettings().matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -83,7 +78,7 @@ TransactionOrder PRDocument::transactionOrder() const {
 
 void PRDocument::sortTransactions() {
     SortDocumentScope scope(this);
-    SortRows(displayTrans_, transactionOrder());
+    SortTransactionList(displayTrans_, transactionOrder());
 }
 
 void PRDocument::sortAllTransactions(bool balances) {
@@ -94,7 +89,7 @@ void PRDocument::sortAllTransactions(bool balances) {
     {
         SortDocumentScope scope(this);
         for (PRAccount* account : {&checkingAccount(), &savingAccount()}) {
-            SortRows(account->transactions(), transactionOrder());
+            SortTransactionList(account->transactions(), transactionOrder());
             if (balances) {
                 account->setBalancesInTransactions(account->transactions(), nullptr);
             }
@@ -195,15 +190,24 @@ std::optional<QString> PRDocument::memoStringAt(int64_t index) {
     return StringAt(state_.memoStrings, index, &damagedReference_);
 }
 
-void PRDocument::prepareToSave(bool beforeSave) {
+void PRDocument::prepareToSave(bool inPlace) {
     KLNotificationCenter::defaultCenter().post(QString::fromLatin1(notification::kNormalize), this);
 }
 
-bool PRDocument::makeBackups() const {
+void PRDocument::attachToSavedFile() {
+    if (KLDocumentWC* controller = windowController()) {
+        if (KLUndoManager* undo = controller->undoManager()) {
+            undo->clearUndo();
+            undo->newUndoID();
+        }
+    }
+}
+
+bool PRDocument::makeBackups() {
     return registerSettings().makeBackup;
 }
 
-bool PRDocument::modifyFinderAttributes(FinderAttributes* attributes) const {
+bool PRDocument::modifyFinderAttributes(FinderAttributes* attributes) {
     if (attributes->extensionHidden || !registerSettings().hideExtension) {
         return false;
     }

@@ -1,0 +1,195 @@
+// The register model on a generated register of 100,000 transactions.
+#include "foundation/day_index.h"
+#include "register/find_criteria.h"
+#include "register/money_text.h"
+#include "register/register_alerts.h"
+#include "register/register_document.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <random>
+
+namespace {
+
+constexpr int kTransactionCount = 100000;
+
+// A register of ten years with a few hundred payees, as a household keeps it.
+void FillRegister(PRDocument& document) {
+    std::mt19937 random(2024);
+    QStringList payees;
+    for (int i = 0; i < 400; ++i) {
+        payees.append(QStringLiteral("Payee %1 %2").arg(QChar(u'A' + i % 26)).arg(i));
+    }
+    QStringList memos;
+    for (int i = 0; i < 60; ++i) {
+        memos.append(QStringLiteral("memo %1").arg(i));
+    }
+    uint64_t stamp = 410000000;
+    uint64_t check = 1000;
+    for (int i = 0; i < kTransactionCount; ++i) {
+        PRAccount& account = i % 5 == 4 ? document.savingAccount() : document.checkingAccount();
+        auto row = std::make_shared<PRTransaction>();
+        const int kind = int(random() % 10);
+        row->setType(kind < 3   ? kTypeCheck
+                     : kind < 6 ? kTypeDebit
+                     : kind < 8 ? kTypeDeposit
+                                : TransactionType(random() % 7));
+        if (row->type() == kTypeCheck) {
+            row->setCheckNumber(check++);
+        }
+        const Money amount = Money(random() % 250000) + 1;
+        row->setAmount(row->type() == kTypeDeposit ? amount : -amount);
+        stamp += 1000 + random() % 4000;
+        row->setEntryTime(stamp);
+        row->setModificationTime(stamp + random() % 90000);
+        const int days = int(stamp / 86400);
+        row->setDate(DayIndex((2014 + days / 365 % 10) * 10000 + (days / 30 % 12 + 1) * 100 + days % 28 + 1));
+        row->setName(payees[int(random() % payees.size())]);
+        if (random() % 4 == 0) {
+            row->setMemo(memos[int(random() % memos.size())]);
+        }
+        row->setClearState(i < kTransactionCount - 300 ? kReconciled : ClearState(random() % 2));
+        account.transactions().append(row);
+        account.updateBalance(row->amount());
+    }
+}
+
+PRDocument& SharedRegister() {
+    static PRDocument* document = [] {
+        auto* d = new PRDocument;
+        FillRegister(*d);
+        d->regenerateTransactions();
+        return d;
+    }();
+    return *document;
+}
+
+// The generated register as a file, written once.
+const QString& RegisterFile() {
+    static QTemporaryDir* folder = new QTemporaryDir;
+    static const QString path = [] {
+        const QString file = folder->filePath(QStringLiteral("Generated.HMpennyroll"));
+        KLError error;
+        SharedRegister().saveCore(file, false, &error);
+        return file;
+    }();
+    return path;
+}
+
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Opening the file as the window does: read, build the shown list sorted by
+// date and compute its running balances.
+void BM_LoadWithBalances(benchmark::State& state) {
+    const QString& path = RegisterFile();
+    for (auto _ : state) {
+        PRDocument document;
+        if (!document.loadNativeFile(path)) {
+            state.SkipWithError("the generated register did not load");
+            return;
+        }
+        document.regenerateTransactions();
+        if (document.showBalance(false)) {
+            document.currentAccount().setBalancesInTransactions(document.displayTrans(), nullptr);
+        }
+        benchmark::DoNotOptimize(document.displayTrans().back()->balance());
+        state.PauseTiming();
+        state.counters["rows"] = double(document.checkingAccount().transactions().size() +
+                                        document.savingAccount().transactions().size());
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_LoadWithBalances)->Unit(benchmark::kMillisecond);
+
+void BM_Save(benchmark::State& state) {
+    PRDocument& document = SharedRegister();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Saved.HMpennyroll"));
+    KLError error;
+    for (auto _ : state) {
+        if (!document.saveCore(path, false, &error)) {
+            state.SkipWithError("the register could not be saved");
+            return;
+        }
+    }
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+void BM_RunningBalances(benchmark::State& state) {
+    PRDocument& document = SharedRegister();
+    document.setCurrentColumn(kColumnDate);
+    document.regenerateTransactions();
+    for (auto _ : state) {
+        document.currentAccount().setBalancesInTransactions(document.displayTrans(), nullptr);
+    }
+}
+BENCHMARK(BM_RunningBalances)->Unit(benchmark::kMillisecond);
+
+// The quick search: a text in the description or the memo of the account.
+void BM_FindByText(benchmark::State& state) {
+    PRDocument& document = SharedRegister();
+    PRFindCriteria criteria;
+    criteria.setDescription(QStringLiteral("payee k 10"));
+    criteria.setMemo(QStringLiteral("payee k 10"));
+    size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const PRTransactionRef& row : document.currentAccount().transactions()) {
+            found += criteria.matchesTransaction(*row, &document, true) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = double(found);
+}
+BENCHMARK(BM_FindByText)->Unit(benchmark::kMillisecond);
+
+void SortBy(benchmark::State& state, RegisterColumn column) {
+    PRDocument& document = SharedRegister();
+    document.setCurrentColumn(column);
+    for (auto _ : state) {
+        state.PauseTiming();
+        document.regenerateTransactions();
+        document.setCurrentColumn(kColumnDate);
+        document.sortTransactions();
+        document.setCurrentColumn(column);
+        state.ResumeTiming();
+        document.sortTransactions();
+    }
+    document.setCurrentColumn(kColumnDate);
+}
+
+void BM_SortByDate(benchmark::State& state) {
+    SortBy(state, kColumnDate);
+}
+BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond);
+
+void BM_SortByDescription(benchmark::State& state) {
+    SortBy(state, kColumnDescription);
+}
+BENCHMARK(BM_SortByDescription)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    LoadMoneyFormat();
+    // Alerts are not shown while measuring.
+    SetRegisterAlertHandler([](const QString&, const QString&, const QStringList&) { return int64_t(0); });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
