@@ -23,13 +23,6 @@ class SortDocumentScope {
     const PRDocument* previous_;
 };
 
-void SortRows(PRTransactionList& rows, const TransactionOrder& order) {
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&order](const PRTransactionRef& a, const PRTransactionRef& b) {
-                         return a->compare(*b, order) == KLOrdering::Ascending;
-                     });
-}
-
 Qt::CaseSensitivity NameCaseRule() {
     return registerSettings().matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
 }
@@ -83,7 +76,7 @@ TransactionOrder PRDocument::transactionOrder() const {
 
 void PRDocument::sortTransactions() {
     SortDocumentScope scope(this);
-    SortRows(displayTrans_, transactionOrder());
+    SortTransactionList(displayTrans_, transactionOrder());
 }
 
 void PRDocument::sortAllTransactions(bool balances) {
@@ -94,7 +87,7 @@ void PRDocument::sortAllTransactions(bool balances) {
     {
         SortDocumentScope scope(this);
         for (PRAccount* account : {&checkingAccount(), &savingAccount()}) {
-            SortRows(account->transactions(), transactionOrder());
+            SortTransactionList(account->transactions(), transactionOrder());
             if (balances) {
                 account->setBalancesInTransactions(account->transactions(), nullptr);
             }

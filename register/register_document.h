@@ -3,6 +3,7 @@
 #include "platform/finder_attributes.h"
 #include "platform/kl_error.h"
 #include "register/account.h"
+#include "register/register_keys.h"
 #include "register/transaction.h"
 
 #include <QRectF>
@@ -176,7 +177,7 @@ class PRDocument {
     void writeAttributes(KLXmlEncoder& encoder, bool snapshot) const;
     bool readDocument(KLXmlDecoder& decoder, QString* errorFormat);
     void readAccounts(KLXmlDecoder& decoder);
-    void readStrings(KLXmlDecoder& decoder, int32_t entryKey, QStringList* strings);
+    void readStrings(KLXmlDecoder& decoder, RegisterKey listKey, RegisterKey entryKey, QStringList* strings);
     void readAttributes(KLXmlDecoder& decoder, int64_t subVersion);
     bool writeExport(const QString& path, const PRAccount& account, KLError* error) const;
 

@@ -56,5 +56,5 @@ enum RegisterKey : int32_t {
     kRegisterKeyCount = 46,
 };
 
-// The element name of a key (1 to 46).
-QString RegisterKeyName(RegisterKey key);
+// The element name of a key (1 to 46); empty for any other number.
+const QString& RegisterKeyName(RegisterKey key);

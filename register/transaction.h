@@ -138,3 +138,12 @@ KLOrdering CompareTransactions(const PRTransaction& a, const PRTransaction& b, R
 // Amounts in deposit order (deposits by size, then payments) or payment order
 // (payments from the smallest, then deposits); 0 after any other amount.
 KLOrdering CompareAmounts(int64_t x, int64_t y, bool depositOrder);
+// Descriptions and memos: missing texts after any text, otherwise ignoring case.
+KLOrdering CompareTexts(const std::optional<QString>& a, const std::optional<QString>& b);
+KLOrdering NameOrder(const PRTransaction& a, const PRTransaction& b);
+KLOrdering MemoOrder(const PRTransaction& a, const PRTransaction& b);
+// The names of two types in g_typeNames.
+KLOrdering TypeNameOrder(const PRTransaction& a, const PRTransaction& b);
+
+// Sorts the rows stably in the order of compare().
+void SortTransactionList(PRTransactionList& rows, const TransactionOrder& order);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 namespace {
 
@@ -312,6 +313,54 @@ TEST(TransactionAmounts, CompareAmountsInBothOrders) {
     EXPECT_EQ(CompareAmounts(0, -5, true), KLOrdering::Descending);
     EXPECT_EQ(CompareAmounts(-5, 0, false), KLOrdering::Ascending);
     EXPECT_EQ(CompareAmounts(7, 7, false), KLOrdering::Same);
+}
+
+}  // namespace
+
+namespace {
+
+// The sort of whole lists compares ranks of the texts instead of the texts;
+// it must give exactly the order of compare().
+TEST_F(TransactionTest, SortingAListGivesTheOrderOfCompare) {
+    SetCustomTypeNames({QStringLiteral("Zoo"), QString(), QStringLiteral("apple")});
+    std::mt19937 random(11);
+    const char* names[] = {"Acme", "acme", "ACME ", "Beta", "beta", "", "Ünïcode", "zeta", nullptr, nullptr};
+    PRTransactionList rows;
+    for (int i = 0; i < 600; ++i) {
+        PRTransactionRef row = MakeRow(Money(int(random() % 7) - 3) * 100, 20240300 + int(random() % 4),
+                                       names[random() % 10], TransactionType(random() % kTypeCount));
+        if (random() % 3 == 0) {
+            // A text of its own storage, equal to a shared one.
+            row->setName(row->name()
+                             ? std::optional<QString>(QString(row->name()->data(), row->name()->size()))
+                             : std::nullopt);
+        }
+        row->setMemo(names[random() % 10] ? std::optional<QString>(QString::fromUtf8(names[random() % 8]))
+                                          : std::nullopt);
+        row->setCheckNumber(random() % 3);
+        row->setEntryTime(random() % 5);
+        row->setModificationTime(random() % 5);
+        row->setClearState(ClearState(random() % 3));
+        row->setTax(random() % 2);
+        if (random() % 4 == 0) {
+            row->setVoided(true);
+        }
+        rows.append(row);
+    }
+    for (RegisterColumn column = 0; column <= kColumnCount; ++column) {
+        for (bool ascending : {true, false}) {
+            for (bool withEntry : {false, true}) {
+                const TransactionOrder order{column, ascending, withEntry};
+                PRTransactionList expected = rows;
+                std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+                    return a->compare(*b, order) == KLOrdering::Ascending;
+                });
+                PRTransactionList sorted = rows;
+                SortTransactionList(sorted, order);
+                ASSERT_EQ(sorted, expected) << column << ascending << withEntry;
+            }
+        }
+    }
 }
 
 }  // namespace

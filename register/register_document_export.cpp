@@ -1,0 +1,92 @@
+#include "foundation/error_text.h"
+#include "foundation/file_helpers.h"
+#include "foundation/format_string.h"
+#include "foundation/path_strings.h"
+#include "foundation/string_helpers.h"
+#include "register/register_alerts.h"
+#include "register/register_document.h"
+#include "register/text_file_writing.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// Writes beside the target and moves the file into place, so that a failed
+// write leaves whatever was at the path untouched.
+bool ReplaceFileWithText(const QString& path, const QString& text, KLError* error) {
+    const QString temporary = stringByAppendingFile(stringByDeletingLastPathComponent(path), guidString(),
+                                                    pathExtension(path));
+    if (!WriteTextFile(temporary, text, error)) {
+        return false;
+    }
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        *error = KLError::fromErrno(errno);
+        removeItemAtPath(temporary);
+        return false;
+    }
+    return true;
+}
+
+// An older export is a file; anything else of that name is left alone.
+void RemoveOldExport(const QString& path) {
+    QFile::remove(path);
+}
+
+void RemoveRun(PRAccount& account, const PositionRange& run) {
+    account.transactions().remove(qsizetype(run.location), qsizetype(run.length));
+}
+
+}  // namespace
+
+bool PRDocument::archiveToFile(const QString& path, int64_t year) {
+    PRDocument archiveDocument;
+    sortAllTransactions(true);
+    PositionRange checkingRun;
+    PositionRange savingRun;
+    archiveDocument.checkingAccount().copyTransactions(checkingAccount(), year, &checkingRun);
+    archiveDocument.savingAccount().copyTransactions(savingAccount(), year, &savingRun);
+    KLError error;
+    if (!ReplaceFileWithText(path, archiveDocument.archive(false), &error)) {
+        GiveRegisterAlert(QStringLiteral("Archive failed."),
+                          FormatString(u"I can't archive old transactions to \"%@\". %@", {path, reason(error)}));
+        return false;
+    }
+    RemoveRun(checkingAccount(), checkingRun);
+    RemoveRun(savingAccount(), savingRun);
+    return true;
+}
+
+bool PRDocument::writeExport(const QString& path, const PRAccount& account, KLError* error) const {
+    RemoveOldExport(path);
+    const QString text = account.exportText();
+    return text.isNull() || WriteTextFile(path, text, error);
+}
+
+bool PRDocument::exportToFolder(const QString& folderPath) {
+    const QString baseName = filePath().isEmpty() ? QStringLiteral("Untitled") : fileNameMinusExtension(filePath());
+    sortAllTransactions(false);
+    const QString extension = QStringLiteral("txt");
+    KLError error;
+    bool written = writeExport(stringByAppendingFile(folderPath, baseName + u" Checking", extension),
+                               checkingAccount(), &error);
+    const QString savingsPath = stringByAppendingFile(folderPath, baseName + u" Savings", extension);
+    if (written) {
+        written = writeExport(savingsPath, savingAccount(), &error);
+    } else {
+        RemoveOldExport(savingsPath);
+    }
+    if (checkingAccount().transactions().isEmpty() && savingAccount().transactions().isEmpty()) {
+        GiveRegisterAlert(QStringLiteral("Export failed."),
+                          QStringLiteral("I can't export the document. There are no transactions."));
+        return false;
+    }
+    if (!written) {
+        GiveRegisterAlert(QStringLiteral("Export failed."), FormatString(u"I can't export the document to \"%@\". %@",
+                                                                         {folderPath, reason(error)}));
+        return false;
+    }
+    return true;
+}

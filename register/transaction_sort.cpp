@@ -1,0 +1,196 @@
+#include "register/transaction.h"
+#include "register/transaction_order_rules.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kMissingRank = std::numeric_limits<int32_t>::max();
+
+// The values of one row that its order depends on, with its texts replaced by
+// their ranks, so that sorting a long list compares numbers only.
+struct SortKey {
+    int64_t amount_;
+    uint64_t entryTime_;
+    uint64_t modificationTime_;
+    uint64_t checkNumber_;
+    DayIndex date_;
+    TransactionType type_;
+    ClearState clearState_;
+    int32_t nameRank;
+    int32_t memoRank;
+    int32_t typeRank;
+    uint32_t index;
+    bool tax_;
+    bool voided_;
+
+    int64_t amount() const { return amount_; }
+    uint64_t entryTime() const { return entryTime_; }
+    uint64_t modificationTime() const { return modificationTime_; }
+    uint64_t checkNumber() const { return checkNumber_; }
+    DayIndex date() const { return date_; }
+    TransactionType type() const { return type_; }
+    ClearState clearState() const { return clearState_; }
+    bool tax() const { return tax_; }
+    bool voided() const { return voided_; }
+};
+
+KLOrdering NameOrder(const SortKey& a, const SortKey& b) {
+    return OrderingOf(a.nameRank, b.nameRank);
+}
+
+KLOrdering MemoOrder(const SortKey& a, const SortKey& b) {
+    return OrderingOf(a.memoRank, b.memoRank);
+}
+
+KLOrdering TypeNameOrder(const SortKey& a, const SortKey& b) {
+    return OrderingOf(a.typeRank, b.typeRank);
+}
+
+// Ranks of texts in the order CompareTexts gives them: texts equal ignoring
+// case share a rank, a missing text ranks last. Rows of one file share their
+// texts' storage, so most texts are recognised by it without hashing.
+class TextRanks {
+  public:
+    // The number standing for the text until ranks() is called.
+    int32_t enter(const std::optional<QString>& text) {
+        if (!text) {
+            return kMissingRank;
+        }
+        const StorageKey storage{text->constData(), text->size()};
+        if (const auto found = byStorage_.find(storage); found != byStorage_.end()) {
+            return found->second;
+        }
+        auto place = byText_.find(*text);
+        if (place == byText_.end()) {
+            place = byText_.insert(*text, int32_t(texts_.size()));
+            texts_.push_back(*text);
+        }
+        byStorage_.emplace(storage, place.value());
+        return place.value();
+    }
+
+    // For each number enter() gave, its rank.
+    std::vector<int32_t> ranks() const {
+        std::vector<int32_t> order(texts_.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = int32_t(i);
+        }
+        std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
+            return QString::compare(texts_[size_t(a)], texts_[size_t(b)], Qt::CaseInsensitive) < 0;
+        });
+        std::vector<int32_t> ranks(texts_.size());
+        int32_t rank = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && QString::compare(texts_[size_t(order[i - 1])], texts_[size_t(order[i])],
+                                          Qt::CaseInsensitive) != 0) {
+                ++rank;
+            }
+            ranks[size_t(order[i])] = rank;
+        }
+        return ranks;
+    }
+
+  private:
+    struct StorageKey {
+        const QChar* data;
+        qsizetype size;
+        bool operator==(const StorageKey&) const = default;
+    };
+    struct StorageHash {
+        size_t operator()(const StorageKey& key) const {
+            return std::hash<const void*>()(key.data) ^ (size_t(key.size) * 0x9E3779B97F4A7C15ULL);
+        }
+    };
+
+    std::unordered_map<StorageKey, int32_t, StorageHash> byStorage_;
+    QHash<QString, int32_t> byText_;
+    std::vector<QString> texts_;
+};
+
+// The ranks of the fifteen type names.
+std::vector<int32_t> TypeRanks() {
+    TextRanks texts;
+    std::vector<int32_t> entered;
+    for (const std::optional<QString>& name : g_typeNames) {
+        entered.push_back(texts.enter(name));
+    }
+    const std::vector<int32_t> ranks = texts.ranks();
+    for (int32_t& rank : entered) {
+        rank = rank == kMissingRank ? kMissingRank : ranks[size_t(rank)];
+    }
+    return entered;
+}
+
+void ApplyRanks(std::vector<SortKey>& keys, const TextRanks& texts, int32_t SortKey::*field) {
+    const std::vector<int32_t> ranks = texts.ranks();
+    for (SortKey& key : keys) {
+        if (key.*field != kMissingRank) {
+            key.*field = ranks[size_t(key.*field)];
+        }
+    }
+}
+
+std::vector<SortKey> KeysOf(const PRTransactionList& rows, bool withMemos) {
+    const std::vector<int32_t> typeRanks = TypeRanks();
+    TextRanks names;
+    TextRanks memos;
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const PRTransaction& row = *rows[i];
+        const TransactionType type = row.type();
+        keys.push_back({row.amount(), row.entryTime(), row.modificationTime(), row.checkNumber(), row.date(),
+                        type, row.clearState(), names.enter(row.name()),
+                        withMemos ? memos.enter(row.memo()) : 0,
+                        type >= 0 && type < kTypeCount ? typeRanks[size_t(type)] : kMissingRank, uint32_t(i),
+                        row.tax(), row.voided()});
+    }
+    ApplyRanks(keys, names, &SortKey::nameRank);
+    if (withMemos) {
+        ApplyRanks(keys, memos, &SortKey::memoRank);
+    }
+    return keys;
+}
+
+// Sorts the keys with the column fixed at compile time, so that each
+// comparison is one inlined chain of tests.
+template <RegisterColumn kColumn>
+void SortKeys(std::vector<SortKey>& keys, const TransactionOrder& order) {
+    const TransactionOrder fixed{kColumn, order.ascending, order.sortWithEntry};
+    std::stable_sort(keys.begin(), keys.end(), [&fixed](const SortKey& a, const SortKey& b) {
+        return transaction_order::CompareRows(a, b, fixed) == KLOrdering::Ascending;
+    });
+}
+
+template <RegisterColumn... kColumns>
+void SortKeysByColumn(std::vector<SortKey>& keys, const TransactionOrder& order,
+                      std::integer_sequence<RegisterColumn, kColumns...>) {
+    ((order.column == kColumns ? SortKeys<kColumns>(keys, order) : void()), ...);
+}
+
+}  // namespace
+
+void SortTransactionList(PRTransactionList& rows, const TransactionOrder& order) {
+    if (rows.size() < 2) {
+        return;
+    }
+    std::vector<SortKey> keys = KeysOf(rows, order.column == kColumnMemo);
+    if (order.column >= 0 && order.column < kColumnCount) {
+        SortKeysByColumn(keys, order, std::make_integer_sequence<RegisterColumn, kColumnCount>());
+    } else {
+        SortKeys<kColumnCount>(keys, order);
+    }
+    PRTransactionList sorted(rows.size());
+    PRTransactionRef* source = rows.data();
+    PRTransactionRef* target = sorted.data();
+    for (const SortKey& key : keys) {
+        *target++ = std::move(source[key.index]);
+    }
+    rows = std::move(sorted);
+}
