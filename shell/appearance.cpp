@@ -1,17 +1,9 @@
 #include "shell/appearance.h"
 
-#include <atomic>
+#include "foundation/kernel.h"
 
-namespace {
+// The kernel's flag follows the system appearance; tests and previews may
+// set it directly.
+bool ShellDarkMode() { return g_darkMode != 0; }
 
-std::atomic<bool> g_shellDarkMode{false};
-
-}  // namespace
-
-bool ShellDarkMode() {
-    return g_shellDarkMode.load(std::memory_order_relaxed);
-}
-
-void SetShellDarkMode(bool dark) {
-    g_shellDarkMode.store(dark, std::memory_order_relaxed);
-}
+void SetShellDarkMode(bool dark) { g_darkMode = dark ? 1 : 0; }

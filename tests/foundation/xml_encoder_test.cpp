@@ -1,0 +1,215 @@
+#include "foundation/xml_encoder.h"
+
+#include "foundation/xml_decoder.h"
+
+#include "tests/foundation/xml_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+namespace {
+
+const QString kDeclaration = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"_qs;
+
+TEST(XmlEncoder, StartsWithTheDeclarationLine) {
+    KLXmlEncoder encoder;
+    EXPECT_EQ(encoder.xml(), kDeclaration);
+    EXPECT_TRUE(encoder.isEmpty());
+    encoder.openAndCloseTag(u"a"_qs);
+    EXPECT_FALSE(encoder.isEmpty());
+}
+
+TEST(XmlEncoder, WritesTheOneLayout) {
+    KLXmlEncoder encoder(4096);
+    encoder.addAttribute(u"version"_qs, int64_t(1));
+    encoder.addAttribute(u"sub"_qs, int64_t(1));
+    encoder.openTag(u"pennyroll"_qs);
+    encoder.addTag(u"amount"_qs, u"123"_qs);
+    encoder.addTag(u"memo"_qs, u""_qs);
+    encoder.openTag(u"accounts"_qs);
+    encoder.addAttribute(u"type"_qs, u"checking"_qs);
+    encoder.openTag(u"account"_qs);
+    encoder.closeTag(u"account"_qs);
+    encoder.addTagWithLongNumber(u"balance"_qs, -5);
+    encoder.closeTag(u"accounts"_qs);
+    encoder.closeTag(u"pennyroll"_qs);
+    EXPECT_EQ(encoder.xml(), kDeclaration +
+                                 u"<pennyroll version=\"1\" sub=\"1\">\n"
+                                 u"\t<amount>123</amount>\n"
+                                 u"\t<memo/>\n"
+                                 u"\t<accounts>\n"
+                                 u"\t\t<account type=\"checking\"></account>\n"
+                                 u"\t\t<balance>-5</balance>\n"
+                                 u"\t</accounts>\n"
+                                 u"</pennyroll>\n"_qs);
+    EXPECT_EQ(encoder.level(), 0u);
+}
+
+TEST(XmlEncoder, ContainerWithoutChildrenStandsOnOneLine) {
+    KLXmlEncoder encoder;
+    encoder.openTag(u"accounts"_qs);
+    encoder.closeTag(u"accounts"_qs);
+    EXPECT_EQ(encoder.xml(), kDeclaration + u"<accounts></accounts>\n"_qs);
+}
+
+TEST(XmlEncoder, TextElements) {
+    const struct {
+        std::optional<QString> text;
+        QString expected;
+    } cases[] = {
+        {u""_qs, u"<memo/>\n"_qs},
+        {std::nullopt, u""_qs},
+        {u"Tom & Jerry <3 \"x\""_qs, u"<memo>Tom &amp; Jerry &lt;3 &quot;x&quot;</memo>\n"_qs},
+        {u"caf\u00E9 \U0001F469\u200D\U0001F4BB"_qs,
+         u"<memo>caf\u00E9 \U0001F469\u200D\U0001F4BB</memo>\n"_qs},
+    };
+    for (const auto& c : cases) {
+        KLXmlEncoder encoder;
+        encoder.addTag(u"memo"_qs, c.text);
+        EXPECT_EQ(encoder.xml(), kDeclaration + c.expected);
+    }
+    KLXmlEncoder encoder;
+    encoder.addTag(QString(), u"x"_qs);
+    EXPECT_EQ(encoder.xml(), kDeclaration);
+}
+
+TEST(XmlEncoder, NumbersKeepTheirWidth) {
+    KLXmlEncoder encoder;
+    encoder.addTag(u"n"_qs, int64_t(5000000000));
+    encoder.addTagWithLongNumber(u"n"_qs, int64_t(5000000000));
+    encoder.addTag(u"n"_qs, int64_t(-42));
+    encoder.addTagWithLongNumber(u"n"_qs, std::numeric_limits<int64_t>::min());
+    encoder.addTag(u"n"_qs, int64_t(0));
+    EXPECT_EQ(encoder.xml(), kDeclaration +
+                                 u"<n>705032704</n>\n<n>5000000000</n>\n<n>-42</n>\n"
+                                 u"<n>-9223372036854775808</n>\n<n>0</n>\n"_qs);
+}
+
+TEST(XmlEncoder, AttributesBelongToTheNextTagOnly) {
+    KLXmlEncoder encoder;
+    encoder.addAttribute(u"empty"_qs, u""_qs);
+    encoder.addAttribute(u"missing"_qs, std::nullopt);
+    encoder.addAttribute(u"seq"_qs, int64_t(0));
+    encoder.addAttribute(u"big"_qs, int64_t(5000000000));
+    encoder.addAttribute(u"name"_qs, u"a\"b&c"_qs);
+    encoder.addTag(u"desc"_qs, u"x"_qs);
+    encoder.addTag(u"desc"_qs, u"y"_qs);
+    EXPECT_EQ(encoder.xml(), kDeclaration +
+                                 u"<desc seq=\"0\" big=\"705032704\" name=\"a&quot;b&amp;c\">x</desc>\n"
+                                 u"<desc>y</desc>\n"_qs);
+}
+
+TEST(XmlEncoder, SafeValuesAreNotEscaped) {
+    KLXmlEncoder encoder;
+    encoder.openTag(u"raw"_qs, u"<b/>"_qs, true);
+    encoder.openTag(u"text"_qs, u"<b/>"_qs, false);
+    EXPECT_EQ(encoder.xml(), kDeclaration + u"<raw><b/></raw>\n<text>&lt;b/&gt;</text>\n"_qs);
+}
+
+TEST(XmlEncoder, NestedElementsIndentAndLineUp) {
+    KLXmlEncoder encoder;
+    encoder.openTag(u"a"_qs);
+    encoder.openTag(u"b"_qs);
+    encoder.openTag(u"c"_qs);
+    encoder.openAndCloseTag(u"d"_qs);
+    encoder.closeTag(u"c"_qs);
+    encoder.closeTag(u"b"_qs);
+    encoder.closeTag(u"a"_qs);
+    EXPECT_EQ(encoder.xml(), kDeclaration + u"<a>\n\t<b>\n\t\t<c>\n\t\t\t<d/>\n\t\t</c>\n\t</b>\n</a>\n"_qs);
+}
+
+TEST(XmlEncoder, ClosingMoreThanWasOpenedKeepsLevelZero) {
+    KLXmlEncoder encoder;
+    encoder.closeTag(u"x"_qs);
+    EXPECT_EQ(encoder.level(), 0u);
+    encoder.addTag(u"y"_qs, u"1"_qs);
+    EXPECT_EQ(encoder.xml(), kDeclaration + u"</x>\n<y>1</y>\n"_qs);
+}
+
+TEST(XmlEncoder, SvgModeHasNamespaceOnTheFirstElementOnly) {
+    KLXmlEncoder encoder = KLXmlEncoder::forSvg();
+    EXPECT_TRUE(encoder.xml().isEmpty());
+    encoder.addAttribute(u"width"_qs, int64_t(10));
+    encoder.openTag(u"svg"_qs);
+    encoder.openAndCloseTag(u"rect"_qs);
+    encoder.closeTag(u"svg"_qs);
+    EXPECT_EQ(encoder.xml(),
+              u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\">\n\t<rect/>\n</svg>\n"_qs);
+}
+
+TEST(XmlEncoder, InsertionWritesAtTheSavedPoint) {
+    KLXmlEncoder encoder;
+    encoder.openTag(u"root"_qs);
+    encoder.saveInsertionPoint();
+    encoder.addTag(u"later"_qs, u"2"_qs);
+    encoder.openTag(u"deeper"_qs);
+    encoder.addTag(u"inner"_qs, u"3"_qs);
+    encoder.beginInsertion();
+    EXPECT_EQ(encoder.level(), 1u);
+    encoder.addTag(u"first"_qs, u"1"_qs);
+    encoder.endInsertion();
+    EXPECT_EQ(encoder.level(), 2u);
+    encoder.closeTag(u"deeper"_qs);
+    encoder.closeTag(u"root"_qs);
+    EXPECT_EQ(encoder.xml(), kDeclaration +
+                                 u"<root>\n\t<first>1</first>\n\t<later>2</later>\n"
+                                 u"\t<deeper>\n\t\t<inner>3</inner>\n\t</deeper>\n</root>\n"_qs);
+    EXPECT_FALSE(encoder.savedTail().has_value());
+}
+
+TEST(XmlEncoder, InsertionNeedsASavedPointAndNoInsertionUnderWay) {
+    KLXmlEncoder encoder;
+    encoder.beginInsertion();
+    encoder.addTag(u"a"_qs, u"1"_qs);
+    encoder.endInsertion();
+    EXPECT_EQ(encoder.xml(), kDeclaration + u"<a>1</a>\n"_qs);
+
+    encoder.saveInsertionPoint();
+    encoder.addTag(u"b"_qs, u"2"_qs);
+    encoder.cancelInsertion();
+    encoder.beginInsertion();
+    encoder.addTag(u"c"_qs, u"3"_qs);
+    EXPECT_EQ(encoder.xml(), kDeclaration + u"<a>1</a>\n<b>2</b>\n<c>3</c>\n"_qs);
+}
+
+// What the encoder writes, the decoder reads back unchanged; characters XML
+// cannot hold come back as spaces.
+TEST(XmlEncoder, TextSurvivesARoundTrip) {
+    const struct {
+        QString written;
+        QString read;
+    } cases[] = {
+        {u"Tom & Jerry's <\"shop\">"_qs, u"Tom & Jerry's <\"shop\">"_qs},
+        {u"&amp; &#65; &lt;"_qs, u"&amp; &#65; &lt;"_qs},
+        {u"\U0001F468\u200D\U0001F469\u200D\U0001F467 family"_qs,
+         u"\U0001F468\u200D\U0001F469\u200D\U0001F467 family"_qs},
+        {u"\U0001F1E9\U0001F1EA \u2764\uFE0F \u05E9\u05DC\u05D5\u05DD\u200F co\u00ADop"_qs,
+         u"\U0001F1E9\U0001F1EA \u2764\uFE0F \u05E9\u05DC\u05D5\u05DD\u200F co\u00ADop"_qs},
+        {u"  two\tlines\r\nend  "_qs, u"  two\tlines\r\nend  "_qs},
+        {u"bell"_qs + QChar(0x07) + u"!"_qs, u"bell !"_qs},
+        {u"]]> <![CDATA[ x"_qs, u"]]> <![CDATA[ x"_qs},
+    };
+    for (const auto& c : cases) {
+        KLXmlEncoder encoder;
+        encoder.addAttribute(u"a"_qs, c.written);
+        encoder.openTag(u"root"_qs);
+        encoder.addTag(u"memo"_qs, c.written);
+        encoder.closeTag(u"root"_qs);
+
+        auto decoder = KLXmlDecoder::create(encoder.xml());
+        ASSERT_TRUE(decoder);
+        ASSERT_TRUE(decoder->getNextTag());
+        EXPECT_EQ(decoder->stringAttributeForTag(u"a"_qs), c.read);
+        ASSERT_TRUE(decoder->getNextTag());
+        EXPECT_EQ(decoder->xmlTag(), u"memo"_qs);
+        EXPECT_EQ(decoder->value(), c.read);
+        EXPECT_TRUE(decoder->endTag());
+        ASSERT_TRUE(decoder->getNextTag());
+        EXPECT_EQ(decoder->level(), 0);
+        EXPECT_FALSE(decoder->getNextTag());
+        EXPECT_FALSE(decoder->error().has_value());
+    }
+}
+
+}  // namespace
