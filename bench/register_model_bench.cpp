@@ -1,11 +1,18 @@
 // The register model on a generated register of 100,000 transactions.
+#include "foundation/day_index.h"
+#include "register/find_criteria.h"
+#include "register/money_text.h"
+#include "register/register_alerts.h"
 #include "register/register_document.h"
-#include "register/register_settings.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <random>
 
@@ -64,6 +71,91 @@ PRDocument& SharedRegister() {
     return *document;
 }
 
+// The generated register as a file, written once.
+const QString& RegisterFile() {
+    static QTemporaryDir* folder = new QTemporaryDir;
+    static const QString path = [] {
+        const QString file = folder->filePath(QStringLiteral("Generated.HMpennyroll"));
+        KLError error;
+        SharedRegister().saveCore(file, false, &error);
+        return file;
+    }();
+    return path;
+}
+
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Opening the file as the window does: read, build the shown list sorted by
+// date and compute its running balances.
+void BM_LoadWithBalances(benchmark::State& state) {
+    const QString& path = RegisterFile();
+    for (auto _ : state) {
+        PRDocument document;
+        if (!document.loadNativeFile(path)) {
+            state.SkipWithError("the generated register did not load");
+            return;
+        }
+        document.regenerateTransactions();
+        if (document.showBalance(false)) {
+            document.currentAccount().setBalancesInTransactions(document.displayTrans(), nullptr);
+        }
+        benchmark::DoNotOptimize(document.displayTrans().back()->balance());
+        state.PauseTiming();
+        state.counters["rows"] = double(document.checkingAccount().transactions().size() +
+                                        document.savingAccount().transactions().size());
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_LoadWithBalances)->Unit(benchmark::kMillisecond);
+
+void BM_Save(benchmark::State& state) {
+    PRDocument& document = SharedRegister();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Saved.HMpennyroll"));
+    KLError error;
+    for (auto _ : state) {
+        if (!document.saveCore(path, false, &error)) {
+            state.SkipWithError("the register could not be saved");
+            return;
+        }
+    }
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+void BM_RunningBalances(benchmark::State& state) {
+    PRDocument& document = SharedRegister();
+    document.setCurrentColumn(kColumnDate);
+    document.regenerateTransactions();
+    for (auto _ : state) {
+        document.currentAccount().setBalancesInTransactions(document.displayTrans(), nullptr);
+    }
+}
+BENCHMARK(BM_RunningBalances)->Unit(benchmark::kMillisecond);
+
+// The quick search: a text in the description or the memo of the account.
+void BM_FindByText(benchmark::State& state) {
+    PRDocument& document = SharedRegister();
+    PRFindCriteria criteria;
+    criteria.setDescription(QStringLiteral("payee k 10"));
+    criteria.setMemo(QStringLiteral("payee k 10"));
+    size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const PRTransactionRef& row : document.currentAccount().transactions()) {
+            found += criteria.matchesTransaction(*row, &document, true) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = double(found);
+}
+BENCHMARK(BM_FindByText)->Unit(benchmark::kMillisecond);
+
 void SortBy(benchmark::State& state, RegisterColumn column) {
     PRDocument& document = SharedRegister();
     document.setCurrentColumn(column);
@@ -93,6 +185,9 @@ BENCHMARK(BM_SortByDescription)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    LoadMoneyFormat();
+    // Alerts are not shown while measuring.
+    SetRegisterAlertHandler([](const QString&, const QString&, const QStringList&) { return int64_t(0); });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

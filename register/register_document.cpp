@@ -4,6 +4,8 @@
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "register/register_settings.h"
+#include "shell/document_window_controller.h"
+#include "shell/undo_manager.h"
 
 #include <algorithm>
 
@@ -188,15 +190,24 @@ std::optional<QString> PRDocument::memoStringAt(int64_t index) {
     return StringAt(state_.memoStrings, index, &damagedReference_);
 }
 
-void PRDocument::prepareToSave(bool beforeSave) {
+void PRDocument::prepareToSave(bool inPlace) {
     KLNotificationCenter::defaultCenter().post(QString::fromLatin1(notification::kNormalize), this);
 }
 
-bool PRDocument::makeBackups() const {
+void PRDocument::attachToSavedFile() {
+    if (KLDocumentWC* controller = windowController()) {
+        if (KLUndoManager* undo = controller->undoManager()) {
+            undo->clearUndo();
+            undo->newUndoID();
+        }
+    }
+}
+
+bool PRDocument::makeBackups() {
     return registerSettings().makeBackup;
 }
 
-bool PRDocument::modifyFinderAttributes(FinderAttributes* attributes) const {
+bool PRDocument::modifyFinderAttributes(FinderAttributes* attributes) {
     if (attributes->extensionHidden || !registerSettings().hideExtension) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include "register/account.h"
 #include "register/register_keys.h"
 #include "register/transaction.h"
+#include "shell/document.h"
 
 #include <QRectF>
 #include <QString>
@@ -20,10 +21,10 @@ class KLXmlEncoder;
 // The register document: the two accounts, the rows the window shows, the
 // sorted description list, the view state kept in the file and the state of a
 // reconciliation in progress.
-class PRDocument {
+class PRDocument : public KLDocument {
   public:
     PRDocument();
-    virtual ~PRDocument();
+    ~PRDocument() override;
     PRDocument(const PRDocument&) = delete;
     PRDocument& operator=(const PRDocument&) = delete;
 
@@ -94,7 +95,7 @@ class PRDocument {
     QString archive(bool snapshot) const;
     // Reads a register file into the document; a failure shows "Can't open
     // file." and leaves the document as it was.
-    bool loadNativeFile(const QString& path);
+    bool loadNativeFile(const QString& path) override;
     // Reads a document from the decoder. On failure answers NO with the
     // message format ("%@" for the file name, then the reason) and leaves the
     // document as it was.
@@ -103,12 +104,15 @@ class PRDocument {
     // changes nothing.
     void loadFromArchive(const QString& xml);
     // Writes the file text to the path; NO with the error when that fails.
-    bool saveCore(const QString& path, bool inPlace, KLError* error);
+    bool saveCore(const QString& path, bool inPlace, KLError* error) override;
 
     // Document hooks.
-    void prepareToSave(bool beforeSave);
-    bool makeBackups() const;
-    bool modifyFinderAttributes(FinderAttributes* attributes) const;
+    // Asks the window to commit the cell being edited.
+    void prepareToSave(bool inPlace) override;
+    // A saved document cannot be undone past its save.
+    void attachToSavedFile() override;
+    bool makeBackups() override;
+    bool modifyFinderAttributes(FinderAttributes* attributes) override;
 
     // --- Properties
 
@@ -149,10 +153,6 @@ class PRDocument {
     std::optional<QString> nameStringAt(int64_t index);
     std::optional<QString> memoStringAt(int64_t index);
 
-    // Stand-ins for the document base.
-    const QString& filePath() const { return filePath_; }
-    void setFilePath(const QString& path) { filePath_ = path; }
-
   private:
     // Everything a file or a snapshot replaces, kept together so that a read
     // that fails can put the document back as it was.
@@ -188,5 +188,4 @@ class PRDocument {
     // Set while reading when a row refers to a string its file does not hold.
     bool damagedReference_ = false;
     std::function<QRectF()> windowFrameSource_;
-    QString filePath_;
 };

@@ -6,28 +6,24 @@
 #include "register/register_alerts.h"
 #include "register/register_document.h"
 #include "register/text_file_writing.h"
+#include "shell/safe_file_replace.h"
 
 #include <QFile>
 
-#include <cerrno>
-#include <cstdio>
-
 namespace {
 
-// Writes beside the target and moves the file into place, so that a failed
+// Writes beside the target and renames the file into place, so that a failed
 // write leaves whatever was at the path untouched.
 bool ReplaceFileWithText(const QString& path, const QString& text, KLError* error) {
     const QString temporary = stringByAppendingFile(stringByDeletingLastPathComponent(path), guidString(),
                                                     pathExtension(path));
-    if (!WriteTextFile(temporary, text, error)) {
-        return false;
-    }
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        *error = KLError::fromErrno(errno);
+    const bool replaced = CreatePrivateFile(temporary, error) && WriteTextFile(temporary, text, error) &&
+                          FinishWrittenFile(temporary, PermissionsForReplacing(path), error) &&
+                          RenameItem(temporary, path, error);
+    if (!replaced) {
         removeItemAtPath(temporary);
-        return false;
     }
-    return true;
+    return replaced;
 }
 
 // An older export is a file; anything else of that name is left alone.
@@ -70,9 +66,9 @@ bool PRDocument::exportToFolder(const QString& folderPath) {
     sortAllTransactions(false);
     const QString extension = QStringLiteral("txt");
     KLError error;
-    bool written = writeExport(stringByAppendingFile(folderPath, baseName + u" Checking", extension),
+    bool written = writeExport(stringByAppendingFile(folderPath, baseName + QStringLiteral(" Checking"), extension),
                                checkingAccount(), &error);
-    const QString savingsPath = stringByAppendingFile(folderPath, baseName + u" Savings", extension);
+    const QString savingsPath = stringByAppendingFile(folderPath, baseName + QStringLiteral(" Savings"), extension);
     if (written) {
         written = writeExport(savingsPath, savingAccount(), &error);
     } else {

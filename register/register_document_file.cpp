@@ -4,7 +4,7 @@
 #include "foundation/path_strings.h"
 #include "foundation/text_cleanup.h"
 #include "platform/lenient_number.h"
-#include "register/rect_text.h"
+#include "platform/rect_text.h"
 #include "register/register_alerts.h"
 #include "register/register_document.h"
 #include "register/register_save_info.h"
@@ -117,8 +117,7 @@ bool PRDocument::loadNativeFile(const QString& path) {
         return false;
     }
     sortNames();
-    setFilePath(path);
-    return true;
+    return KLDocument::loadNativeFile(path);
 }
 
 bool PRDocument::loadFromXml(KLXmlDecoder* decoder, QString* errorFormat) {

@@ -41,13 +41,6 @@ bool WriteTextFile(const QString& path, const QString& text, KLError* error) {
         data += written;
         left -= written;
     }
-    // The bytes reach the disk before a caller moves the file into place.
-    if (::fsync(descriptor) != 0 && errno != EINVAL) {
-        const int errorNumber = errno;
-        ::close(descriptor);
-        ::unlink(name.constData());
-        return Fail(error, errorNumber);
-    }
     if (::close(descriptor) != 0) {
         const int errorNumber = errno;
         ::unlink(name.constData());

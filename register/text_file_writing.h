@@ -6,6 +6,6 @@
 
 // Writes the text as UTF-8 without a byte-order mark to the path, replacing
 // what is there, in place (callers that need a safe replacement write to a
-// temporary path first); the bytes are flushed to the disk. NO with the system's error when any step fails; a
+// temporary path first). NO with the system's error when any step fails; a
 // file left half-written is removed.
 bool WriteTextFile(const QString& path, const QString& text, KLError* error);
