@@ -73,8 +73,8 @@ PRReconciliation::PRReconciliation(PRReconcileHost& host, QWidget* paneParent)
 }
 
 PRReconciliation::~PRReconciliation() {
-    if (!pane_->parent()) {
-        delete pane_;
+    if (pane_ && !pane_->parent()) {
+        delete pane_.data();
     }
 }
 
@@ -155,12 +155,17 @@ void PRReconciliation::restart() {
 }
 
 void PRReconciliation::updateStatus() {
+    if (!pane_) {
+        return;
+    }
     pane_->showStatus(ReconcileStatusOf(host_.reconcileDocument()));
 }
 
 void PRReconciliation::showPane() {
     updateStatus();
-    pane_->show();
+    if (pane_) {
+        pane_->show();
+    }
     host_.setAccountSwitchEnabled(false);
     host_.reloadRows();
 }
@@ -168,7 +173,9 @@ void PRReconciliation::showPane() {
 void PRReconciliation::end() {
     PRDocument& document = host_.reconcileDocument();
     document.setReconciling(false);
-    pane_->hide();
+    if (pane_) {
+        pane_->hide();
+    }
     host_.markDocumentChanged();
     host_.reloadRows();
     host_.setAccountSwitchEnabled(true);

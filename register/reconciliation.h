@@ -5,6 +5,7 @@
 #include "register/reconcile_pane.h"
 
 #include <QObject>
+#include <QPointer>
 
 class KLUndoManager;
 class PRAccount;
@@ -90,5 +91,6 @@ class PRReconciliation : public QObject {
     void end();
 
     PRReconcileHost& host_;
-    PRReconcilePane* pane_ = nullptr;
+    // The window may own the pane once it sits in the window's layout.
+    QPointer<PRReconcilePane> pane_;
 };

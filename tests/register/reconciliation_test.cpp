@@ -296,3 +296,22 @@ TEST(ReconcilePane, FollowsTheAppearanceWhenItChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReconciliationPaneOwnership, AWindowThatOwnsThePaneMayGoFirst) {
+    AlertRecorder alerts;
+    FakeWindow window;
+    auto table = std::make_unique<QWidget>();
+    PRReconciliation reconciliation(window, table.get());
+    EXPECT_EQ(reconciliation.pane()->parentWidget(), table.get());
+    table.reset();
+    EXPECT_EQ(reconciliation.pane(), nullptr);
+    window.document.setReconciling(true);
+    reconciliation.resume();
+    reconciliation.cancel();
+    EXPECT_FALSE(window.document.reconciling());
+    EXPECT_TRUE(window.switchEnabled);
+}
+
+}  // namespace
