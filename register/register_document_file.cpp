@@ -135,6 +135,7 @@ bool PRDocument::loadFromXml(KLXmlDecoder* decoder, QString* errorFormat) {
     }
     const FileState previous = state_;
     damagedReference_ = false;
+    register_xml::NestingCheck nesting(*decoder);
     if (!readDocument(*decoder, errorFormat)) {
         state_ = previous;
         return false;
@@ -143,7 +144,7 @@ bool PRDocument::loadFromXml(KLXmlDecoder* decoder, QString* errorFormat) {
 }
 
 bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
-    if (!decoder.getNextTag()) {
+    if (!register_xml::Next(decoder)) {
         *errorFormat = QString::fromUtf16(kCannotReadFormat);
         return false;
     }
@@ -170,7 +171,7 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
     state_.difference = 0;
     state_.savedStatementDate = 0;
 
-    while (decoder.getNextTag()) {
+    while (register_xml::Next(decoder)) {
         if (!IsOpening(decoder)) {
             continue;
         }
@@ -208,7 +209,7 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
 }
 
 void PRDocument::readAccounts(KLXmlDecoder& decoder) {
-    while (decoder.getNextTag() && !IsClosing(decoder, kKeyAccounts)) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyAccounts)) {
         if (decoder.key() != kKeyAccount || !IsOpening(decoder)) {
             continue;
         }
@@ -220,7 +221,7 @@ void PRDocument::readAccounts(KLXmlDecoder& decoder) {
 
 void PRDocument::readStrings(KLXmlDecoder& decoder, RegisterKey listKey, RegisterKey entryKey,
                              QStringList* strings) {
-    while (decoder.getNextTag() && !IsClosing(decoder, listKey)) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, listKey)) {
         if (decoder.key() == entryKey && decoder.startTag()) {
             strings->append(cleanUp(Text(decoder)).value_or(QStringLiteral("")));
         }
@@ -228,7 +229,7 @@ void PRDocument::readStrings(KLXmlDecoder& decoder, RegisterKey listKey, Registe
 }
 
 void PRDocument::readAttributes(KLXmlDecoder& decoder, int64_t subVersion) {
-    while (decoder.getNextTag() && !IsClosing(decoder, kKeyAttributes)) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyAttributes)) {
         switch (decoder.key()) {
             case kKeyAscend:
                 state_.sortAscending = LowByte(decoder);

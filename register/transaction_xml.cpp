@@ -83,7 +83,7 @@ void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* sav
 
 std::shared_ptr<PRTransaction> PRTransaction::initWithXml(KLXmlDecoder& decoder, PRDocument* document) {
     auto transaction = std::make_shared<PRTransaction>();
-    while (decoder.getNextTag() && !register_xml::IsClosing(decoder, kKeyTrans)) {
+    while (register_xml::Next(decoder) && !register_xml::IsClosing(decoder, kKeyTrans)) {
         transaction->readChild(decoder, document, transaction);
     }
     return transaction;
