@@ -7,7 +7,7 @@ using register_xml::Name;
 using register_xml::Text;
 
 QString PRAccount::archive(bool checking) const {
-    KLXmlEncoder encoder;
+    KLXmlEncoder encoder(1024 + uint64_t(transactions_.size()) * 360);
     saveToXml(encoder, checking ? Name(kKeyChecking) : Name(kKeySavings), nullptr);
     return encoder.xml();
 }
@@ -33,7 +33,7 @@ void PRAccount::saveToXml(KLXmlEncoder& encoder, const QString& accountType,
 
 std::unique_ptr<PRAccount> PRAccount::initWithXml(KLXmlDecoder& decoder, PRDocument* document) {
     auto account = std::make_unique<PRAccount>();
-    while (decoder.getNextTag() && !IsClosing(decoder, kKeyAccount)) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyAccount)) {
         switch (decoder.key()) {
             case kKeyBalance:
                 account->balance_ = decoder.longValue();
@@ -42,7 +42,7 @@ std::unique_ptr<PRAccount> PRAccount::initWithXml(KLXmlDecoder& decoder, PRDocum
                 account->lastStatementBalance_ = decoder.longValue();
                 break;
             case kKeyDate:
-                account->lastStatementDate_ = ParseIntoDayIndex(Text(decoder));
+                account->lastStatementDate_ = ParseIntoDayIndex(register_xml::TextView(decoder));
                 break;
             case kKeyTransactions:
                 if (IsOpening(decoder)) {
@@ -56,8 +56,25 @@ std::unique_ptr<PRAccount> PRAccount::initWithXml(KLXmlDecoder& decoder, PRDocum
     return account;
 }
 
+std::unique_ptr<PRAccount> PRAccount::fromArchive(const QString& xml, PRDocument* document) {
+    register_xml::InstallPennyrollDecoder();
+    std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::create(xml);
+    if (!decoder) {
+        return nullptr;
+    }
+    register_xml::NestingCheck nesting(*decoder);
+    if (!register_xml::Next(*decoder) || decoder->key() != kKeyAccount || !IsOpening(*decoder)) {
+        return nullptr;
+    }
+    std::unique_ptr<PRAccount> account = initWithXml(*decoder, document);
+    if (decoder->error() || decoder->level() != 0) {
+        return nullptr;
+    }
+    return account;
+}
+
 void PRAccount::readTransactions(KLXmlDecoder& decoder, PRDocument* document) {
-    while (decoder.getNextTag() && !IsClosing(decoder, kKeyTransactions)) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyTransactions)) {
         if (decoder.key() != kKeyTrans || !decoder.startTag()) {
             continue;
         }

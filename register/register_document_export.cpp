@@ -15,8 +15,8 @@ namespace {
 // Writes beside the target and renames the file into place, so that a failed
 // write leaves whatever was at the path untouched.
 bool ReplaceFileWithText(const QString& path, const QString& text, KLError* error) {
-    const QString temporary = stringByAppendingFile(stringByDeletingLastPathComponent(path), guidString(),
-                                                    pathExtension(path));
+    const QString temporary =
+        stringByAppendingFile(stringByDeletingLastPathComponent(path), guidString(), pathExtension(path));
     const bool replaced = CreatePrivateFile(temporary, error) && WriteTextFile(temporary, text, error) &&
                           FinishWrittenFile(temporary, PermissionsForReplacing(path), error) &&
                           RenameItem(temporary, path, error);
@@ -46,8 +46,9 @@ bool PRDocument::archiveToFile(const QString& path, int64_t year) {
     archiveDocument.savingAccount().copyTransactions(savingAccount(), year, &savingRun);
     KLError error;
     if (!ReplaceFileWithText(path, archiveDocument.archive(false), &error)) {
-        GiveRegisterAlert(QStringLiteral("Archive failed."),
-                          FormatString(u"I can't archive old transactions to \"%@\". %@", {path, reason(error)}));
+        GiveRegisterAlert(
+            QStringLiteral("Archive failed."),
+            FormatString(u"I can't archive old transactions to \"%@\". %@", {path, reason(error)}));
         return false;
     }
     RemoveRun(checkingAccount(), checkingRun);
@@ -62,13 +63,16 @@ bool PRDocument::writeExport(const QString& path, const PRAccount& account, KLEr
 }
 
 bool PRDocument::exportToFolder(const QString& folderPath) {
-    const QString baseName = filePath().isEmpty() ? QStringLiteral("Untitled") : fileNameMinusExtension(filePath());
+    const QString baseName =
+        filePath().isEmpty() ? QStringLiteral("Untitled") : fileNameMinusExtension(filePath());
     sortAllTransactions(false);
     const QString extension = QStringLiteral("txt");
     KLError error;
-    bool written = writeExport(stringByAppendingFile(folderPath, baseName + QStringLiteral(" Checking"), extension),
-                               checkingAccount(), &error);
-    const QString savingsPath = stringByAppendingFile(folderPath, baseName + QStringLiteral(" Savings"), extension);
+    bool written =
+        writeExport(stringByAppendingFile(folderPath, baseName + QStringLiteral(" Checking"), extension),
+                    checkingAccount(), &error);
+    const QString savingsPath =
+        stringByAppendingFile(folderPath, baseName + QStringLiteral(" Savings"), extension);
     if (written) {
         written = writeExport(savingsPath, savingAccount(), &error);
     } else {
@@ -80,8 +84,9 @@ bool PRDocument::exportToFolder(const QString& folderPath) {
         return false;
     }
     if (!written) {
-        GiveRegisterAlert(QStringLiteral("Export failed."), FormatString(u"I can't export the document to \"%@\". %@",
-                                                                         {folderPath, reason(error)}));
+        GiveRegisterAlert(
+            QStringLiteral("Export failed."),
+            FormatString(u"I can't export the document to \"%@\". %@", {folderPath, reason(error)}));
         return false;
     }
     return true;

@@ -23,6 +23,10 @@ constexpr int64_t kFormatSubVersion = 1;
 // Files of the first release stored the whole window frame, title bar included.
 constexpr double kOldTitleBarHeight = 70.0;
 
+// Characters a written row takes at most in the usual case, for the encoder's
+// first allocation.
+constexpr uint64_t kCharactersPerRow = 340;
+
 const char16_t kCannotReadFormat[] = u"I can't read the file \"%@\". %@";
 
 bool IsVersionOne(const QString& version) {
@@ -39,7 +43,8 @@ void AddFlag(KLXmlEncoder& encoder, RegisterKey key, bool flag) {
     }
 }
 
-void WriteStrings(KLXmlEncoder& encoder, RegisterKey listKey, RegisterKey entryKey, const QStringList& strings) {
+void WriteStrings(KLXmlEncoder& encoder, RegisterKey listKey, RegisterKey entryKey,
+                  const QStringList& strings) {
     encoder.openTag(Name(listKey));
     for (qsizetype i = 0; i < strings.size(); ++i) {
         encoder.addAttribute(Name(kKeySeq), int64_t(i));
@@ -63,7 +68,9 @@ QString PRDocument::archive(bool snapshot) const {
     }
     const RegisterSaveInfo* info = snapshot ? nullptr : &saveInfo;
 
-    KLXmlEncoder encoder;
+    const uint64_t rows =
+        uint64_t(checkingAccount().transactions().size() + savingAccount().transactions().size());
+    KLXmlEncoder encoder(4096 + rows * kCharactersPerRow);
     encoder.addAttribute(Name(kKeyVersion), kFormatVersion);
     encoder.addAttribute(Name(kKeySub), kFormatSubVersion);
     encoder.openTag(Name(kKeyPennyroll));
@@ -112,8 +119,9 @@ bool PRDocument::loadNativeFile(const QString& path) {
     std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::createWithFile(path, &error);
     QString format;
     if (!loadFromXml(decoder.get(), &format)) {
-        const QString why = decoder ? decoder->error() : reason(error);
-        GiveRegisterAlert(QStringLiteral("Can't open file."), FormatString(format, {lastPathComponent(path), why}));
+        const QString why = decoder ? decoder->error().value_or(QString()) : reason(error);
+        GiveRegisterAlert(QStringLiteral("Can't open file."),
+                          FormatString(format, {lastPathComponent(path), why}));
         return false;
     }
     sortNames();
@@ -127,6 +135,7 @@ bool PRDocument::loadFromXml(KLXmlDecoder* decoder, QString* errorFormat) {
     }
     const FileState previous = state_;
     damagedReference_ = false;
+    register_xml::NestingCheck nesting(*decoder);
     if (!readDocument(*decoder, errorFormat)) {
         state_ = previous;
         return false;
@@ -135,7 +144,7 @@ bool PRDocument::loadFromXml(KLXmlDecoder* decoder, QString* errorFormat) {
 }
 
 bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
-    if (!decoder.getNextTag()) {
+    if (!register_xml::Next(decoder)) {
         *errorFormat = QString::fromUtf16(kCannotReadFormat);
         return false;
     }
@@ -145,8 +154,8 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
         return false;
     }
     if (!IsVersionOne(*version)) {
-        *errorFormat =
-            QStringLiteral("I can't read the file \"%@\". It was created by a later version of Varnik Pennyroll.");
+        *errorFormat = QStringLiteral(
+            "I can't read the file \"%@\". It was created by a later version of Varnik Pennyroll.");
         return false;
     }
     const int64_t subVersion = decoder.integerAttributeForTag(Name(kKeySub));
@@ -162,7 +171,7 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
     state_.difference = 0;
     state_.savedStatementDate = 0;
 
-    while (decoder.getNextTag()) {
+    while (register_xml::Next(decoder)) {
         if (!IsOpening(decoder)) {
             continue;
         }
@@ -184,14 +193,15 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
         }
     }
     // A damaged or cut-off file is refused rather than read in part.
-    if (decoder.error().isEmpty()) {
+    if (!decoder.error()) {
         if (decoder.level() != 0) {
             decoder.setError(QStringLiteral("The file ends before the register does."));
         } else if (damagedReference_) {
-            decoder.setError(QStringLiteral("A transaction refers to a description or memo the file does not hold."));
+            decoder.setError(
+                QStringLiteral("A transaction refers to a description or memo the file does not hold."));
         }
     }
-    if (!decoder.error().isEmpty()) {
+    if (decoder.error()) {
         *errorFormat = QString::fromUtf16(kCannotReadFormat);
         return false;
     }
@@ -199,7 +209,7 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
 }
 
 void PRDocument::readAccounts(KLXmlDecoder& decoder) {
-    while (decoder.getNextTag() && !IsClosing(decoder, kKeyAccounts)) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyAccounts)) {
         if (decoder.key() != kKeyAccount || !IsOpening(decoder)) {
             continue;
         }
@@ -211,7 +221,7 @@ void PRDocument::readAccounts(KLXmlDecoder& decoder) {
 
 void PRDocument::readStrings(KLXmlDecoder& decoder, RegisterKey listKey, RegisterKey entryKey,
                              QStringList* strings) {
-    while (decoder.getNextTag() && !IsClosing(decoder, listKey)) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, listKey)) {
         if (decoder.key() == entryKey && decoder.startTag()) {
             strings->append(cleanUp(Text(decoder)).value_or(QStringLiteral("")));
         }
@@ -219,7 +229,7 @@ void PRDocument::readStrings(KLXmlDecoder& decoder, RegisterKey listKey, Registe
 }
 
 void PRDocument::readAttributes(KLXmlDecoder& decoder, int64_t subVersion) {
-    while (decoder.getNextTag() && !IsClosing(decoder, kKeyAttributes)) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyAttributes)) {
         switch (decoder.key()) {
             case kKeyAscend:
                 state_.sortAscending = LowByte(decoder);
@@ -246,7 +256,7 @@ void PRDocument::readAttributes(KLXmlDecoder& decoder, int64_t subVersion) {
                 state_.currentColumn = RegisterColumn(decoder.integerValue());
                 break;
             case kKeyDate:
-                state_.savedStatementDate = ParseIntoDayIndex(Text(decoder));
+                state_.savedStatementDate = ParseIntoDayIndex(register_xml::TextView(decoder));
                 break;
             case kKeyFrame: {
                 QRectF frame = RectFromString(Text(decoder));

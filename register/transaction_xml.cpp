@@ -10,7 +10,7 @@ using register_xml::Text;
 namespace {
 
 void AddNumber(KLXmlEncoder& encoder, RegisterKey key, int64_t number) {
-    encoder.addTag(Name(key), number);
+    encoder.addTagWithLongNumber(Name(key), number);
 }
 
 void AddMark(KLXmlEncoder& encoder, RegisterKey key, bool marked) {
@@ -22,7 +22,7 @@ void AddMark(KLXmlEncoder& encoder, RegisterKey key, bool marked) {
 // The type of a stored name, compared exactly in code order; a name that
 // matches no slot is a credit. An element without text is the blank type,
 // whose empty name the writer writes that way.
-TransactionType TypeForName(const QString& name) {
+TransactionType TypeForName(QStringView name) {
     for (TransactionType type = 0; type < kTypeCount; ++type) {
         if (g_typeNames[type] && *g_typeNames[type] == name) {
             return type;
@@ -83,7 +83,7 @@ void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* sav
 
 std::shared_ptr<PRTransaction> PRTransaction::initWithXml(KLXmlDecoder& decoder, PRDocument* document) {
     auto transaction = std::make_shared<PRTransaction>();
-    while (decoder.getNextTag() && !register_xml::IsClosing(decoder, kKeyTrans)) {
+    while (register_xml::Next(decoder) && !register_xml::IsClosing(decoder, kKeyTrans)) {
         transaction->readChild(decoder, document, transaction);
     }
     return transaction;
@@ -105,16 +105,16 @@ void PRTransaction::readChild(KLXmlDecoder& decoder, PRDocument* document,
             originalClearState_ = ClearState(decoder.integerValue());
             break;
         case kKeyDate:
-            date_ = ParseIntoDayIndex(Text(decoder));
+            date_ = ParseIntoDayIndex(register_xml::TextView(decoder));
             break;
         case kKeyEntry:
-            entryTime_ = TimeStampOfText(Text(decoder));
+            entryTime_ = TimeStampOfText(register_xml::TextView(decoder));
             break;
         case kKeyChange:
-            modificationTime_ = TimeStampOfText(Text(decoder));
+            modificationTime_ = TimeStampOfText(register_xml::TextView(decoder));
             break;
         case kKeyType:
-            type_ = TypeForName(Text(decoder));
+            type_ = TypeForName(register_xml::TextView(decoder));
             break;
         case kKeyTax:
             tax_ = LowByte(decoder);

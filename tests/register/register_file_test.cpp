@@ -1,4 +1,5 @@
 #include "register/register_document.h"
+#include "register/register_pasteboard.h"
 #include "register/register_xml.h"
 #include "tests/register/register_test_support.h"
 #include "tests/support/qt_printers.h"
@@ -9,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -34,7 +38,7 @@ void WriteText(const QString& path, const QString& text) {
 QStringList LinesWithoutVersions(const QString& text) {
     QStringList lines = text.split(u'\n');
     lines.removeIf([](const QString& line) {
-        return line.trimmed().startsWith(u"<app_ver>") || line.trimmed().startsWith(u"<sys_ver>");
+        return line.trimmed().startsWith(u"<app_ver") || line.trimmed().startsWith(u"<sys_ver");
     });
     return lines;
 }
@@ -51,7 +55,8 @@ class RegisterFileTest : public ::testing::Test {
     QString path(const QString& name) const { return folder_.filePath(name); }
 
     // A file holding the text, opened into a new document.
-    bool openText(PRDocument& document, const QString& text, const QString& name = QStringLiteral("Test.HMpennyroll")) {
+    bool openText(PRDocument& document, const QString& text,
+                  const QString& name = QStringLiteral("Test.HMpennyroll")) {
         WriteText(path(name), text);
         return document.loadNativeFile(path(name));
     }
@@ -69,7 +74,8 @@ const QString kHousehold = QStringLiteral("household.HMpennyroll");
 
 TEST_F(RegisterFileTest, TheHouseholdRegisterOpensWithBothAccountsAndItsState) {
     PRDocument document;
-    ASSERT_TRUE(document.loadNativeFile(testing_support::FixturePath(kHousehold))) << alerts_.messages().join(u' ').toStdString();
+    ASSERT_TRUE(document.loadNativeFile(testing_support::FixturePath(kHousehold)))
+        << alerts_.messages().join(u' ').toStdString();
     EXPECT_TRUE(alerts_.alerts.empty());
     EXPECT_EQ(document.filePath(), testing_support::FixturePath(kHousehold));
 
@@ -95,9 +101,9 @@ TEST_F(RegisterFileTest, TheHouseholdRegisterOpensWithBothAccountsAndItsState) {
     EXPECT_EQ(document.windowFrame(), QRectF(120, 80, 1100, 700));
 
     // Every type, in file order.
-    const TransactionType types[] = {kTypeDeposit, kTypeCheck,    kTypeCheck,    kTypeAmex,  kTypeBillpay,
-                                     kTypeTransfer, kTypeVisa,    kTypeMaster,   kTypeDiscover, kTypeCredit,
-                                     kTypeDebit,    kTypeBlank,   kTypeFirstCustom, kTypeDeposit, kTypeDebit};
+    const TransactionType types[] = {kTypeDeposit,  kTypeCheck, kTypeCheck,       kTypeAmex,     kTypeBillpay,
+                                     kTypeTransfer, kTypeVisa,  kTypeMaster,      kTypeDiscover, kTypeCredit,
+                                     kTypeDebit,    kTypeBlank, kTypeFirstCustom, kTypeDeposit,  kTypeDebit};
     for (int i = 0; i < 15; ++i) {
         EXPECT_EQ(checking.transactions()[i]->type(), types[i]) << i;
     }
@@ -117,7 +123,8 @@ TEST_F(RegisterFileTest, TheHouseholdRegisterOpensWithBothAccountsAndItsState) {
     EXPECT_EQ(voided.originalClearState(), kClearedNow);
     EXPECT_EQ(checking.transactions()[14]->date(), 0);
     // Rows that share a description share its text.
-    EXPECT_EQ(checking.transactions()[3]->name()->constData(), checking.transactions()[6]->name()->constData());
+    EXPECT_EQ(checking.transactions()[3]->name()->constData(),
+              checking.transactions()[6]->name()->constData());
 
     // The description list is sorted for completion.
     EXPECT_EQ(document.nameStrings().size(), 17);
@@ -131,7 +138,8 @@ TEST_F(RegisterFileTest, SavingAnUneditedRegisterWritesTheSameText) {
     ASSERT_TRUE(document.loadNativeFile(testing_support::FixturePath(kHousehold)));
     const QString saved = document.archive(false);
     EXPECT_EQ(LinesWithoutVersions(saved), LinesWithoutVersions(original));
-    EXPECT_TRUE(saved.startsWith(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pennyroll version=\"1\" sub=\"1\">\n"));
+    EXPECT_TRUE(saved.startsWith(
+        u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pennyroll version=\"1\" sub=\"1\">\n"));
 
     KLError error;
     ASSERT_TRUE(document.saveCore(path(QStringLiteral("Copy.HMpennyroll")), false, &error));
@@ -148,8 +156,8 @@ TEST_F(RegisterFileTest, RunningBalancesOfTheHouseholdRegister) {
     document.sortAllTransactions(true);
     const PRTransactionList& rows = document.checkingAccount().transactions();
     // By date: the undated fee first, the voided fuel row counting nothing.
-    const Money balances[] = {-500,   249500, 237500, 233000, 224001, 74001,  24001, 21651,
-                              21651,  19652,  21152,  15152,  14152,  12152,  312152};
+    const Money balances[] = {-500,  249500, 237500, 233000, 224001, 74001, 24001, 21651,
+                              21651, 19652,  21152,  15152,  14152,  12152, 312152};
     ASSERT_EQ(rows.size(), 15);
     for (int i = 0; i < 15; ++i) {
         EXPECT_EQ(rows[i]->balance(), balances[i]) << i << " " << rows[i]->name()->toStdString();
@@ -177,9 +185,9 @@ TEST_F(RegisterFileTest, SortOrdersOfTheHouseholdRegister) {
     document.setCurrentColumn(kColumnPayment);
     document.sortTransactions();
     EXPECT_EQ(NamesOf(document.displayTrans()),
-              (QStringList{"Bank fee", "Parking", "Streaming", "Farmers market", "Acme Books", "Hardware Depot",
-                           "ATM", "Fuel Stop", "Acme Books", "Corner Grocer", "Transfer to savings", "City Rent",
-                           "Opening deposit", "Refund", "Payroll"}));
+              (QStringList{"Bank fee", "Parking", "Streaming", "Farmers market", "Acme Books",
+                           "Hardware Depot", "ATM", "Fuel Stop", "Acme Books", "Corner Grocer",
+                           "Transfer to savings", "City Rent", "Opening deposit", "Refund", "Payroll"}));
 
     document.setCurrentColumn(kColumnDescription);
     document.setSortAscending(false);
@@ -217,17 +225,21 @@ TEST_F(RegisterFileTest, ExportLinesOfTheHouseholdRegister) {
     const QStringList savings = ReadText(path(QStringLiteral("household Savings.txt"))).split(u'\n');
     ASSERT_EQ(checking.size(), 17);
     ASSERT_EQ(savings.size(), 6);
-    EXPECT_EQ(checking[0], QStringLiteral("Entry date\tChange date\tDate\t#\tDescription\tCleared\tPayment\tDeposit\t"
-                                          "Tax\tVoid\tMemo"));
+    EXPECT_EQ(checking[0],
+              QStringLiteral("Entry date\tChange date\tDate\t#\tDescription\tCleared\tPayment\tDeposit\t"
+                             "Tax\tVoid\tMemo"));
     // Sorted by date: the undated fee first.
     EXPECT_EQ(checking[1], QStringLiteral("3/21/2023 8:00:00\t3/21/2023 8:00:00\t<Unknown>\t\tBank fee\t\t"
                                           "$5.00\t\t\t\tmonthly"));
-    EXPECT_EQ(checking[4], QStringLiteral("1/6/2023 7:45:30\t1/6/2023 7:45:30\t01/05/2023\t101★\tHardware Depot\t✓\t"
-                                          "$45.00\t\t\t\t"));
-    EXPECT_EQ(checking[9], QStringLiteral("3/3/2023 19:30:00\t3/4/2023 10:00:00\t03/03/2023\tmaster\tFuel Stop\t-\t"
-                                          "$75.00\t\t\t✓\t"));
-    EXPECT_EQ(savings[4], QStringLiteral("3/31/2023 23:59:59\t3/31/2023 23:59:59\t03/31/2023\t\tInterest\t\t\t$1.25\t"
-                                         "✓\t\t"));
+    EXPECT_EQ(checking[4],
+              QStringLiteral("1/6/2023 7:45:30\t1/6/2023 7:45:30\t01/05/2023\t101★\tHardware Depot\t✓\t"
+                             "$45.00\t\t\t\t"));
+    EXPECT_EQ(checking[9],
+              QStringLiteral("3/3/2023 19:30:00\t3/4/2023 10:00:00\t03/03/2023\tmaster\tFuel Stop\t-\t"
+                             "$75.00\t\t\t✓\t"));
+    EXPECT_EQ(savings[4],
+              QStringLiteral("3/31/2023 23:59:59\t3/31/2023 23:59:59\t03/31/2023\t\tInterest\t\t\t$1.25\t"
+                             "✓\t\t"));
     EXPECT_TRUE(checking[16].isEmpty());
 }
 
@@ -252,7 +264,8 @@ TEST_F(RegisterFileTest, ArchivingOldYearsSplitsTheHouseholdRegister) {
     EXPECT_FALSE(archive.reconciling());
     EXPECT_EQ(archive.windowFrame(), QRectF());
     ASSERT_EQ(archive.checkingAccount().transactions().size(), 2);
-    EXPECT_EQ(NamesOf(archive.checkingAccount().transactions()), (QStringList{"Bank fee", "Opening deposit"}));
+    EXPECT_EQ(NamesOf(archive.checkingAccount().transactions()),
+              (QStringList{"Bank fee", "Opening deposit"}));
     EXPECT_EQ(archive.checkingAccount().balance(), 249500);
     ASSERT_EQ(archive.savingAccount().transactions().size(), 2);
     EXPECT_EQ(archive.savingAccount().balance(), 1020000);
@@ -264,14 +277,14 @@ TEST_F(RegisterFileTest, AFailedArchiveKeepsEveryRow) {
     PRDocument document;
     ASSERT_TRUE(document.loadNativeFile(testing_support::FixturePath(kHousehold)));
     const QString existing = path(QStringLiteral("Folder.HMpennyroll"));
-    ASSERT_TRUE(QDir().mkpath(existing + u"/inside"));
+    ASSERT_TRUE(QDir().mkpath(existing + QStringLiteral("/inside")));
     EXPECT_FALSE(document.archiveToFile(existing, 2022));
     ASSERT_EQ(alerts_.messages(), QStringList{QStringLiteral("Archive failed.")});
     EXPECT_TRUE(alerts_.alerts[0].moreInfo.startsWith(
         QStringLiteral("I can't archive old transactions to \"%1\". ").arg(existing)));
     EXPECT_EQ(document.checkingAccount().transactions().size(), 15);
     EXPECT_EQ(document.savingAccount().transactions().size(), 4);
-    EXPECT_TRUE(QDir(existing + u"/inside").exists());
+    EXPECT_TRUE(QDir(existing + QStringLiteral("/inside")).exists());
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files).size(), 0);
 }
 
@@ -315,17 +328,25 @@ TEST_F(RegisterFileTest, FilesThatCannotBeReadAreRefusedWithTheirReason) {
          "I can't read the file \"%1\". It is not a Pennyroll file."},
         {"<?xml version=\"1.0\"?>\n<pennyroll version=\"2\" sub=\"1\">\n</pennyroll>\n",
          "I can't read the file \"%1\". It was created by a later version of Varnik Pennyroll."},
-        {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<account type=\"checking\">\n"
+        {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<account "
+         "type=\"checking\">\n"
          "\t\t\t<balance>5</balance>\n",
          "I can't read the file \"%1\". The file ends before the register does."},
-        {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<account type=\"checking\">\n"
+        {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<account "
+         "type=\"checking\">\n"
          "\t\t\t<balance>5</balance>\n\t\t\tgarbage\n\t\t</account>\n\t</accounts>\n</pennyroll>\n",
          "I can't read the file \"%1\". this is not a valid XML file (offset 0x"},
-        {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<descriptions>\n\t\t<desc seq=\"0\">A</desc>\n"
-         "\t</descriptions>\n\t<accounts>\n\t\t<account type=\"checking\">\n\t\t\t<transactions>\n\t\t\t\t<trans>\n"
+        {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<accoxnt type=\"checking\">\n"
+         "\t\t\t<balance>5</balance>\n\t\t</account>\n\t</accounts>\n</pennyroll>\n",
+         "I can't read the file \"%1\". The element \"accoxnt\" is closed as \"account\"."},
+        {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<descriptions>\n\t\t<desc "
+         "seq=\"0\">A</desc>\n"
+         "\t</descriptions>\n\t<accounts>\n\t\t<account "
+         "type=\"checking\">\n\t\t\t<transactions>\n\t\t\t\t<trans>\n"
          "\t\t\t\t\t<amount>5</amount>\n\t\t\t\t\t<desc>3</desc>\n\t\t\t\t</trans>\n\t\t\t</transactions>\n"
          "\t\t</account>\n\t</accounts>\n</pennyroll>\n",
-         "I can't read the file \"%1\". A transaction refers to a description or memo the file does not hold."},
+         "I can't read the file \"%1\". A transaction refers to a description or memo the file does not "
+         "hold."},
     };
     for (const RefusedFile& c : cases) {
         alerts_.alerts.clear();
@@ -371,10 +392,11 @@ TEST_F(RegisterFileTest, OlderAndUnusualHeadersThatAreAccepted) {
 
     // Without a sub-version the stored frame held the title bar too.
     PRDocument old;
-    ASSERT_TRUE(openText(old, QStringLiteral("<?xml version=\"1.0\"?>\n<pennyroll version=\"1\">\n\t<attributes>\n"
-                                             "\t\t<frame>{{10, 20}, {800, 670}}</frame>\n\t\t<columns>\n"
-                                             "\t\t\t<column>\n\t\t\t\t<width>5</width>\n\t\t\t</column>\n"
-                                             "\t\t</columns>\n\t\t<colId>4</colId>\n\t</attributes>\n</pennyroll>\n")));
+    ASSERT_TRUE(openText(
+        old, QStringLiteral("<?xml version=\"1.0\"?>\n<pennyroll version=\"1\">\n\t<attributes>\n"
+                            "\t\t<frame>{{10, 20}, {800, 670}}</frame>\n\t\t<columns>\n"
+                            "\t\t\t<column>\n\t\t\t\t<width>5</width>\n\t\t\t</column>\n"
+                            "\t\t</columns>\n\t\t<colId>4</colId>\n\t</attributes>\n</pennyroll>\n")));
     EXPECT_EQ(old.windowFrame(), QRectF(10, 20, 800, 600));
     EXPECT_EQ(old.currentColumn(), kColumnDescription);
     EXPECT_FALSE(old.sortAscending());
@@ -456,12 +478,14 @@ TEST_F(RegisterFileTest, AReconciliationSurvivesSavingAndCancellingItRestoresThe
 TEST_F(RegisterFileTest, AccountSnapshotsCarryTheirTextsAndSelection) {
     PRDocument document;
     PRAccount& checking = document.checkingAccount();
-    checking.setTransactions({MakeRow(-100, 20240301, "Acme & Sons"), MakeRow(200, 20240302, nullptr, kTypeBlank)});
+    checking.setTransactions(
+        {MakeRow(-100, 20240301, "Acme & Sons"), MakeRow(200, 20240302, nullptr, kTypeBlank)});
     checking.transactions()[1]->setMemo(QStringLiteral(""));
     checking.transactions()[1]->setSelected(true);
     checking.setBalance(100);
     const QString snapshot = checking.archive(true);
-    EXPECT_TRUE(snapshot.startsWith(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<account type=\"checking\">\n"));
+    EXPECT_TRUE(
+        snapshot.startsWith(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<account type=\"checking\">\n"));
     EXPECT_TRUE(snapshot.contains(u"<description>Acme &amp; Sons</description>"));
     EXPECT_TRUE(snapshot.contains(u"<memorandum/>"));
     EXPECT_TRUE(snapshot.contains(u"<type/>"));
@@ -498,39 +522,104 @@ TEST_F(RegisterFileTest, DocumentSnapshotsRestoreEverythingButTheDescriptionList
     EXPECT_EQ(document.nameStrings().size(), 2);
     // A snapshot that cannot be read changes nothing.
     document.transfer(100, true, 20240302);
-    document.loadFromArchive(QStringLiteral("<?xml version=\"1.0\"?>\n<pennyroll version=\"1\">\n\t<accounts>\n"));
+    document.loadFromArchive(
+        QStringLiteral("<?xml version=\"1.0\"?>\n<pennyroll version=\"1\">\n\t<accounts>\n"));
     EXPECT_EQ(document.checkingAccount().transactions().size(), 1);
 }
 
-TEST_F(RegisterFileTest, PasteboardXmlHoldsInlineTransactions) {
+TEST_F(RegisterFileTest, PasteboardHoldsInlineTransactionsAndTextLines) {
     PRDocument document;
     PRTransactionRef row = MakeRow(-1234, 20240301, "Acme", kTypeCheck);
     row->setCheckNumber(55);
-    row->setClearState(kReconciled);
     row->setVoided(true);
     row->setClearState(kReconciled);
     row->setModificationTime(700000000);
-    KLXmlEncoder encoder;
-    encoder.openTag(register_xml::Name(kKeyTransactions));
-    row->saveToXml(encoder, nullptr);
-    MakeRow(0)->saveToXml(encoder, nullptr);
-    encoder.closeTag(register_xml::Name(kKeyTransactions));
-    const QString xml = encoder.xml();
-    EXPECT_EQ(xml.count(u"<trans>"), 1);
+    PRTransactionRef deposit = MakeRow(500, 20240302, "Refund", kTypeDeposit);
+    const PRTransactionList copied = {row, MakeRow(0), deposit};
+    const QString xml = TransactionsPasteboardXml(copied);
+    EXPECT_TRUE(xml.startsWith(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<transactions>\n\t<trans>\n"));
+    EXPECT_EQ(xml.count(u"<trans>"), 2);
+    const QStringList lines = TransactionsPasteboardText({row, deposit}).split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].count(u'\t'), 10);
+    EXPECT_TRUE(lines[1].contains(u"Refund"));
 
-    register_xml::InstallPennyrollDecoder();
-    std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::create(xml);
-    ASSERT_TRUE(decoder && decoder->getNextTag());
-    EXPECT_EQ(decoder->key(), kKeyTransactions);
-    ASSERT_TRUE(decoder->getNextTag());
-    ASSERT_EQ(decoder->key(), kKeyTrans);
-    PRTransactionRef pasted = PRTransaction::initWithXml(*decoder, &document);
-    EXPECT_EQ(pasted->amount(), -1234);
-    EXPECT_EQ(pasted->checkNumber(), 55u);
-    EXPECT_EQ(pasted->clearState(), kReconciled);
-    EXPECT_TRUE(pasted->voided());
-    EXPECT_EQ(pasted->modificationTime(), 700000000u);
-    EXPECT_EQ(pasted->name(), QStringLiteral("Acme"));
+    const PastedTransactions pasted = ReadPastedTransactions(xml, &document);
+    ASSERT_EQ(pasted.transactions.size(), 2);
+    EXPECT_EQ(pasted.sum, 500);
+    const PRTransaction& first = *pasted.transactions[0];
+    EXPECT_EQ(first.amount(), -1234);
+    EXPECT_EQ(first.checkNumber(), 55u);
+    EXPECT_EQ(first.clearState(), kNotCleared);
+    EXPECT_TRUE(first.voided());
+    EXPECT_EQ(first.modificationTime(), 700000000u);
+    EXPECT_EQ(first.name(), QStringLiteral("Acme"));
+
+    EXPECT_TRUE(ReadPastedTransactions(QStringLiteral("plain text"), &document).transactions.isEmpty());
+    EXPECT_TRUE(ReadPastedTransactions(PRAccount().archive(true), &document).transactions.isEmpty());
+}
+
+TEST_F(RegisterFileTest, AccountSnapshotsThatCannotBeReadGiveNoAccount) {
+    PRAccount account;
+    account.setTransactions({MakeRow(-100, 20240301, "A")});
+    const QString snapshot = account.archive(false);
+    EXPECT_TRUE(snapshot.contains(u"<account type=\"savings\">"));
+    ASSERT_NE(PRAccount::fromArchive(snapshot, nullptr), nullptr);
+    EXPECT_EQ(PRAccount::fromArchive(snapshot, nullptr)->transactions().size(), 1);
+    EXPECT_EQ(PRAccount::fromArchive(snapshot.left(snapshot.size() / 2), nullptr), nullptr);
+    EXPECT_EQ(PRAccount::fromArchive(PRDocument().archive(true), nullptr), nullptr);
+    EXPECT_EQ(PRAccount::fromArchive(QString(), nullptr), nullptr);
+}
+
+// Damaged copies of the household register: cut short anywhere, or with
+// bytes changed, a file either opens or is refused with an alert; it never
+// brings the program down and never opens in part without a word.
+TEST_F(RegisterFileTest, DamagedFilesOpenWholeOrNotAtAll) {
+    const QByteArray original = [] {
+        QFile file(testing_support::FixturePath(kHousehold));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(original.isEmpty());
+    std::vector<QByteArray> damaged;
+    for (qsizetype cut = 0; cut < original.size() - 2; cut += 37) {
+        damaged.push_back(original.left(cut));
+    }
+    // A block of a disk sector's size zeroed or filled with other bytes.
+    std::mt19937 random(5);
+    const char replacements[] = {'<', '>', '/', '"', '&', 'x', '9', '\0', '\xff', '\n'};
+    for (int i = 0; i < 400; ++i) {
+        QByteArray bytes = original;
+        const qsizetype start = qsizetype(random() % uint64_t(bytes.size() - 32));
+        const bool zeroed = i % 2 == 0;
+        for (qsizetype j = start; j < start + 32; ++j) {
+            bytes[j] = zeroed ? '\0' : replacements[random() % std::size(replacements)];
+        }
+        damaged.push_back(bytes);
+    }
+    // A changed digit keeps the file whole.
+    QByteArray digit = original;
+    digit.replace("<amount>250000</amount>", "<amount>250001</amount>");
+    damaged.push_back(digit);
+    int opened = 0;
+    for (const QByteArray& bytes : damaged) {
+        alerts_.alerts.clear();
+        QFile file(path(QStringLiteral("Damaged.HMpennyroll")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        PRDocument document;
+        if (document.loadNativeFile(file.fileName())) {
+            ++opened;
+            EXPECT_TRUE(alerts_.alerts.empty());
+            // What opens is a whole register: both accounts and their rows.
+            EXPECT_EQ(document.checkingAccount().transactions().size(), 15);
+            EXPECT_EQ(document.savingAccount().transactions().size(), 4);
+        } else {
+            ASSERT_EQ(alerts_.alerts.size(), 1u);
+            EXPECT_EQ(alerts_.alerts[0].message, QStringLiteral("Can't open file."));
+        }
+    }
+    EXPECT_GE(opened, 1);
 }
 
 TEST_F(RegisterFileTest, UnknownTypeNamesReadAsCredit) {
