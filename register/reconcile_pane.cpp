@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 
 namespace {
@@ -86,5 +87,10 @@ void PRReconcilePane::showStatus(const ReconcileStatus& status) {
 }
 
 void PRReconcilePane::setReconcileBackground() {
-    setBackgroundColor(backgroundFor(match_, g_darkMode != 0));
+    const bool dark = g_darkMode != 0;
+    setBackgroundColor(backgroundFor(match_, dark));
+    // The tints are fixed, so the text must not follow another appearance.
+    QPalette text = palette();
+    text.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+    setPalette(text);
 }

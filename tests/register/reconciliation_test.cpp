@@ -290,9 +290,11 @@ TEST(ReconcilePane, FollowsTheAppearanceWhenItChanges) {
     g_darkMode = 1;
     KLNotificationCenter::defaultCenter().post(QString::fromLatin1(notification::kDarkMode));
     EXPECT_EQ(pane.backgroundColor(), QColor(64, 64, 64));
+    EXPECT_EQ(pane.clearedField->palette().color(QPalette::WindowText), QColor(Qt::white));
     g_darkMode = dark;
     KLNotificationCenter::defaultCenter().post(QString::fromLatin1(notification::kDarkMode));
     EXPECT_EQ(pane.backgroundColor(), QColor(195, 253, 239));
+    EXPECT_EQ(pane.clearedField->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
 }  // namespace
