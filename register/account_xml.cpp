@@ -19,10 +19,10 @@ void PRAccount::saveToXml(KLXmlEncoder& encoder, const QString& accountType,
     if (lastStatementDate_ != 0) {
         encoder.addTag(Name(kKeyDate), FormatDayIndex(lastStatementDate_, false));
     } else {
-        encoder.addTagWithLongNumber(Name(kKeyDate), 0);
+        register_xml::AddNumber(encoder, kKeyDate, 0);
     }
-    encoder.addTagWithLongNumber(Name(kKeyBalance), balance_);
-    encoder.addTagWithLongNumber(Name(kKeyLastStmt), lastStatementBalance_);
+    register_xml::AddNumber(encoder, kKeyBalance, balance_);
+    register_xml::AddNumber(encoder, kKeyLastStmt, lastStatementBalance_);
     encoder.openTag(Name(kKeyTransactions));
     for (const PRTransactionRef& transaction : transactions_) {
         transaction->saveToXml(encoder, saveInfo);

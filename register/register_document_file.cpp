@@ -11,8 +11,11 @@
 #include "register/register_xml.h"
 #include "register/text_file_writing.h"
 
+using register_xml::AddFlag;
+using register_xml::AddNumber;
 using register_xml::IsClosing;
 using register_xml::IsOpening;
+using register_xml::LowByte;
 using register_xml::Name;
 using register_xml::Text;
 
@@ -33,16 +36,6 @@ bool IsVersionOne(const QString& version) {
     return version.compare(u"1e0", Qt::CaseInsensitive) == 0 || LenientInteger(version) == 1;
 }
 
-void AddNumber(KLXmlEncoder& encoder, RegisterKey key, int64_t number) {
-    encoder.addTagWithLongNumber(Name(key), number);
-}
-
-void AddFlag(KLXmlEncoder& encoder, RegisterKey key, bool flag) {
-    if (flag) {
-        AddNumber(encoder, key, 1);
-    }
-}
-
 void WriteStrings(KLXmlEncoder& encoder, RegisterKey listKey, RegisterKey entryKey,
                   const QStringList& strings) {
     encoder.openTag(Name(listKey));
@@ -51,10 +44,6 @@ void WriteStrings(KLXmlEncoder& encoder, RegisterKey listKey, RegisterKey entryK
         encoder.addTag(Name(entryKey), strings[i]);
     }
     encoder.closeTag(Name(listKey));
-}
-
-bool LowByte(const KLXmlDecoder& decoder) {
-    return uint8_t(decoder.integerValue()) != 0;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "register/register_xml.h"
 
+KLXmlKeyTablePtr g_pennyrollDecoder;
+
 namespace register_xml {
 
 void SkipTo(KLXmlDecoder& decoder, RegisterKey key) {
@@ -46,18 +48,13 @@ bool NestingCheck::follow() {
 }
 
 void InstallPennyrollDecoder() {
-    KLXmlDecoder::setClassKeyDecoder(PennyrollDecoder());
+    if (!g_pennyrollDecoder) {
+        g_pennyrollDecoder = std::make_shared<KLXmlKeyTable>();
+        for (int32_t key = 1; key <= kRegisterKeyCount; ++key) {
+            g_pennyrollDecoder->insert(RegisterKeyName(RegisterKey(key)), uint32_t(key));
+        }
+    }
+    KLXmlDecoder::setClassKeyDecoder(g_pennyrollDecoder);
 }
 
 }  // namespace register_xml
-
-const KLXmlKeyTablePtr& PennyrollDecoder() {
-    static const KLXmlKeyTablePtr table = [] {
-        auto keys = std::make_shared<KLXmlKeyTable>();
-        for (int32_t key = 1; key <= kRegisterKeyCount; ++key) {
-            keys->insert(RegisterKeyName(RegisterKey(key)), uint32_t(key));
-        }
-        return keys;
-    }();
-    return table;
-}

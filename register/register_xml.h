@@ -73,13 +73,30 @@ inline const QString& Name(RegisterKey key) {
     return RegisterKeyName(key);
 }
 
-// Makes the register vocabulary (g_pennyrollDecoder) the decoder's class-wide
-// key table; every register reader calls it before it starts, because other
-// readers install their own tables.
+// A number element over the full 64 bits.
+inline void AddNumber(KLXmlEncoder& encoder, RegisterKey key, int64_t number) {
+    encoder.addTagWithLongNumber(Name(key), number);
+}
+
+// A flag element, written only when set (with the value 1).
+inline void AddFlag(KLXmlEncoder& encoder, RegisterKey key, bool flag) {
+    if (flag) {
+        AddNumber(encoder, key, 1);
+    }
+}
+
+// A flag read as the low byte of the element's number.
+inline bool LowByte(const KLXmlDecoder& decoder) {
+    return uint8_t(decoder.integerValue()) != 0;
+}
+
+// Makes the register vocabulary (g_pennyrollDecoder, made at the first call)
+// the decoder's class-wide key table; every register reader calls it before
+// it starts, because other readers install their own tables.
 void InstallPennyrollDecoder();
 
 }  // namespace register_xml
 
-// The register file's element names with their keys 1 to 46, made at the
-// first use.
-const KLXmlKeyTablePtr& PennyrollDecoder();
+// The register file's element names with their keys 1 to 46; made by the
+// first InstallPennyrollDecoder (launching calls it).
+extern KLXmlKeyTablePtr g_pennyrollDecoder;
