@@ -48,7 +48,8 @@ void FillRegister(PRDocument& document) {
         row->setAmount(row->type() == kTypeDeposit ? amount : -amount);
         stamp += 1000 + random() % 4000;
         row->setEntryTime(stamp);
-        row->setModificationTime(stamp + random() % 90000);
+        // Most rows are never changed after they were entered.
+        row->setModificationTime(random() % 4 == 0 ? stamp + random() % 90000 : stamp);
         const int days = int(stamp / 86400);
         row->setDate(DayIndex((2014 + days / 365 % 10) * 10000 + (days / 30 % 12 + 1) * 100 + days % 28 + 1));
         row->setName(payees[int(random() % payees.size())]);

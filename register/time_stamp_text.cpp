@@ -9,7 +9,9 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -50,7 +52,10 @@ DayIndex DayIndexFromDays(int64_t days) {
 }
 
 // Offsets of local time kept per day: by UTC day for writing, by local day for
-// reading; kChangingOffset for a day on which the offset changes.
+// reading. A week whose offset is the same at both ends is taken as one span
+// (no zone changes its offset twice within a week); only the days of a week
+// with a change are looked at one by one. Every look-up of the system's local
+// time costs a check of its zone file, so they are kept few.
 class OffsetCache {
   public:
     static OffsetCache& shared() {
@@ -59,76 +64,125 @@ class OffsetCache {
     }
 
     std::optional<int32_t> forUtcDay(int64_t day) {
-        return lookup(utcDays_, day, [day] {
-            const int32_t first = OffsetAtUtc(day * kSecondsPerDay);
-            return first == OffsetAtUtc(day * kSecondsPerDay + kSecondsPerDay - 1) ? first : kChangingOffset;
+        return lookup(utc_, day, [](int64_t first, int64_t last) {
+            const int32_t offset = OffsetAtUtc(first * kSecondsPerDay);
+            return offset == OffsetAtUtc(last * kSecondsPerDay + kSecondsPerDay - 1) ? offset
+                                                                                     : kChangingOffset;
         });
     }
 
     std::optional<int32_t> forLocalDay(int64_t day) {
-        return lookup(localDays_, day, [day] {
-            const QDate date = QDate(1970, 1, 1).addDays(day);
-            const QDateTime midnight(date, QTime(0, 0), Qt::LocalTime);
-            const QDateTime last(date, QTime(23, 59, 59), Qt::LocalTime);
-            const bool uniform =
-                midnight.time() == QTime(0, 0) && midnight.offsetFromUtc() == last.offsetFromUtc();
-            return uniform ? midnight.offsetFromUtc() : kChangingOffset;
+        return lookup(local_, day, [](int64_t first, int64_t last) {
+            const QDate epoch(1970, 1, 1);
+            const QDateTime start(epoch.addDays(first), QTime(0, 0), Qt::LocalTime);
+            const QDateTime end(epoch.addDays(last), QTime(23, 59, 59), Qt::LocalTime);
+            const bool uniform = start.time() == QTime(0, 0) && start.offsetFromUtc() == end.offsetFromUtc();
+            return uniform ? start.offsetFromUtc() : kChangingOffset;
         });
     }
 
     void clear() {
-        utcDays_.clear();
-        localDays_.clear();
+        utc_ = {};
+        local_ = {};
+        lookups_ = 0;
+        lastLength_ = -1;
+    }
+
+    // The change time of a row is most often its entry time again: the last
+    // text read is kept with its value.
+    std::optional<uint64_t> lastReading(QStringView text) const {
+        if (text.size() != lastLength_ || lastDayFirst_ != IsDayFirstLocale() ||
+            !std::equal(text.utf16(), text.utf16() + text.size(), lastText_)) {
+            return std::nullopt;
+        }
+        return lastValue_;
+    }
+
+    void setLastReading(QStringView text, uint64_t value) {
+        if (text.size() <= qsizetype(std::size(lastText_))) {
+            std::copy(text.utf16(), text.utf16() + text.size(), lastText_);
+            lastLength_ = text.size();
+            lastDayFirst_ = IsDayFirstLocale();
+            lastValue_ = value;
+        }
     }
 
   private:
+    static constexpr int64_t kDaysPerSpan = 7;
+
+    struct Days {
+        std::unordered_map<int64_t, int32_t> weeks;
+        std::unordered_map<int64_t, int32_t> days;
+        // The last answer: rows of one register come in runs of nearby days.
+        int64_t lastDay = std::numeric_limits<int64_t>::min();
+        int32_t lastOffset = kChangingOffset;
+    };
+
     static int32_t OffsetAtUtc(int64_t secondsSince1970) {
         return QDateTime::fromSecsSinceEpoch(secondsSince1970, Qt::LocalTime).offsetFromUtc();
     }
 
+    // compute(first day, last day) gives the offset of the span or kChangingOffset.
     template <class Compute>
-    std::optional<int32_t> lookup(std::unordered_map<int64_t, int32_t>& days, int64_t day, Compute compute) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - filled_ > kOffsetLifetime) {
-            clear();
-            filled_ = now;
+    std::optional<int32_t> lookup(Days& cache, int64_t day, Compute compute) {
+        // The clock is read now and then, not at every look-up.
+        if (++lookups_ % 256 == 1) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - filled_ > kOffsetLifetime) {
+                clear();
+                filled_ = now;
+            }
         }
-        auto found = days.find(day);
-        if (found == days.end()) {
-            found = days.emplace(day, compute()).first;
+        if (day == cache.lastDay) {
+            return cache.lastOffset == kChangingOffset ? std::nullopt
+                                                       : std::optional<int32_t>(cache.lastOffset);
         }
+        const int64_t week = FloorDiv(day, kDaysPerSpan);
+        auto found = cache.weeks.find(week);
+        if (found == cache.weeks.end()) {
+            found = cache.weeks
+                        .emplace(week, compute(week * kDaysPerSpan, week * kDaysPerSpan + kDaysPerSpan - 1))
+                        .first;
+        }
+        if (found->second == kChangingOffset) {
+            found = cache.days.find(day);
+            if (found == cache.days.end()) {
+                found = cache.days.emplace(day, compute(day, day)).first;
+            }
+        }
+        cache.lastDay = day;
+        cache.lastOffset = found->second;
         if (found->second == kChangingOffset) {
             return std::nullopt;
         }
         return found->second;
     }
 
-    std::unordered_map<int64_t, int32_t> utcDays_;
-    std::unordered_map<int64_t, int32_t> localDays_;
+    Days utc_;
+    Days local_;
     std::chrono::steady_clock::time_point filled_{};
+    uint64_t lookups_ = 0;
+    char16_t lastText_[32] = {};
+    qsizetype lastLength_ = -1;
+    bool lastDayFirst_ = false;
+    uint64_t lastValue_ = 0;
 };
 
-// Reads up to maxDigits digits at i; nullopt without a digit.
-std::optional<int64_t> ReadNumber(QStringView text, qsizetype* i, int maxDigits) {
-    int64_t number = 0;
-    int count = 0;
-    while (*i < text.size() && count < maxDigits && text[*i] >= u'0' && text[*i] <= u'9') {
-        number = number * 10 + (text[*i].unicode() - u'0');
-        ++*i;
-        ++count;
+// Reads up to maxDigits digits at *at, then the separator (0: the end of the
+// text); false when either is missing.
+bool ReadField(const char16_t** at, const char16_t* end, int maxDigits, char16_t separator, int64_t* number) {
+    const char16_t* p = *at;
+    const char16_t* const first = p;
+    int64_t value = 0;
+    while (p < end && p - first < maxDigits && *p >= u'0' && *p <= u'9') {
+        value = value * 10 + (*p++ - u'0');
     }
-    if (count == 0) {
-        return std::nullopt;
+    if (p == first || (separator ? p == end || *p++ != separator : p != end)) {
+        return false;
     }
-    return number;
-}
-
-bool Skip(QStringView text, qsizetype* i, char16_t separator) {
-    if (*i < text.size() && text[*i] == separator) {
-        ++*i;
-        return true;
-    }
-    return false;
+    *at = p;
+    *number = value;
+    return true;
 }
 
 struct LocalMoment {
@@ -139,30 +193,42 @@ struct LocalMoment {
 // "m/d/yyyy h:mm:ss" (day first where the locale writes it so) with every
 // field in range; anything else is left to the general reader.
 std::optional<LocalMoment> ReadWrittenForm(QStringView text) {
-    qsizetype i = 0;
-    std::optional<int64_t> n[6];
-    const char16_t separators[6] = {u'/', u'/', u' ', u':', u':', 0};
-    const int widths[6] = {2, 2, 4, 2, 2, 2};
-    for (int field = 0; field < 6; ++field) {
-        n[field] = ReadNumber(text, &i, widths[field]);
-        if (!n[field] || (separators[field] && !Skip(text, &i, separators[field]))) {
-            return std::nullopt;
-        }
-    }
-    const bool dayFirst = IsDayFirstLocale();
-    const int64_t month = dayFirst ? *n[1] : *n[0];
-    const int64_t day = dayFirst ? *n[0] : *n[1];
-    const int64_t year = *n[2];
-    if (i != text.size() || year < 1900 || month < 1 || month > 12 || day < 1 ||
-        day > LastDayOfMonth(DayIndex(year * 10000 + month * 100 + 1)) || *n[3] > 23 || *n[4] > 59 ||
-        *n[5] > 59) {
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    int64_t first = 0;
+    int64_t second = 0;
+    int64_t year = 0;
+    int64_t hour = 0;
+    int64_t minute = 0;
+    int64_t seconds = 0;
+    if (!ReadField(&p, end, 2, u'/', &first) || !ReadField(&p, end, 2, u'/', &second) ||
+        !ReadField(&p, end, 4, u' ', &year) || !ReadField(&p, end, 2, u':', &hour) ||
+        !ReadField(&p, end, 2, u':', &minute) || !ReadField(&p, end, 2, 0, &seconds)) {
         return std::nullopt;
     }
-    return LocalMoment{DaysFromCivil(year, month, day), *n[3] * 3600 + *n[4] * 60 + *n[5]};
+    const bool dayFirst = IsDayFirstLocale();
+    const int64_t month = dayFirst ? second : first;
+    const int64_t day = dayFirst ? first : second;
+    if (year < 1900 || month < 1 || month > 12 || day < 1 ||
+        day > LastDayOfMonth(DayIndex(year * 10000 + month * 100 + 1)) || hour > 23 || minute > 59 ||
+        seconds > 59) {
+        return std::nullopt;
+    }
+    return LocalMoment{DaysFromCivil(year, month, day), hour * 3600 + minute * 60 + seconds};
 }
 
 uint64_t WholeSeconds(double stamp) {
     return stamp > 0 ? uint64_t(stamp) : 0;
+}
+
+uint64_t ReadTimeStamp(QStringView text) {
+    if (const std::optional<LocalMoment> moment = ReadWrittenForm(text)) {
+        if (const std::optional<int32_t> offset = OffsetCache::shared().forLocalDay(moment->day)) {
+            const int64_t utc = moment->day * kSecondsPerDay + moment->second - *offset;
+            return WholeSeconds(double(utc - kReferenceDateOffset));
+        }
+    }
+    return WholeSeconds(ParseDateAndTime(text));
 }
 
 }  // namespace
@@ -190,13 +256,13 @@ QString TimeStampText(uint64_t stamp) {
 }
 
 uint64_t TimeStampOfText(QStringView text) {
-    if (const std::optional<LocalMoment> moment = ReadWrittenForm(text)) {
-        if (const std::optional<int32_t> offset = OffsetCache::shared().forLocalDay(moment->day)) {
-            const int64_t utc = moment->day * kSecondsPerDay + moment->second - *offset;
-            return WholeSeconds(double(utc - kReferenceDateOffset));
-        }
+    OffsetCache& cache = OffsetCache::shared();
+    if (const std::optional<uint64_t> value = cache.lastReading(text)) {
+        return *value;
     }
-    return WholeSeconds(ParseDateAndTime(text));
+    const uint64_t value = ReadTimeStamp(text);
+    cache.setLastReading(text, value);
+    return value;
 }
 
 void ForgetTimeZoneOffsets() {
