@@ -68,6 +68,9 @@ class PRAccount {
     // Reads the children of an account element whose opening tag the decoder
     // has just read, up to its closing tag.
     static std::unique_ptr<PRAccount> initWithXml(KLXmlDecoder& decoder, PRDocument* document);
+    // Undo's reader of an account snapshot: null when the text is not one, or
+    // is damaged or cut short.
+    static std::unique_ptr<PRAccount> fromArchive(const QString& xml, PRDocument* document);
 
   private:
     void readTransactions(KLXmlDecoder& decoder, PRDocument* document);

@@ -19,10 +19,10 @@ void PRAccount::saveToXml(KLXmlEncoder& encoder, const QString& accountType,
     if (lastStatementDate_ != 0) {
         encoder.addTag(Name(kKeyDate), FormatDayIndex(lastStatementDate_, false));
     } else {
-        encoder.addTagWithLongNumber(Name(kKeyDate), 0);
+        register_xml::AddNumber(encoder, kKeyDate, 0);
     }
-    encoder.addTagWithLongNumber(Name(kKeyBalance), balance_);
-    encoder.addTagWithLongNumber(Name(kKeyLastStmt), lastStatementBalance_);
+    register_xml::AddNumber(encoder, kKeyBalance, balance_);
+    register_xml::AddNumber(encoder, kKeyLastStmt, lastStatementBalance_);
     encoder.openTag(Name(kKeyTransactions));
     for (const PRTransactionRef& transaction : transactions_) {
         transaction->saveToXml(encoder, saveInfo);
@@ -33,7 +33,7 @@ void PRAccount::saveToXml(KLXmlEncoder& encoder, const QString& accountType,
 
 std::unique_ptr<PRAccount> PRAccount::initWithXml(KLXmlDecoder& decoder, PRDocument* document) {
     auto account = std::make_unique<PRAccount>();
-    while (decoder.getNextTag() && !IsClosing(decoder, kKeyAccount)) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyAccount)) {
         switch (decoder.key()) {
             case kKeyBalance:
                 account->balance_ = decoder.longValue();
@@ -56,8 +56,25 @@ std::unique_ptr<PRAccount> PRAccount::initWithXml(KLXmlDecoder& decoder, PRDocum
     return account;
 }
 
+std::unique_ptr<PRAccount> PRAccount::fromArchive(const QString& xml, PRDocument* document) {
+    register_xml::InstallPennyrollDecoder();
+    std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::create(xml);
+    if (!decoder) {
+        return nullptr;
+    }
+    register_xml::NestingCheck nesting(*decoder);
+    if (!register_xml::Next(*decoder) || decoder->key() != kKeyAccount || !IsOpening(*decoder)) {
+        return nullptr;
+    }
+    std::unique_ptr<PRAccount> account = initWithXml(*decoder, document);
+    if (decoder->error() || decoder->level() != 0) {
+        return nullptr;
+    }
+    return account;
+}
+
 void PRAccount::readTransactions(KLXmlDecoder& decoder, PRDocument* document) {
-    while (decoder.getNextTag() && !IsClosing(decoder, kKeyTransactions)) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyTransactions)) {
         if (decoder.key() != kKeyTrans || !decoder.startTag()) {
             continue;
         }

@@ -11,8 +11,11 @@
 #include "register/register_xml.h"
 #include "register/text_file_writing.h"
 
+using register_xml::AddFlag;
+using register_xml::AddNumber;
 using register_xml::IsClosing;
 using register_xml::IsOpening;
+using register_xml::LowByte;
 using register_xml::Name;
 using register_xml::Text;
 
@@ -33,16 +36,6 @@ bool IsVersionOne(const QString& version) {
     return version.compare(u"1e0", Qt::CaseInsensitive) == 0 || LenientInteger(version) == 1;
 }
 
-void AddNumber(KLXmlEncoder& encoder, RegisterKey key, int64_t number) {
-    encoder.addTagWithLongNumber(Name(key), number);
-}
-
-void AddFlag(KLXmlEncoder& encoder, RegisterKey key, bool flag) {
-    if (flag) {
-        AddNumber(encoder, key, 1);
-    }
-}
-
 void WriteStrings(KLXmlEncoder& encoder, RegisterKey listKey, RegisterKey entryKey,
                   const QStringList& strings) {
     encoder.openTag(Name(listKey));
@@ -51,10 +44,6 @@ void WriteStrings(KLXmlEncoder& encoder, RegisterKey listKey, RegisterKey entryK
         encoder.addTag(Name(entryKey), strings[i]);
     }
     encoder.closeTag(Name(listKey));
-}
-
-bool LowByte(const KLXmlDecoder& decoder) {
-    return uint8_t(decoder.integerValue()) != 0;
 }
 
 }  // namespace
@@ -135,6 +124,7 @@ bool PRDocument::loadFromXml(KLXmlDecoder* decoder, QString* errorFormat) {
     }
     const FileState previous = state_;
     damagedReference_ = false;
+    register_xml::NestingCheck nesting(*decoder);
     if (!readDocument(*decoder, errorFormat)) {
         state_ = previous;
         return false;
@@ -143,7 +133,7 @@ bool PRDocument::loadFromXml(KLXmlDecoder* decoder, QString* errorFormat) {
 }
 
 bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
-    if (!decoder.getNextTag()) {
+    if (!register_xml::Next(decoder)) {
         *errorFormat = QString::fromUtf16(kCannotReadFormat);
         return false;
     }
@@ -170,7 +160,7 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
     state_.difference = 0;
     state_.savedStatementDate = 0;
 
-    while (decoder.getNextTag()) {
+    while (register_xml::Next(decoder)) {
         if (!IsOpening(decoder)) {
             continue;
         }
@@ -208,7 +198,7 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
 }
 
 void PRDocument::readAccounts(KLXmlDecoder& decoder) {
-    while (decoder.getNextTag() && !IsClosing(decoder, kKeyAccounts)) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyAccounts)) {
         if (decoder.key() != kKeyAccount || !IsOpening(decoder)) {
             continue;
         }
@@ -220,7 +210,7 @@ void PRDocument::readAccounts(KLXmlDecoder& decoder) {
 
 void PRDocument::readStrings(KLXmlDecoder& decoder, RegisterKey listKey, RegisterKey entryKey,
                              QStringList* strings) {
-    while (decoder.getNextTag() && !IsClosing(decoder, listKey)) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, listKey)) {
         if (decoder.key() == entryKey && decoder.startTag()) {
             strings->append(cleanUp(Text(decoder)).value_or(QStringLiteral("")));
         }
@@ -228,7 +218,7 @@ void PRDocument::readStrings(KLXmlDecoder& decoder, RegisterKey listKey, Registe
 }
 
 void PRDocument::readAttributes(KLXmlDecoder& decoder, int64_t subVersion) {
-    while (decoder.getNextTag() && !IsClosing(decoder, kKeyAttributes)) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyAttributes)) {
         switch (decoder.key()) {
             case kKeyAscend:
                 state_.sortAscending = LowByte(decoder);

@@ -4,20 +4,13 @@
 #include "register/time_stamp_text.h"
 #include "register/transaction.h"
 
+using register_xml::AddFlag;
+using register_xml::AddNumber;
+using register_xml::LowByte;
 using register_xml::Name;
 using register_xml::Text;
 
 namespace {
-
-void AddNumber(KLXmlEncoder& encoder, RegisterKey key, int64_t number) {
-    encoder.addTagWithLongNumber(Name(key), number);
-}
-
-void AddMark(KLXmlEncoder& encoder, RegisterKey key, bool marked) {
-    if (marked) {
-        encoder.addTag(Name(key), QStringLiteral("1"));
-    }
-}
 
 // The type of a stored name, compared exactly in code order; a name that
 // matches no slot is a credit. An element without text is the blank type,
@@ -29,10 +22,6 @@ TransactionType TypeForName(QStringView name) {
         }
     }
     return kTypeCredit;
-}
-
-bool LowByte(const KLXmlDecoder& decoder) {
-    return uint8_t(decoder.integerValue()) != 0;
 }
 
 }  // namespace
@@ -58,11 +47,11 @@ void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* sav
     if (originalClearState_ != kNotCleared && (!saveInfo || saveInfo->reconciling)) {
         AddNumber(encoder, kKeyOldClear, originalClearState_);
     }
-    AddMark(encoder, kKeyTax, tax_);
-    AddMark(encoder, kKeyVoid, voided_);
-    AddMark(encoder, kKeyDup, duplicate_);
-    AddMark(encoder, kKeySelected, selected_);
-    AddMark(encoder, kKeyHilite, highlighted_);
+    AddFlag(encoder, kKeyTax, tax_);
+    AddFlag(encoder, kKeyVoid, voided_);
+    AddFlag(encoder, kKeyDup, duplicate_);
+    AddFlag(encoder, kKeySelected, selected_);
+    AddFlag(encoder, kKeyHilite, highlighted_);
     if (saveInfo) {
         if (name_) {
             AddNumber(encoder, kKeyDesc, saveInfo->names.indexOf(*name_));
@@ -83,7 +72,7 @@ void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* sav
 
 std::shared_ptr<PRTransaction> PRTransaction::initWithXml(KLXmlDecoder& decoder, PRDocument* document) {
     auto transaction = std::make_shared<PRTransaction>();
-    while (decoder.getNextTag() && !register_xml::IsClosing(decoder, kKeyTrans)) {
+    while (register_xml::Next(decoder) && !register_xml::IsClosing(decoder, kKeyTrans)) {
         transaction->readChild(decoder, document, transaction);
     }
     return transaction;

@@ -1,4 +1,5 @@
 #include "register/register_document.h"
+#include "register/register_pasteboard.h"
 #include "register/register_xml.h"
 #include "tests/register/register_test_support.h"
 #include "tests/support/qt_printers.h"
@@ -9,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -332,6 +336,9 @@ TEST_F(RegisterFileTest, FilesThatCannotBeReadAreRefusedWithTheirReason) {
          "type=\"checking\">\n"
          "\t\t\t<balance>5</balance>\n\t\t\tgarbage\n\t\t</account>\n\t</accounts>\n</pennyroll>\n",
          "I can't read the file \"%1\". this is not a valid XML file (offset 0x"},
+        {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<accoxnt type=\"checking\">\n"
+         "\t\t\t<balance>5</balance>\n\t\t</account>\n\t</accounts>\n</pennyroll>\n",
+         "I can't read the file \"%1\". The element \"accoxnt\" is closed as \"account\"."},
         {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<descriptions>\n\t\t<desc "
          "seq=\"0\">A</desc>\n"
          "\t</descriptions>\n\t<accounts>\n\t\t<account "
@@ -520,35 +527,99 @@ TEST_F(RegisterFileTest, DocumentSnapshotsRestoreEverythingButTheDescriptionList
     EXPECT_EQ(document.checkingAccount().transactions().size(), 1);
 }
 
-TEST_F(RegisterFileTest, PasteboardXmlHoldsInlineTransactions) {
+TEST_F(RegisterFileTest, PasteboardHoldsInlineTransactionsAndTextLines) {
     PRDocument document;
     PRTransactionRef row = MakeRow(-1234, 20240301, "Acme", kTypeCheck);
     row->setCheckNumber(55);
-    row->setClearState(kReconciled);
     row->setVoided(true);
     row->setClearState(kReconciled);
     row->setModificationTime(700000000);
-    KLXmlEncoder encoder;
-    encoder.openTag(register_xml::Name(kKeyTransactions));
-    row->saveToXml(encoder, nullptr);
-    MakeRow(0)->saveToXml(encoder, nullptr);
-    encoder.closeTag(register_xml::Name(kKeyTransactions));
-    const QString xml = encoder.xml();
-    EXPECT_EQ(xml.count(u"<trans>"), 1);
+    PRTransactionRef deposit = MakeRow(500, 20240302, "Refund", kTypeDeposit);
+    const PRTransactionList copied = {row, MakeRow(0), deposit};
+    const QString xml = TransactionsPasteboardXml(copied);
+    EXPECT_TRUE(xml.startsWith(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<transactions>\n\t<trans>\n"));
+    EXPECT_EQ(xml.count(u"<trans>"), 2);
+    const QStringList lines = TransactionsPasteboardText({row, deposit}).split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].count(u'\t'), 10);
+    EXPECT_TRUE(lines[1].contains(u"Refund"));
 
-    register_xml::InstallPennyrollDecoder();
-    std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::create(xml);
-    ASSERT_TRUE(decoder && decoder->getNextTag());
-    EXPECT_EQ(decoder->key(), kKeyTransactions);
-    ASSERT_TRUE(decoder->getNextTag());
-    ASSERT_EQ(decoder->key(), kKeyTrans);
-    PRTransactionRef pasted = PRTransaction::initWithXml(*decoder, &document);
-    EXPECT_EQ(pasted->amount(), -1234);
-    EXPECT_EQ(pasted->checkNumber(), 55u);
-    EXPECT_EQ(pasted->clearState(), kReconciled);
-    EXPECT_TRUE(pasted->voided());
-    EXPECT_EQ(pasted->modificationTime(), 700000000u);
-    EXPECT_EQ(pasted->name(), QStringLiteral("Acme"));
+    const PastedTransactions pasted = ReadPastedTransactions(xml, &document);
+    ASSERT_EQ(pasted.transactions.size(), 2);
+    EXPECT_EQ(pasted.sum, 500);
+    const PRTransaction& first = *pasted.transactions[0];
+    EXPECT_EQ(first.amount(), -1234);
+    EXPECT_EQ(first.checkNumber(), 55u);
+    EXPECT_EQ(first.clearState(), kNotCleared);
+    EXPECT_TRUE(first.voided());
+    EXPECT_EQ(first.modificationTime(), 700000000u);
+    EXPECT_EQ(first.name(), QStringLiteral("Acme"));
+
+    EXPECT_TRUE(ReadPastedTransactions(QStringLiteral("plain text"), &document).transactions.isEmpty());
+    EXPECT_TRUE(ReadPastedTransactions(PRAccount().archive(true), &document).transactions.isEmpty());
+}
+
+TEST_F(RegisterFileTest, AccountSnapshotsThatCannotBeReadGiveNoAccount) {
+    PRAccount account;
+    account.setTransactions({MakeRow(-100, 20240301, "A")});
+    const QString snapshot = account.archive(false);
+    EXPECT_TRUE(snapshot.contains(u"<account type=\"savings\">"));
+    ASSERT_NE(PRAccount::fromArchive(snapshot, nullptr), nullptr);
+    EXPECT_EQ(PRAccount::fromArchive(snapshot, nullptr)->transactions().size(), 1);
+    EXPECT_EQ(PRAccount::fromArchive(snapshot.left(snapshot.size() / 2), nullptr), nullptr);
+    EXPECT_EQ(PRAccount::fromArchive(PRDocument().archive(true), nullptr), nullptr);
+    EXPECT_EQ(PRAccount::fromArchive(QString(), nullptr), nullptr);
+}
+
+// Damaged copies of the household register: cut short anywhere, or with
+// bytes changed, a file either opens or is refused with an alert; it never
+// brings the program down and never opens in part without a word.
+TEST_F(RegisterFileTest, DamagedFilesOpenWholeOrNotAtAll) {
+    const QByteArray original = [] {
+        QFile file(testing_support::FixturePath(kHousehold));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(original.isEmpty());
+    std::vector<QByteArray> damaged;
+    for (qsizetype cut = 0; cut < original.size() - 2; cut += 37) {
+        damaged.push_back(original.left(cut));
+    }
+    // A block of a disk sector's size zeroed or filled with other bytes.
+    std::mt19937 random(5);
+    const char replacements[] = {'<', '>', '/', '"', '&', 'x', '9', '\0', '\xff', '\n'};
+    for (int i = 0; i < 400; ++i) {
+        QByteArray bytes = original;
+        const qsizetype start = qsizetype(random() % uint64_t(bytes.size() - 32));
+        const bool zeroed = i % 2 == 0;
+        for (qsizetype j = start; j < start + 32; ++j) {
+            bytes[j] = zeroed ? '\0' : replacements[random() % std::size(replacements)];
+        }
+        damaged.push_back(bytes);
+    }
+    // A changed digit keeps the file whole.
+    QByteArray digit = original;
+    digit.replace("<amount>250000</amount>", "<amount>250001</amount>");
+    damaged.push_back(digit);
+    int opened = 0;
+    for (const QByteArray& bytes : damaged) {
+        alerts_.alerts.clear();
+        QFile file(path(QStringLiteral("Damaged.HMpennyroll")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        PRDocument document;
+        if (document.loadNativeFile(file.fileName())) {
+            ++opened;
+            EXPECT_TRUE(alerts_.alerts.empty());
+            // What opens is a whole register: both accounts and their rows.
+            EXPECT_EQ(document.checkingAccount().transactions().size(), 15);
+            EXPECT_EQ(document.savingAccount().transactions().size(), 4);
+        } else {
+            ASSERT_EQ(alerts_.alerts.size(), 1u);
+            EXPECT_EQ(alerts_.alerts[0].message, QStringLiteral("Can't open file."));
+        }
+    }
+    EXPECT_GE(opened, 1);
 }
 
 TEST_F(RegisterFileTest, UnknownTypeNamesReadAsCredit) {

@@ -67,8 +67,8 @@ TEST(TimeStampText, MatchesTheGeneralTextInEveryZone) {
         ScopedTimeZone scope("America/New_York");
         ASSERT_EQ(TimeStampText(1), QStringLiteral("12/31/2000 19:00:01"));
     }
-    for (const char* zone :
-         {"UTC", "America/New_York", "Europe/Berlin", "Australia/Lord_Howe", "Asia/Kolkata", "Africa/Casablanca"}) {
+    for (const char* zone : {"UTC", "America/New_York", "Europe/Berlin", "Australia/Lord_Howe",
+                             "Asia/Kolkata", "Africa/Casablanca"}) {
         ScopedTimeZone scope(zone);
         for (uint64_t stamp : SampleStamps()) {
             ExpectSameAsTheGeneralWay(stamp);
