@@ -36,9 +36,11 @@ bool IsControl(QChar::Category category) {
     return category == QChar::Other_Control || category == QChar::Other_Format;
 }
 
+}  // namespace
+
 // The sets are tried in a fixed order: a tab is white space before it is a
 // control character.
-CharType ClassifyChar(char16_t c) {
+CharType char_types_internal::ClassifyChar(char16_t c) {
     const QChar::Category category = QChar::category(char32_t(c));
     if (IsLowerLetter(category)) {
         return CharType::LowerCase;
@@ -61,16 +63,15 @@ CharType ClassifyChar(char16_t c) {
     return CharType::Other;
 }
 
-const std::array<CharType, 256>& LowCache() {
-    static const std::array<CharType, 256> cache = [] {
-        std::array<CharType, 256> table{};
-        for (int c = 0; c < 256; ++c) {
-            table[c] = ClassifyChar(char16_t(c));
-        }
-        return table;
-    }();
-    return cache;
+std::array<CharType, 256> char_types_internal::MakeLowTable() {
+    std::array<CharType, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[c] = ClassifyChar(char16_t(c));
+    }
+    return table;
 }
+
+namespace {
 
 // The platform's case mapping of the one-unit string, kept only when it stays
 // one unit long.
@@ -81,13 +82,6 @@ char16_t SingleUnitCase(char16_t c, bool upper) {
 }
 
 }  // namespace
-
-CharType TypeOfChar(char16_t c) {
-    if (c < 256) {
-        return LowCache()[c];
-    }
-    return ClassifyChar(c);
-}
 
 char16_t UpperCaseChar(char16_t c) {
     if (c < u'a') {
@@ -126,7 +120,7 @@ bool IsLineBreak(char32_t c) {
 }
 
 bool IsSpace(char32_t c) {
-    return c < 256 ? LowCache()[c] == CharType::Space : IsSpaceOf(c, QChar::category(c));
+    return c < 256 ? TypeOfChar(char16_t(c)) == CharType::Space : IsSpaceOf(c, QChar::category(c));
 }
 
 bool IsPunctuation(char32_t c) {

@@ -2,6 +2,7 @@
 
 #include <QChar>
 
+#include <array>
 #include <cstdint>
 
 // The class of one UTF-16 unit, as the scanners of text and XML see it.
@@ -15,9 +16,23 @@ enum class CharType : uint8_t {
     Control = 6,
 };
 
+namespace char_types_internal {
+// The class of any unit, from its Unicode category.
+CharType ClassifyChar(char16_t c);
+std::array<CharType, 256> MakeLowTable();
+// Made on first use, so that readers' own tables may be built from it while
+// the program starts.
+inline const std::array<CharType, 256>& LowTable() {
+    static const std::array<CharType, 256> table = MakeLowTable();
+    return table;
+}
+}  // namespace char_types_internal
+
 // Characters 0-255 come from a table made once; the rest from the Unicode
-// categories.
-CharType TypeOfChar(char16_t c);
+// categories. Inline: scanners of text call it for every character.
+[[gnu::always_inline]] inline CharType TypeOfChar(char16_t c) {
+    return c < 256 ? char_types_internal::LowTable()[c] : char_types_internal::ClassifyChar(c);
+}
 
 // Case of one unit. ASCII and Latin-1 letters are changed by arithmetic; other
 // letters only when their other case is a single unit.

@@ -1,5 +1,6 @@
 #include "foundation/xml_decoder.h"
 
+#include "foundation/string_helpers.h"
 #include "foundation/xml_escape.h"
 #include "foundation/xml_scan.h"
 #include "platform/lenient_number.h"
@@ -17,11 +18,6 @@
 using namespace xml_scan;
 
 namespace {
-
-// Case-insensitive equality, as names and enumerated values are compared.
-bool IsFuzzyEqual(QStringView a, QStringView b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 constexpr qsizetype kNameSlots = 256;
 constexpr int kMaxCachedNames = 192;
@@ -657,7 +653,7 @@ int64_t KLXmlDecoder::decodeValue(QStringView string, std::span<const QString> v
         return 0;
     }
     for (size_t i = 0; i < values.size(); ++i) {
-        if (IsFuzzyEqual(values[i], string)) {
+        if (isFuzzyEqualToString(QStringView(values[i]), string)) {
             return int64_t(i);
         }
     }

@@ -1,5 +1,7 @@
 #include "foundation/xml_encoder.h"
 
+#include "foundation/decimal_writer.h"
+#include "foundation/string_helpers.h"
 #include "foundation/xml_escape.h"
 #include "platform/platform_types.h"
 
@@ -11,37 +13,9 @@ namespace {
 constexpr QStringView kDeclaration = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr QStringView kSvgNamespace = u" xmlns=\"http://www.w3.org/2000/svg\"";
 
-// Decimal text of a number without a heap allocation.
-class NumberText {
-  public:
-    explicit NumberText(int64_t number) {
-        uint64_t magnitude = number < 0 ? 0 - uint64_t(number) : uint64_t(number);
-        qsizetype i = kSize;
-        while (magnitude >= 100) {
-            const unsigned pair = unsigned(magnitude % 100);
-            magnitude /= 100;
-            digits_[--i] = QLatin1Char(char('0' + pair % 10));
-            digits_[--i] = QLatin1Char(char('0' + pair / 10));
-        }
-        do {
-            digits_[--i] = QLatin1Char(char('0' + magnitude % 10));
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (number < 0) {
-            digits_[--i] = QLatin1Char('-');
-        }
-        start_ = i;
-    }
-    QStringView view() const { return QStringView(digits_ + start_, kSize - start_); }
-
-  private:
-    static constexpr qsizetype kSize = 21;
-    QChar digits_[kSize];
-    qsizetype start_;
-};
-
-int64_t Low32Bits(int64_t number) {
-    return int32_t(uint32_t(uint64_t(number)));
+// "%d" of the low 32 bits, as numbers of this width are written.
+int32_t Low32Bits(int64_t number) {
+    return static_cast<int32_t>(number);
 }
 
 // Room kept after the text, so short pieces may be written in whole words.
@@ -133,7 +107,7 @@ void KLXmlEncoder::addAttribute(const QString& name, const std::optional<QString
 
 void KLXmlEncoder::addAttribute(const QString& name, int64_t number) {
     attributes_.append(name);
-    attributes_.append(NumberText(Low32Bits(number)).view().toString());
+    attributes_.append(initWithNumber(Low32Bits(number)));
 }
 
 void KLXmlEncoder::openTag(const QString& name) {
@@ -183,8 +157,10 @@ void KLXmlEncoder::openTag(const QString& name, const std::optional<QString>& va
 }
 
 void KLXmlEncoder::writeNumberTag(const QString& name, int64_t number) {
-    const NumberText text(number);
-    const QStringView value = text.view();
+    // Written in place, without a string of its own.
+    char16_t digits[20];
+    const char16_t* end = WriteDecimal(digits, number);
+    const QStringView value(digits, end - digits);
     writeTag(name, &value, false);
 }
 

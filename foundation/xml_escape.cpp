@@ -235,8 +235,8 @@ QStringView ReplacementOfEntity(QStringView entity) {
 
 // A reference at the "&" at i: appends what it stands for and answers the
 // index after it, or answers i when it is to stay as text.
-qsizetype DecodeReference(QStringView text, qsizetype i, QString& out) {
-    if (i + 1 < text.size() && text[i + 1] == u'#') {
+qsizetype DecodeReference(QStringView text, qsizetype i, CharacterReferences numeric, QString& out) {
+    if (numeric == CharacterReferences::Decode && i + 1 < text.size() && text[i + 1] == u'#') {
         return DecodeCharacterReference(text, i, out);
     }
     const qsizetype end = EntityEnd(text, i);
@@ -249,7 +249,7 @@ qsizetype DecodeReference(QStringView text, qsizetype i, QString& out) {
 
 }  // namespace
 
-QString DecodeXmlReferences(QStringView text) {
+QString DecodeXmlReferences(QStringView text, CharacterReferences numeric) {
     qsizetype amp = text.indexOf(u'&');
     if (amp < 0) {
         return text.toString();
@@ -259,7 +259,7 @@ QString DecodeXmlReferences(QStringView text) {
     qsizetype copied = 0;
     while (amp >= 0) {
         out.append(text.sliced(copied, amp - copied));
-        const qsizetype next = DecodeReference(text, amp, out);
+        const qsizetype next = DecodeReference(text, amp, numeric, out);
         if (next == amp) {
             out.append(QLatin1Char('&'));
             copied = amp + 1;
@@ -272,6 +272,6 @@ QString DecodeXmlReferences(QStringView text) {
     return out;
 }
 
-QString DecodeXmlReferences(const QString& text) {
-    return text.contains(u'&') ? DecodeXmlReferences(QStringView(text)) : text;
+QString DecodeXmlReferences(const QString& text, CharacterReferences numeric) {
+    return text.contains(u'&') ? DecodeXmlReferences(QStringView(text), numeric) : text;
 }

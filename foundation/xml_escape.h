@@ -21,13 +21,20 @@ qsizetype XmlEscapedLength(QStringView text);
 QChar* WriteXmlEscaped(QStringView text, QChar* out);
 QString EscapeXmlText(QStringView text);
 
+// What reference decoding does with "&#N;" and "&#xH;".
+enum class CharacterReferences {
+    Decode,  // they give their character
+    Drop,    // they are entities like any other unknown one
+};
+
 // Replaces character and entity references in one pass from left to right, so
 // the text of a reference is never read again ("&#38;lt;" gives "&lt;").
 // "&#N;" and "&#xH;" (also ended by a space) give their code point, beyond
 // U+FFFF as a surrogate pair; a reference without digits, with other
 // characters, without its end or outside Unicode stays as text. "&quot;",
 // "&lt;", "&gt;", "&apos;", "&amp;" and "&nbsp;" (a plain space) are replaced;
-// another entity of at most 14 characters is removed. A text without "&" is
+// another entity of at most 14 characters is removed. White space, "<", ">" or
+// another "&" before the ";" make the "&" plain text. A text without "&" is
 // given back unchanged.
-QString DecodeXmlReferences(QStringView text);
-QString DecodeXmlReferences(const QString& text);
+QString DecodeXmlReferences(QStringView text, CharacterReferences numeric = CharacterReferences::Decode);
+QString DecodeXmlReferences(const QString& text, CharacterReferences numeric = CharacterReferences::Decode);

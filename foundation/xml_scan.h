@@ -24,7 +24,8 @@ enum CharFlag : uint8_t {
     kAttrChar = 32,  // letters, digits, "-", ":" and "_"
 };
 
-// The flags of the characters below 256, and of any other one.
+// The flags of the characters below 256, and of any other one, made from
+// their TypeOfChar class.
 extern const std::array<uint8_t, 256> kCharFlags;
 uint8_t FlagsOfWide(char16_t c);
 

@@ -1,6 +1,8 @@
 #include "shell/alert_controller.h"
 
-#include <QApplication>
+#include "foundation/char_types.h"
+#include "foundation/kernel.h"
+
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -37,6 +39,16 @@ int NeededHeight(const QLabel* field, const QString& text) {
     return metrics.boundingRect(bounds, Qt::TextWordWrap, text).height();
 }
 
+QLabel* MakeTextField(QWidget* window, const QString& name, const QRect& frame, const QFont& font) {
+    auto* field = new QLabel(window);
+    field->setObjectName(name);
+    field->setGeometry(frame);
+    field->setFont(font);
+    field->setWordWrap(true);
+    field->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return field;
+}
+
 // The character a key with Ctrl held stands for: X11 reports Ctrl+D as the
 // control character 0x04, so fall back to the key itself.
 QChar TypedCharacter(const QKeyEvent* event) {
@@ -66,20 +78,10 @@ KLAlertController::~KLAlertController() = default;
 
 void KLAlertController::buildWindow() {
     setFocusPolicy(Qt::StrongFocus);
-    QFont messageFont = QApplication::font();
+    QFont messageFont = g_systemFont;
     messageFont.setBold(true);
-    messageField_ = new QLabel(this);
-    messageField_->setObjectName(QStringLiteral("messageField"));
-    messageField_->setGeometry(kMessageFrame);
-    messageField_->setFont(messageFont);
-    messageField_->setWordWrap(true);
-    messageField_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    infoField_ = new QLabel(this);
-    infoField_->setObjectName(QStringLiteral("infoField"));
-    infoField_->setGeometry(kInfoFrame);
-    infoField_->setFont(QApplication::font());
-    infoField_->setWordWrap(true);
-    infoField_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    messageField_ = MakeTextField(this, QStringLiteral("messageField"), kMessageFrame, messageFont);
+    infoField_ = MakeTextField(this, QStringLiteral("infoField"), kInfoFrame, g_systemFont);
     infoField_->setContentsMargins(kInfoSidePadding, 0, kInfoSidePadding, 0);
     suppressionButton_ = new QCheckBox(QString::fromLatin1(kQuestionCheckboxTitle), this);
     suppressionButton_->setGeometry(kCheckboxFrame);
@@ -190,7 +192,8 @@ int KLAlertController::keyAnswer(const QKeyEvent* event) const {
     }
     const QChar typed = TypedCharacter(event);
     const QString title = buttons_[2]->text();
-    if (typed.isNull() || title.isEmpty() || typed.toLower() != title.at(0).toLower()) {
+    if (typed.isNull() || title.isEmpty() ||
+        LowerCaseChar(typed.unicode()) != LowerCaseChar(title.at(0).unicode())) {
         return -1;
     }
     return 2;

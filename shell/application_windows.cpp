@@ -47,3 +47,33 @@ QWidget* AttachedSheet(const QWidget* window) {
     }
     return nullptr;
 }
+
+bool WindowHasSheet(const QWidget* widget) {
+    return widget && AttachedSheet(widget->window()) != nullptr;
+}
+
+bool WindowIsMain(const QWidget* widget) {
+    return widget && IsMainWindow(widget->window());
+}
+
+bool WindowCanZoom(const QWidget* widget) {
+    if (!widget) {
+        return false;
+    }
+    const QWidget* window = widget->window();
+    return window->isWindow() && (window->windowFlags() & Qt::WindowMaximizeButtonHint) &&
+           !window->isMaximized() && !window->isFullScreen() &&
+           window->minimumSize() != window->maximumSize();
+}
+
+void ZoomWindow(QWidget* widget) {
+    if (!widget) {
+        return;
+    }
+    QWidget* window = widget->window();
+    if (window->isMaximized()) {
+        window->showNormal();
+    } else {
+        window->showMaximized();
+    }
+}

@@ -19,3 +19,14 @@ QWidget* ModalWindow();
 
 // The visible sheet (window-modal dialog) attached to the window, or null.
 QWidget* AttachedSheet(const QWidget* window);
+
+// The same questions asked of any widget, for its top-level window.
+
+// The widget's window has a sheet up.
+bool WindowHasSheet(const QWidget* widget);
+// The widget's window is the main window.
+bool WindowIsMain(const QWidget* widget);
+// The window can grow to fill the screen and has not yet.
+bool WindowCanZoom(const QWidget* widget);
+// Zooms the window, or returns a zoomed one to its former frame.
+void ZoomWindow(QWidget* widget);

@@ -1,17 +1,18 @@
 #include "shell/image_saving.h"
 
+#include "foundation/file_helpers.h"
+#include "foundation/path_strings.h"
+#include "foundation/string_helpers.h"
 #include "shell/heif_codec.h"
 #include "shell/kl_image.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -21,38 +22,11 @@ QSize WholePixels(QSizeF size) {
     return QSize(static_cast<int>(size.width()), static_cast<int>(size.height()));
 }
 
-QString ReplacedExtension(const QString& path, const QString& extension) {
-    const QFileInfo info(path);
-    const QString suffix = info.suffix();
-    const QString stem = suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
-    return stem + QLatin1Char('.') + extension;
-}
-
-// A file name in folder that nothing uses yet: the name itself, then
-// "name-1" to "name-99", then a GUID.
-QString UniquePath(const QString& folder, const QString& name, const QString& extension) {
-    const QDir dir(folder);
-    const auto candidate = [&](const QString& fileName) {
-        return dir.filePath(fileName + QLatin1Char('.') + extension);
-    };
-    if (!QFileInfo::exists(candidate(name))) {
-        return candidate(name);
-    }
-    for (int i = 1; i <= 99; ++i) {
-        const QString numbered = candidate(name + QLatin1Char('-') + QString::number(i));
-        if (!QFileInfo::exists(numbered)) {
-            return numbered;
-        }
-    }
-    return candidate(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-}
-
 uint32_t AutomaticFormat(const QString& extension, bool hasAlpha) {
-    const QString lower = extension.toLower();
-    if (lower == QLatin1String("png")) {
+    if (isFuzzyEqualToString(extension, QStringLiteral("png"))) {
         return kImageSavePng;
     }
-    if (lower == QLatin1String("jpg")) {
+    if (isFuzzyEqualToString(extension, QStringLiteral("jpg"))) {
         return kImageSaveJpeg;
     }
     if (!hasAlpha) {
@@ -193,13 +167,14 @@ void SetImageFileInfo(ImageSaveRecord* record) {
     if (record->path.isEmpty()) {
         return;
     }
-    const QFileInfo info(record->path);
-    if (info.suffix().compare(record->extension, Qt::CaseInsensitive) != 0) {
-        record->path = ReplacedExtension(record->path, record->extension);
+    if (!isFuzzyEqualToString(pathExtension(record->path), record->extension)) {
+        record->path = stringByReplacingExtension(record->path, record->extension);
     }
     if (record->uniqueName) {
-        const QFileInfo target(record->path);
-        record->path = UniquePath(target.path(), target.completeBaseName(), record->extension);
+        UniqueNameRecord unique;
+        unique.folderPath = stringByDeletingLastPathComponent(record->path);
+        UniqueName(fileNameMinusExtension(record->path), record->extension, &unique);
+        record->path = unique.path;
     }
 }
 
@@ -207,7 +182,7 @@ bool SaveImageCore(const KLImage* image, ImageSaveRecord* record, QSizeF size) {
     if (!image || !record) {
         return false;
     }
-    const QString originalExtension = record->path.isEmpty() ? QString() : QFileInfo(record->path).suffix();
+    const QString originalExtension = record->path.isEmpty() ? QString() : pathExtension(record->path);
     if (size.width() <= 0 || size.height() <= 0) {
         size = image->size();
     }

@@ -11,6 +11,10 @@ bool ItemGuidEquals(const ToolbarItemRecord* item, const QString& guid) {
     return item && item->guid && QString::fromUtf8(item->guid) == guid;
 }
 
+bool IsSpaceGuid(const QString& guid) {
+    return guid == QLatin1String(kToolbarSpaceItem) || guid == QLatin1String(kToolbarFlexibleSpaceItem);
+}
+
 uint64_t ValidDisplayMode(int64_t mode) {
     return mode >= 1 && mode <= 3 ? static_cast<uint64_t>(mode) : kToolbarIconAndText;
 }

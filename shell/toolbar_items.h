@@ -13,6 +13,10 @@ inline constexpr char kToolbarFlexibleSpaceItem[] = "NSToolbarFlexibleSpaceItem"
 inline constexpr char kToolbarSpaceItem[] = "NSToolbarSpaceItem";
 inline constexpr char kToolbarPrintItem[] = "NSToolbarPrintItem";
 
+// The drag type of toolbar items and the value that stands for the default set.
+inline constexpr char kToolbarDragType[] = "KLToolbar.drag";
+inline constexpr char kToolbarDefaultSetDrag[] = "-default-";
+
 // Class names of the view items the toolbar makes itself.
 inline constexpr char kSegmentsItemClass[] = "KLToolbarSegments";
 inline constexpr char kSearchFieldItemClass[] = "NSSearchField";
@@ -44,6 +48,8 @@ inline QString ItemText(const char* field) {
     return field ? QString::fromUtf8(field) : QString();
 }
 bool ItemGuidEquals(const ToolbarItemRecord* item, const QString& guid);
+// The fixed or the flexible space, which may stand in a toolbar many times.
+bool IsSpaceGuid(const QString& guid);
 
 enum ToolType : int32_t {
     kToolEmpty = 0,

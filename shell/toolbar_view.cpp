@@ -6,6 +6,7 @@
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "platform/user_defaults.h"
+#include "shell/drag_pasteboard.h"
 #include "shell/kl_image.h"
 #include "shell/named_images.h"
 #include "shell/popup_button.h"
@@ -13,6 +14,7 @@
 #include "shell/system_fonts.h"
 #include "shell/toolbar_config.h"
 #include "shell/toolbar_delegate.h"
+#include "shell/toolbar_edit_view.h"
 #include "shell/toolbar_segments.h"
 #include "shell/toolbar_tool_refs.h"
 
@@ -27,6 +29,8 @@ namespace {
 constexpr char kToolbarRedraw[] = "kltoolbar.redraw";
 // Delay before the saved height and visibility are applied after the start.
 constexpr int kEnforceHeightDelayMs = 10;
+// One tick of the tools' wiggle while the toolbar is customised.
+constexpr int kWiggleIntervalMs = 100;
 
 uint64_t g_sequenceID = 0;
 
@@ -57,13 +61,21 @@ ToolbarToolRecord* FirstTool(std::vector<ToolbarToolRecord>& tools, int64_t* ind
 
 }  // namespace
 
-KLToolbarView::KLToolbarView(QWidget* parent) : QWidget(parent) {
+KLToolbarView::KLToolbarView(QWidget* parent) : QWidget(parent), wiggleTimer_(new QTimer(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
+    wiggleTimer_->setInterval(kWiggleIntervalMs);
+    connect(wiggleTimer_, &QTimer::timeout, this, &KLToolbarView::wiggleTimerFired);
 }
 
 KLToolbarView::~KLToolbarView() {
     KLNotificationCenter::defaultCenter().removeObserver(this);
+    dragSession_.reset();
+    // The palette's tools share views that are children of the toolbar.
+    if (customizingView_) {
+        customizingView_->dismiss();
+        delete customizingView_;
+    }
     for (ToolbarToolRecord& tool : tools_) {
         releaseTool(&tool, true);
     }
@@ -86,6 +98,9 @@ void KLToolbarView::awakeFromNib(KLToolbarDelegate* delegate) {
     setInitialConfig();
     clickIndex_ = kNotFound;
     watchWindow();
+    if (canCustomize_) {
+        registerForDraggedTypes({QString::fromLatin1(kToolbarDragType)});
+    }
     dragToIndex_ = kNotFound;
     dragFromIndex_ = kNotFound;
     QTimer::singleShot(kEnforceHeightDelayMs, this, [this] { enforceHeight(false); });
@@ -281,7 +296,7 @@ void KLToolbarView::setToolsFromGuids(const QStringList& guids) {
             continue;
         }
         ToolbarToolRecord tool{};
-        if (setupItem(&tool, guid)) {
+        if (customizing_ ? getCustomizingTool(&tool, guid) : setupItem(&tool, guid)) {
             tools_.push_back(tool);
         }
     }
@@ -314,7 +329,7 @@ void KLToolbarView::customized(const KLNotification& notification) {
         identifiers = delegate_->defaultToolbarItems();
     }
     setToolsFromGuids(identifiers);
-    layoutToolbar(false);
+    layoutAtCurrentWidth();
     update();
     if (delegate_) {
         delegate_->toolbarItemsChanged(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/platform_types.h"
+#include "shell/drag_session.h"
 #include "shell/toolbar_items.h"
 
 #include <QPointer>
@@ -9,12 +10,16 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class KLDragPasteboard;
 class KLImage;
 class KLSearchField;
 class KLToolbarDelegate;
+class KLToolbarEditView;
 class QAction;
+class QTimer;
 #include <QMenu>
 struct KLNotification;
 
@@ -22,7 +27,9 @@ struct KLNotification;
 // that makes its tools from its delegate's item table and the saved
 // configuration, lays them out in one of three display modes and resizes
 // the container view below it as it is shown, hidden or changes height.
-class KLToolbarView : public QWidget {
+// While it is customised it is the source and the destination of drags of
+// its tools.
+class KLToolbarView : public QWidget, public KLDraggingSource, public KLDraggingDestination {
     Q_OBJECT
   public:
     // The help window's toolbar has no context menu and no show/hide command.
@@ -92,6 +99,39 @@ class KLToolbarView : public QWidget {
     bool isPreferences() const { return isPreferences_; }
     bool isCustomizing() const { return customizing_; }
 
+    // Customisation by dragging, with the palette over the window.
+    void customizeToolbar();
+    void wiggleTimerFired();
+    // Ends customisation with the display mode chosen in the palette.
+    void customizationComplete(uint64_t displayMode);
+    // A record of the item for the palette or a drag: a copy (with its own
+    // references) of the toolbar's tool of that identifier, or a new tool
+    // with the picture of its view. Spaces are always new.
+    bool getCustomizingTool(ToolbarToolRecord* tool, const QString& guid);
+    void createImageOfViewTool(ToolbarToolRecord* tool);
+    void drawCustomizingItem(QPainter& painter, const ToolbarToolRecord& tool, const QRectF& rect) const;
+    int64_t indexOfDraggingTool() const;
+    int64_t indexOfToolForGuid(const QString& guid) const;
+    // Where the dragged tool goes for a pointer in window coordinates.
+    int64_t positionForWindowPoint(QPointF point);
+    KLToolbarEditView* customizingView() const;
+    KLDragPasteboard* dragPasteboard() const { return dragPasteboard_.get(); }
+    void setDragPasteboard(std::unique_ptr<KLDragPasteboard> pasteboard);
+    bool toolsetChanged() const { return toolsetChanged_; }
+    uint64_t wiggleIndex() const { return wiggleIndex_; }
+    int64_t dragFromIndex() const { return dragFromIndex_; }
+    int64_t dragToIndex() const { return dragToIndex_; }
+    const ToolbarToolRecord& draggingTool() const { return draggingTool_; }
+
+    uint64_t sourceOperationMask(KLDraggingContext context) override;
+    void draggingSessionEnded(QPointF screenPoint, uint64_t operation) override;
+    uint64_t draggingEntered(const KLDraggingInfo& info) override;
+    uint64_t draggingUpdated(const KLDraggingInfo& info) override;
+    void draggingExited(const KLDraggingInfo& info) override;
+    bool prepareForDragOperation(const KLDraggingInfo& info) override;
+    bool performDragOperation(const KLDraggingInfo& info) override;
+    void concludeDragOperation(const KLDraggingInfo& info) override;
+
     // Drawing and hit testing.
     void drawImage(QPainter& painter, const KLImage* image, const QRectF& rect, bool enabled,
                    bool highlighted) const;
@@ -158,6 +198,12 @@ class KLToolbarView : public QWidget {
     void watchWindow();
     void followParentResize(const QSize& oldSize, const QSize& newSize);
     void customized(const KLNotification& notification);
+    void layoutAtCurrentWidth();
+    double wiggleOffset(int64_t drawnIndex) const;
+    void beginDrag(int64_t index, QPointF point);
+    bool fillDraggingToolFromPalette(const QString& guid);
+    void moveDraggingTool(int64_t position);
+    bool isOwnDrag(const KLDraggingInfo& info, bool* fromToolbar) const;
     const void* identifierObject() const { return notificationObject(guid_); }
 
     QPointer<QWidget> containerView_;
@@ -178,7 +224,15 @@ class KLToolbarView : public QWidget {
     bool customizing_ = false;
     bool isShown_ = true;
     bool firstLayoutDone_ = false;
+    bool toolsetChanged_ = false;
     uint64_t originalDisplayMode_ = kToolbarIconAndText;
+    QPointer<KLToolbarEditView> customizingView_;
+    std::unique_ptr<KLDragPasteboard> dragPasteboard_;
+    std::unique_ptr<KLDragSession> dragSession_;
+    uint64_t wiggleIndex_ = 0;
+    // One timer for the toolbar's life, so that customising again at once
+    // never runs a second one.
+    QTimer* wiggleTimer_;
     int64_t dragToIndex_ = kNotFound;
     int64_t dragFromIndex_ = kNotFound;
     ToolbarToolRecord draggingTool_{};

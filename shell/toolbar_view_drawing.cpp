@@ -6,22 +6,13 @@
 #include "shell/kl_image.h"
 #include "shell/system_fonts.h"
 #include "shell/toolbar_colors.h"
+#include "shell/toolbar_geometry.h"
 #include "shell/window_queries.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
-
-namespace {
-
-// Half-open, like the platform's point-in-rectangle test.
-bool AreaHolds(const QRectF& area, QPointF point) {
-    return point.x() >= area.left() && point.x() < area.right() && point.y() >= area.top() &&
-           point.y() < area.bottom();
-}
-
-}  // namespace
 
 double KLToolbarView::toolbarLabelHeight() {
     static const double height = SizeOfTextInFont(QStringLiteral(" "), SmallSystemFont()).height();
@@ -75,6 +66,7 @@ void KLToolbarView::paintEvent(QPaintEvent* event) {
     const ToolbarModeSpec& spec = modeSpec();
     const int64_t shown = shownToolCount();
     double textX = spec.spacing;
+    int64_t drawn = 0;  // tools drawn in the icon modes, for the wiggle's direction
     for (int64_t i = 0; i < shown; ++i) {
         const ToolbarToolRecord& tool = tools_[i];
         const bool pressed = i == clickIndex_ && highlightTool_;
@@ -95,10 +87,13 @@ void KLToolbarView::paintEvent(QPaintEvent* event) {
         if (customizing_ && i == dragToIndex_) {
             continue;
         }
+        const QRectF rect = customizing_ ? tool.rect.translated(wiggleOffset(drawn++), 0) : tool.rect;
         if (tool.toolType == kToolIcon) {
             const KLImage* image =
                 tool.useAlternate && tool.alternateImage ? tool.alternateImage : tool.image();
-            drawImage(painter, image, tool.rect, tool.isEnabled, pressed);
+            drawImage(painter, image, rect, tool.isEnabled, pressed);
+        } else if (customizing_) {
+            drawCustomizingItem(painter, tool, rect);
         }
         if (displayMode_ == kToolbarIconAndText && !label.isNull()) {
             const QPointF at(tool.rect.x() + (tool.rect.width() - labelWidth) / 2, 34 + spec.iconTop);
@@ -147,7 +142,7 @@ int64_t KLToolbarView::toolIndexAtPoint(QPointF point) const {
         if (area.x() > point.x()) {
             return kNotFound;
         }
-        if (!AreaHolds(area, point)) {
+        if (!RectHoldsPoint(area, point)) {
             continue;
         }
         const ToolbarToolRecord& tool = tools_[i];

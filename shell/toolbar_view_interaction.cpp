@@ -7,6 +7,7 @@
 #include "platform/user_defaults.h"
 #include "shell/toolbar_config.h"
 #include "shell/toolbar_delegate.h"
+#include "shell/toolbar_geometry.h"
 #include "shell/window_queries.h"
 
 #include <QAction>
@@ -24,15 +25,6 @@ namespace {
 constexpr int kContainerAnimationMs = 200;
 // Where a hidden toolbar lies: outside its window.
 constexpr int kHiddenToolbarY = -2000;
-
-QPointF WholePoint(QPointF point) {
-    return QPointF(std::floor(static_cast<float>(point.x())), std::floor(static_cast<float>(point.y())));
-}
-
-bool ButtonHolds(const QRectF& rect, QPointF point) {
-    return point.x() >= rect.left() && point.x() < rect.right() && point.y() >= rect.top() &&
-           point.y() < rect.bottom();
-}
 
 QAction* AddCommand(QMenu* menu, const QString& title, const char* command) {
     QAction* action = menu->addAction(title);
@@ -89,7 +81,7 @@ bool KLToolbarView::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         for (const ToolTipArea& area : toolTips_) {
-            if (ButtonHolds(area.rect, help->pos())) {
+            if (RectHoldsPoint(area.rect, help->pos())) {
                 QToolTip::showText(help->globalPos(), area.text, this, area.rect.toAlignedRect());
                 return true;
             }
@@ -112,7 +104,7 @@ void KLToolbarView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void KLToolbarView::handlePress(QPointF point) {
-    if (hasOverflowButton() && ButtonHolds(overflowRect_, point)) {
+    if (hasOverflowButton() && RectHoldsPoint(overflowRect_, point)) {
         if (customizing_) {
             return;
         }
@@ -122,7 +114,11 @@ void KLToolbarView::handlePress(QPointF point) {
         return;
     }
     const int64_t index = toolIndexAtPoint(point);
-    if (index == kNotFound || customizing_) {
+    if (index == kNotFound) {
+        return;
+    }
+    if (customizing_) {
+        beginDrag(index, point);
         return;
     }
     highlightTool_ = true;
@@ -131,12 +127,17 @@ void KLToolbarView::handlePress(QPointF point) {
 }
 
 void KLToolbarView::mouseMoveEvent(QMouseEvent* event) {
+    if (dragSession_ && dragSession_->isActive()) {
+        dragSession_->moveTo(event->globalPosition());
+        return;
+    }
     if (clickIndex_ == kNotFound) {
         return;
     }
     const QPointF point = WholePoint(event->position());
     const bool onOverflow = clickIndex_ == overflowIndex_ && hasOverflowButton();
-    const bool over = onOverflow ? ButtonHolds(overflowRect_, point) : toolIndexAtPoint(point) == clickIndex_;
+    const bool over =
+        onOverflow ? RectHoldsPoint(overflowRect_, point) : toolIndexAtPoint(point) == clickIndex_;
     if (over == highlightTool_) {
         return;
     }
@@ -149,6 +150,10 @@ void KLToolbarView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void KLToolbarView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && dragSession_ && dragSession_->isActive()) {
+        dragSession_->finish(event->globalPosition());
+        return;
+    }
     if (event->button() != Qt::LeftButton || clickIndex_ == kNotFound) {
         return;
     }
@@ -232,7 +237,8 @@ QMenu* KLToolbarView::menuForEvent() {
         menu->addSeparator();
         QAction* hide = AddCommand(menu, QStringLiteral("Hide Toolbar"), "toggleToolbar:");
         connect(hide, &QAction::triggered, this, &KLToolbarView::toggleToolbar);
-        AddCommand(menu, QStringLiteral("Customize Toolbar…"), "customizeToolbar:");
+        QAction* customize = AddCommand(menu, QStringLiteral("Customize Toolbar…"), "customizeToolbar:");
+        connect(customize, &QAction::triggered, this, &KLToolbarView::customizeToolbar);
     }
     for (QAction* item : menu->actions()) {
         if (!item->isSeparator()) {
@@ -268,8 +274,7 @@ bool KLToolbarView::validateMenuItem(QAction* item) {
         item->setText(y() < 0 ? QStringLiteral("Show Toolbar") : QStringLiteral("Hide Toolbar"));
         enabled = guid_ != QLatin1String(kHelpToolbarGuid) && !customizing_ && !sheet;
     } else if (command == QLatin1String("customizeToolbar:")) {
-        // Customisation by dragging is not offered yet.
-        enabled = false;
+        enabled = canCustomize_ && !customizing_ && !sheet;
     }
     item->setEnabled(enabled);
     return enabled;

@@ -253,7 +253,11 @@ void KLToolbarView::updateLayout() {
 
 void KLToolbarView::layoutIfNeeded() {
     if (width() != layoutWidth_) {
-        layoutWidth_ = width();
-        layoutToolbar(false);
+        layoutAtCurrentWidth();
     }
+}
+
+void KLToolbarView::layoutAtCurrentWidth() {
+    layoutWidth_ = width();
+    layoutToolbar(false);
 }

@@ -1,5 +1,6 @@
 #include "shell/undo_manager.h"
 
+#include "foundation/kl_array.h"
 #include "foundation/log_entry.h"
 #include "shell/application_windows.h"
 #include "shell/popover_base_vc.h"
@@ -7,14 +8,11 @@
 #include <QAction>
 #include <QApplication>
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
 constexpr uint32_t kGrowingInitialSlots = 25;
-constexpr uint32_t kMinimumGrowth = 10;
 
 }  // namespace
 
@@ -22,7 +20,6 @@ KLUndoManager::KLUndoManager() = default;
 
 KLUndoManager::~KLUndoManager() {
     clearUndo();
-    std::free(slots_);
 }
 
 // Slots are kept 8-byte aligned so that the owner's block may hold pointers.
@@ -31,59 +28,41 @@ uint64_t KLUndoManager::entrySize() const {
 }
 
 UndoRecord* KLUndoManager::slot(uint32_t index) const {
-    return reinterpret_cast<UndoRecord*>(slots_ + index * entrySize());
+    return static_cast<UndoRecord*>(slots_->entryAtIndex(index));
 }
 
+uint32_t KLUndoManager::slotCount() const {
+    return slots_ ? static_cast<uint32_t>(slots_->count()) : 0;
+}
+
+// Every slot is in use from the start, zero-filled.
 bool KLUndoManager::makeList() {
     const uint32_t slots = capacity_ > 0 ? capacity_ : kGrowingInitialSlots;
-    slots_ = static_cast<uint8_t*>(AllocateAndClearMemory(slots * entrySize()));
-    if (!slots_) {
-        return false;
-    }
-    slotCount_ = slots;
-    slotsAllocated_ = slots;
-    return true;
+    slots_ = KLArray::create(entrySize(), slots, true);
+    return slots_ != nullptr;
 }
 
 // The oldest record moves to the last slot, where the new record frees it.
 bool KLUndoManager::dropOldest() {
-    const uint64_t size = entrySize();
-    void* oldest = AllocateMemory(size);
+    void* oldest = AllocateMemory(entrySize());
     if (!oldest) {
         return false;
     }
-    std::memcpy(oldest, slots_, size);
-    std::memmove(slots_, slots_ + size, (slotCount_ - 1) * size);
-    std::memcpy(slot(slotCount_ - 1), oldest, size);
+    slots_->getEntry(oldest, 0);
+    slots_->deleteEntryAtIndex(0);
+    slots_->addEntry(oldest);
     std::free(oldest);
-    return true;
-}
-
-bool KLUndoManager::growByOneSlot() {
-    const uint64_t size = entrySize();
-    if (slotCount_ == slotsAllocated_) {
-        const uint32_t allocated = slotsAllocated_ + std::max(slotsAllocated_ / 4, kMinimumGrowth);
-        auto* grown = static_cast<uint8_t*>(AllocateMemory(allocated * size));
-        if (!grown) {
-            return false;
-        }
-        std::memcpy(grown, slots_, slotCount_ * size);
-        std::free(slots_);
-        slots_ = grown;
-        slotsAllocated_ = allocated;
-    }
-    std::memset(slot(slotCount_), 0, size);
-    ++slotCount_;
     return true;
 }
 
 // currentEntry_ has just moved past the last slot.
 bool KLUndoManager::makeRoom() {
     if (capacity_ > 0) {
-        currentEntry_ = slotCount_ - 1;
+        currentEntry_ = slotCount() - 1;
         return dropOldest();
     }
-    if (growByOneSlot()) {
+    // A null entry is a zeroed slot.
+    if (slots_->addEntry(nullptr) == int64_t(currentEntry_)) {
         return true;
     }
     currentEntry_ -= 1;
@@ -122,7 +101,7 @@ bool KLUndoManager::setUndoAction(int32_t action, int32_t descriptor, uint64_t c
     undoSet_ = false;
     if (!coalesced) {
         currentEntry_ += 1;
-        if (currentEntry_ == slotCount_ && !makeRoom()) {
+        if (currentEntry_ == slotCount() && !makeRoom()) {
             clearUndo();
             undoSet_ = false;
             return false;
@@ -292,7 +271,7 @@ void KLUndoManager::enumerate(bool allSlots, uint64_t context) {
     }
     // The undo records then the redo records: in index order, they are the
     // slots in use.
-    const uint32_t end = allSlots ? slotCount_ : inUseCount_;
+    const uint32_t end = allSlots ? slotCount() : inUseCount_;
     for (uint32_t index = 0; index < end; ++index) {
         UndoRecord* record = slot(index);
         delegate_->enumeratedUndoAction(record->action, record->descriptor, record->data(), context);

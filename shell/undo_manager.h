@@ -3,7 +3,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
+class KLArray;
 class QAction;
 
 // One entry of an undo list: two codes chosen by the owner and, right after
@@ -48,9 +50,10 @@ class KLUndoDelegate {
 // The name of the Edit menu's Undo command; any other item is taken as Redo.
 inline constexpr const char kUndoEditAction[] = "undoEdit";
 
-// An undo list of fixed-size records kept by value in one block of slots.
+// An undo list of fixed-size records kept by value in the slots of a KLArray.
 // With a capacity the list never grows: when it is full the oldest record is
-// dropped for the new one. Main thread only.
+// dropped for the new one. Without one it grows by the array's rule. Main
+// thread only.
 class KLUndoManager {
   public:
     static constexpr uint32_t kNoEntry = 0xFFFFFFFF;
@@ -111,14 +114,13 @@ class KLUndoManager {
     uint32_t inUseCount() const { return inUseCount_; }
     uint32_t currentEntry() const { return currentEntry_; }
     // Slots in the list (0 before the first recording).
-    uint32_t slotCount() const { return slotCount_; }
+    uint32_t slotCount() const;
 
   private:
     uint64_t entrySize() const;
     UndoRecord* slot(uint32_t index) const;
     bool makeList();
     bool dropOldest();
-    bool growByOneSlot();
     bool makeRoom();
     void freeRange(uint32_t first, uint32_t end);
     void dropRefusedRecord();
@@ -126,9 +128,7 @@ class KLUndoManager {
 
     KLUndoDelegate* delegate_ = nullptr;
     uint64_t bufferSize_ = 0;
-    uint8_t* slots_ = nullptr;
-    uint32_t slotCount_ = 0;
-    uint32_t slotsAllocated_ = 0;
+    std::unique_ptr<KLArray> slots_;
     uint32_t capacity_ = 0;
     uint32_t inUseCount_ = 0;
     uint32_t currentEntry_ = kNoEntry;

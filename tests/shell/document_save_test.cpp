@@ -35,7 +35,9 @@ QStringList NamesIn(const QString& folder) {
 class UnprivilegedFolder {
   public:
     UnprivilegedFolder() {
-        QByteArray pattern = QDir::tempPath().toLocal8Bit() + "/pennyroll-unprivileged-XXXXXX";
+        // The test's own TMPDIR lies in a private HOME the other user cannot
+        // enter, so this folder goes to the shared temporary folder.
+        QByteArray pattern = "/tmp/pennyroll-unprivileged-XXXXXX";
         if (!mkdtemp(pattern.data())) {
             return;
         }

@@ -24,98 +24,6 @@
 
 namespace {
 
-const ToolbarItemRecord kRegisterItems[] = {
-    {"NSToolbarSpaceItem", nullptr, nullptr, "Space", nullptr, nullptr, 0, {0, 0}, 0, 0, 0},
-    {"NSToolbarFlexibleSpaceItem", nullptr, nullptr, "Flexible Space", nullptr, nullptr, 0, {0, 0}, 0, 0, 0},
-    {"76723F40-FC99-4BCB-931D-3E7898AF93E4",
-     "KLToolbarSegments",
-     "Account",
-     nullptr,
-     nullptr,
-     nullptr,
-     1,
-     {167, 21},
-     1,
-     0,
-     0},
-    {"DDC59E8B-0142-4C82-86C6-73109FB0A80B",
-     "HighlightTool",
-     "Highlight",
-     nullptr,
-     "highlight:",
-     "Toggle highlight on selected transactions",
-     0,
-     {0, 0},
-     0,
-     0,
-     0},
-    {"0690AD2C-6662-4A37-BB1C-AAB17473CA12",
-     "Reconcile",
-     "Reconcile",
-     nullptr,
-     "reconcile:",
-     nullptr,
-     0,
-     {0, 0},
-     0,
-     0,
-     0},
-    {"3CD3F7CD-E57D-4937-A853-155F8EBB3280",
-     "NSSearchField",
-     nullptr,
-     "Search",
-     "quickFind:",
-     nullptr,
-     0,
-     {1, 1},
-     0,
-     0,
-     1},
-    {"A88787AB-D9F8-40B1-B264-8C405E0A41A0",
-     "Everything",
-     "Show All",
-     nullptr,
-     "showAll:",
-     nullptr,
-     0,
-     {0, 0},
-     0,
-     0,
-     0},
-    {"F7AF6B8A-A917-4F50-8A9C-A39C4D630829",
-     "Transfer",
-     "Transfer",
-     nullptr,
-     "transfer:",
-     nullptr,
-     0,
-     {0, 0},
-     0,
-     0,
-     0},
-};
-
-class RegisterLikeDelegate : public KLToolbarDelegate, public KLToolbarSegmentsDelegate {
-  public:
-    explicit RegisterLikeDelegate(QString guid) : guid_(std::move(guid)) {}
-    QStringList defaultToolbarItems() override {
-        return {"76723F40-FC99-4BCB-931D-3E7898AF93E4", "NSToolbarFlexibleSpaceItem",
-                "A88787AB-D9F8-40B1-B264-8C405E0A41A0", "0690AD2C-6662-4A37-BB1C-AAB17473CA12",
-                "F7AF6B8A-A917-4F50-8A9C-A39C4D630829", "DDC59E8B-0142-4C82-86C6-73109FB0A80B",
-                "NSToolbarFlexibleSpaceItem",           "3CD3F7CD-E57D-4937-A853-155F8EBB3280"};
-    }
-    uint64_t numberOfToolbarItems() override { return std::size(kRegisterItems); }
-    QString toolbarGuid() override { return guid_; }
-    const ToolbarItemRecord* toolbarItems() override { return kRegisterItems; }
-    std::vector<KLSegmentTab> tabsForSegments(KLToolbarSegments*) override {
-        return {QStringLiteral("Checking"), QStringLiteral("Savings")};
-    }
-    void tabWasSelected(uint64_t, KLToolbarSegments*) override {}
-
-  private:
-    QString guid_;
-};
-
 struct Rendering {
     QImage image;
     // Where text is drawn: labels, the account switch and the search field.
@@ -196,7 +104,8 @@ Rendering RenderToolbar(uint64_t mode, bool dark) {
     const QString guid = QStringLiteral("screenshot%1").arg(++serial);
     toolbar_testing::StoreConfiguration(
         guid, {{QString::fromLatin1(kToolbarDisplayModeKey), QVariant::fromValue<qulonglong>(mode)}});
-    RegisterLikeDelegate delegate(guid);
+    toolbar_testing::TestDelegate delegate(guid, toolbar_testing::RegisterDefaults(),
+                                           toolbar_testing::RegisterItems());
     QMainWindow window;
     auto* content = new QWidget;
     window.setCentralWidget(content);
@@ -209,7 +118,7 @@ Rendering RenderToolbar(uint64_t mode, bool dark) {
     toolbar->setContainerView(container);
     toolbar->awakeFromNib(&delegate);
     if (auto* segments = qobject_cast<KLToolbarSegments*>(
-            toolbar->viewForGuid(QStringLiteral("76723F40-FC99-4BCB-931D-3E7898AF93E4")))) {
+            toolbar->viewForGuid(QString::fromLatin1(toolbar_testing::kAccountGuid)))) {
         segments->selectTab(0);
     }
     SetShellDarkMode(dark);

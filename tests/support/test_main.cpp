@@ -28,6 +28,9 @@ void SetUpEnvironment(const std::string& home) {
     setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (home + "/.runtime").c_str(), 1);
     std::filesystem::create_directories(home + "/.runtime");
+    // Temporary files of one test process never meet another's.
+    std::filesystem::create_directories(home + "/tmp");
+    setenv("TMPDIR", (home + "/tmp").c_str(), 1);
     std::filesystem::permissions(home + "/.runtime", std::filesystem::perms::owner_all);
     if (!getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -1,0 +1,224 @@
+#include "platform/menu_bar_factory.h"
+
+#include "platform/action_dispatch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+KLMenuItemSpec KLMenuItemSpec::item(const QString& title, const QString& action, const QKeySequence& shortcut,
+                                    const QString& objectName, KLActionResponder* target) {
+    KLMenuItemSpec spec;
+    spec.title = title;
+    spec.action = action;
+    spec.shortcut = shortcut;
+    spec.objectName = objectName;
+    spec.target = target;
+    return spec;
+}
+
+KLMenuItemSpec KLMenuItemSpec::menu(const QString& title, const QString& objectName,
+                                    QList<KLMenuItemSpec> items) {
+    KLMenuItemSpec spec;
+    spec.title = title;
+    spec.objectName = objectName;
+    spec.submenu = std::move(items);
+    return spec;
+}
+
+KLMenuItemSpec KLMenuItemSpec::dynamicMenu(const QString& title, const QString& objectName,
+                                           std::function<void(QMenu* menu, QMainWindow* window)> fill) {
+    KLMenuItemSpec spec;
+    spec.title = title;
+    spec.objectName = objectName;
+    spec.fillSubmenu = std::move(fill);
+    return spec;
+}
+
+namespace menu_bar_factory {
+namespace {
+
+constexpr char kActionProperty[] = "kl.action";
+constexpr char kTargetProperty[] = "kl.target";
+constexpr char kFactoryBarProperty[] = "kl.factoryMenuBar";
+constexpr char kWindowProperty[] = "kl.window";
+
+std::function<KLMenuBarSpec()>& Spec() {
+    static std::function<KLMenuBarSpec()>* spec = new std::function<KLMenuBarSpec()>;
+    return *spec;
+}
+
+KLActionResponder* TargetOf(const QAction* item) {
+    return static_cast<KLActionResponder*>(item->property(kTargetProperty).value<void*>());
+}
+
+// Validates the items a key equivalent may trigger before the shortcut map
+// looks at their enabled state.
+class ShortcutValidator : public QObject {
+  public:
+    static void ensureInstalled() {
+        static ShortcutValidator* validator = nullptr;
+        if (!validator && QCoreApplication::instance()) {
+            validator = new ShortcutValidator;
+            QCoreApplication::instance()->installEventFilter(validator);
+        }
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            if (auto* window = qobject_cast<QMainWindow*>(QApplication::activeWindow())) {
+                validateShortcuts(window, *static_cast<QKeyEvent*>(event));
+            }
+        }
+        return false;
+    }
+};
+
+void AddItems(QMenu* menu, const QList<KLMenuItemSpec>& items, QMainWindow* window) {
+    for (const KLMenuItemSpec& item : items) {
+        addItem(menu, item, window);
+    }
+}
+
+void ForEachItem(const QList<QAction*>& actions, const std::function<void(QAction*)>& visit) {
+    for (QAction* action : actions) {
+        visit(action);
+        if (QMenu* submenu = action->menu()) {
+            ForEachItem(submenu->actions(), visit);
+        }
+    }
+}
+
+void ValidateItem(QAction* item, QMainWindow* window) {
+    const QString action = actionOf(item);
+    if (action.isEmpty()) {
+        return;
+    }
+    KLActionResponder* target = TargetOf(item);
+    item->setEnabled(target ? target->validateAction(action, item)
+                            : action_dispatch::validateAction(action, window, item));
+}
+
+using FillFunction = std::function<void(QMenu*, QMainWindow*)>;
+
+// A menu that is refilled (when it has a fill function) and validated each
+// time it opens.
+QMenu* MakeMenu(const QString& title, const QString& objectName, QWidget* parent, QMainWindow* window,
+                FillFunction fill = {}) {
+    auto* menu = new QMenu(title, parent);
+    menu->setObjectName(objectName);
+    QPointer<QMainWindow> guarded(window);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, guarded, fill = std::move(fill)] {
+        if (!guarded) {
+            return;
+        }
+        if (fill) {
+            fill(menu, guarded);
+        }
+        validateMenu(menu, guarded);
+    });
+    return menu;
+}
+
+}  // namespace
+
+void setSpec(std::function<KLMenuBarSpec()> spec) {
+    Spec() = std::move(spec);
+}
+
+QMenuBar* install(QMainWindow* window) {
+    if (!window) {
+        return nullptr;
+    }
+    if (QMenuBar* existing = menuBarOf(window)) {
+        return existing;
+    }
+    return build(window, Spec() ? Spec()() : KLMenuBarSpec());
+}
+
+QMenuBar* menuBarOf(const QMainWindow* window) {
+    auto* bar = window ? window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return bar && bar->property(kFactoryBarProperty).toBool() ? bar : nullptr;
+}
+
+QMenuBar* build(QMainWindow* window, const KLMenuBarSpec& spec) {
+    ShortcutValidator::ensureInstalled();
+    auto* bar = new QMenuBar(window);
+    bar->setProperty(kFactoryBarProperty, true);
+    for (const KLMenuSpec& menuSpec : spec) {
+        QMenu* menu = MakeMenu(menuSpec.title, menuSpec.objectName, bar, window);
+        AddItems(menu, menuSpec.items, window);
+        bar->addMenu(menu);
+    }
+    window->setMenuBar(bar);
+    return bar;
+}
+
+QAction* addItem(QMenu* menu, const KLMenuItemSpec& item, QMainWindow* window) {
+    if (item.title.isEmpty()) {
+        return menu->addSeparator();
+    }
+    if (!item.submenu.isEmpty() || item.fillSubmenu) {
+        QMenu* submenu = MakeMenu(item.title, item.objectName, menu, window, item.fillSubmenu);
+        AddItems(submenu, item.submenu, window);
+        return menu->addMenu(submenu);
+    }
+    auto* action = new QAction(item.title, menu);
+    action->setObjectName(item.objectName);
+    action->setShortcut(item.shortcut);
+    action->setProperty(kActionProperty, item.action);
+    action->setProperty(kTargetProperty, QVariant::fromValue<void*>(item.target));
+    action->setProperty(kWindowProperty, QVariant::fromValue<QObject*>(window));
+    QPointer<QMainWindow> guarded(window);
+    QObject::connect(action, &QAction::triggered, action,
+                     [action, guarded] { triggerItem(action, guarded); });
+    menu->addAction(action);
+    return action;
+}
+
+QString actionOf(const QAction* item) {
+    return item ? item->property(kActionProperty).toString() : QString();
+}
+
+QMainWindow* windowOfItem(const QAction* item) {
+    return item ? qobject_cast<QMainWindow*>(item->property(kWindowProperty).value<QObject*>()) : nullptr;
+}
+
+void validateMenu(QMenu* menu, QMainWindow* window) {
+    for (QAction* item : menu->actions()) {
+        ValidateItem(item, window);
+    }
+}
+
+void validateShortcuts(QMainWindow* window, const QKeyEvent& key) {
+    QMenuBar* bar = menuBarOf(window);
+    if (!bar) {
+        return;
+    }
+    ForEachItem(bar->actions(), [window, &key](QAction* item) {
+        const QKeySequence shortcut = item->shortcut();
+        // Same key: Qt may still match other modifiers (shifted symbols).
+        if (!shortcut.isEmpty() && shortcut[0].key() == key.key()) {
+            ValidateItem(item, window);
+        }
+    });
+}
+
+void triggerItem(QAction* item, QMainWindow* window) {
+    const QString action = actionOf(item);
+    if (action.isEmpty()) {
+        return;
+    }
+    if (KLActionResponder* target = TargetOf(item)) {
+        target->performAction(action, item);
+    } else {
+        action_dispatch::sendAction(action, window, item);
+    }
+}
+
+}  // namespace menu_bar_factory

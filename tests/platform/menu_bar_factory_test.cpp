@@ -1,0 +1,148 @@
+#include "platform/menu_bar_factory.h"
+
+#include "platform/action_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+namespace {
+
+class SwitchableResponder : public KLActionResponder {
+  public:
+    explicit SwitchableResponder(QStringList actions) : actions_(std::move(actions)) {}
+    ~SwitchableResponder() override { action_dispatch::removeResponder(this); }
+
+    bool respondsToAction(const QString& action) const override { return actions_.contains(action); }
+    void performAction(const QString& action, QAction*) override { performed << action; }
+    bool validateAction(const QString& action, QAction*) override {
+        validated << action;
+        return enabled;
+    }
+
+    bool enabled = true;
+    QStringList performed;
+    QStringList validated;
+
+  private:
+    QStringList actions_;
+};
+
+class MenuBarFactoryTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        field_ = new QLineEdit;
+        window_.setCentralWidget(field_);
+        action_dispatch::setResponder(&window_, &windowController_);
+        using Item = KLMenuItemSpec;
+        KLMenuSpec file{
+            "File",
+            "fileMenu",
+            {Item::item("Save", "saveDocument", QKeySequence(Qt::CTRL | Qt::Key_S)), Item::separator(),
+             Item::item("About", "showAbout", QKeySequence(Qt::CTRL | Qt::Key_I), "about", &handler_),
+             Item::dynamicMenu("Recent", "recentMenu", [this](QMenu* menu, QMainWindow* window) {
+                 fills_ << menu->actions().size();
+                 menu->clear();
+                 menu_bar_factory::addItem(menu, Item::item("Clear Menu", "clearRecent"), window);
+             })}};
+        KLMenuSpec edit{
+            "Edit", "editMenu", {Item::item("Undo", "undo", QKeySequence(Qt::CTRL | Qt::Key_Z), "undoEdit")}};
+        menu_bar_factory::setSpec([file, edit] { return KLMenuBarSpec{file, edit}; });
+        bar_ = menu_bar_factory::install(&window_);
+        window_.show();
+        QApplication::setActiveWindow(&window_);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+        field_->setFocus();
+    }
+
+    QMenu* menu(const char* name) const { return bar_->findChild<QMenu*>(name); }
+    QAction* item(const char* menuName, const QString& title) const {
+        for (QAction* action : menu(menuName)->actions()) {
+            if (action->text() == title) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+
+    QMainWindow window_;
+    QLineEdit* field_ = nullptr;
+    QMenuBar* bar_ = nullptr;
+    SwitchableResponder windowController_{{"saveDocument", "clearRecent", "undo"}};
+    SwitchableResponder handler_{{"showAbout"}};
+    QList<qsizetype> fills_;
+};
+
+TEST_F(MenuBarFactoryTest, BuildsTheDescribedMenusOnTheWindow) {
+    EXPECT_EQ(window_.menuBar(), bar_);
+    ASSERT_TRUE(menu("fileMenu"));
+    EXPECT_EQ(menu("fileMenu")->actions().size(), 4);
+    EXPECT_TRUE(menu("fileMenu")->actions()[1]->isSeparator());
+    ASSERT_TRUE(bar_->findChild<QAction*>("undoEdit"));
+    EXPECT_EQ(bar_->findChild<QAction*>("undoEdit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+}
+
+TEST_F(MenuBarFactoryTest, OpeningAMenuValidatesItsItems) {
+    windowController_.enabled = false;
+    Q_EMIT menu("fileMenu")->aboutToShow();
+    EXPECT_FALSE(item("fileMenu", "Save")->isEnabled());
+    // The explicit target validates its own item.
+    EXPECT_TRUE(item("fileMenu", "About")->isEnabled());
+    EXPECT_EQ(handler_.validated, QStringList({"showAbout"}));
+    windowController_.enabled = true;
+    Q_EMIT menu("fileMenu")->aboutToShow();
+    EXPECT_TRUE(item("fileMenu", "Save")->isEnabled());
+}
+
+TEST_F(MenuBarFactoryTest, ShortcutIsValidatedJustBeforeItActs) {
+    // Left disabled by the last opening of the menu, enabled by now.
+    windowController_.enabled = false;
+    Q_EMIT menu("fileMenu")->aboutToShow();
+    windowController_.enabled = true;
+    QTest::keyClick(field_, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(windowController_.performed, QStringList({"saveDocument"}));
+
+    // Enabled when the menu last opened, refused by now.
+    windowController_.enabled = false;
+    QTest::keyClick(field_, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(windowController_.performed, QStringList({"saveDocument"}));
+
+    QTest::keyClick(field_, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(handler_.performed, QStringList({"showAbout"}));
+}
+
+TEST_F(MenuBarFactoryTest, DisabledShortcutLeavesTheKeyToTheFocusedField) {
+    windowController_.enabled = false;
+    field_->setText("text");
+    field_->selectAll();
+    QTest::keyClick(field_, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(windowController_.performed.isEmpty());
+    QTest::keyClick(field_, Qt::Key_Delete);
+    QTest::keyClick(field_, Qt::Key_Z, Qt::ControlModifier);
+    // The field's own undo took the key.
+    EXPECT_EQ(field_->text(), "text");
+}
+
+TEST_F(MenuBarFactoryTest, DynamicSubmenuIsFilledThenValidatedEachTimeItOpens) {
+    QMenu* recent = bar_->findChild<QMenu*>("recentMenu");
+    ASSERT_TRUE(recent);
+    windowController_.enabled = false;
+    Q_EMIT recent->aboutToShow();
+    Q_EMIT recent->aboutToShow();
+    EXPECT_EQ(fills_, QList<qsizetype>({0, 1}));  // what the menu held before each fill
+    ASSERT_EQ(recent->actions().size(), 1);
+    EXPECT_FALSE(recent->actions()[0]->isEnabled());
+    windowController_.enabled = true;
+    Q_EMIT recent->aboutToShow();
+    ASSERT_TRUE(recent->actions()[0]->isEnabled());
+    recent->actions()[0]->trigger();
+    EXPECT_EQ(windowController_.performed, QStringList({"clearRecent"}));
+}
+
+}  // namespace
