@@ -86,6 +86,7 @@ PRWindowController::~PRWindowController() {
     action_dispatch::removeResponder(this);
     // The undo records refer to the document's rows; they go first.
     undoManager_.reset();
+    reconciliation_.reset();
 }
 
 PRDocument* PRWindowController::document() const {
@@ -108,6 +109,8 @@ void PRWindowController::buildWindow() {
     containerLayout_->addWidget(transactionTable_, 1);
     statusView_ = new PRStatusView(*this, containerView_);
     containerLayout_->addWidget(statusView_);
+    reconciliation_ = std::make_unique<PRReconciliation>(*this, containerView_);
+    containerLayout_->insertWidget(0, reconciliation_->pane());
     toolbarView_->setContainerView(containerView_);
     content->setParts(toolbarView_, containerView_);
     action_dispatch::setResponder(content, this);
@@ -193,6 +196,8 @@ void PRWindowController::showDocument() {
             doc->currentColumn(), doc->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     }
     showAccountTab();
+    reconciliation_->resume();
+    toolbarItemsChanged(toolbarView_);
     redrawStatus();
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/day_index.h"
 #include "platform/action_dispatch.h"
+#include "register/reconciliation.h"
 #include "register/register_document.h"
 #include "shell/document_window_controller.h"
 #include "shell/toolbar_delegate.h"
@@ -65,7 +66,8 @@ class PRWindowController : public KLDocumentWC,
                            public KLUndoDelegate,
                            public KLToolbarDelegate,
                            public KLToolbarSegmentsDelegate,
-                           public KLActionResponder {
+                           public KLActionResponder,
+                           public PRReconcileHost {
     Q_OBJECT
   public:
     static constexpr char kToolbarGuid[] = "B3A0AC07-B73C-422D-ADE8-3AC2885B690A";
@@ -128,7 +130,7 @@ class PRWindowController : public KLDocumentWC,
     void redrawRows(const QList<int64_t>& rows, RegisterColumn column);
     // Commits the cell being edited.
     void normalize();
-    void forceDateColumn();
+    void forceDateColumn() override;
     void selectAndShowLastTrans();
 
     // --- Commands
@@ -177,6 +179,15 @@ class PRWindowController : public KLDocumentWC,
     // Filters the shown list by the shared find criteria; NO (with a beep)
     // when nothing matches.
     bool findTransactions(bool textOnly);
+
+    // --- PRReconcileHost
+
+    PRDocument& reconcileDocument() override;
+    KLUndoManager* reconcileUndoManager() override;
+    void markDocumentChanged() override;
+    void reloadRows() override;
+    void setAccountSwitchEnabled(bool enabled) override;
+    PRReconciliation* reconciliation() const { return reconciliation_.get(); }
 
     // --- KLActionResponder
 
@@ -256,6 +267,7 @@ class PRWindowController : public KLDocumentWC,
     QWidget* containerView_ = nullptr;
     QVBoxLayout* containerLayout_ = nullptr;
     std::unique_ptr<KLUndoManager> undoManager_;
+    std::unique_ptr<PRReconciliation> reconciliation_;
     PRTransactionRef freshTransaction_;
     // The fresh row whose transfer mirror was added; it gets no second one.
     std::weak_ptr<PRTransaction> mirroredTransaction_;
