@@ -91,10 +91,31 @@ class RegisterWindowTest : public testing::Test {
         settle();
     }
 
+    // Fills the cells of the row being edited from the Date cell on (Date, #,
+    // Description, Payment, Deposit, Memo), Tab between them; an empty text
+    // leaves a cell as it is. The last cell is ended with the key.
+    void enterCells(const QStringList& cells, Qt::Key last = Qt::Key_Return) {
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (!cells[i].isEmpty()) {
+                type(cells[i]);
+            }
+            press(i + 1 < cells.size() ? Qt::Key_Tab : last);
+        }
+    }
+
+    // A new row, typed in.
+    void enterRow(const QStringList& cells, Qt::Key last = Qt::Key_Return) {
+        controller->addTransaction();
+        settle();
+        enterCells(cells, last);
+    }
+
     // Starts editing a cell the way a person does: a double click.
     void doubleClickCell(int row, RegisterColumn column) {
-        const QRect cell = table().visualRect(model().index(row, column));
-        QTest::mouseDClick(table().viewport(), Qt::LeftButton, {}, cell.center());
+        const QPoint point = table().visualRect(model().index(row, column)).center();
+        // The first click of the pair, then the second, which comes as a double click.
+        QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(table().viewport(), Qt::LeftButton, {}, point);
         settle();
     }
 
