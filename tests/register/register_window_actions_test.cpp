@@ -4,6 +4,7 @@
 #include "register/find_criteria.h"
 #include "register/pref_controller.h"
 #include "register/register_menus.h"
+#include "register/register_pasteboard.h"
 #include "shell/framework_menus.h"
 #include "shell/toolbar_view.h"
 #include "tests/register/register_window_test_support.h"
@@ -82,7 +83,7 @@ TEST_F(RegisterActionsTest, CutIsOneStepThatUndoTakesBack) {
     EXPECT_EQ(SelectedRow(&table()) >= 0, true);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
-    EXPECT_TRUE(data->hasFormat(QString::fromLatin1(PRWindowController::kPasteboardType)));
+    EXPECT_TRUE(data->hasFormat(QString::fromLatin1(kTransactionsPasteboardType)));
     EXPECT_EQ(data->text().count(u'\n'), 2);
     EXPECT_TRUE(data->text().contains(QStringLiteral("\t2\t")));
 }
@@ -114,7 +115,7 @@ TEST_F(RegisterActionsTest, PastingWithoutRegisterRowsChangesNothing) {
     EXPECT_FALSE(controller->validateAction(QStringLiteral("paste"), nullptr));
     controller->paste();
     auto* data = new QMimeData;
-    data->setData(QString::fromLatin1(PRWindowController::kPasteboardType), "<account></account>");
+    data->setData(QString::fromLatin1(kTransactionsPasteboardType), "<account></account>");
     QGuiApplication::clipboard()->setMimeData(data);
     controller->paste();
     EXPECT_EQ(doc().displayTrans().size(), 10);

@@ -19,6 +19,15 @@
 
 namespace register_testing {
 
+// Runs the deferred calls (the next new row, selecting the last row) and the
+// deletions of closed windows.
+inline void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // A register window shown offscreen over a document the test fills, with
 // the register's alerts caught. Input goes through QTest to the real table.
 class RegisterWindowTest : public testing::Test {
@@ -49,13 +58,7 @@ class RegisterWindowTest : public testing::Test {
         controller = nullptr;
     }
 
-    // Runs the deferred calls (the next new row, selecting the last row).
-    static void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    static void settle() { Settle(); }
 
     PRDocument& doc() const { return *controller->document(); }
     PRTableView& table() const { return *controller->transactionTable(); }
