@@ -227,6 +227,7 @@ class PRWindowController : public KLDocumentWC,
 
   protected:
     explicit PRWindowController(std::unique_ptr<PRDocument> document);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // How a committed cell changed the row.
