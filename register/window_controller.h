@@ -208,6 +208,9 @@ class PRWindowController : public KLDocumentWC,
     bool recordUndo(int32_t action, int32_t descriptor, const PRTransactionList& touched);
     // The same for a change that may edit any row.
     bool recordUndoOfEveryRow(int32_t action, int32_t descriptor);
+    // The selected rows, once a step for changing them is recorded; none when
+    // nothing is selected (no step then) or the step was refused.
+    PRTransactionList recordSelectionChange(int32_t descriptor, QList<int64_t>* rows = nullptr);
 
     // --- KLToolbarDelegate
 
