@@ -1,17 +1,7 @@
-#include "platform/bundle_info.h"
-
-#include <QApplication>
-#include <QMainWindow>
+#include "register/app_controller.h"
+#include "shell/document_application.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(bundle::kName));
-    QApplication::setOrganizationName(QString::fromLatin1(bundle::kOrganization));
-    QApplication::setApplicationVersion(QString::fromLatin1(bundle::kVersion));
-
-    QMainWindow window;
-    window.setWindowTitle(QApplication::applicationName());
-    window.resize(900, 600);
-    window.show();
-    return QApplication::exec();
+    return RunDocumentApplication(
+        argc, argv, []() -> std::unique_ptr<KLDocumentAppDelegate> { return PRAppController::create(); });
 }

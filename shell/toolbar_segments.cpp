@@ -5,10 +5,10 @@
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "shell/appearance.h"
+#include "shell/application_windows.h"
 #include "shell/kl_image.h"
 #include "shell/system_fonts.h"
 #include "shell/toolbar_colors.h"
-#include "shell/window_queries.h"
 
 #include <QHash>
 #include <QMouseEvent>

@@ -6,6 +6,7 @@
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "platform/user_defaults.h"
+#include "shell/application_windows.h"
 #include "shell/drag_pasteboard.h"
 #include "shell/image_focus.h"
 #include "shell/kl_image.h"
@@ -14,7 +15,6 @@
 #include "shell/toolbar_delegate.h"
 #include "shell/toolbar_edit_view.h"
 #include "shell/toolbar_tool_refs.h"
-#include "shell/window_queries.h"
 
 #include <QPainter>
 

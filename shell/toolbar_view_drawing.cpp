@@ -3,11 +3,11 @@
 
 #include "foundation/font_helpers.h"
 #include "shell/appearance.h"
+#include "shell/application_windows.h"
 #include "shell/kl_image.h"
 #include "shell/system_fonts.h"
 #include "shell/toolbar_colors.h"
 #include "shell/toolbar_geometry.h"
-#include "shell/window_queries.h"
 
 #include <QPaintEvent>
 #include <QPainter>

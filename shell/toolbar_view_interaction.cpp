@@ -5,10 +5,10 @@
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "platform/user_defaults.h"
+#include "shell/application_windows.h"
 #include "shell/toolbar_config.h"
 #include "shell/toolbar_delegate.h"
 #include "shell/toolbar_geometry.h"
-#include "shell/window_queries.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

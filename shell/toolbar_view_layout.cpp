@@ -2,9 +2,9 @@
 #include "shell/toolbar_view.h"
 
 #include "foundation/font_helpers.h"
+#include "shell/application_windows.h"
 #include "shell/system_fonts.h"
 #include "shell/toolbar_delegate.h"
-#include "shell/window_queries.h"
 
 #include <cmath>
 

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class PRFormattedField;
+class QBoxLayout;
+class QDialogButtonBox;
+class QKeyEvent;
+class QPushButton;
+class QVBoxLayout;
+
+// The help topics of the register's dialogs.
+enum RegisterHelpTopic : int32_t {
+    kHelpBalances = 14,
+    kHelpFind = 15,
+    kHelpReconcile = 16,
+    kHelpRename = 17,
+    kHelpTransfer = 18,
+};
+
+// Opens the help document at a topic. Until one is installed the dialogs'
+// help buttons stay in place, disabled.
+using RegisterHelpHandler = std::function<void(int32_t topic)>;
+void SetRegisterHelpHandler(RegisterHelpHandler handler);
+
+// The frame of the register's small dialogs: the dialog's own controls above
+// a row of Help, Cancel and the default button. Return is the default
+// button, Escape cancels. Formatted fields handed to addField are committed
+// before the dialog accepts: text that does not read is told about and keeps
+// the dialog open.
+class PRRegisterDialog : public QDialog {
+    Q_OBJECT
+  public:
+    QPushButton* okButton() const { return okButton_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
+    QPushButton* helpButton() const { return helpButton_; }
+    int32_t helpTopic() const { return helpTopic_; }
+
+    // Runs the dialog as a sheet on the window: window-modal, answering
+    // through its completion, and gone once it ends.
+    void runSheet(QWidget* window);
+
+    // Commits the fields, then ok() and the dialog closes; a field that does
+    // not read keeps it open.
+    void accept() override;
+    void giveHelp();
+
+  protected:
+    PRRegisterDialog(const QString& title, int32_t helpTopic, const QString& okTitle, QWidget* parent);
+
+    // Where the subclass puts its controls.
+    QVBoxLayout* contentLayout() const { return content_; }
+    // Another button in the row before Cancel (Reset in the find dialog).
+    QPushButton* addButton(const QString& title);
+    void addField(PRFormattedField* field);
+    // Enables the default button by the dialog's rule; called after every edit.
+    virtual void updateOK() {}
+    // The dialog's work once its fields have been committed.
+    virtual void ok() {}
+
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    bool commitFields();
+
+    QVBoxLayout* content_ = nullptr;
+    QDialogButtonBox* buttons_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* helpButton_ = nullptr;
+    QList<PRFormattedField*> fields_;
+    int32_t helpTopic_;
+};
