@@ -73,7 +73,6 @@ class PRWindowController : public KLDocumentWC,
     static constexpr char kToolbarGuid[] = "B3A0AC07-B73C-422D-ADE8-3AC2885B690A";
     static constexpr char kAccountSwitchGuid[] = "76723F40-FC99-4BCB-931D-3E7898AF93E4";
     static constexpr char kRegisterExtension[] = "HMpennyroll";
-    static constexpr char kPasteboardType[] = "hmpennyroll.transactions";
 
     // The register window over a new document, or over the one given. The
     // controller owns itself once its window closes.

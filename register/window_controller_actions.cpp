@@ -1,13 +1,10 @@
 // The commands of the register window.
 
-#include "foundation/xml_decoder.h"
-#include "foundation/xml_encoder.h"
 #include "register/account.h"
 #include "register/find_criteria.h"
 #include "register/pref_controller.h"
-#include "register/register_keys.h"
+#include "register/register_pasteboard.h"
 #include "register/register_table_model.h"
-#include "register/register_xml.h"
 #include "register/status_view.h"
 #include "register/table_view.h"
 #include "register/window_controller.h"
@@ -26,7 +23,7 @@
 namespace {
 
 QString PasteboardType() {
-    return QString::fromLatin1(PRWindowController::kPasteboardType);
+    return QString::fromLatin1(kTransactionsPasteboardType);
 }
 
 }  // namespace
@@ -138,18 +135,9 @@ void PRWindowController::copy() {
     if (selected.isEmpty()) {
         return;
     }
-    KLXmlEncoder encoder;
-    const QString root = register_xml::Name(kKeyTransactions);
-    encoder.openTag(root);
-    QString text;
-    for (const PRTransactionRef& transaction : selected) {
-        transaction->saveToXml(encoder, nullptr);
-        transaction->appendExportText(text);
-    }
-    encoder.closeTag(root);
     auto* data = new QMimeData;
-    data->setData(PasteboardType(), encoder.xml().toUtf8());
-    data->setText(text);
+    data->setData(PasteboardType(), TransactionsPasteboardXml(selected).toUtf8());
+    data->setText(TransactionsPasteboardText(selected));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
@@ -163,30 +151,14 @@ void PRWindowController::paste() {
         return;
     }
     PRDocument* doc = document();
-    PRTransactionList pasted;
-    Money sum = 0;
-    register_xml::InstallPennyrollDecoder();
-    std::unique_ptr<KLXmlDecoder> decoder = xml.isEmpty() ? nullptr : KLXmlDecoder::create(xml);
-    if (decoder && decoder->getNextTag() && decoder->key() == kKeyTransactions &&
-        register_xml::IsOpening(*decoder)) {
-        while (decoder->getNextTag() && !register_xml::IsClosing(*decoder, kKeyTransactions)) {
-            if (decoder->key() != kKeyTrans || !register_xml::IsOpening(*decoder)) {
-                continue;
-            }
-            PRTransactionRef transaction = PRTransaction::initWithXml(*decoder, doc);
-            if (!transaction) {
-                continue;
-            }
-            transaction->setClearState(kNotCleared);
-            transaction->setSelected(false);
-            if (!transaction->voided()) {
-                sum += transaction->amount();
-            }
-            pasted.append(transaction);
-        }
-    }
+    const PastedTransactions read = xml.isEmpty() ? PastedTransactions() : ReadPastedTransactions(xml, doc);
+    const PRTransactionList& pasted = read.transactions;
+    const Money sum = read.sum;
     // Marks read from the pasteboard are not the window's selection.
     doc->clearSelectionForUndo();
+    for (const PRTransactionRef& transaction : pasted) {
+        transaction->setSelected(false);
+    }
     if (pasted.isEmpty()) {
         QApplication::beep();
         return;

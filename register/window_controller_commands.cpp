@@ -2,6 +2,7 @@
 // reach them, with their validation.
 
 #include "register/pref_controller.h"
+#include "register/register_pasteboard.h"
 #include "register/table_view.h"
 #include "register/window_controller.h"
 #include "shell/application_windows.h"
@@ -85,7 +86,7 @@ const QHash<QString, Command>& Commands() {
 
 bool PasteboardHoldsRows() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasFormat(QString::fromLatin1(PRWindowController::kPasteboardType));
+    return data && data->hasFormat(QString::fromLatin1(kTransactionsPasteboardType));
 }
 
 }  // namespace

@@ -52,11 +52,12 @@ void PRWindowController::find() {
 void PRWindowController::editBalances() {
     normalize();
     QPointer<PRWindowController> self(this);
-    PRBalanceDialog::runSheetForWindow(window(), *document(), [self](Money checkingBalance, Money savingBalance) {
-        if (self) {
-            self->setBalances(checkingBalance, savingBalance);
-        }
-    });
+    PRBalanceDialog::runSheetForWindow(window(), *document(),
+                                       [self](Money checkingBalance, Money savingBalance) {
+                                           if (self) {
+                                               self->setBalances(checkingBalance, savingBalance);
+                                           }
+                                       });
 }
 
 void PRWindowController::transfer() {
@@ -135,11 +136,13 @@ void PRWindowController::archiveTransactions() {
     doc->checkingAccount().updateTransactionRange(&years);
     doc->savingAccount().updateTransactionRange(&years);
     if (years.length < 2) {
-        GiveRegisterAlert(QStringLiteral("Can't archive transactions."),
-                          QStringLiteral("The document does not contain transactions for more than one year."));
+        GiveRegisterAlert(
+            QStringLiteral("Can't archive transactions."),
+            QStringLiteral("The document does not contain transactions for more than one year."));
         return;
     }
-    auto* panel = new QFileDialog(window(), QStringLiteral("Select a location and a name for the archive document"));
+    auto* panel =
+        new QFileDialog(window(), QStringLiteral("Select a location and a name for the archive document"));
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setFileMode(QFileDialog::AnyFile);
@@ -176,9 +179,10 @@ bool PRWindowController::openDocumentAtPath(const QString& path) const {
 bool PRWindowController::archiveToFile(const QString& path, int64_t year) {
     // Writing over an open register would lose it the next time it is saved.
     if (openDocumentAtPath(path)) {
-        GiveRegisterAlert(QStringLiteral("Can't archive transactions."),
-                          FormatString(u"The document \"%@\" is open. Please choose another name for the archive.",
-                                       {lastPathComponent(path)}));
+        GiveRegisterAlert(
+            QStringLiteral("Can't archive transactions."),
+            FormatString(u"The document \"%@\" is open. Please choose another name for the archive.",
+                         {lastPathComponent(path)}));
         return false;
     }
     if (!recordUndoOfEveryRow(kUndoWholeDocument, kUndoTransfer)) {

@@ -19,6 +19,15 @@
 
 namespace register_testing {
 
+// Runs the deferred calls (the next new row, selecting the last row) and the
+// deletions of closed windows.
+inline void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // A register window shown offscreen over a document the test fills, with
 // the register's alerts caught. Input goes through QTest to the real table.
 class RegisterWindowTest : public testing::Test {
@@ -49,13 +58,7 @@ class RegisterWindowTest : public testing::Test {
         controller = nullptr;
     }
 
-    // Runs the deferred calls (the next new row, selecting the last row).
-    static void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    static void settle() { Settle(); }
 
     PRDocument& doc() const { return *controller->document(); }
     PRTableView& table() const { return *controller->transactionTable(); }
@@ -91,10 +94,31 @@ class RegisterWindowTest : public testing::Test {
         settle();
     }
 
+    // Fills the cells of the row being edited from the Date cell on (Date, #,
+    // Description, Payment, Deposit, Memo), Tab between them; an empty text
+    // leaves a cell as it is. The last cell is ended with the key.
+    void enterCells(const QStringList& cells, Qt::Key last = Qt::Key_Return) {
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (!cells[i].isEmpty()) {
+                type(cells[i]);
+            }
+            press(i + 1 < cells.size() ? Qt::Key_Tab : last);
+        }
+    }
+
+    // A new row, typed in.
+    void enterRow(const QStringList& cells, Qt::Key last = Qt::Key_Return) {
+        controller->addTransaction();
+        settle();
+        enterCells(cells, last);
+    }
+
     // Starts editing a cell the way a person does: a double click.
     void doubleClickCell(int row, RegisterColumn column) {
-        const QRect cell = table().visualRect(model().index(row, column));
-        QTest::mouseDClick(table().viewport(), Qt::LeftButton, {}, cell.center());
+        const QPoint point = table().visualRect(model().index(row, column)).center();
+        // The first click of the pair, then the second, which comes as a double click.
+        QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(table().viewport(), Qt::LeftButton, {}, point);
         settle();
     }
 
