@@ -169,14 +169,13 @@ QVariant PRRegisterTableModel::headerData(int section, Qt::Orientation orientati
 
 void PRRegisterTableModel::reloadData() {
     const int wanted = int(rowCountFor(controller_.displayedCount()));
-    if (wanted > rows_) {
-        beginInsertRows({}, rows_, wanted - 1);
+    if (wanted != rows_) {
+        // A new count means a new list (a find, all rows again): the view
+        // starts over, which is far cheaper than moving each row.
+        beginResetModel();
         rows_ = wanted;
-        endInsertRows();
-    } else if (wanted < rows_) {
-        beginRemoveRows({}, wanted, rows_ - 1);
-        rows_ = wanted;
-        endRemoveRows();
+        endResetModel();
+        return;
     }
     if (rows_ > 0) {
         Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, kColumnCount - 1));

@@ -1,0 +1,160 @@
+// The register window on a register of 100,000 transactions: opening it into
+// a shown window, and the edits a person makes in it, each with its redraw.
+#include "register/money_text.h"
+#include "register/register_alerts.h"
+#include "register/register_document.h"
+#include "register/table_view.h"
+#include "register/window_controller.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+// Ten years of a household's rows in both accounts, written once as a file.
+const QString& RegisterFile() {
+    static QTemporaryDir* folder = new QTemporaryDir;
+    static const QString path = [] {
+        PRDocument document;
+        uint64_t stamp = 420000000;
+        for (int i = 0; i < kRows; ++i) {
+            PRAccount& account = i % 4 == 3 ? document.savingAccount() : document.checkingAccount();
+            auto row = std::make_shared<PRTransaction>();
+            const bool deposit = i % 7 == 0;
+            row->setType(deposit ? kTypeDeposit : (i % 3 == 0 ? kTypeCheck : kTypeDebit));
+            row->setCheckNumber(row->type() == kTypeCheck ? uint64_t(1000 + i) : 0);
+            row->setAmount(deposit ? 150000 + i % 977 : -(1000 + (i * 37) % 25000));
+            stamp += 3000;
+            row->setEntryTime(stamp);
+            row->setModificationTime(stamp);
+            row->setDate(DayIndex((2015 + i / 10000) * 10000 + (i / 800 % 12 + 1) * 100 + i % 28 + 1));
+            row->setName(QStringLiteral("Payee %1").arg(i % 500));
+            if (i % 5 == 0) {
+                row->setMemo(QStringLiteral("memo %1").arg(i % 40));
+            }
+            row->setClearState(i < kRows - 400 ? kReconciled : kNotCleared);
+            account.transactions().append(row);
+            account.updateBalance(row->amount());
+        }
+        const QString file = folder->filePath(QStringLiteral("Household.HMpennyroll"));
+        KLError error;
+        document.saveCore(file, false, &error);
+        return file;
+    }();
+    return path;
+}
+
+// A shown window over the file, as opening it leaves it.
+PRWindowController* OpenWindow() {
+    auto document = std::make_unique<PRDocument>();
+    if (!document->loadNativeFile(RegisterFile())) {
+        return nullptr;
+    }
+    PRWindowController* controller = PRWindowController::create(std::move(document));
+    controller->prepareToShow();
+    controller->window()->show();
+    QApplication::processEvents();
+    return controller;
+}
+
+void CloseWindow(PRWindowController* controller) {
+    controller->document()->setDirty(false);
+    controller->closeWindow();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// One window for the edits, opened once.
+PRWindowController& SharedWindow() {
+    static PRWindowController* controller = OpenWindow();
+    return *controller;
+}
+
+void Redraw() {
+    QApplication::processEvents();
+}
+
+void BM_OpenIntoShownWindow(benchmark::State& state) {
+    RegisterFile();
+    for (auto _ : state) {
+        PRWindowController* controller = OpenWindow();
+        if (!controller) {
+            state.SkipWithError("the register did not open");
+            return;
+        }
+        state.PauseTiming();
+        CloseWindow(controller);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenIntoShownWindow)->Unit(benchmark::kMillisecond);
+
+// An amount typed into a row near the top: every running balance below it moves.
+void BM_CommitAmountCell(benchmark::State& state) {
+    PRWindowController& window = SharedWindow();
+    int64_t flip = 0;
+    for (auto _ : state) {
+        window.setObjectValue(flip++ % 2 ? QStringLiteral("12.34") : QStringLiteral("43.21"), kColumnPayment,
+                              10);
+        Redraw();
+    }
+}
+BENCHMARK(BM_CommitAmountCell)->Unit(benchmark::kMillisecond);
+
+void BM_ToggleCleared(benchmark::State& state) {
+    PRWindowController& window = SharedWindow();
+    const int64_t row = window.displayedCount() - 5;
+    for (auto _ : state) {
+        window.checkboxChanged(row, kColumnCleared);
+        Redraw();
+    }
+}
+BENCHMARK(BM_ToggleCleared)->Unit(benchmark::kMillisecond);
+
+// From date order to the order of another column and back, as header clicks.
+void BM_SortByAnotherColumn(benchmark::State& state) {
+    PRWindowController& window = SharedWindow();
+    int64_t flip = 0;
+    for (auto _ : state) {
+        window.sortDescriptorsDidChange(flip++ % 2 ? kColumnDate : kColumnMemo, true);
+        Redraw();
+    }
+    window.sortDescriptorsDidChange(kColumnDate, true);
+}
+BENCHMARK(BM_SortByAnotherColumn)->Unit(benchmark::kMillisecond);
+
+void BM_QuickFind(benchmark::State& state) {
+    PRWindowController& window = SharedWindow();
+    for (auto _ : state) {
+        window.quickFind(QStringLiteral("Payee 42"));
+        Redraw();
+        state.PauseTiming();
+        window.showAll();
+        Redraw();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QuickFind)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    LoadMoneyFormat();
+    // Alerts are not shown while measuring.
+    SetRegisterAlertHandler([](const QString&, const QString&, const QStringList&) { return int64_t(0); });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
