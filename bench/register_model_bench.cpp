@@ -157,28 +157,29 @@ void BM_FindByText(benchmark::State& state) {
 }
 BENCHMARK(BM_FindByText)->Unit(benchmark::kMillisecond);
 
-void SortBy(benchmark::State& state, RegisterColumn column) {
+// Sorts the shown list by the column, starting each time from the order of
+// another column, as when the user clicks a column header.
+void SortBy(benchmark::State& state, RegisterColumn column, RegisterColumn previous) {
     PRDocument& document = SharedRegister();
-    document.setCurrentColumn(column);
     for (auto _ : state) {
         state.PauseTiming();
+        document.setCurrentColumn(previous);
         document.regenerateTransactions();
-        document.setCurrentColumn(kColumnDate);
-        document.sortTransactions();
         document.setCurrentColumn(column);
         state.ResumeTiming();
         document.sortTransactions();
     }
     document.setCurrentColumn(kColumnDate);
+    document.sortTransactions();
 }
 
 void BM_SortByDate(benchmark::State& state) {
-    SortBy(state, kColumnDate);
+    SortBy(state, kColumnDate, kColumnDescription);
 }
 BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond);
 
 void BM_SortByDescription(benchmark::State& state) {
-    SortBy(state, kColumnDescription);
+    SortBy(state, kColumnDescription, kColumnDate);
 }
 BENCHMARK(BM_SortByDescription)->Unit(benchmark::kMillisecond);
 

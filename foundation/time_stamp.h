@@ -14,3 +14,8 @@ QString FormatTimeForApp(double timeStamp);
 // after the seconds adjusts the hour. Fields missing from the text take the
 // calendar's defaults; text the calendar cannot make a moment of gives 0.
 double ParseDateAndTime(QStringView text);
+
+// Both look up the offset of local time from UTC once per week and keep it a
+// few seconds, in each thread. This drops what every thread keeps, for use
+// right after the time zone changed.
+void ForgetTimeZoneOffsets();

@@ -1,9 +1,9 @@
 #include "register/transaction.h"
 
 #include "foundation/format_string.h"
+#include "foundation/time_stamp.h"
 #include "register/register_alerts.h"
 #include "register/register_save_info.h"
-#include "register/time_stamp_text.h"
 
 #include <limits>
 
@@ -75,9 +75,9 @@ void PRTransaction::enumerateStrings(RegisterSaveInfo& saveInfo) const {
 QString PRTransaction::displayTextForColumn(RegisterColumn column) const {
     switch (column) {
         case kColumnEntryDate:
-            return TimeStampText(entryTime_);
+            return FormatTimeForApp(double(entryTime_));
         case kColumnChangeDate:
-            return TimeStampText(modificationTime_);
+            return FormatTimeForApp(double(modificationTime_));
         case kColumnDate:
             return FormatDayIndex(date_, true);
         case kColumnNumber:

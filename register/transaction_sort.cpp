@@ -142,7 +142,14 @@ std::vector<SortKey> KeysOf(const PRTransactionList& rows, bool withMemos) {
     TextRanks memos;
     std::vector<SortKey> keys;
     keys.reserve(size_t(rows.size()));
+    constexpr qsizetype kAhead = 12;
     for (qsizetype i = 0; i < rows.size(); ++i) {
+        // The rows lie scattered in memory once the list was sorted otherwise.
+        if (i + kAhead < rows.size()) {
+            const char* ahead = reinterpret_cast<const char*>(rows[i + kAhead].get());
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
         const PRTransaction& row = *rows[i];
         const TransactionType type = row.type();
         keys.push_back({row.amount(), row.entryTime(), row.modificationTime(), row.checkNumber(), row.date(),
@@ -160,18 +167,61 @@ std::vector<SortKey> KeysOf(const PRTransactionList& rows, bool withMemos) {
 
 // Sorts the keys with the column fixed at compile time, so that each
 // comparison is one inlined chain of tests.
+// The first step of the order for the columns where it is a plain number:
+// rows whose numbers differ are ordered by them alone. 0 for the others.
+uint64_t PrimaryOf(const SortKey& key, RegisterColumn column) {
+    switch (column) {
+        case kColumnEntryDate:
+            return key.entryTime_;
+        case kColumnChangeDate:
+            return key.modificationTime_;
+        case kColumnDate:
+            return uint64_t(int64_t(key.date_) - std::numeric_limits<int32_t>::min());
+        case kColumnDescription:
+            return uint64_t(key.nameRank);
+        case kColumnCleared:
+            return uint64_t(int64_t(std::numeric_limits<int32_t>::max()) - key.clearState_);
+        case kColumnTax:
+            return key.tax_;
+        case kColumnVoid:
+            return key.voided_;
+        case kColumnMemo:
+            return uint64_t(key.memoRank);
+        default:
+            return 0;
+    }
+}
+
+// A row's place in the sort: its first number and its key.
+struct SortSlot {
+    uint64_t primary;
+    uint32_t index;
+};
+
+// Sorts with the column fixed at compile time, so that each comparison is
+// one inlined chain of tests, reached only when the first numbers are equal.
 template <RegisterColumn kColumn>
-void SortKeys(std::vector<SortKey>& keys, const TransactionOrder& order) {
+std::vector<SortSlot> SortedSlots(const std::vector<SortKey>& keys, const TransactionOrder& order) {
     const TransactionOrder fixed{kColumn, order.ascending, order.sortWithEntry};
-    std::stable_sort(keys.begin(), keys.end(), [&fixed](const SortKey& a, const SortKey& b) {
-        return transaction_order::CompareRows(a, b, fixed) == KLOrdering::Ascending;
+    std::vector<SortSlot> slots(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        slots[i] = {PrimaryOf(keys[i], kColumn), uint32_t(i)};
+    }
+    std::stable_sort(slots.begin(), slots.end(), [&fixed, &keys](const SortSlot& a, const SortSlot& b) {
+        if (a.primary != b.primary) {
+            return fixed.ascending ? a.primary < b.primary : a.primary > b.primary;
+        }
+        return transaction_order::CompareRows(keys[a.index], keys[b.index], fixed) == KLOrdering::Ascending;
     });
+    return slots;
 }
 
 template <RegisterColumn... kColumns>
-void SortKeysByColumn(std::vector<SortKey>& keys, const TransactionOrder& order,
-                      std::integer_sequence<RegisterColumn, kColumns...>) {
-    ((order.column == kColumns ? SortKeys<kColumns>(keys, order) : void()), ...);
+std::vector<SortSlot> SortedSlotsByColumn(const std::vector<SortKey>& keys, const TransactionOrder& order,
+                                          std::integer_sequence<RegisterColumn, kColumns...>) {
+    std::vector<SortSlot> slots;
+    ((order.column == kColumns ? void(slots = SortedSlots<kColumns>(keys, order)) : void()), ...);
+    return slots;
 }
 
 }  // namespace
@@ -180,17 +230,24 @@ void SortTransactionList(PRTransactionList& rows, const TransactionOrder& order)
     if (rows.size() < 2) {
         return;
     }
-    std::vector<SortKey> keys = KeysOf(rows, order.column == kColumnMemo);
-    if (order.column >= 0 && order.column < kColumnCount) {
-        SortKeysByColumn(keys, order, std::make_integer_sequence<RegisterColumn, kColumnCount>());
-    } else {
-        SortKeys<kColumnCount>(keys, order);
+    // A register read from its file is often in order already; the test stops
+    // at the first pair out of order.
+    const auto before = [&order](const PRTransactionRef& a, const PRTransactionRef& b) {
+        return a->compare(*b, order) == KLOrdering::Ascending;
+    };
+    if (std::is_sorted(rows.begin(), rows.end(), before)) {
+        return;
     }
+    const std::vector<SortKey> keys = KeysOf(rows, order.column == kColumnMemo);
+    const std::vector<SortSlot> slots =
+        order.column >= 0 && order.column < kColumnCount
+            ? SortedSlotsByColumn(keys, order, std::make_integer_sequence<RegisterColumn, kColumnCount>())
+            : SortedSlots<kColumnCount>(keys, order);
     PRTransactionList sorted(rows.size());
     PRTransactionRef* source = rows.data();
     PRTransactionRef* target = sorted.data();
-    for (const SortKey& key : keys) {
-        *target++ = std::move(source[key.index]);
+    for (const SortSlot& slot : slots) {
+        *target++ = std::move(source[slot.index]);
     }
     rows = std::move(sorted);
 }

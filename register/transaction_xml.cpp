@@ -1,7 +1,7 @@
+#include "foundation/time_stamp.h"
 #include "register/register_document.h"
 #include "register/register_save_info.h"
 #include "register/register_xml.h"
-#include "register/time_stamp_text.h"
 #include "register/transaction.h"
 
 using register_xml::AddFlag;
@@ -24,6 +24,12 @@ TransactionType TypeForName(QStringView name) {
     return kTypeCredit;
 }
 
+// Rows keep whole seconds since 2001; earlier moments and text that names none give 0.
+uint64_t WholeSecondsOfText(QStringView text) {
+    const double stamp = ParseDateAndTime(text);
+    return stamp > 0 ? uint64_t(stamp) : 0;
+}
+
 }  // namespace
 
 void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* saveInfo) const {
@@ -32,8 +38,8 @@ void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* sav
     }
     encoder.openTag(Name(kKeyTrans));
     encoder.addTag(Name(kKeyDate), FormatDayIndex(date_, false));
-    encoder.addTag(Name(kKeyEntry), TimeStampText(entryTime_));
-    encoder.addTag(Name(kKeyChange), TimeStampText(modificationTime_));
+    encoder.addTag(Name(kKeyEntry), FormatTimeForApp(double(entryTime_)));
+    encoder.addTag(Name(kKeyChange), FormatTimeForApp(double(modificationTime_)));
     AddNumber(encoder, kKeyAmount, amount_);
     if (type_ >= 0 && type_ < kTypeCount && g_typeNames[type_]) {
         encoder.addTag(Name(kKeyType), *g_typeNames[type_]);
@@ -97,10 +103,10 @@ void PRTransaction::readChild(KLXmlDecoder& decoder, PRDocument* document,
             date_ = ParseIntoDayIndex(register_xml::TextView(decoder));
             break;
         case kKeyEntry:
-            entryTime_ = TimeStampOfText(register_xml::TextView(decoder));
+            entryTime_ = WholeSecondsOfText(register_xml::TextView(decoder));
             break;
         case kKeyChange:
-            modificationTime_ = TimeStampOfText(register_xml::TextView(decoder));
+            modificationTime_ = WholeSecondsOfText(register_xml::TextView(decoder));
             break;
         case kKeyType:
             type_ = TypeForName(register_xml::TextView(decoder));

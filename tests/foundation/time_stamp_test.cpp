@@ -12,8 +12,15 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <QByteArray>
+
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <future>
+#include <random>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -23,17 +30,71 @@ double StampOf(int year, int month, int day, int hour, int minute, int second) {
     return static_cast<double>(moment.toSecsSinceEpoch() - kReferenceDateOffset);
 }
 
+// Moves local time to another zone of the C library for one test, and back.
 class LocalTimeZone {
   public:
-    explicit LocalTimeZone(const char* zone) {
-        setenv("TZ", zone, 1);
+    explicit LocalTimeZone(const char* zone) : previous_(qgetenv("TZ")) { apply(zone); }
+    ~LocalTimeZone() { apply(previous_.isEmpty() ? nullptr : previous_.constData()); }
+    LocalTimeZone(const LocalTimeZone&) = delete;
+    LocalTimeZone& operator=(const LocalTimeZone&) = delete;
+
+  private:
+    static void apply(const char* zone) {
+        if (zone) {
+            setenv("TZ", zone, 1);
+        } else {
+            unsetenv("TZ");
+        }
         tzset();
+        ForgetTimeZoneOffsets();
     }
-    ~LocalTimeZone() {
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
+
+    QByteArray previous_;
 };
+
+// The text of a whole-second stamp as local time gives it, built without the
+// code under test.
+QString LocalText(int64_t stamp, bool dayFirst) {
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(stamp + kReferenceDateOffset, Qt::LocalTime);
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    return QString::asprintf("%d/%d/%d %d:%02d:%02d", dayFirst ? d.day() : d.month(),
+                             dayFirst ? d.month() : d.day(), d.year(), t.hour(), t.minute(), t.second());
+}
+
+// Stamps around changes of the offset in 2024 and 2025 in the northern and the
+// southern hemisphere, and a spread over the twentieth and twenty-first centuries.
+std::vector<int64_t> SampleStamps() {
+    std::vector<int64_t> stamps;
+    const int64_t changes[] = {763196400, 783756000, 765025200, 749908800, 733464000, 733287600};
+    for (const int64_t change : changes) {
+        for (int64_t delta = -90000; delta <= 90000; delta += 450) {
+            stamps.push_back(change + delta);
+        }
+    }
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int64_t> spread(-3'000'000'000, 3'000'000'000);
+    for (int i = 0; i < 4000; ++i) {
+        stamps.push_back(spread(random));
+    }
+    return stamps;
+}
+
+// Every sample writes as local time writes it, and its text reads as a moment
+// local time writes that way: the sample itself, or in the hour that repeats
+// when clocks go back, the moment of either pass (the C library picks one).
+void ExpectLocalTimeForSamples(bool dayFirst) {
+    for (const int64_t stamp : SampleStamps()) {
+        if (stamp == 0) {
+            continue;
+        }
+        const QString text = FormatTimeForApp(static_cast<double>(stamp));
+        ASSERT_EQ(text, LocalText(stamp, dayFirst)) << stamp;
+        const double read = ParseDateAndTime(text);
+        ASSERT_EQ(read, std::floor(read)) << text.toStdString();
+        ASSERT_EQ(LocalText(static_cast<int64_t>(read), dayFirst), text) << stamp;
+    }
+}
 
 TEST(TimeStamp, NoneIsADash) {
     EXPECT_EQ(FormatTimeForApp(0.0), QStringLiteral("-"));
@@ -62,8 +123,10 @@ TEST(TimeStamp, FractionsOfASecondAreDropped) {
 }
 
 TEST(TimeStamp, WritesAndReadsBackInBothOrders) {
-    const double stamps[] = {StampOf(2017, 12, 25, 13, 5, 9), StampOf(2001, 1, 1, 0, 0, 1),
-                             StampOf(1999, 2, 28, 23, 59, 59), StampOf(2040, 7, 4, 12, 0, 0)};
+    const double stamps[] = {StampOf(2017, 12, 25, 13, 5, 9),  StampOf(2001, 1, 1, 0, 0, 1),
+                             StampOf(1999, 2, 28, 23, 59, 59), StampOf(2040, 7, 4, 12, 0, 0),
+                             StampOf(1850, 6, 1, 12, 0, 0),    StampOf(1900, 1, 1, 0, 0, 0),
+                             StampOf(9999, 12, 31, 23, 59, 59)};
     for (const char* name : {"en_US", "en_GB", "C"}) {
         DateOrderLocale locale(name);
         for (const double stamp : stamps) {
@@ -96,6 +159,9 @@ TEST(TimeStamp, ReadsNumbersSeparatedByAnything) {
         {"0/1/2017 0:00:00", StampOf(2016, 12, 1, 0, 0, 0)},
         {"1/32/2017 0:00:00", StampOf(2017, 2, 1, 0, 0, 0)},
         {"1/2/2017 24:00:00", StampOf(2017, 1, 3, 0, 0, 0)},
+        {"2/30/2024 10:00:00", StampOf(2024, 3, 1, 10, 0, 0)},
+        {"12/25/17 13:05:09", StampOf(17, 12, 25, 13, 5, 9)},
+        {"12/31/2000 23:59:59", -1.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseDateAndTime(QString::fromLatin1(c.text)), c.expected) << c.text;
@@ -119,6 +185,62 @@ TEST(TimeStamp, UsesTheLocalTimeZone) {
     const double stamp = StampOf(2017, 12, 25, 13, 5, 9);
     EXPECT_EQ(FormatTimeForApp(stamp), QStringLiteral("12/25/2017 8:05:09"));
     EXPECT_EQ(ParseDateAndTime(u"12/25/2017 8:05:09"), stamp);
+    EXPECT_EQ(FormatTimeForApp(1.0), QStringLiteral("12/31/2000 19:00:01"));
+}
+
+TEST(TimeStamp, FollowsLocalTimeInEveryZone) {
+    DateOrderLocale locale("en_US");
+    for (const char* name : {"UTC", "America/New_York", "Europe/Berlin", "Australia/Lord_Howe",
+                             "Asia/Kolkata", "Africa/Casablanca"}) {
+        LocalTimeZone zone(name);
+        ExpectLocalTimeForSamples(false);
+        if (HasFatalFailure()) {
+            FAIL() << name;
+        }
+    }
+}
+
+TEST(TimeStamp, FollowsLocalTimeDayFirst) {
+    DateOrderLocale locale("en_GB");
+    LocalTimeZone zone("Europe/London");
+    ExpectLocalTimeForSamples(true);
+}
+
+// The offsets and the last text read are kept: they must not outlive a change
+// of zone or of date order.
+TEST(TimeStamp, KeptValuesFollowTheZoneAndTheDateOrder) {
+    DateOrderLocale locale("en_US");
+    const double stamp = StampOf(2017, 12, 25, 13, 5, 9);
+    EXPECT_EQ(FormatTimeForApp(stamp), QStringLiteral("12/25/2017 13:05:09"));
+    EXPECT_EQ(ParseDateAndTime(u"12/25/2017 13:05:09"), stamp);
+    EXPECT_EQ(ParseDateAndTime(u"1/2/2017 13:05:09"), StampOf(2017, 1, 2, 13, 5, 9));
+    {
+        LocalTimeZone zone("Asia/Kolkata");
+        EXPECT_EQ(FormatTimeForApp(stamp), QStringLiteral("12/25/2017 18:35:09"));
+        EXPECT_EQ(ParseDateAndTime(u"1/2/2017 13:05:09"), StampOf(2017, 1, 2, 7, 35, 9));
+    }
+    DateOrderLocale dayFirst("en_GB");
+    EXPECT_EQ(ParseDateAndTime(u"1/2/2017 13:05:09"), StampOf(2017, 2, 1, 13, 5, 9));
+}
+
+TEST(TimeStamp, ForgettingTheZoneReachesOtherThreads) {
+    DateOrderLocale locale("en_US");
+    const double stamp = StampOf(2017, 12, 25, 13, 5, 9);
+    std::promise<QString> before;
+    std::promise<void> zoneChanged;
+    std::promise<QString> after;
+    std::thread worker([&] {
+        before.set_value(FormatTimeForApp(stamp));
+        zoneChanged.get_future().wait();
+        after.set_value(FormatTimeForApp(stamp));
+    });
+    EXPECT_EQ(before.get_future().get(), QStringLiteral("12/25/2017 13:05:09"));
+    {
+        LocalTimeZone zone("America/New_York");
+        zoneChanged.set_value();
+        EXPECT_EQ(after.get_future().get(), QStringLiteral("12/25/2017 8:05:09"));
+    }
+    worker.join();
 }
 
 }  // namespace

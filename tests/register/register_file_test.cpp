@@ -336,7 +336,8 @@ TEST_F(RegisterFileTest, FilesThatCannotBeReadAreRefusedWithTheirReason) {
          "type=\"checking\">\n"
          "\t\t\t<balance>5</balance>\n\t\t\tgarbage\n\t\t</account>\n\t</accounts>\n</pennyroll>\n",
          "I can't read the file \"%1\". this is not a valid XML file (offset 0x"},
-        {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<accoxnt type=\"checking\">\n"
+        {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<accoxnt "
+         "type=\"checking\">\n"
          "\t\t\t<balance>5</balance>\n\t\t</account>\n\t</accounts>\n</pennyroll>\n",
          "I can't read the file \"%1\". The element \"accoxnt\" is closed as \"account\"."},
         {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<descriptions>\n\t\t<desc "
