@@ -131,7 +131,8 @@ void PRWindowController::buildWindow() {
                                       money,
                                       money + 10,
                                       TextWidth(metrics, g_columNames[kColumnTax]),
-                                      TextWidth(metrics, g_columNames[kColumnVoid]), 0};
+                                      TextWidth(metrics, g_columNames[kColumnVoid]),
+                                      0};
     // Description and Memo share what the others leave, so the columns fit
     // the window at any size.
     for (int column = 0; column < kColumnCount; ++column) {

@@ -244,12 +244,14 @@ class PRWindowController : public KLDocumentWC,
     void showAccountTab();
     void observeNotifications();
 
+    CellChange commitColumn(CellCommit& commit);
     CellChange commitDate(CellCommit& commit);
     CellChange commitNumber(CellCommit& commit);
     CellChange commitDescription(CellCommit& commit);
     CellChange commitAmount(CellCommit& commit, bool payment);
     CellChange commitMemo(CellCommit& commit);
-    Money applyAmountChange(PRTransaction& transaction, Money change);
+    // A ticked row's amount change counts in the running reconciliation.
+    void countInReconciliation(const PRTransaction& transaction, Money change);
     void finishCommit(CellCommit& commit, CellChange change);
     bool addTransferMirror(const PRTransactionRef& transaction);
     void addTransactionLater();
@@ -261,7 +263,6 @@ class PRWindowController : public KLDocumentWC,
     void updateReconcileStatus();
     void updateHighlightTool();
     bool openDocumentAtPath(const QString& path) const;
-    void archivePanelEnded(const QString& path, int64_t year);
 
     PRTableView* transactionTable_ = nullptr;
     PRRegisterTableModel* tableModel_ = nullptr;
