@@ -122,6 +122,19 @@ TEST_F(RegisterActionsTest, PastingWithoutRegisterRowsChangesNothing) {
     EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
 }
 
+TEST_F(RegisterActionsTest, RenamingGivesEverySelectedRowTheTidiedName) {
+    addTenRows();
+    selectRange(2, 4);
+    controller->renameTransactions(QStringLiteral("   "));
+    EXPECT_FALSE(controller->undoManager()->isUndoAvailable()) << "an empty name records nothing";
+    controller->renameTransactions(QStringLiteral("  Corner   shop "));
+    EXPECT_EQ(descriptions().mid(1, 5),
+              (QStringList{QStringLiteral("1"), QStringLiteral("Corner shop"), QStringLiteral("Corner shop"),
+                           QStringLiteral("Corner shop"), QStringLiteral("5")}));
+    EXPECT_TRUE(doc().nameStrings().contains(QStringLiteral("Corner shop")));
+    EXPECT_EQ(undoTitle(), QStringLiteral("Undo Change Transaction"));
+}
+
 TEST_F(RegisterActionsTest, CheckBoxClicksToggleTheFlags) {
     addRows({MakeRow(10000, 20240301, "Pay", kTypeDeposit), MakeRow(-2500, 20240302, "Fuel")});
     clickCheckBox(1, kColumnCleared);

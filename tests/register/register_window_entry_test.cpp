@@ -206,6 +206,21 @@ TEST_F(RegisterEntryTest, AFilledAmountFollowsTheRulesOfATypedOne) {
     EXPECT_EQ(checking().balance(), 10000);
 }
 
+TEST_F(RegisterEntryTest, AFilledAmountOfATickedRowCountsInTheReconciliation) {
+    addRows({MakeRow(-4000, 20240301, "Phone"), MakeRow(-100, 20240302, "Other")});
+    doc().updateNames(QStringLiteral("Phone"));
+    doc().setReconciling(true);
+    controller->showAll();
+    settle();
+    clickCheckBox(1, kColumnCleared);
+    ASSERT_EQ(doc().amountCleared(), -100);
+    doubleClickCell(1, kColumnDescription);
+    type(QStringLiteral("Phone"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(doc().displayTrans()[1]->amount(), -4000);
+    EXPECT_EQ(doc().amountCleared(), -4000);
+}
+
 TEST_F(RegisterEntryTest, AnEmptiedDescriptionChangesOnlyTheRow) {
     addRows({MakeRow(-900, 20240301, nullptr), MakeRow(-100, 20240302, "Coffee")});
     doubleClickCell(1, kColumnDescription);
