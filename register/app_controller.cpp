@@ -2,6 +2,8 @@
 
 #include "foundation/app_calendar.h"
 #include "foundation/file_helpers.h"
+#include "platform/notification_center.h"
+#include "platform/notification_names.h"
 #include "platform/user_defaults.h"
 #include "platform/window_tabbing.h"
 #include "register/money_text.h"
@@ -116,6 +118,10 @@ QMainWindow* PRAppController::openFileWithTabIdentifier(const QString& path, con
     }
     showWindow(*controller, tabIdentifier);
     return controller->window();
+}
+
+void PRAppController::normalize() {
+    KLNotificationCenter::defaultCenter().post(QString::fromLatin1(notification::kNormalize));
 }
 
 void PRAppController::prepareToQuit() {

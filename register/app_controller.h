@@ -35,6 +35,8 @@ class PRAppController : public KLDocumentAppDelegate {
     void initOnLaunch() override;
     QMainWindow* openUntitled(const QString& tabIdentifier) override;
     QMainWindow* openFileWithTabIdentifier(const QString& path, const QString& tabIdentifier) override;
+    // Before quitting: every register window commits the cell being edited.
+    void normalize() override;
     void prepareToQuit() override;
     bool hasAboutString() const override { return true; }
     QString aboutString() const override;

@@ -8,13 +8,7 @@ namespace {
 
 using Item = KLMenuItemSpec;
 
-QKeySequence Command(int key) {
-    return QKeySequence(kCommandModifier | key);
-}
-
-QKeySequence ShiftCommand(int key) {
-    return QKeySequence(kCommandModifier | Qt::ShiftModifier | key);
-}
+constexpr auto kShiftCommand = kCommandModifier | Qt::ShiftModifier;
 
 Item Entry(const char* title, const char* action, const QKeySequence& shortcut = {}) {
     return Item::item(QString::fromUtf8(title), QString::fromLatin1(action), shortcut);
@@ -33,25 +27,27 @@ void InsertAfter(KLMenuSpec& menu, const QString& action, const QList<Item>& ite
 KLMenuSpec TransactionMenu() {
     return {QStringLiteral("Transaction"),
             QString::fromLatin1(kTransactionMenuName),
-            {Entry("New Transaction", "addTransaction", Command(Qt::Key_T)), Item::separator(),
-             Entry("Cleared", "changeCleared", Command(Qt::Key_K)),
-             Entry("Tax", "toggleTax", ShiftCommand(Qt::Key_T)),
-             Entry("Void", "toggleVoid", ShiftCommand(Qt::Key_D)),
-             Entry("Highlight", "highlight", Command(Qt::Key_H)), Item::separator(),
-             Entry("Rename…", "renameSelected", Command(Qt::Key_R)), Entry("Transfer…", "transfer"),
-             Entry("Balances…", "editBalances"), Item::separator(),
-             Entry("Reconcile…", "reconcile", ShiftCommand(Qt::Key_R))}};
+            {Entry("New Transaction", "addTransaction", QKeySequence(kCommandModifier | Qt::Key_T)),
+             Item::separator(), Entry("Cleared", "changeCleared", QKeySequence(kCommandModifier | Qt::Key_K)),
+             Entry("Tax", "toggleTax", QKeySequence(kShiftCommand | Qt::Key_T)),
+             Entry("Void", "toggleVoid", QKeySequence(kShiftCommand | Qt::Key_D)),
+             Entry("Highlight", "highlight", QKeySequence(kCommandModifier | Qt::Key_H)), Item::separator(),
+             Entry("Rename…", "renameSelected", QKeySequence(kCommandModifier | Qt::Key_R)),
+             Entry("Transfer…", "transfer"), Entry("Balances…", "editBalances"), Item::separator(),
+             Entry("Reconcile…", "reconcile", QKeySequence(kShiftCommand | Qt::Key_R))}};
 }
 
 KLMenuSpec ViewMenu() {
-    return {QStringLiteral("View"),
-            QString::fromLatin1(kViewMenuName),
-            {Entry("Checking", "switchToChecking", Command(Qt::Key_1)),
-             Entry("Savings", "switchToSavings", Command(Qt::Key_2)), Item::separator(),
-             Entry("Show All", "showAll", ShiftCommand(Qt::Key_A)), Entry("Sort Now", "sortNow"),
-             Entry("Scroll to Selection", "scrollSelectionToVisible", Command(Qt::Key_L)), Item::separator(),
-             Entry("Entry Date", "showEntryDate"), Entry("Change Date", "showChangeDate"), Item::separator(),
-             Entry("Hide Toolbar", "toggleToolbar"), Entry("Customize Toolbar…", "customizeToolbar")}};
+    return {
+        QStringLiteral("View"),
+        QString::fromLatin1(kViewMenuName),
+        {Entry("Checking", "switchToChecking", QKeySequence(kCommandModifier | Qt::Key_1)),
+         Entry("Savings", "switchToSavings", QKeySequence(kCommandModifier | Qt::Key_2)), Item::separator(),
+         Entry("Show All", "showAll", QKeySequence(kShiftCommand | Qt::Key_A)), Entry("Sort Now", "sortNow"),
+         Entry("Scroll to Selection", "scrollSelectionToVisible", QKeySequence(kCommandModifier | Qt::Key_L)),
+         Item::separator(), Entry("Entry Date", "showEntryDate"), Entry("Change Date", "showChangeDate"),
+         Item::separator(), Entry("Hide Toolbar", "toggleToolbar"),
+         Entry("Customize Toolbar…", "customizeToolbar")}};
 }
 
 }  // namespace
@@ -65,8 +61,9 @@ KLMenuBarSpec RegisterMenuBarSpec(const KLMenuBarSpec& framework) {
                         {Item::separator(), Entry("Export…", "export"),
                          Entry("Archive Old Transactions…", "archiveTransactions")});
         } else if (menu.objectName == QLatin1String(kEditMenuName)) {
-            InsertAfter(menu, QStringLiteral("selectAll"),
-                        {Item::separator(), Entry("Find…", "find", Command(Qt::Key_F))});
+            InsertAfter(
+                menu, QStringLiteral("selectAll"),
+                {Item::separator(), Entry("Find…", "find", QKeySequence(kCommandModifier | Qt::Key_F))});
             menus.insert(i + 1, ViewMenu());
             menus.insert(i + 1, TransactionMenu());
             i += 2;

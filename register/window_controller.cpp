@@ -27,8 +27,9 @@ QColor g_redColor(220, 33, 0);
 
 namespace {
 
-constexpr int kMinimumWidth = 720;
-constexpr int kMinimumHeight = 360;
+// Wide enough for the default toolbar and the columns shown at first.
+constexpr int kMinimumWidth = 800;
+constexpr int kMinimumHeight = 400;
 // A screen at least this wide gets a window of three quarters of its width.
 constexpr int kWideScreen = 1250;
 
@@ -131,7 +132,9 @@ void PRWindowController::buildWindow() {
                                       money + 10,
                                       TextWidth(metrics, g_columNames[kColumnTax]),
                                       TextWidth(metrics, g_columNames[kColumnVoid]),
-                                      TextWidth(metrics, QStringLiteral("A memo of some length"))};
+                                      0};
+    // Description and Memo share what the others leave, so the columns fit
+    // the window at any size.
     for (int column = 0; column < kColumnCount; ++column) {
         if (widths[column] == 0) {
             header->setSectionResizeMode(column, QHeaderView::Stretch);
@@ -156,6 +159,15 @@ void PRWindowController::awakeFromNib() {
     observeNotifications();
     toolbarView_->awakeFromNib(this);
     document()->setWindowFrameSource([this] { return QRectF(window()->geometry()); });
+}
+
+// The cell being edited is committed before the base asks whether the window
+// may close, so that it counts as a change to save.
+bool PRWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window() && event->type() == QEvent::Close && !isClosed()) {
+        normalize();
+    }
+    return KLDocumentWC::eventFilter(watched, event);
 }
 
 void PRWindowController::observeNotifications() {
@@ -204,7 +216,8 @@ void PRWindowController::showDocument() {
 void PRWindowController::placeWindow() {
     QMainWindow* mainWindow = window();
     const QRect stored = document()->windowFrame().toAlignedRect();
-    if (!stored.isEmpty()) {
+    // A frame kept by another computer may lie beyond every screen here.
+    if (!stored.isEmpty() && QGuiApplication::screenAt(stored.center())) {
         mainWindow->setGeometry(stored);
         return;
     }

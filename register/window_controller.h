@@ -208,6 +208,9 @@ class PRWindowController : public KLDocumentWC,
     bool recordUndo(int32_t action, int32_t descriptor, const PRTransactionList& touched);
     // The same for a change that may edit any row.
     bool recordUndoOfEveryRow(int32_t action, int32_t descriptor);
+    // The selected rows, once a step for changing them is recorded; none when
+    // nothing is selected (no step then) or the step was refused.
+    PRTransactionList recordSelectionChange(int32_t descriptor, QList<int64_t>* rows = nullptr);
 
     // --- KLToolbarDelegate
 
@@ -227,6 +230,7 @@ class PRWindowController : public KLDocumentWC,
 
   protected:
     explicit PRWindowController(std::unique_ptr<PRDocument> document);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // How a committed cell changed the row.
@@ -240,12 +244,14 @@ class PRWindowController : public KLDocumentWC,
     void showAccountTab();
     void observeNotifications();
 
+    CellChange commitColumn(CellCommit& commit);
     CellChange commitDate(CellCommit& commit);
     CellChange commitNumber(CellCommit& commit);
     CellChange commitDescription(CellCommit& commit);
     CellChange commitAmount(CellCommit& commit, bool payment);
     CellChange commitMemo(CellCommit& commit);
-    Money applyAmountChange(PRTransaction& transaction, Money change);
+    // A ticked row's amount change counts in the running reconciliation.
+    void countInReconciliation(const PRTransaction& transaction, Money change);
     void finishCommit(CellCommit& commit, CellChange change);
     bool addTransferMirror(const PRTransactionRef& transaction);
     void addTransactionLater();
@@ -257,7 +263,6 @@ class PRWindowController : public KLDocumentWC,
     void updateReconcileStatus();
     void updateHighlightTool();
     bool openDocumentAtPath(const QString& path) const;
-    void archivePanelEnded(const QString& path, int64_t year);
 
     PRTableView* transactionTable_ = nullptr;
     PRRegisterTableModel* tableModel_ = nullptr;

@@ -186,10 +186,19 @@ void PRWindowController::paste() {
 
 // --- Flags
 
+PRTransactionList PRWindowController::recordSelectionChange(int32_t descriptor, QList<int64_t>* rows) {
+    PRTransactionList selected = selectedTransactions(rows);
+    // Nothing selected: no change, and no step either.
+    if (selected.isEmpty() || !recordUndo(kUndoShownAccountChange, descriptor, selected)) {
+        return {};
+    }
+    return selected;
+}
+
 void PRWindowController::changeCleared() {
     QList<int64_t> rows;
-    const PRTransactionList selected = selectedTransactions(&rows);
-    if (selected.isEmpty() || !recordUndo(kUndoShownAccountChange, kUndoClearedFlag, selected)) {
+    const PRTransactionList selected = recordSelectionChange(kUndoClearedFlag, &rows);
+    if (selected.isEmpty()) {
         return;
     }
     PRDocument* doc = document();
@@ -252,8 +261,8 @@ void PRWindowController::checkboxChanged(int64_t row, RegisterColumn column) {
 
 void PRWindowController::toggleVoid() {
     QList<int64_t> rows;
-    const PRTransactionList selected = selectedTransactions(&rows);
-    if (selected.isEmpty() || !recordUndo(kUndoShownAccountChange, kUndoVoidStatus, selected)) {
+    const PRTransactionList selected = recordSelectionChange(kUndoVoidStatus, &rows);
+    if (selected.isEmpty()) {
         return;
     }
     for (const PRTransactionRef& transaction : selected) {
@@ -269,8 +278,8 @@ void PRWindowController::toggleVoid() {
 
 void PRWindowController::toggleTax() {
     QList<int64_t> rows;
-    const PRTransactionList selected = selectedTransactions(&rows);
-    if (selected.isEmpty() || !recordUndo(kUndoShownAccountChange, kUndoTaxFlag, selected)) {
+    const PRTransactionList selected = recordSelectionChange(kUndoTaxFlag, &rows);
+    if (selected.isEmpty()) {
         return;
     }
     const uint64_t now = CurrentTimeStamp();
@@ -282,8 +291,8 @@ void PRWindowController::toggleTax() {
 }
 
 void PRWindowController::highlight() {
-    const PRTransactionList selected = selectedTransactions();
-    if (selected.isEmpty() || !recordUndo(kUndoShownAccountChange, kUndoHighlight, selected)) {
+    const PRTransactionList selected = recordSelectionChange(kUndoHighlight);
+    if (selected.isEmpty()) {
         return;
     }
     for (const PRTransactionRef& transaction : selected) {

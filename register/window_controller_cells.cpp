@@ -41,27 +41,7 @@ void PRWindowController::setObjectValue(const QString& value, RegisterColumn col
     if (!recorded) {
         return;
     }
-    CellChange change = CellChange::None;
-    switch (column) {
-        case kColumnDate:
-            change = commitDate(commit);
-            break;
-        case kColumnNumber:
-            change = commitNumber(commit);
-            break;
-        case kColumnDescription:
-            change = commitDescription(commit);
-            break;
-        case kColumnPayment:
-        case kColumnDeposit:
-            change = commitAmount(commit, column == kColumnPayment);
-            break;
-        case kColumnMemo:
-            change = commitMemo(commit);
-            break;
-        default:
-            break;
-    }
+    const CellChange change = commitColumn(commit);
     // The mirror of a transfer comes with the step that can take it back, and
     // never for a row without an amount.
     const bool mirrored = transferMode && transaction->amount() != 0 && addTransferMirror(transaction);
@@ -73,6 +53,24 @@ void PRWindowController::setObjectValue(const QString& value, RegisterColumn col
     finishCommit(commit, change);
     if (commit.key == CellEndKey::Return) {
         addTransactionLater();
+    }
+}
+
+PRWindowController::CellChange PRWindowController::commitColumn(CellCommit& commit) {
+    switch (commit.column) {
+        case kColumnDate:
+            return commitDate(commit);
+        case kColumnNumber:
+            return commitNumber(commit);
+        case kColumnDescription:
+            return commitDescription(commit);
+        case kColumnPayment:
+        case kColumnDeposit:
+            return commitAmount(commit, commit.column == kColumnPayment);
+        case kColumnMemo:
+            return commitMemo(commit);
+        default:
+            return CellChange::None;
     }
 }
 
@@ -146,7 +144,8 @@ PRWindowController::CellChange PRWindowController::commitDescription(CellCommit&
         if (change == 0) {
             return CellChange::Row;
         }
-        commit.amountChange = applyAmountChange(transaction, change);
+        commit.amountChange = change;
+        countInReconciliation(transaction, change);
         return CellChange::Balance;
     }
     return CellChange::Row;
@@ -158,17 +157,17 @@ PRWindowController::CellChange PRWindowController::commitAmount(CellCommit& comm
     if (change == 0) {
         return CellChange::None;
     }
-    commit.amountChange = applyAmountChange(transaction, change);
+    commit.amountChange = change;
+    countInReconciliation(transaction, change);
     return CellChange::Balance;
 }
 
-Money PRWindowController::applyAmountChange(PRTransaction& transaction, Money change) {
+void PRWindowController::countInReconciliation(const PRTransaction& transaction, Money change) {
     PRDocument* doc = document();
     if (doc->reconciling() && transaction.clearState() == kClearedNow && !transaction.voided()) {
         doc->updateClearedAmount(change);
         updateReconcileStatus();
     }
-    return change;
 }
 
 PRWindowController::CellChange PRWindowController::commitMemo(CellCommit& commit) {

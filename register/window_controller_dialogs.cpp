@@ -109,14 +109,14 @@ void PRWindowController::setBalances(Money checkingBalance, Money savingBalance)
 
 void PRWindowController::renameTransactions(const QString& name) {
     const std::optional<QString> tidied = cleanUp(name, false, false);
-    QList<int64_t> rows;
-    const PRTransactionList selected = selectedTransactions(&rows);
     // An empty name renames nothing, and records nothing.
     if (!tidied) {
         QApplication::beep();
         return;
     }
-    if (selected.isEmpty() || !recordUndo(kUndoShownAccountChange, kUndoChangeTransaction, selected)) {
+    QList<int64_t> rows;
+    const PRTransactionList selected = recordSelectionChange(kUndoChangeTransaction, &rows);
+    if (selected.isEmpty()) {
         return;
     }
     RenameTransactions(*document(), selected, *tidied);

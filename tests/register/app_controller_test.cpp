@@ -139,6 +139,17 @@ TEST_F(AppControllerTest, AfterTheFirstRunTheOldDocumentIsLeftAlone) {
     EXPECT_TRUE(registerWindows().front()->filePath().isEmpty());
 }
 
+TEST_F(AppControllerTest, QuittingCommitsTheCellBeingEdited) {
+    launch();
+    PRWindowController* window = registerWindows().front();
+    window->addTransaction();
+    Settle();
+    QTest::keyClicks(window->transactionTable()->currentEditor(), QStringLiteral("1/2/2024"));
+    app->normalize();
+    EXPECT_EQ(window->document()->displayTrans().front()->date(), 20240102);
+    EXPECT_FALSE(window->transactionTable()->isEditing());
+}
+
 TEST_F(AppControllerTest, AModalWindowDisablesTheApplicationsCommands) {
     launch();
     const QStringList commands{QStringLiteral("newUntitledDocument"), QStringLiteral("openDocument"),

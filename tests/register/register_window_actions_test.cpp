@@ -285,6 +285,34 @@ TEST_F(RegisterActionsTest, TheToolbarSwitchShowsTheOtherAccountAndCommitsTheCel
     EXPECT_FALSE(checking().transactions().front()->memo().has_value());
 }
 
+TEST_F(RegisterActionsTest, TheToolbarSearchFieldFindsAsTheReturnKeyIsPressed) {
+    addRows({MakeRow(-100, 20240301, "Coffee shop"), MakeRow(-300, 20240302, "Rent")});
+    QWidget* field = controller->toolbarView()->viewForAction(QStringLiteral("quickFind"));
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, QStringLiteral("rent"));
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(descriptions(), QStringList{QStringLiteral("Rent")});
+    PRFindCriteria::sharedInstance().reset();
+}
+
+TEST_F(RegisterActionsTest, TheHighlightToolWorksOnTheSelectedRowsOnly) {
+    addRows({MakeRow(-100, 20240301, "Coffee shop"), MakeRow(-300, 20240302, "Rent")});
+    KLToolbarView* toolbar = controller->toolbarView();
+    const auto toolEnabled = [toolbar] {
+        const ToolbarToolRecord* tool = toolbar->toolForAction(QStringLiteral("highlight"));
+        return tool && tool->isEnabled;
+    };
+    table().clearSelection();
+    settle();
+    EXPECT_FALSE(toolEnabled());
+    selectRow(1);
+    EXPECT_TRUE(toolEnabled());
+    controller->toolbarAction(QStringLiteral("highlight"), toolbar);
+    EXPECT_TRUE(doc().displayTrans()[1]->isHighlighted());
+    EXPECT_FALSE(doc().displayTrans()[0]->isHighlighted());
+}
+
 TEST_F(RegisterActionsTest, RedBalancesFollowThePreference) {
     addRows({MakeRow(-100, 20240301, "Overdrawn")});
     PRPrefController& prefs = PRPrefController::sharedInstance();

@@ -283,6 +283,16 @@ TEST_F(RegisterEntryTest, ReturnOnTheTableEditsTheSelectedRowOrStartsOne) {
     EXPECT_EQ(table().currentIndex().row(), 0);
 }
 
+TEST_F(RegisterEntryTest, ClosingTheWindowCommitsTheCellAndAsksToSave) {
+    addRows({MakeRow(-1000, 20240302, "B")});
+    doubleClickCell(0, kColumnMemo);
+    type(QStringLiteral("typed last"));
+    EXPECT_FALSE(controller->window()->close());
+    EXPECT_EQ(checking().transactions().front()->memo(), QStringLiteral("typed last"));
+    EXPECT_TRUE(doc().isDirty());
+    EXPECT_TRUE(controller->window()->isVisible()) << "the save question is up";
+}
+
 TEST_F(RegisterEntryTest, ALockedRegisterTakesNoTyping) {
     addRows({MakeRow(-1000, 20240302, "B")});
     doc().setLocked(true);
