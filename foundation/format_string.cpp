@@ -307,16 +307,16 @@ struct FloatSpec {
 
 // The integer part as "%d" writes it, then up to the precision of decimals,
 // truncated.
-void AppendPlainDecimal(QString& out, const DecimalDigits& decimal, const FloatSpec& spec) {
+void AppendPlainDecimal(QString& out, const DecimalDigits& decimal, const FloatSpec& conversion) {
     uint64_t integer = 0;
     for (int i = 0; i < decimal.point; ++i) {
         integer = integer * 10 + uint64_t(decimal.digitAt(i));
     }
     UnitBuffer buffer;
-    WriteInteger(buffer, integer, spec.zeroBlank, spec.grouping, false);
-    int decimals = std::min(spec.precision, UnitBuffer::kSize - 1 - buffer.size());
-    if (spec.width > 0) {
-        decimals = std::min(decimals, spec.width - buffer.size() - 1);
+    WriteInteger(buffer, integer, conversion.zeroBlank, conversion.grouping, false);
+    int decimals = std::min(conversion.precision, UnitBuffer::kSize - 1 - buffer.size());
+    if (conversion.width > 0) {
+        decimals = std::min(decimals, conversion.width - buffer.size() - 1);
     }
     out += buffer.view();
     if (decimals > 0) {
@@ -329,7 +329,7 @@ void AppendPlainDecimal(QString& out, const DecimalDigits& decimal, const FloatS
 
 // Mantissa and exponent: above 1 the mantissa is brought below 10, up to 1 it
 // is brought to 1 or more with at most 100 steps.
-void AppendENotation(QString& out, DecimalDigits decimal, double magnitude, FloatSpec spec) {
+void AppendENotation(QString& out, DecimalDigits decimal, double magnitude, FloatSpec conversion) {
     int exponent = 0;
     bool plus = true;
     if (magnitude > 1) {
@@ -340,8 +340,8 @@ void AppendENotation(QString& out, DecimalDigits decimal, double magnitude, Floa
         decimal.point += exponent;
         plus = false;
     }
-    spec.width = 0;
-    AppendPlainDecimal(out, decimal, spec);
+    conversion.width = 0;
+    AppendPlainDecimal(out, decimal, conversion);
     out += plus ? u"E+" : u"E-";
     out += QString::number(exponent);
 }

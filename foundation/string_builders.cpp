@@ -89,23 +89,23 @@ QString Pad(QString text, const Conversion& c) {
 }
 
 QString FormatNumber(const Conversion& c, const QVariant& value) {
-    std::string spec = "%" + c.flags.toStdString();
+    std::string conversion = "%" + c.flags.toStdString();
     if (c.width >= 0) {
-        spec += std::to_string(c.width);
+        conversion += std::to_string(c.width);
     }
     if (c.precision >= 0) {
-        spec += "." + std::to_string(c.precision);
+        conversion += "." + std::to_string(c.precision);
     }
     char buffer[512];
     const char type = static_cast<char>(c.type.toLatin1());
     if (QStringView(u"fFeEgGaA").contains(c.type)) {
-        std::snprintf(buffer, sizeof buffer, (spec + type).c_str(), value.toDouble());
+        std::snprintf(buffer, sizeof buffer, (conversion + type).c_str(), value.toDouble());
     } else if (QStringView(u"di").contains(c.type)) {
-        std::snprintf(buffer, sizeof buffer, (spec + "lld").c_str(), value.toLongLong());
+        std::snprintf(buffer, sizeof buffer, (conversion + "lld").c_str(), value.toLongLong());
     } else if (c.type == u'p') {
         std::snprintf(buffer, sizeof buffer, "0x%llx", value.toULongLong());
     } else {
-        std::snprintf(buffer, sizeof buffer, (spec + "ll" + type).c_str(), value.toULongLong());
+        std::snprintf(buffer, sizeof buffer, (conversion + "ll" + type).c_str(), value.toULongLong());
     }
     return QString::fromLatin1(buffer);
 }

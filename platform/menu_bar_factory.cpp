@@ -12,31 +12,31 @@
 
 KLMenuItemSpec KLMenuItemSpec::item(const QString& title, const QString& action, const QKeySequence& shortcut,
                                     const QString& objectName, KLActionResponder* target) {
-    KLMenuItemSpec spec;
-    spec.title = title;
-    spec.action = action;
-    spec.shortcut = shortcut;
-    spec.objectName = objectName;
-    spec.target = target;
-    return spec;
+    KLMenuItemSpec description;
+    description.title = title;
+    description.action = action;
+    description.shortcut = shortcut;
+    description.objectName = objectName;
+    description.target = target;
+    return description;
 }
 
 KLMenuItemSpec KLMenuItemSpec::menu(const QString& title, const QString& objectName,
                                     QList<KLMenuItemSpec> items) {
-    KLMenuItemSpec spec;
-    spec.title = title;
-    spec.objectName = objectName;
-    spec.submenu = std::move(items);
-    return spec;
+    KLMenuItemSpec description;
+    description.title = title;
+    description.objectName = objectName;
+    description.submenu = std::move(items);
+    return description;
 }
 
 KLMenuItemSpec KLMenuItemSpec::dynamicMenu(const QString& title, const QString& objectName,
                                            std::function<void(QMenu* menu, QMainWindow* window)> fill) {
-    KLMenuItemSpec spec;
-    spec.title = title;
-    spec.objectName = objectName;
-    spec.fillSubmenu = std::move(fill);
-    return spec;
+    KLMenuItemSpec description;
+    description.title = title;
+    description.objectName = objectName;
+    description.fillSubmenu = std::move(fill);
+    return description;
 }
 
 namespace menu_bar_factory {
@@ -47,9 +47,9 @@ constexpr char kTargetProperty[] = "kl.target";
 constexpr char kFactoryBarProperty[] = "kl.factoryMenuBar";
 constexpr char kWindowProperty[] = "kl.window";
 
-std::function<KLMenuBarSpec()>& Spec() {
-    static std::function<KLMenuBarSpec()>* spec = new std::function<KLMenuBarSpec()>;
-    return *spec;
+std::function<KLMenuBarSpec()>& MenuBarDescription() {
+    static std::function<KLMenuBarSpec()>* description = new std::function<KLMenuBarSpec()>;
+    return *description;
 }
 
 KLActionResponder* TargetOf(const QAction* item) {
@@ -127,8 +127,8 @@ QMenu* MakeMenu(const QString& title, const QString& objectName, QWidget* parent
 
 }  // namespace
 
-void setSpec(std::function<KLMenuBarSpec()> spec) {
-    Spec() = std::move(spec);
+void setSpec(std::function<KLMenuBarSpec()> description) {
+    MenuBarDescription() = std::move(description);
 }
 
 QMenuBar* install(QMainWindow* window) {
@@ -138,7 +138,7 @@ QMenuBar* install(QMainWindow* window) {
     if (QMenuBar* existing = menuBarOf(window)) {
         return existing;
     }
-    return build(window, Spec() ? Spec()() : KLMenuBarSpec());
+    return build(window, MenuBarDescription() ? MenuBarDescription()() : KLMenuBarSpec());
 }
 
 QMenuBar* menuBarOf(const QMainWindow* window) {
@@ -146,11 +146,11 @@ QMenuBar* menuBarOf(const QMainWindow* window) {
     return bar && bar->property(kFactoryBarProperty).toBool() ? bar : nullptr;
 }
 
-QMenuBar* build(QMainWindow* window, const KLMenuBarSpec& spec) {
+QMenuBar* build(QMainWindow* window, const KLMenuBarSpec& description) {
     ShortcutValidator::ensureInstalled();
     auto* bar = new QMenuBar(window);
     bar->setProperty(kFactoryBarProperty, true);
-    for (const KLMenuSpec& menuSpec : spec) {
+    for (const KLMenuSpec& menuSpec : description) {
         QMenu* menu = MakeMenu(menuSpec.title, menuSpec.objectName, bar, window);
         AddItems(menu, menuSpec.items, window);
         bar->addMenu(menu);

@@ -55,14 +55,14 @@ using KLMenuBarSpec = QList<KLMenuSpec>;
 namespace menu_bar_factory {
 
 // The one description of the menu bar, asked for each new bar.
-void setSpec(std::function<KLMenuBarSpec()> spec);
+void setSpec(std::function<KLMenuBarSpec()> description);
 // Builds the window's menu bar from the description; a window that has one
 // keeps it.
 QMenuBar* install(QMainWindow* window);
 // The factory's bar of the window, or null.
 QMenuBar* menuBarOf(const QMainWindow* window);
 // Builds a menu bar from a description for the window.
-QMenuBar* build(QMainWindow* window, const KLMenuBarSpec& spec);
+QMenuBar* build(QMainWindow* window, const KLMenuBarSpec& description);
 
 // Adds one item to a menu (a fill function uses it for items that send
 // actions, so that they are validated like the others).

@@ -53,9 +53,9 @@ KLMenuSpec ViewMenu() {
 }  // namespace
 
 KLMenuBarSpec RegisterMenuBarSpec(const KLMenuBarSpec& framework) {
-    KLMenuBarSpec spec = framework;
-    for (qsizetype i = 0; i < spec.size(); ++i) {
-        KLMenuSpec& menu = spec[i];
+    KLMenuBarSpec menus = framework;
+    for (qsizetype i = 0; i < menus.size(); ++i) {
+        KLMenuSpec& menu = menus[i];
         if (menu.objectName == QLatin1String(kFileMenuName)) {
             InsertAfter(menu, QStringLiteral("revertDocumentToSaved"),
                         {Item::separator(), Entry("Export…", "export"),
@@ -64,10 +64,10 @@ KLMenuBarSpec RegisterMenuBarSpec(const KLMenuBarSpec& framework) {
             InsertAfter(
                 menu, QStringLiteral("selectAll"),
                 {Item::separator(), Entry("Find…", "find", QKeySequence(kCommandModifier | Qt::Key_F))});
-            spec.insert(i + 1, ViewMenu());
-            spec.insert(i + 1, TransactionMenu());
+            menus.insert(i + 1, ViewMenu());
+            menus.insert(i + 1, TransactionMenu());
             i += 2;
         }
     }
-    return spec;
+    return menus;
 }

@@ -63,25 +63,25 @@ void KLToolbarView::paintEvent(QPaintEvent* event) {
     painter.setPen(QPen(ToolbarViewColor(active, dark, kToolbarBottomLine), 1));
     painter.drawLine(QPointF(dirty.x(), H - 0.5), QPointF(dirty.x() + dirty.width(), H - 0.5));
 
-    const ToolbarModeSpec& spec = modeSpec();
+    const ToolbarModeSpec& mode = modeSpec();
     const int64_t shown = shownToolCount();
-    double textX = spec.spacing;
+    double textX = mode.spacing;
     int64_t drawn = 0;  // tools drawn in the icon modes, for the wiggle's direction
     for (int64_t i = 0; i < shown; ++i) {
         const ToolbarToolRecord& tool = tools_[i];
         const bool pressed = i == clickIndex_ && highlightTool_;
         if (isPreferences_ && i == prefSelection_) {
-            const double width = std::max(32.0f, static_cast<float>(tool.labelWidth)) + spec.spacing;
-            painter.fillRect(QRectF(tool.x - std::floor(spec.spacing / 2), 0, width, H - 1),
+            const double width = std::max(32.0f, static_cast<float>(tool.labelWidth)) + mode.spacing;
+            painter.fillRect(QRectF(tool.x - std::floor(mode.spacing / 2), 0, width, H - 1),
                              ToolbarViewColor(active, dark, kToolbarSelection));
         }
         double labelWidth = 0;
         const QString label = labelforTool(tool, false, &labelWidth);
         if (isTextOnly()) {
             if (!label.isNull()) {
-                drawLabel(painter, label, QPointF(textX, spec.iconTop), active, pressed);
+                drawLabel(painter, label, QPointF(textX, mode.iconTop), active, pressed);
             }
-            textX += labelWidth + spec.spacing;
+            textX += labelWidth + mode.spacing;
             continue;
         }
         if (customizing_ && i == dragToIndex_) {
@@ -96,7 +96,7 @@ void KLToolbarView::paintEvent(QPaintEvent* event) {
             drawCustomizingItem(painter, tool, rect);
         }
         if (displayMode_ == kToolbarIconAndText && !label.isNull()) {
-            const QPointF at(tool.rect.x() + (tool.rect.width() - labelWidth) / 2, 34 + spec.iconTop);
+            const QPointF at(tool.rect.x() + (tool.rect.width() - labelWidth) / 2, 34 + mode.iconTop);
             drawLabel(painter, label, at, active, pressed);
         }
     }

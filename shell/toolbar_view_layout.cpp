@@ -219,7 +219,7 @@ double KLToolbarView::widthOfFlexAtIndex(int64_t index, double x, int64_t count,
 }
 
 void KLToolbarView::addOverflowToolAtIndex(int64_t index, double x) {
-    const ToolbarModeSpec& spec = modeSpec();
+    const ToolbarModeSpec& mode = modeSpec();
     QSizeF button(32, 32);
     bool haveButton = true;
     if (isTextOnly()) {
@@ -230,12 +230,12 @@ void KLToolbarView::addOverflowToolAtIndex(int64_t index, double x) {
     }
     int64_t firstHidden = index;
     if (haveButton && WindowCanZoom(this)) {
-        overflowRect_ = QRectF(QPointF(layoutWidth_ - spec.spacing - button.width(), spec.iconTop), button);
+        overflowRect_ = QRectF(QPointF(layoutWidth_ - mode.spacing - button.width(), mode.iconTop), button);
         if (index >= 2) {
             firstHidden = 1;
             for (int64_t k = index; k >= 2; --k) {
                 const double toolX = k == index ? x : tools_[k].x;
-                if (toolX + widthOfTool(tools_[k], false) + spec.spacing <= overflowRect_.x()) {
+                if (toolX + widthOfTool(tools_[k], false) + mode.spacing <= overflowRect_.x()) {
                     firstHidden = k + 1;
                     break;
                 }
