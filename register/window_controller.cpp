@@ -192,6 +192,8 @@ void PRWindowController::observeNotifications() {
 void PRWindowController::prepareToShow() {
     placeWindow();
     showDocument();
+    // Typing goes to the register, not to the toolbar's search field.
+    transactionTable_->setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(0, this, [this] { selectAndShowLastTrans(); });
 }
 
