@@ -1,5 +1,6 @@
 // The register window on a register of 100,000 transactions: opening it into
 // a shown window, and the edits a person makes in it, each with its redraw.
+#include "bench/generated_register.h"
 #include "register/money_text.h"
 #include "register/register_alerts.h"
 #include "register/register_document.h"
@@ -16,39 +17,14 @@
 
 namespace {
 
-constexpr int kRows = 100000;
-
 // Ten years of a household's rows in both accounts, written once as a file.
 const QString& RegisterFile() {
-    static QTemporaryDir* folder = new QTemporaryDir;
-    static const QString path = [] {
-        PRDocument document;
-        uint64_t stamp = 420000000;
-        for (int i = 0; i < kRows; ++i) {
-            PRAccount& account = i % 4 == 3 ? document.savingAccount() : document.checkingAccount();
-            auto row = std::make_shared<PRTransaction>();
-            const bool deposit = i % 7 == 0;
-            row->setType(deposit ? kTypeDeposit : (i % 3 == 0 ? kTypeCheck : kTypeDebit));
-            row->setCheckNumber(row->type() == kTypeCheck ? uint64_t(1000 + i) : 0);
-            row->setAmount(deposit ? 150000 + i % 977 : -(1000 + (i * 37) % 25000));
-            stamp += 3000;
-            row->setEntryTime(stamp);
-            row->setModificationTime(stamp);
-            row->setDate(DayIndex((2015 + i / 10000) * 10000 + (i / 800 % 12 + 1) * 100 + i % 28 + 1));
-            row->setName(QStringLiteral("Payee %1").arg(i % 500));
-            if (i % 5 == 0) {
-                row->setMemo(QStringLiteral("memo %1").arg(i % 40));
-            }
-            row->setClearState(i < kRows - 400 ? kReconciled : kNotCleared);
-            account.transactions().append(row);
-            account.updateBalance(row->amount());
-        }
-        const QString file = folder->filePath(QStringLiteral("Household.HMpennyroll"));
-        KLError error;
-        document.saveCore(file, false, &error);
-        return file;
+    static PRDocument* document = [] {
+        auto* d = new PRDocument;
+        bench_support::FillRegister(*d);
+        return d;
     }();
-    return path;
+    return bench_support::GeneratedRegisterFile(*document);
 }
 
 // A shown window over the file, as opening it leaves it.
