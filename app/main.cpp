@@ -1,5 +1,5 @@
-#include "register/app_controller.h"
-#include "shell/document_application.h"
+#include "register/app/app_controller.h"
+#include "shell/app/document_application.h"
 
 int main(int argc, char** argv) {
     return RunDocumentApplication(

@@ -2,7 +2,7 @@
 // formats a date, an amount and a balance per row.
 #include "foundation/day_index.h"
 #include "foundation/time_stamp.h"
-#include "register/money_text.h"
+#include "register/model/money_text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "foundation/day_index.h"
-#include "register/register_document.h"
+#include "register/model/register_document.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 // The register model on a generated register of 100,000 transactions.
 #include "bench/generated_register.h"
 #include "foundation/day_index.h"
-#include "register/find_criteria.h"
-#include "register/money_text.h"
-#include "register/register_alerts.h"
-#include "register/register_document.h"
+#include "register/model/find_criteria.h"
+#include "register/model/money_text.h"
+#include "register/model/register_alerts.h"
+#include "register/model/register_document.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 // The register window on a register of 100,000 transactions: opening it into
 // a shown window, and the edits a person makes in it, each with its redraw.
 #include "bench/generated_register.h"
-#include "register/money_text.h"
-#include "register/register_alerts.h"
-#include "register/register_document.h"
-#include "register/table_view.h"
-#include "register/window_controller.h"
+#include "register/model/money_text.h"
+#include "register/model/register_alerts.h"
+#include "register/model/register_document.h"
+#include "register/window/table_view.h"
+#include "register/window/window_controller.h"
 
 #include <benchmark/benchmark.h>
 

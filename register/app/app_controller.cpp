@@ -1,0 +1,179 @@
+#include "register/app/app_controller.h"
+
+#include "foundation/app_calendar.h"
+#include "foundation/file_helpers.h"
+#include "platform/notification_center.h"
+#include "platform/notification_names.h"
+#include "platform/user_defaults.h"
+#include "platform/window_tabbing.h"
+#include "register/app/pref_controller.h"
+#include "register/file/register_xml.h"
+#include "register/model/money_text.h"
+#include "register/window/register_menus.h"
+#include "register/window/window_controller.h"
+#include "shell/app/framework_menus.h"
+#include "shell/controls/popover_base_vc.h"
+#include "shell/tabs/window_tab_manager.h"
+#include "shell/toolbar/toolbar_edit_view.h"
+#include "shell/toolbar/toolbar_view.h"
+#include "shell/windows/application_windows.h"
+
+#include <QDir>
+#include <QMainWindow>
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+namespace {
+
+PRAppController* g_appController = nullptr;
+
+bool IsAppCommand(const QString& action) {
+    return action == QLatin1String("runPageLayout") || action == QLatin1String("showPreferences");
+}
+
+}  // namespace
+
+std::unique_ptr<PRAppController> PRAppController::create() {
+    if (g_appController) {
+        return nullptr;
+    }
+    std::unique_ptr<PRAppController> controller(new PRAppController);
+    g_appController = controller.get();
+    return controller;
+}
+
+PRAppController* PRAppController::sharedInstance() {
+    return g_appController;
+}
+
+PRAppController::~PRAppController() {
+    if (g_appController == this) {
+        g_appController = nullptr;
+    }
+}
+
+void PRAppController::preliminaryInit() {
+    KLUserDefaults& defaults = KLUserDefaults::standard();
+    firstV2Run_ = !defaults.boolean(QString::fromLatin1(kRunKey));
+    if (!firstV2Run_) {
+        return;
+    }
+    // The one document an earlier release remembered opens too.
+    const QString oldDocument = defaults.string(QString::fromLatin1(kOldOpenDocKey));
+    if (!oldDocument.isEmpty()) {
+        openFilePaths().append(oldDocument);
+    }
+}
+
+void PRAppController::initOnLaunch() {
+    PRPrefController::sharedInstance();
+    LoadMoneyFormat(AppLocale());
+    register_xml::InstallPennyrollDecoder();
+    KLDocumentWC::setSaveTypes({QString::fromLatin1(PRWindowController::kRegisterExtension)});
+    g_newTransactionDate = DayIndexForToday();
+    g_redColor = QColor(220, 33, 0);
+    if (firstV2Run_) {
+        // A search-index plug-in of an earlier release; failures do not matter.
+        removeItemAtPath(QDir::homePath() + QStringLiteral("/Library/Spotlight/Varnik Pennyroll.mdimporter"));
+    }
+}
+
+void PRAppController::showWindow(PRWindowController& controller, const QString& tabIdentifier) {
+    KLWindowTabManager::sharedInstance().setTabIdentifier(tabIdentifier, controller.window());
+    controller.prepareToShow();
+    window_tabbing::makeKeyAndOrderFront(controller.window());
+}
+
+QMainWindow* PRAppController::openUntitled(const QString& tabIdentifier) {
+    PRWindowController* controller = PRWindowController::create();
+    if (!controller) {
+        return nullptr;
+    }
+    showWindow(*controller, tabIdentifier);
+    return controller->window();
+}
+
+PRWindowController* PRAppController::blankMainController() const {
+    auto* controller = qobject_cast<PRWindowController*>(KLDocumentWC::controllerOfWindow(MainWindow()));
+    if (!controller || controller->isClosed()) {
+        return nullptr;
+    }
+    const PRDocument* document = controller->document();
+    return !document->isDirty() && !document->everEdited() && document->filePath().isEmpty() ? controller
+                                                                                             : nullptr;
+}
+
+QMainWindow* PRAppController::openFileWithTabIdentifier(const QString& path, const QString& tabIdentifier) {
+    PRWindowController* controller = blankMainController();
+    if (!controller) {
+        controller = PRWindowController::create();
+    }
+    if (!controller) {
+        return nullptr;
+    }
+    // The document has told the user why it could not be read.
+    if (!controller->document()->loadNativeFile(path)) {
+        controller->closeWindow();
+        return nullptr;
+    }
+    showWindow(*controller, tabIdentifier);
+    return controller->window();
+}
+
+void PRAppController::normalize() {
+    KLNotificationCenter::defaultCenter().post(QString::fromLatin1(notification::kNormalize));
+}
+
+void PRAppController::prepareToQuit() {
+    KLUserDefaults::standard().setValue(QString::fromLatin1(kRunKey), true);
+    PRPrefController::sharedInstance().savePreferences();
+}
+
+QString PRAppController::aboutString() const {
+    return QStringLiteral("Paperless register for checking and savings accounts.");
+}
+
+KLMenuBarSpec PRAppController::menuBarSpec() const {
+    return RegisterMenuBarSpec(KLDocumentAppDelegate::menuBarSpec());
+}
+
+bool PRAppController::respondsToAction(const QString& action) const {
+    return IsAppCommand(action) || KLDocumentAppDelegate::respondsToAction(action);
+}
+
+void PRAppController::performAction(const QString& action, QAction* sender) {
+    if (action == QLatin1String("runPageLayout")) {
+        runPageLayout();
+    } else if (action == QLatin1String("showPreferences")) {
+        showPreferences();
+    } else {
+        KLDocumentAppDelegate::performAction(action, sender);
+    }
+}
+
+bool PRAppController::validateAction(const QString& action, QAction* item) {
+    KLPopoverBaseVC::closePopovers();
+    if (action == QLatin1String(kTerminateAction)) {
+        return true;
+    }
+    const bool free = ModalWindow() == nullptr;
+    if (IsAppCommand(action) || action == QLatin1String(kNewDocumentAction) ||
+        action == QLatin1String(kOpenDocumentAction) || action == QLatin1String(kShowAppHelpAction)) {
+        return free && KLDocumentAppDelegate::validateAction(action, item);
+    }
+    return free && !KLToolbarEditView::isCustomizingOver(MainWindow()) &&
+           KLDocumentAppDelegate::validateAction(action, item);
+}
+
+void PRAppController::runPageLayout() {
+    QPrinter printer;
+    printer.setPageLayout(PRPrefController::sharedInstance().printInfo());
+    QPageSetupDialog dialog(&printer, MainWindow());
+    if (dialog.exec() == QDialog::Accepted) {
+        PRPrefController::sharedInstance().printInfo() = printer.pageLayout();
+    }
+}
+
+void PRAppController::showPreferences() {
+    PRPrefController::sharedInstance().showPreferences();
+}

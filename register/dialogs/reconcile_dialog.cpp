@@ -1,0 +1,79 @@
+#include "register/dialogs/reconcile_dialog.h"
+
+#include "register/dialogs/formatted_field.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+void AddLabel(QGridLayout* grid, const QString& title, QWidget* buddy, int row, int column) {
+    auto* label = new QLabel(title);
+    label->setBuddy(buddy);
+    grid->addWidget(label, row, column, Qt::AlignRight);
+}
+
+}  // namespace
+
+PRReconcileDialog* PRReconcileDialog::runSheetForWindow(QWidget* window, const PRAccount& account,
+                                                        StatementHandler begin) {
+    auto* dialog = new PRReconcileDialog(account, DayIndexForToday(), window);
+    dialog->begin_ = std::move(begin);
+    dialog->runSheet(window);
+    return dialog;
+}
+
+PRReconcileDialog::PRReconcileDialog(const PRAccount& account, DayIndex today, QWidget* parent)
+    : PRRegisterDialog(tr("Reconcile"), kHelpReconcile, tr("Reconcile"), parent) {
+    openAmountField = new PRMoneyField;
+    openDateField = new PRDateField;
+    closeAmountField = new PRMoneyField;
+    closeDateField = new PRDateField;
+    const ReconcileStatement proposed = ProposedStatement(account, today);
+    openAmountField->setMoney(proposed.openAmount);
+    openDateField->setDay(proposed.openDate);
+    closeDateField->setDay(proposed.closeDate);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(tr("Balance")), 0, 1, Qt::AlignCenter);
+    grid->addWidget(new QLabel(tr("Date")), 0, 2, Qt::AlignCenter);
+    AddLabel(grid, tr("&Opening:"), openAmountField, 1, 0);
+    grid->addWidget(openAmountField, 1, 1);
+    grid->addWidget(openDateField, 1, 2);
+    AddLabel(grid, tr("&Closing:"), closeAmountField, 2, 0);
+    grid->addWidget(closeAmountField, 2, 1);
+    grid->addWidget(closeDateField, 2, 2);
+    contentLayout()->addWidget(new QLabel(tr("Enter the balances and dates of the bank statement.")));
+    contentLayout()->addLayout(grid);
+    // The tab order follows the statement: opening balance and date, then closing.
+    setTabOrder(openAmountField, openDateField);
+    setTabOrder(openDateField, closeAmountField);
+    setTabOrder(closeAmountField, closeDateField);
+    for (PRFormattedField* field :
+         {static_cast<PRFormattedField*>(openAmountField), static_cast<PRFormattedField*>(openDateField),
+          static_cast<PRFormattedField*>(closeAmountField), static_cast<PRFormattedField*>(closeDateField)}) {
+        addField(field);
+    }
+    closeAmountField->setFocus();
+    updateOK();
+}
+
+ReconcileStatement PRReconcileDialog::statement() const {
+    return {openAmountField->money(), closeAmountField->money(), openDateField->day(), closeDateField->day()};
+}
+
+void PRReconcileDialog::updateOK() {
+    // A closing balance must be typed, 0 included; an empty field is none.
+    okButton()->setEnabled(StatementDatesAccepted(statement()) &&
+                           !closeAmountField->text().trimmed().isEmpty());
+}
+
+void PRReconcileDialog::ok() {
+    if (begin_) {
+        begin_(statement());
+    }
+}

@@ -1,0 +1,102 @@
+#include "register/dialogs/register_dialog.h"
+
+#include "register/dialogs/formatted_field.h"
+
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+RegisterHelpHandler& HelpHandler() {
+    static RegisterHelpHandler handler;
+    return handler;
+}
+
+bool IsReturnKey(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+}  // namespace
+
+void SetRegisterHelpHandler(RegisterHelpHandler handler) {
+    HelpHandler() = std::move(handler);
+}
+
+PRRegisterDialog::PRRegisterDialog(const QString& title, int32_t helpTopic, const QString& okTitle,
+                                   QWidget* parent)
+    : QDialog(parent), helpTopic_(helpTopic) {
+    setWindowTitle(title);
+    auto* layout = new QVBoxLayout(this);
+    content_ = new QVBoxLayout;
+    layout->addLayout(content_);
+    layout->addStretch();
+
+    buttons_ = new QDialogButtonBox;
+    helpButton_ = buttons_->addButton(QDialogButtonBox::Help);
+    helpButton_->setAutoDefault(false);
+    helpButton_->setEnabled(bool(HelpHandler()));
+    cancelButton_ = buttons_->addButton(QDialogButtonBox::Cancel);
+    cancelButton_->setAutoDefault(false);
+    okButton_ = buttons_->addButton(okTitle, QDialogButtonBox::AcceptRole);
+    layout->addWidget(buttons_);
+    // Only a button inside its dialog becomes the dialog's own default.
+    okButton_->setDefault(true);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(helpButton_, &QPushButton::clicked, this, &PRRegisterDialog::giveHelp);
+}
+
+void PRRegisterDialog::runSheet(QWidget* window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    updateOK();
+    open();
+}
+
+QPushButton* PRRegisterDialog::addButton(const QString& title) {
+    QPushButton* button = buttons_->addButton(title, QDialogButtonBox::ResetRole);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void PRRegisterDialog::addField(PRFormattedField* field) {
+    fields_.append(field);
+    connect(field, &PRFormattedField::valueEdited, this, [this] { updateOK(); });
+}
+
+void PRRegisterDialog::accept() {
+    if (!commitFields()) {
+        return;
+    }
+    ok();
+    QDialog::accept();
+}
+
+void PRRegisterDialog::giveHelp() {
+    if (const RegisterHelpHandler& handler = HelpHandler()) {
+        handler(helpTopic_);
+    }
+}
+
+void PRRegisterDialog::keyPressEvent(QKeyEvent* event) {
+    // A disabled default button ignores Return; the user still hears why.
+    if (IsReturnKey(event) && !commitFields()) {
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool PRRegisterDialog::commitFields() {
+    for (PRFormattedField* field : fields_) {
+        if (!field->commit()) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,87 @@
+#include "register/file/register_xml.h"
+#include "register/model/account.h"
+
+using register_xml::IsClosing;
+using register_xml::IsOpening;
+using register_xml::Name;
+using register_xml::Text;
+
+QString PRAccount::archive(bool checking) const {
+    KLXmlEncoder encoder(1024 + uint64_t(transactions_.size()) * 360);
+    saveToXml(encoder, checking ? Name(kKeyChecking) : Name(kKeySavings), nullptr);
+    return encoder.xml();
+}
+
+void PRAccount::saveToXml(KLXmlEncoder& encoder, const QString& accountType,
+                          const RegisterSaveInfo* saveInfo) const {
+    encoder.addAttribute(Name(kKeyType), accountType);
+    encoder.openTag(Name(kKeyAccount));
+    if (lastStatementDate_ != 0) {
+        encoder.addTag(Name(kKeyDate), FormatDayIndex(lastStatementDate_, false));
+    } else {
+        register_xml::AddNumber(encoder, kKeyDate, 0);
+    }
+    register_xml::AddNumber(encoder, kKeyBalance, balance_);
+    register_xml::AddNumber(encoder, kKeyLastStmt, lastStatementBalance_);
+    encoder.openTag(Name(kKeyTransactions));
+    for (const PRTransactionRef& transaction : transactions_) {
+        transaction->saveToXml(encoder, saveInfo);
+    }
+    encoder.closeTag(Name(kKeyTransactions));
+    encoder.closeTag(Name(kKeyAccount));
+}
+
+std::unique_ptr<PRAccount> PRAccount::initWithXml(KLXmlDecoder& decoder, PRDocument* document) {
+    auto account = std::make_unique<PRAccount>();
+    while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyAccount)) {
+        switch (decoder.key()) {
+            case kKeyBalance:
+                account->balance_ = decoder.longValue();
+                break;
+            case kKeyLastStmt:
+                account->lastStatementBalance_ = decoder.longValue();
+                break;
+            case kKeyDate:
+                account->lastStatementDate_ = ParseIntoDayIndex(register_xml::TextView(decoder));
+                break;
+            case kKeyTransactions:
+                if (IsOpening(decoder)) {
+                    account->readTransactions(decoder, document);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return account;
+}
+
+std::unique_ptr<PRAccount> PRAccount::fromArchive(const QString& xml, PRDocument* document) {
+    register_xml::InstallPennyrollDecoder();
+    std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::create(xml);
+    if (!decoder) {
+        return nullptr;
+    }
+    register_xml::NestingCheck nesting(*decoder);
+    if (!register_xml::Next(*decoder) || decoder->key() != kKeyAccount || !IsOpening(*decoder)) {
+        return nullptr;
+    }
+    std::unique_ptr<PRAccount> account = initWithXml(*decoder, document);
+    if (decoder->error() || decoder->level() != 0) {
+        return nullptr;
+    }
+    return account;
+}
+
+void PRAccount::readTransactions(KLXmlDecoder& decoder, PRDocument* document) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyTransactions)) {
+        if (decoder.key() != kKeyTrans || !decoder.startTag()) {
+            continue;
+        }
+        if (decoder.endTag()) {
+            transactions_.append(std::make_shared<PRTransaction>());
+        } else {
+            transactions_.append(PRTransaction::initWithXml(decoder, document));
+        }
+    }
+}

@@ -1,0 +1,93 @@
+#include "foundation/error_text.h"
+#include "foundation/file_helpers.h"
+#include "foundation/format_string.h"
+#include "foundation/path_strings.h"
+#include "foundation/string_helpers.h"
+#include "register/file/text_file_writing.h"
+#include "register/model/register_alerts.h"
+#include "register/model/register_document.h"
+#include "shell/documents/safe_file_replace.h"
+
+#include <QFile>
+
+namespace {
+
+// Writes beside the target and renames the file into place, so that a failed
+// write leaves whatever was at the path untouched.
+bool ReplaceFileWithText(const QString& path, const QString& text, KLError* error) {
+    const QString temporary =
+        stringByAppendingFile(stringByDeletingLastPathComponent(path), guidString(), pathExtension(path));
+    const bool replaced = CreatePrivateFile(temporary, error) && WriteTextFile(temporary, text, error) &&
+                          FinishWrittenFile(temporary, PermissionsForReplacing(path), error) &&
+                          RenameItem(temporary, path, error);
+    if (!replaced) {
+        removeItemAtPath(temporary);
+    }
+    return replaced;
+}
+
+// An older export is a file; anything else of that name is left alone.
+void RemoveOldExport(const QString& path) {
+    QFile::remove(path);
+}
+
+void RemoveRun(PRAccount& account, const PositionRange& run) {
+    account.transactions().remove(qsizetype(run.location), qsizetype(run.length));
+}
+
+}  // namespace
+
+bool PRDocument::archiveToFile(const QString& path, int64_t year) {
+    PRDocument archiveDocument;
+    sortAllTransactions(true);
+    PositionRange checkingRun;
+    PositionRange savingRun;
+    archiveDocument.checkingAccount().copyTransactions(checkingAccount(), year, &checkingRun);
+    archiveDocument.savingAccount().copyTransactions(savingAccount(), year, &savingRun);
+    KLError error;
+    if (!ReplaceFileWithText(path, archiveDocument.archive(false), &error)) {
+        GiveRegisterAlert(
+            QStringLiteral("Archive failed."),
+            FormatString(u"I can't archive old transactions to \"%@\". %@", {path, reason(error)}));
+        return false;
+    }
+    RemoveRun(checkingAccount(), checkingRun);
+    RemoveRun(savingAccount(), savingRun);
+    return true;
+}
+
+bool PRDocument::writeExport(const QString& path, const PRAccount& account, KLError* error) const {
+    RemoveOldExport(path);
+    const QString text = account.exportText();
+    return text.isNull() || WriteTextFile(path, text, error);
+}
+
+bool PRDocument::exportToFolder(const QString& folderPath) {
+    const QString baseName =
+        filePath().isEmpty() ? QStringLiteral("Untitled") : fileNameMinusExtension(filePath());
+    sortAllTransactions(false);
+    const QString extension = QStringLiteral("txt");
+    KLError error;
+    bool written =
+        writeExport(stringByAppendingFile(folderPath, baseName + QStringLiteral(" Checking"), extension),
+                    checkingAccount(), &error);
+    const QString savingsPath =
+        stringByAppendingFile(folderPath, baseName + QStringLiteral(" Savings"), extension);
+    if (written) {
+        written = writeExport(savingsPath, savingAccount(), &error);
+    } else {
+        RemoveOldExport(savingsPath);
+    }
+    if (checkingAccount().transactions().isEmpty() && savingAccount().transactions().isEmpty()) {
+        GiveRegisterAlert(QStringLiteral("Export failed."),
+                          QStringLiteral("I can't export the document. There are no transactions."));
+        return false;
+    }
+    if (!written) {
+        GiveRegisterAlert(
+            QStringLiteral("Export failed."),
+            FormatString(u"I can't export the document to \"%@\". %@", {folderPath, reason(error)}));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,279 @@
+#include "foundation/error_text.h"
+#include "foundation/format_string.h"
+#include "foundation/kernel.h"
+#include "foundation/path_strings.h"
+#include "foundation/text_cleanup.h"
+#include "platform/lenient_number.h"
+#include "platform/rect_text.h"
+#include "register/file/register_save_info.h"
+#include "register/file/register_xml.h"
+#include "register/file/text_file_writing.h"
+#include "register/model/register_alerts.h"
+#include "register/model/register_document.h"
+
+using register_xml::AddFlag;
+using register_xml::AddNumber;
+using register_xml::IsClosing;
+using register_xml::IsOpening;
+using register_xml::LowByte;
+using register_xml::Name;
+using register_xml::Text;
+
+namespace {
+
+constexpr int64_t kFormatVersion = 1;
+constexpr int64_t kFormatSubVersion = 1;
+// Files of the first release stored the whole window frame, title bar included.
+constexpr double kOldTitleBarHeight = 70.0;
+
+// Characters a written row takes at most in the usual case, for the encoder's
+// first allocation.
+constexpr uint64_t kCharactersPerRow = 340;
+
+const char16_t kCannotReadFormat[] = u"I can't read the file \"%@\". %@";
+
+bool IsVersionOne(const QString& version) {
+    return version.compare(u"1e0", Qt::CaseInsensitive) == 0 || LenientInteger(version) == 1;
+}
+
+void WriteStrings(KLXmlEncoder& encoder, RegisterKey listKey, RegisterKey entryKey,
+                  const QStringList& strings) {
+    encoder.openTag(Name(listKey));
+    for (qsizetype i = 0; i < strings.size(); ++i) {
+        encoder.addAttribute(Name(kKeySeq), int64_t(i));
+        encoder.addTag(Name(entryKey), strings[i]);
+    }
+    encoder.closeTag(Name(listKey));
+}
+
+}  // namespace
+
+QString PRDocument::archive(bool snapshot) const {
+    RegisterSaveInfo saveInfo;
+    saveInfo.reconciling = state_.reconciling;
+    if (!snapshot) {
+        checkingAccount().enumerateStrings(saveInfo);
+        savingAccount().enumerateStrings(saveInfo);
+    }
+    const RegisterSaveInfo* info = snapshot ? nullptr : &saveInfo;
+
+    const uint64_t rows =
+        uint64_t(checkingAccount().transactions().size() + savingAccount().transactions().size());
+    KLXmlEncoder encoder(4096 + rows * kCharactersPerRow);
+    encoder.addAttribute(Name(kKeyVersion), kFormatVersion);
+    encoder.addAttribute(Name(kKeySub), kFormatSubVersion);
+    encoder.openTag(Name(kKeyPennyroll));
+    writeAttributes(encoder, snapshot);
+    if (!snapshot) {
+        WriteStrings(encoder, kKeyDescriptions, kKeyDesc, saveInfo.names.strings());
+        WriteStrings(encoder, kKeyMemos, kKeyMemo, saveInfo.memos.strings());
+    }
+    encoder.openTag(Name(kKeyAccounts));
+    checkingAccount().saveToXml(encoder, Name(kKeyChecking), info);
+    savingAccount().saveToXml(encoder, Name(kKeySavings), info);
+    encoder.closeTag(Name(kKeyAccounts));
+    encoder.closeTag(Name(kKeyPennyroll));
+    return encoder.xml();
+}
+
+void PRDocument::writeAttributes(KLXmlEncoder& encoder, bool snapshot) const {
+    encoder.openTag(Name(kKeyAttributes));
+    encoder.addTag(Name(kKeyAppVer), g_appVersionString);
+    encoder.addTag(Name(kKeySysVer), g_systemVersionString);
+    AddNumber(encoder, kKeyColId, state_.currentColumn);
+    AddFlag(encoder, kKeyAscend, state_.sortAscending);
+    AddFlag(encoder, kKeyChangeCol, state_.showChangeDate);
+    AddFlag(encoder, kKeyEntryCol, state_.showEntryDate);
+    if (!snapshot) {
+        const QRectF frame = windowFrameSource_ ? windowFrameSource_() : state_.windowFrame;
+        encoder.addTag(Name(kKeyFrame), StringFromRect(frame));
+    }
+    if (state_.reconciling) {
+        AddNumber(encoder, kKeyReconcile, 1);
+        AddNumber(encoder, kKeyBalance, state_.savedStatementBalance);
+        AddNumber(encoder, kKeyCleared, state_.amountCleared);
+        AddNumber(encoder, kKeyDiff, state_.difference);
+        encoder.addTag(Name(kKeyDate), FormatDayIndex(state_.savedStatementDate, false));
+    }
+    encoder.closeTag(Name(kKeyAttributes));
+}
+
+bool PRDocument::saveCore(const QString& path, bool inPlace, KLError* error) {
+    return WriteTextFile(path, archive(false), error);
+}
+
+bool PRDocument::loadNativeFile(const QString& path) {
+    register_xml::InstallPennyrollDecoder();
+    KLError error;
+    std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::createWithFile(path, &error);
+    QString format;
+    if (!loadFromXml(decoder.get(), &format)) {
+        const QString why = decoder ? decoder->error().value_or(QString()) : reason(error);
+        GiveRegisterAlert(QStringLiteral("Can't open file."),
+                          FormatString(format, {lastPathComponent(path), why}));
+        return false;
+    }
+    sortNames();
+    return KLDocument::loadNativeFile(path);
+}
+
+bool PRDocument::loadFromXml(KLXmlDecoder* decoder, QString* errorFormat) {
+    if (!decoder) {
+        *errorFormat = QString::fromUtf16(kCannotReadFormat);
+        return false;
+    }
+    const FileState previous = state_;
+    damagedReference_ = false;
+    register_xml::NestingCheck nesting(*decoder);
+    if (!readDocument(*decoder, errorFormat)) {
+        state_ = previous;
+        return false;
+    }
+    return true;
+}
+
+bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
+    if (!register_xml::Next(decoder)) {
+        *errorFormat = QString::fromUtf16(kCannotReadFormat);
+        return false;
+    }
+    const std::optional<QString> version = decoder.stringAttributeForTag(Name(kKeyVersion));
+    if ((decoder.key() != kKeyPennyroll && decoder.key() != kKeyTuppix) || !version) {
+        *errorFormat = QStringLiteral("I can't read the file \"%@\". It is not a Pennyroll file.");
+        return false;
+    }
+    if (!IsVersionOne(*version)) {
+        *errorFormat = QStringLiteral(
+            "I can't read the file \"%@\". It was created by a later version of Varnik Pennyroll.");
+        return false;
+    }
+    const int64_t subVersion = decoder.integerAttributeForTag(Name(kKeySub));
+    state_.nameStrings.clear();
+    state_.memoStrings.clear();
+    state_.selectionForUndo.clear();
+    state_.showEntryDate = false;
+    state_.showChangeDate = false;
+    state_.sortAscending = false;
+    state_.reconciling = false;
+    state_.amountCleared = 0;
+    state_.savedStatementBalance = 0;
+    state_.difference = 0;
+    state_.savedStatementDate = 0;
+
+    while (register_xml::Next(decoder)) {
+        if (!IsOpening(decoder)) {
+            continue;
+        }
+        switch (decoder.key()) {
+            case kKeyAccounts:
+                readAccounts(decoder);
+                break;
+            case kKeyDescriptions:
+                readStrings(decoder, kKeyDescriptions, kKeyDesc, &state_.nameStrings);
+                break;
+            case kKeyMemos:
+                readStrings(decoder, kKeyMemos, kKeyMemo, &state_.memoStrings);
+                break;
+            case kKeyAttributes:
+                readAttributes(decoder, subVersion);
+                break;
+            default:
+                break;
+        }
+    }
+    // A damaged or cut-off file is refused rather than read in part.
+    if (!decoder.error()) {
+        if (decoder.level() != 0) {
+            decoder.setError(QStringLiteral("The file ends before the register does."));
+        } else if (damagedReference_) {
+            decoder.setError(
+                QStringLiteral("A transaction refers to a description or memo the file does not hold."));
+        }
+    }
+    if (decoder.error()) {
+        *errorFormat = QString::fromUtf16(kCannotReadFormat);
+        return false;
+    }
+    return true;
+}
+
+void PRDocument::readAccounts(KLXmlDecoder& decoder) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyAccounts)) {
+        if (decoder.key() != kKeyAccount || !IsOpening(decoder)) {
+            continue;
+        }
+        const bool checking = decoder.stringAttributeForTag(Name(kKeyType)) == Name(kKeyChecking);
+        std::shared_ptr<PRAccount> account = PRAccount::initWithXml(decoder, this);
+        (checking ? state_.checking : state_.saving) = std::move(account);
+    }
+}
+
+void PRDocument::readStrings(KLXmlDecoder& decoder, RegisterKey listKey, RegisterKey entryKey,
+                             QStringList* strings) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, listKey)) {
+        if (decoder.key() == entryKey && decoder.startTag()) {
+            strings->append(cleanUp(Text(decoder)).value_or(QStringLiteral("")));
+        }
+    }
+}
+
+void PRDocument::readAttributes(KLXmlDecoder& decoder, int64_t subVersion) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyAttributes)) {
+        switch (decoder.key()) {
+            case kKeyAscend:
+                state_.sortAscending = LowByte(decoder);
+                break;
+            case kKeyReconcile:
+                state_.reconciling = LowByte(decoder);
+                break;
+            case kKeyChangeCol:
+                state_.showChangeDate = LowByte(decoder);
+                break;
+            case kKeyEntryCol:
+                state_.showEntryDate = LowByte(decoder);
+                break;
+            case kKeyCleared:
+                state_.amountCleared = decoder.longValue();
+                break;
+            case kKeyDiff:
+                state_.difference = decoder.longValue();
+                break;
+            case kKeyBalance:
+                state_.savedStatementBalance = decoder.longValue();
+                break;
+            case kKeyColId:
+                state_.currentColumn = RegisterColumn(decoder.integerValue());
+                break;
+            case kKeyDate:
+                state_.savedStatementDate = ParseIntoDayIndex(register_xml::TextView(decoder));
+                break;
+            case kKeyFrame: {
+                QRectF frame = RectFromString(Text(decoder));
+                if (subVersion == 0) {
+                    frame.setHeight(frame.height() - kOldTitleBarHeight);
+                }
+                state_.windowFrame = frame;
+                break;
+            }
+            case kKeyColumns:
+                if (IsOpening(decoder)) {
+                    register_xml::SkipTo(decoder, kKeyColumns);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void PRDocument::loadFromArchive(const QString& xml) {
+    register_xml::InstallPennyrollDecoder();
+    std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::create(xml);
+    // The description list is the completion list of the whole session: a
+    // snapshot holds no table, so the list stays as it is.
+    const QStringList names = state_.nameStrings;
+    QString format;
+    if (loadFromXml(decoder.get(), &format)) {
+        state_.nameStrings = names;
+    }
+}

@@ -1,0 +1,50 @@
+#include "register/file/register_pasteboard.h"
+
+#include "register/file/register_xml.h"
+
+using register_xml::IsClosing;
+using register_xml::Name;
+
+QString TransactionsPasteboardXml(const PRTransactionList& transactions) {
+    KLXmlEncoder encoder;
+    encoder.openTag(Name(kKeyTransactions));
+    for (const PRTransactionRef& transaction : transactions) {
+        transaction->saveToXml(encoder, nullptr);
+    }
+    encoder.closeTag(Name(kKeyTransactions));
+    return encoder.xml();
+}
+
+QString TransactionsPasteboardText(const PRTransactionList& transactions) {
+    QString text;
+    for (const PRTransactionRef& transaction : transactions) {
+        transaction->appendExportText(text);
+    }
+    return text;
+}
+
+PastedTransactions ReadPastedTransactions(const QString& xml, PRDocument* document) {
+    PastedTransactions pasted;
+    register_xml::InstallPennyrollDecoder();
+    std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::create(xml);
+    if (!decoder) {
+        return pasted;
+    }
+    register_xml::NestingCheck nesting(*decoder);
+    if (!register_xml::Next(*decoder) || decoder->key() != kKeyTransactions) {
+        return pasted;
+    }
+    while (register_xml::Next(*decoder) && !IsClosing(*decoder, kKeyTransactions)) {
+        if (decoder->key() != kKeyTrans || !decoder->startTag()) {
+            continue;
+        }
+        PRTransactionRef transaction = decoder->endTag() ? std::make_shared<PRTransaction>()
+                                                         : PRTransaction::initWithXml(*decoder, document);
+        transaction->setClearState(kNotCleared);
+        if (!transaction->voided()) {
+            pasted.sum += transaction->amount();
+        }
+        pasted.transactions.append(transaction);
+    }
+    return pasted;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "register/model/money_text.h"
+#include "register/model/transaction.h"
+
+#include <QString>
+
+class PRDocument;
+
+// The register pasteboard: copied transactions as XML under this type, and as
+// tab-separated text lines for other applications.
+inline constexpr const char kTransactionsPasteboardType[] = "hmpennyroll.transactions";
+
+// The XML declaration and a transactions element with one inline trans per
+// row worth saving, in the given order.
+QString TransactionsPasteboardXml(const PRTransactionList& transactions);
+// One export line per transaction, without a header.
+QString TransactionsPasteboardText(const PRTransactionList& transactions);
+
+// What pasting reads: the transactions, never cleared (clear state 0), and the
+// sum of the amounts of those not voided.
+struct PastedTransactions {
+    PRTransactionList transactions;
+    Money sum = 0;
+};
+
+// Reads pasteboard XML; nothing for a text that is not XML or whose root is not
+// a transactions element.
+PastedTransactions ReadPastedTransactions(const QString& xml, PRDocument* document);

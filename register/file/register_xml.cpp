@@ -1,0 +1,60 @@
+#include "register/file/register_xml.h"
+
+KLXmlKeyTablePtr g_pennyrollDecoder;
+
+namespace register_xml {
+
+void SkipTo(KLXmlDecoder& decoder, RegisterKey key) {
+    while (Next(decoder) && !IsClosing(decoder, key)) {
+    }
+}
+
+namespace {
+
+NestingCheck* g_activeCheck = nullptr;
+
+}  // namespace
+
+NestingCheck::NestingCheck(KLXmlDecoder& decoder) : decoder_(decoder), previous_(g_activeCheck) {
+    g_activeCheck = this;
+}
+
+NestingCheck::~NestingCheck() {
+    g_activeCheck = previous_;
+}
+
+NestingCheck* NestingCheck::active(const KLXmlDecoder& decoder) {
+    return g_activeCheck && &g_activeCheck->decoder_ == &decoder ? g_activeCheck : nullptr;
+}
+
+bool NestingCheck::follow() {
+    if (decoder_.startTag() == decoder_.endTag()) {
+        return true;
+    }
+    // The decoder keeps one string per name, so names compare by address first.
+    const QString* name = &decoder_.xmlTag();
+    if (decoder_.startTag()) {
+        open_.push_back(name);
+        return true;
+    }
+    if (!open_.empty() && (open_.back() == name || *open_.back() == *name)) {
+        open_.pop_back();
+        return true;
+    }
+    decoder_.setError(
+        open_.empty() ? QStringLiteral("The element \"%1\" is closed but was never opened.").arg(*name)
+                      : QStringLiteral("The element \"%1\" is closed as \"%2\".").arg(*open_.back(), *name));
+    return false;
+}
+
+void InstallPennyrollDecoder() {
+    if (!g_pennyrollDecoder) {
+        g_pennyrollDecoder = std::make_shared<KLXmlKeyTable>();
+        for (int32_t key = 1; key <= kRegisterKeyCount; ++key) {
+            g_pennyrollDecoder->insert(RegisterKeyName(RegisterKey(key)), uint32_t(key));
+        }
+    }
+    KLXmlDecoder::setClassKeyDecoder(g_pennyrollDecoder);
+}
+
+}  // namespace register_xml

@@ -1,0 +1,69 @@
+#include "register/file/text_file_writing.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+bool Fail(KLError* error, int errorNumber) {
+    if (error) {
+        *error = KLError::fromErrno(errorNumber);
+    }
+    return false;
+}
+
+constexpr qsizetype kPieceLength = 1 << 18;
+
+// 0 when every byte was written, else the error number.
+int WriteAll(int descriptor, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, data, size_t(left));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return written < 0 ? errno : EIO;
+        }
+        data += written;
+        left -= written;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool WriteTextFile(const QString& path, const QString& text, KLError* error) {
+    const QByteArray name = QFile::encodeName(path);
+    const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        return Fail(error, errno);
+    }
+    // Converted piece by piece, so that a long text needs no second copy of
+    // itself in memory.
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype length = std::min(kPieceLength, text.size() - start);
+        if (start + length < text.size() && text[start + length - 1].isHighSurrogate()) {
+            --length;
+        }
+        const int errorNumber = WriteAll(descriptor, QStringView(text).sliced(start, length).toUtf8());
+        if (errorNumber != 0) {
+            ::close(descriptor);
+            ::unlink(name.constData());
+            return Fail(error, errorNumber);
+        }
+        start += length;
+    }
+    if (::close(descriptor) != 0) {
+        const int errorNumber = errno;
+        ::unlink(name.constData());
+        return Fail(error, errorNumber);
+    }
+    return true;
+}

@@ -1,0 +1,150 @@
+#include "foundation/time_stamp.h"
+#include "register/file/register_save_info.h"
+#include "register/file/register_xml.h"
+#include "register/model/register_document.h"
+#include "register/model/transaction.h"
+
+using register_xml::AddFlag;
+using register_xml::AddNumber;
+using register_xml::LowByte;
+using register_xml::Name;
+using register_xml::Text;
+
+namespace {
+
+// The type of a stored name, compared exactly in code order; a name that
+// matches no slot is a credit. An element without text is the blank type,
+// whose empty name the writer writes that way.
+TransactionType TypeForName(QStringView name) {
+    for (TransactionType type = 0; type < kTypeCount; ++type) {
+        if (g_typeNames[type] && *g_typeNames[type] == name) {
+            return type;
+        }
+    }
+    return kTypeCredit;
+}
+
+// Rows keep whole seconds since 2001; earlier moments and text that names none give 0.
+uint64_t WholeSecondsOfText(QStringView text) {
+    const double stamp = ParseDateAndTime(text);
+    return stamp > 0 ? uint64_t(stamp) : 0;
+}
+
+}  // namespace
+
+void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* saveInfo) const {
+    if (!shouldSave()) {
+        return;
+    }
+    encoder.openTag(Name(kKeyTrans));
+    encoder.addTag(Name(kKeyDate), FormatDayIndex(date_, false));
+    encoder.addTag(Name(kKeyEntry), FormatTimeForApp(double(entryTime_)));
+    encoder.addTag(Name(kKeyChange), FormatTimeForApp(double(modificationTime_)));
+    AddNumber(encoder, kKeyAmount, amount_);
+    if (type_ >= 0 && type_ < kTypeCount && g_typeNames[type_]) {
+        encoder.addTag(Name(kKeyType), *g_typeNames[type_]);
+    }
+    if (type_ == kTypeCheck) {
+        encoder.addTag(Name(kKeyCheck), QString::number(checkNumber_));
+    }
+    if (clearState_ != kNotCleared) {
+        AddNumber(encoder, kKeyClear, clearState_);
+    }
+    if (originalClearState_ != kNotCleared && (!saveInfo || saveInfo->reconciling)) {
+        AddNumber(encoder, kKeyOldClear, originalClearState_);
+    }
+    AddFlag(encoder, kKeyTax, tax_);
+    AddFlag(encoder, kKeyVoid, voided_);
+    AddFlag(encoder, kKeyDup, duplicate_);
+    AddFlag(encoder, kKeySelected, selected_);
+    AddFlag(encoder, kKeyHilite, highlighted_);
+    if (saveInfo) {
+        if (name_) {
+            AddNumber(encoder, kKeyDesc, saveInfo->names.indexOf(*name_));
+        }
+        if (memo_) {
+            AddNumber(encoder, kKeyMemo, saveInfo->memos.indexOf(*memo_));
+        }
+    } else {
+        if (name_) {
+            encoder.addTag(Name(kKeyDescription), *name_);
+        }
+        if (memo_) {
+            encoder.addTag(Name(kKeyMemorandum), *memo_);
+        }
+    }
+    encoder.closeTag(Name(kKeyTrans));
+}
+
+std::shared_ptr<PRTransaction> PRTransaction::initWithXml(KLXmlDecoder& decoder, PRDocument* document) {
+    auto transaction = std::make_shared<PRTransaction>();
+    while (register_xml::Next(decoder) && !register_xml::IsClosing(decoder, kKeyTrans)) {
+        transaction->readChild(decoder, document, transaction);
+    }
+    return transaction;
+}
+
+void PRTransaction::readChild(KLXmlDecoder& decoder, PRDocument* document,
+                              const std::shared_ptr<PRTransaction>& self) {
+    switch (decoder.key()) {
+        case kKeyAmount:
+            amount_ = decoder.integerValue();
+            break;
+        case kKeyCheck:
+            checkNumber_ = uint64_t(decoder.integerValue());
+            break;
+        case kKeyClear:
+            clearState_ = ClearState(decoder.integerValue());
+            break;
+        case kKeyOldClear:
+            originalClearState_ = ClearState(decoder.integerValue());
+            break;
+        case kKeyDate:
+            date_ = ParseIntoDayIndex(register_xml::TextView(decoder));
+            break;
+        case kKeyEntry:
+            entryTime_ = WholeSecondsOfText(register_xml::TextView(decoder));
+            break;
+        case kKeyChange:
+            modificationTime_ = WholeSecondsOfText(register_xml::TextView(decoder));
+            break;
+        case kKeyType:
+            type_ = TypeForName(register_xml::TextView(decoder));
+            break;
+        case kKeyTax:
+            tax_ = LowByte(decoder);
+            break;
+        case kKeyVoid:
+            voided_ = LowByte(decoder);
+            break;
+        case kKeyDup:
+            duplicate_ = LowByte(decoder);
+            break;
+        case kKeyHilite:
+            highlighted_ = LowByte(decoder);
+            break;
+        case kKeySelected:
+            if (document) {
+                document->addToSelectionForUndo(self);
+            }
+            break;
+        case kKeyDesc:
+            if (document) {
+                name_ = document->nameStringAt(decoder.integerValue());
+            }
+            break;
+        case kKeyDescription:
+            name_ = Text(decoder);
+            break;
+        case kKeyMemo:
+            if (document) {
+                memo_ = document->memoStringAt(decoder.integerValue());
+            }
+            break;
+        case kKeyMemorandum:
+            memo_ = Text(decoder);
+            break;
+        default:
+            break;
+    }
+}

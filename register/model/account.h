@@ -1,0 +1,82 @@
+#pragma once
+
+#include "register/model/money_text.h"
+#include "register/model/transaction.h"
+
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class KLXmlDecoder;
+class KLXmlEncoder;
+class PRDocument;
+struct RegisterSaveInfo;
+
+// A span of years or of array positions: its first element and how many.
+struct YearRange {
+    int64_t location = 0;
+    int64_t length = 0;
+};
+using PositionRange = YearRange;
+
+// One of the two accounts of a register: its rows in register order, its
+// ending balance and its last bank statement.
+class PRAccount {
+  public:
+    PRAccount() = default;
+
+    const PRTransactionList& transactions() const { return transactions_; }
+    PRTransactionList& transactions() { return transactions_; }
+    void setTransactions(PRTransactionList transactions) { transactions_ = std::move(transactions); }
+
+    // The balance after all rows, voided rows not counting. Kept, not derived:
+    // every amount change moves it, and the running balances follow from it.
+    Money balance() const { return balance_; }
+    void setBalance(Money balance) { balance_ = balance; }
+    Money lastStatementBalance() const { return lastStatementBalance_; }
+    void setLastStatementBalance(Money balance) { lastStatementBalance_ = balance; }
+    DayIndex lastStatementDate() const { return lastStatementDate_; }
+    void setLastStatementDate(DayIndex date) { lastStatementDate_ = date; }
+
+    // Running balances of the rows in the given order, backwards from the
+    // ending balance. The positions of rows whose balance changed go into the
+    // set when one is given.
+    void setBalancesInTransactions(const PRTransactionList& rows, QSet<int64_t>* changedIndexes) const;
+    void updateBalance(Money change) { balance_ += change; }
+    // Whether another check of this account has the row's number.
+    bool duplicateCheckNumber(const PRTransaction& transaction) const;
+    // Finishing a reconciliation: every clear state 1 becomes 2.
+    void clearTransactionStates();
+    // Cancelling one: every row back to the state it had when it began.
+    void resetTransactionStates();
+    // Widens the range to the years of the dated rows.
+    void updateTransactionRange(YearRange* range) const;
+    // Fills this account with copies of the source's leading rows up to and
+    // including the year (the source sorted by date, with running balances);
+    // the range receives the copied run of the source.
+    void copyTransactions(const PRAccount& source, int64_t year, PositionRange* range);
+    // A header of the column titles and one export line per row; a null
+    // string for an account without rows.
+    QString exportText() const;
+
+    void enumerateStrings(RegisterSaveInfo& saveInfo) const;
+    // The XML text of an account snapshot, with its type.
+    QString archive(bool checking) const;
+    void saveToXml(KLXmlEncoder& encoder, const QString& accountType, const RegisterSaveInfo* saveInfo) const;
+    // Reads the children of an account element whose opening tag the decoder
+    // has just read, up to its closing tag.
+    static std::unique_ptr<PRAccount> initWithXml(KLXmlDecoder& decoder, PRDocument* document);
+    // Undo's reader of an account snapshot: null when the text is not one, or
+    // is damaged or cut short.
+    static std::unique_ptr<PRAccount> fromArchive(const QString& xml, PRDocument* document);
+
+  private:
+    void readTransactions(KLXmlDecoder& decoder, PRDocument* document);
+
+    PRTransactionList transactions_;
+    Money balance_ = 0;
+    Money lastStatementBalance_ = 0;
+    DayIndex lastStatementDate_ = 0;
+};

@@ -1,0 +1,237 @@
+#include "register/model/transaction.h"
+
+#include "foundation/format_string.h"
+#include "foundation/time_stamp.h"
+#include "register/file/register_save_info.h"
+#include "register/model/register_alerts.h"
+
+#include <limits>
+
+namespace {
+
+// Digits only; the empty string counts as a number too.
+bool IsAllDigits(const QString& text) {
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The number of a digit string; nullopt when it does not fit in 63 bits.
+std::optional<int64_t> CheckNumberOf(const QString& digits) {
+    int64_t number = 0;
+    for (QChar c : digits) {
+        const int digit = c.unicode() - u'0';
+        if (number > (std::numeric_limits<int64_t>::max() - digit) / 10) {
+            return std::nullopt;
+        }
+        number = number * 10 + digit;
+    }
+    return number;
+}
+
+// The first slot 0 to 10 whose name begins with the letter, or kTypeCount.
+TransactionType TypeForLetter(QChar letter) {
+    const QChar lower = letter.toLower();
+    for (TransactionType slot = 0; slot <= kTypeLastCustom; ++slot) {
+        const std::optional<QString>& name = g_typeNames[slot];
+        if (name && !name->isEmpty() && name->front() == lower) {
+            return slot;
+        }
+    }
+    return kTypeCount;
+}
+
+}  // namespace
+
+std::unique_ptr<PRTransaction> PRTransaction::copy() const {
+    auto copy = std::make_unique<PRTransaction>(*this);
+    copy->selected_ = false;
+    copy->highlighted_ = false;
+    return copy;
+}
+
+bool PRTransaction::shouldSave() const {
+    // A nameless row keeps its original clear state: clearing it here would
+    // let a cancelled reconciliation unreconcile the row.
+    return amount_ != 0 || tax_ || voided_ || clearState_ != kNotCleared || checkNumber_ != 0 || name_ ||
+           memo_;
+}
+
+void PRTransaction::enumerateStrings(RegisterSaveInfo& saveInfo) const {
+    if (!shouldSave()) {
+        return;
+    }
+    if (name_) {
+        saveInfo.names.enter(*name_);
+    }
+    if (memo_) {
+        saveInfo.memos.enter(*memo_);
+    }
+}
+
+QString PRTransaction::displayTextForColumn(RegisterColumn column) const {
+    switch (column) {
+        case kColumnEntryDate:
+            return FormatTimeForApp(double(entryTime_));
+        case kColumnChangeDate:
+            return FormatTimeForApp(double(modificationTime_));
+        case kColumnDate:
+            return FormatDayIndex(date_, true);
+        case kColumnNumber:
+            if (type_ == kTypeCheck) {
+                QString number = QString::number(checkNumber_);
+                return duplicate_ ? number + QChar(0x2605) : number;
+            }
+            if (type_ >= 0 && type_ <= kTypeLastCustom) {
+                if (const std::optional<QString>& name = g_typeNames[type_]) {
+                    return *name;
+                }
+                return FormatString(u"custom %d", {type_ - kTypeFirstCustom});
+            }
+            return QString();
+        case kColumnDescription:
+            return name_.value_or(QString());
+        case kColumnCleared:
+            if (clearState_ == kClearedNow) {
+                return QStringLiteral("-");
+            }
+            return clearState_ == kReconciled ? QStringLiteral("\u2713") : QString();
+        case kColumnPayment:
+            return amount_ < 0 ? FormatMoney(-amount_) : QString();
+        case kColumnDeposit:
+            return amount_ > 0 ? FormatMoney(amount_) : QString();
+        case kColumnBalance:
+            return FormatMoney(balance_);
+        case kColumnTax:
+            return tax_ ? QStringLiteral("\u2713") : QString();
+        case kColumnVoid:
+            return voided_ ? QStringLiteral("\u2713") : QString();
+        case kColumnMemo:
+            return memo_.value_or(QString());
+        default:
+            return QString();
+    }
+}
+
+void PRTransaction::appendExportText(QString& text) const {
+    for (RegisterColumn column = 0; column < kColumnCount; ++column) {
+        if (column == kColumnBalance) {
+            continue;
+        }
+        if (column != 0) {
+            text += u'\t';
+        }
+        text += displayTextForColumn(column);
+    }
+    text += u'\n';
+}
+
+bool PRTransaction::setTypeForString(const std::optional<QString>& text) {
+    if (!text) {
+        const TransactionType type = amount_ > 0 ? kTypeDeposit : kTypeDebit;
+        if (type == type_) {
+            return false;
+        }
+        type_ = type;
+        duplicate_ = false;
+    } else if (IsAllDigits(*text)) {
+        if (!setTypeForNumber(*text)) {
+            return false;
+        }
+    } else {
+        const TransactionType type = text->isEmpty() ? kTypeCount : TypeForLetter(text->front());
+        if (type == kTypeCount) {
+            GiveRegisterAlert(QStringLiteral("Invalid transaction type."),
+                              QStringLiteral("Use a[mex], b[illpay], c[redit], d[iscover], m[astercard], "
+                                             "t[ransfer], v[isa], blank or a number.\n\nIf you've defined "
+                                             "custom types, those are also valid."));
+            return false;
+        }
+        if (type == type_) {
+            return false;
+        }
+        type_ = type;
+        duplicate_ = false;
+    }
+    updateModificationTime();
+    return true;
+}
+
+bool PRTransaction::setTypeForNumber(const QString& digits) {
+    const std::optional<int64_t> number = CheckNumberOf(digits);
+    if (!number || *number < 1) {
+        GiveRegisterAlert(QStringLiteral("Invalid check number."),
+                          QStringLiteral("Use a positive number for the check."));
+        return false;
+    }
+    if (type_ == kTypeCheck && checkNumber_ == uint64_t(*number) && !duplicate_) {
+        return false;
+    }
+    type_ = kTypeCheck;
+    duplicate_ = false;
+    checkNumber_ = uint64_t(*number);
+    return true;
+}
+
+Money PRTransaction::setAmountForString(const QString& text, bool payment) {
+    if (text.isEmpty() && (payment ? amount_ > 0 : amount_ < 0)) {
+        return 0;
+    }
+    QString reason;
+    Money value = ParseMoney(text, &reason);
+    if (reason.isNull() && value < 0) {
+        reason = QStringLiteral("value is negative");
+    }
+    if (!reason.isNull()) {
+        GiveRegisterAlert(QStringLiteral("Invalid amount value."),
+                          FormatString(u"The amount you entered, %@, can't be used: %@.", {text, reason}));
+        return 0;
+    }
+    const Money amount = payment ? -value : value;
+    if (amount == amount_) {
+        return 0;
+    }
+    if (clearState_ == kReconciled) {
+        const int64_t answer = GiveRegisterAlert(
+            QStringLiteral("Change cleared transaction?"),
+            QStringLiteral("You're modifying a transaction that has already been cleared. This may cause "
+                           "problems with your next reconciliation.\n\nDo you want to change it anyway?"),
+            {QStringLiteral("OK"), QStringLiteral("Cancel")});
+        if (answer != 0) {
+            return 0;
+        }
+    }
+    const Money change = amount - amount_;
+    amount_ = amount;
+    if (amount_ < 0 && type_ == kTypeDeposit) {
+        type_ = kTypeDebit;
+    } else if (amount_ > 0 && type_ == kTypeDebit) {
+        type_ = kTypeDeposit;
+    }
+    updateModificationTime();
+    return change;
+}
+
+void PRTransaction::shiftClearState(bool toggle) {
+    if (toggle) {
+        clearState_ = clearState_ == kNotCleared ? kClearedNow : kNotCleared;
+    } else {
+        clearState_ = clearState_ == kNotCleared   ? kClearedNow
+                      : clearState_ == kClearedNow ? kReconciled
+                                                   : kNotCleared;
+    }
+    updateModificationTime();
+}
+
+void PRTransaction::setVoided(bool voided) {
+    voided_ = voided;
+    clearState_ = voided ? kClearedNow : kNotCleared;
+    updateModificationTime();
+}
+
+void PRTransaction::updateModificationTime() {
+    modificationTime_ = CurrentTimeStamp();
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "foundation/day_index.h"
+#include "platform/platform_types.h"
+#include "register/model/money_text.h"
+#include "register/model/register_types.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class KLXmlDecoder;
+class KLXmlEncoder;
+class PRDocument;
+struct RegisterSaveInfo;
+
+// How a list of transactions is ordered: the sort column, its direction and
+// whether entry times break ties of equal dates.
+struct TransactionOrder {
+    RegisterColumn column = kColumnDate;
+    bool ascending = true;
+    bool sortWithEntry = false;
+};
+
+// One row of an account's register: a check, a card or bill payment, a debit,
+// a deposit or a transfer. Rows are shared between the account, the shown list
+// and the undo selection, and compared by identity there.
+class PRTransaction {
+  public:
+    PRTransaction() = default;
+
+    // A new row with the same values, clear state and modification time; the
+    // selected and highlighted marks are not copied.
+    std::unique_ptr<PRTransaction> copy() const;
+
+    // Appends one trans element, or nothing for a row not worth saving. With a
+    // save info the strings are written as indexes into its tables (the file),
+    // without one inline (undo snapshots and the pasteboard).
+    void saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* saveInfo) const;
+    // Reads the children of a trans element whose opening tag the decoder has
+    // just read, up to its closing tag. Indexes into the document's string
+    // tables are resolved there; a row marked selected joins the document's
+    // selection for undo. The document may be null (no tables, no selection).
+    static std::shared_ptr<PRTransaction> initWithXml(KLXmlDecoder& decoder, PRDocument* document);
+
+    // Enters the name and memo of a row worth saving into the tables.
+    void enumerateStrings(RegisterSaveInfo& saveInfo) const;
+    // Whether the row holds anything: a fresh row left empty is never written.
+    bool shouldSave() const;
+
+    // The text of a column, or a null string.
+    QString displayTextForColumn(RegisterColumn column) const;
+    // The row's export line: every column but Balance, tab-separated, "\n".
+    void appendExportText(QString& text) const;
+
+    // The # cell was typed: a type letter, a check number, or nullopt for an
+    // emptied cell. YES when the type or number changed. Refused text shows an
+    // alert and changes nothing.
+    bool setTypeForString(const std::optional<QString>& text);
+    // The Payment (payment YES) or Deposit cell was typed. Answers the change
+    // of the amount, 0 when nothing changed or the text was refused.
+    Money setAmountForString(const QString& text, bool payment);
+    // Advances the clear state: 0, 1, 2, 0; with toggle (reconciling) 0 and 1.
+    void shiftClearState(bool toggle);
+    // Voids (clear state 1) or restores (clear state 0) the row.
+    void setVoided(bool voided);
+    void updateModificationTime();
+
+    // The order of two rows under the sort of g_sortDocument.
+    KLOrdering compare(const PRTransaction& other) const;
+    KLOrdering compare(const PRTransaction& other, const TransactionOrder& order) const;
+
+    TransactionType type() const { return type_; }
+    void setType(TransactionType type) { type_ = type; }
+    DayIndex date() const { return date_; }
+    void setDate(DayIndex date) { date_ = date; }
+    uint64_t entryTime() const { return entryTime_; }
+    void setEntryTime(uint64_t time) { entryTime_ = time; }
+    uint64_t modificationTime() const { return modificationTime_; }
+    void setModificationTime(uint64_t time) { modificationTime_ = time; }
+    Money amount() const { return amount_; }
+    void setAmount(Money amount) { amount_ = amount; }
+    Money balance() const { return balance_; }
+    void setBalance(Money balance) { balance_ = balance; }
+    uint64_t checkNumber() const { return checkNumber_; }
+    void setCheckNumber(uint64_t number) { checkNumber_ = number; }
+    const std::optional<QString>& name() const { return name_; }
+    void setName(const std::optional<QString>& name) { name_ = name; }
+    const std::optional<QString>& memo() const { return memo_; }
+    void setMemo(const std::optional<QString>& memo) { memo_ = memo; }
+    ClearState clearState() const { return clearState_; }
+    void setClearState(ClearState state) { clearState_ = state; }
+    ClearState originalClearState() const { return originalClearState_; }
+    void setOriginalClearState(ClearState state) { originalClearState_ = state; }
+    bool tax() const { return tax_; }
+    void setTax(bool tax) { tax_ = tax; }
+    bool voided() const { return voided_; }
+    bool duplicate() const { return duplicate_; }
+    void setDuplicate(bool duplicate) { duplicate_ = duplicate; }
+    bool selected() const { return selected_; }
+    void setSelected(bool selected) { selected_ = selected; }
+    bool isHighlighted() const { return highlighted_; }
+    void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+
+  private:
+    void readChild(KLXmlDecoder& decoder, PRDocument* document, const std::shared_ptr<PRTransaction>& self);
+    bool setTypeForNumber(const QString& digits);
+
+    TransactionType type_ = 0;
+    DayIndex date_ = 0;
+    uint64_t entryTime_ = 0;
+    uint64_t modificationTime_ = 0;
+    Money amount_ = 0;
+    Money balance_ = 0;
+    uint64_t checkNumber_ = 0;
+    std::optional<QString> name_;
+    std::optional<QString> memo_;
+    ClearState clearState_ = kNotCleared;
+    ClearState originalClearState_ = kNotCleared;
+    bool tax_ = false;
+    bool voided_ = false;
+    bool duplicate_ = false;
+    bool selected_ = false;
+    bool highlighted_ = false;
+};
+
+using PRTransactionRef = std::shared_ptr<PRTransaction>;
+using PRTransactionList = QList<PRTransactionRef>;
+
+// The document being sorted; set only for the duration of one sort.
+extern const PRDocument* g_sortDocument;
+
+// The order of two rows in one column alone (a above 11 gives Same).
+KLOrdering CompareTransactions(const PRTransaction& a, const PRTransaction& b, RegisterColumn column);
+// Amounts in deposit order (deposits by size, then payments) or payment order
+// (payments from the smallest, then deposits); 0 after any other amount.
+KLOrdering CompareAmounts(int64_t x, int64_t y, bool depositOrder);
+// Descriptions and memos: missing texts after any text, otherwise ignoring case.
+KLOrdering CompareTexts(const std::optional<QString>& a, const std::optional<QString>& b);
+KLOrdering NameOrder(const PRTransaction& a, const PRTransaction& b);
+KLOrdering MemoOrder(const PRTransaction& a, const PRTransaction& b);
+// The names of two types in g_typeNames.
+KLOrdering TypeNameOrder(const PRTransaction& a, const PRTransaction& b);
+
+// Sorts the rows stably in the order of compare().
+void SortTransactionList(PRTransactionList& rows, const TransactionOrder& order);

@@ -1,0 +1,281 @@
+#include "register/print/print_view.h"
+
+#include "foundation/attributed_text.h"
+#include "foundation/font_helpers.h"
+#include "foundation/format_string.h"
+#include "foundation/kolor.h"
+#include "foundation/path_strings.h"
+#include "platform/platform_types.h"
+#include "platform/system_colors.h"
+#include "register/app/pref_controller.h"
+#include "register/model/register_document.h"
+
+#include <QImage>
+#include <QMarginsF>
+#include <QPainter>
+#include <QPen>
+#include <QPrinter>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+struct ColumnInfo {
+    uint64_t characters;
+    int32_t alignment;
+};
+
+constexpr std::array<ColumnInfo, kColumnCount> kColumnInfos = {{
+    {18, kAlignmentLeft},   // Entry date
+    {18, kAlignmentLeft},   // Change date
+    {10, kAlignmentRight},  // Date
+    {10, kAlignmentLeft},   // #
+    {0, kAlignmentLeft},    // Description
+    {4, kAlignmentCenter},  // Cleared
+    {11, kAlignmentRight},  // Payment
+    {11, kAlignmentRight},  // Deposit
+    {0, kAlignmentRight},   // Balance: never printed
+    {4, kAlignmentCenter},  // Tax
+    {4, kAlignmentCenter},  // Void
+    {0, kAlignmentLeft},    // Memo
+}};
+
+const QString kCheckMark = QStringLiteral("\u2713");
+const QString kBlank = QStringLiteral(" ");
+
+// Fonts measure in the pixels of the screen they were made for; the pages
+// are laid out in points, so the print font is measured and drawn as on a
+// 72-dpi device.
+QFont PointFont(const QFont& font) {
+    static const QImage pointDevice = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        const int dotsPerMeter = qRound(72.0 / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return QFont(font, &pointDevice);
+}
+
+double LineHeightOf(const QFont& font) {
+    return SizeOfTextInFont(kBlank, font).height();
+}
+
+// The whole lines below the three header lines and the rule's point; at
+// least one, so that a font too large for the page still prints every row
+// (clipped at the page's edge) instead of none.
+uint64_t RowsPerPage(double pageHeight, double lineHeight) {
+    if (!(lineHeight > 0.0)) {
+        return 1;
+    }
+    const double rows = std::floor((pageHeight - 3.0 * lineHeight - 1.0) / lineHeight);
+    if (!(rows >= 1.0)) {
+        return 1;
+    }
+    return rows >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<uint64_t>(rows);
+}
+
+int PagesFor(uint64_t rows, uint64_t rowsPerPage) {
+    const uint64_t pages = (rows + rowsPerPage - 1) / rowsPerPage;
+    return static_cast<int>(std::min<uint64_t>(pages, INT_MAX));
+}
+
+// Printed text is black on the paper, whatever the screen's appearance.
+QColor PaperTextColor() {
+    return NamedSystemColor(SystemColorRole::Text, false);
+}
+
+// Where the page's margins begin, seen from the painter's origin.
+QPointF MarginOrigin(const QPrinter& printer) {
+    const QPointF margins(PRPrintView::kLeftMargin, PRPrintView::kTopMargin);
+    if (printer.fullPage()) {
+        return margins;
+    }
+    return margins - printer.pageLayout().paintRect(QPageLayout::Point).topLeft();
+}
+
+}  // namespace
+
+int32_t PRPrintView::columnAlignment(RegisterColumn column) {
+    return kColumnInfos[column].alignment;
+}
+
+uint64_t PRPrintView::columnCharacters(RegisterColumn column) {
+    return kColumnInfos[column].characters;
+}
+
+void PRPrintView::setup(QPrinter& printer) {
+    font_ = PointFont(PRPrefController::sharedInstance().printFont());
+    lineHeight_ = LineHeightOf(font_);
+    if (!(lineHeight_ > 0.0)) {
+        // A font too small to measure would stack every line on one spot.
+        font_ = PointFont(DefaultUserFontOfSize(12.0));
+        lineHeight_ = LineHeightOf(font_);
+    }
+    transactionCount_ = document_ ? static_cast<uint64_t>(document_->displayTrans().size()) : 0;
+    date_ = DayIndexForToday();
+    printer.setPageMargins(QMarginsF(kLeftMargin, kTopMargin, kRightMargin, kBottomMargin),
+                           QPageLayout::Point);
+    setColumnWidths();
+}
+
+void PRPrintView::setColumnWidths() {
+    const double digit = SizeOfTextInFont(QStringLiteral("0"), font_).width();
+    const bool showEntry = document_ && document_->showEntryDate();
+    const bool showChange = document_ && document_->showChangeDate();
+    for (RegisterColumn column = 0; column < kColumnCount; ++column) {
+        const double width = static_cast<double>(kColumnInfos[column].characters) * digit + kColumnGap;
+        switch (column) {
+            case kColumnEntryDate:
+                columnWidths_[column] = showEntry ? width : 0.0;
+                break;
+            case kColumnChangeDate:
+                columnWidths_[column] = showChange ? width : 0.0;
+                break;
+            case kColumnDescription:
+            case kColumnBalance:
+            case kColumnMemo:
+                break;
+            default:
+                columnWidths_[column] = width;
+        }
+    }
+}
+
+int PRPrintView::pageCount(QPrinter& printer) {
+    if (lineHeight_ == 0.0) {
+        setup(printer);
+    }
+    const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Point).size();
+    pageScale_ = scaling_ > 0.0 && std::isfinite(scaling_) ? scaling_ : 1.0;
+    pageRect_ = QRectF(0.0, 0.0, (paper.width() - kLeftMargin - kRightMargin) / pageScale_,
+                       (paper.height() - kTopMargin - kBottomMargin) / pageScale_);
+    transactionsPerPage_ = RowsPerPage(pageRect_.height(), lineHeight_);
+    pages_ = PagesFor(transactionCount_, transactionsPerPage_);
+    setFlexibleWidths();
+    return pages_;
+}
+
+void PRPrintView::setFlexibleWidths() {
+    double fixed = 0.0;
+    for (RegisterColumn column = 0; column < kColumnCount; ++column) {
+        if (column != kColumnDescription && column != kColumnMemo) {
+            fixed += columnWidths_[column];
+        }
+    }
+    const float half = static_cast<float>(pageRect_.width() - fixed) / 2.0f;
+    const double flexible = std::max(static_cast<float>(kMinimumFlexibleWidth), half);
+    columnWidths_[kColumnDescription] = flexible;
+    columnWidths_[kColumnMemo] = flexible;
+}
+
+QRectF PRPrintView::rectForPage(int page) const {
+    return pageRect_.translated(0.0, (page - 1) * pageRect_.height());
+}
+
+PrintHeader PRPrintView::headerForPage(int page) const {
+    const QRectF r = rectForPage(page);
+    const QString path = document_ ? document_->filePath() : QString();
+    PrintHeader header;
+    header.name = {path.isEmpty() ? QStringLiteral("Untitled") : fileNameMinusExtension(path), r.topLeft()};
+    const QString date = FormatDayIndex(date_, false);
+    const double dateWidth = SizeOfTextInFont(date, font_).width();
+    header.date = {date, QPointF(r.x() + (r.width() - dateWidth) / 2.0, r.y())};
+    const QString number = FormatString(u"Page %d of %d", {page, pages_});
+    header.pageNumber = {number, QPointF(r.right() - SizeOfTextInFont(number, font_).width(), r.y())};
+    return header;
+}
+
+QList<PrintCell> PRPrintView::cellsAt(double y) const {
+    QList<PrintCell> cells;
+    double x = pageRect_.x();
+    for (RegisterColumn column = 0; column < kColumnCount; ++column) {
+        const double width = columnWidths_[column];
+        if (width == 0.0) {
+            continue;
+        }
+        cells.append({column, QRectF(x, y, width - kColumnGap, lineHeight_), columnAlignment(column)});
+        x += width;
+    }
+    return cells;
+}
+
+QList<PrintLine> PRPrintView::linesOfPage(int page) const {
+    const QRectF r = rectForPage(page);
+    QList<PrintLine> lines;
+    double y = r.y() + 3.0 * lineHeight_ + 1.0;
+    for (uint64_t k = 0; k < transactionsPerPage_; ++k) {
+        const uint64_t row = transactionsPerPage_ * static_cast<uint64_t>(page - 1) + k;
+        const int64_t shown = row < transactionCount_ ? static_cast<int64_t>(row) : kNotFound;
+        lines.append({QRectF(r.x(), y, r.width(), lineHeight_), k % 2 == 1, shown});
+        y += lineHeight_;
+    }
+    return lines;
+}
+
+double PRPrintView::ruleY(int page) const {
+    return rectForPage(page).y() + 3.0 * lineHeight_ + 0.25 / pageScale_;
+}
+
+double PRPrintView::ruleWidth() const {
+    return 1.0 / (2.0 * pageScale_);
+}
+
+void PRPrintView::drawPage(QPainter& painter, QPrinter& printer, int page) {
+    const QRectF r = rectForPage(page);
+    painter.save();
+    painter.scale(printer.logicalDpiX() / 72.0, printer.logicalDpiY() / 72.0);
+    painter.translate(MarginOrigin(printer));
+    painter.scale(pageScale_, pageScale_);
+    painter.translate(-r.topLeft());
+    painter.setClipRect(r, Qt::IntersectClip);
+    drawHeader(painter, page);
+    drawColumnTitles(painter, r);
+    drawRule(painter, page);
+    drawLines(painter, page);
+    painter.restore();
+}
+
+void PRPrintView::drawHeader(QPainter& painter, int page) const {
+    const PrintHeader header = headerForPage(page);
+    for (const PrintHeaderText* part : {&header.name, &header.date, &header.pageNumber}) {
+        attributedStringFromString(part->text, font_, kAlignmentLeft, PaperTextColor())
+            .drawAtPoint(painter, part->origin, false);
+    }
+}
+
+void PRPrintView::drawColumnTitles(QPainter& painter, const QRectF& page) const {
+    for (const PrintCell& cell : cellsAt(page.y() + 2.0 * lineHeight_)) {
+        const QString& title = cell.column == kColumnCleared ? kCheckMark : g_columNames[cell.column];
+        attributedStringFromString(title, font_, cell.alignment, PaperTextColor())
+            .drawInRect(painter, cell.rect, false);
+    }
+}
+
+void PRPrintView::drawRule(QPainter& painter, int page) const {
+    const QRectF r = rectForPage(page);
+    const double y = ruleY(page);
+    painter.setPen(QPen(PaperTextColor(), ruleWidth()));
+    painter.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+}
+
+void PRPrintView::drawLines(QPainter& painter, int page) const {
+    for (const PrintLine& line : linesOfPage(page)) {
+        if (line.shaded) {
+            painter.fillRect(line.rect, GrayColor(2));
+        }
+        if (line.row == kNotFound) {
+            continue;
+        }
+        const PRTransaction& transaction = *document_->displayTrans()[line.row];
+        for (const PrintCell& cell : cellsAt(line.rect.y())) {
+            const QString text = transaction.displayTextForColumn(cell.column);
+            if (!text.isEmpty()) {
+                attributedStringFromString(text, font_, cell.alignment, PaperTextColor())
+                    .drawInRect(painter, cell.rect, false);
+            }
+        }
+    }
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "foundation/day_index.h"
+#include "register/model/register_types.h"
+#include "shell/documents/print_view.h"
+
+#include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class PRDocument;
+
+// One text of the page header and where its top-left corner stands.
+struct PrintHeaderText {
+    QString text;
+    QPointF origin;
+};
+
+// The header line of a page: the document's name at the left, the print date
+// centred and the page number ending at the right edge.
+struct PrintHeader {
+    PrintHeaderText name;
+    PrintHeaderText date;
+    PrintHeaderText pageNumber;
+};
+
+// Where one column's text goes in a line: the rectangle keeps the column's
+// 9-point gap free at its right.
+struct PrintCell {
+    RegisterColumn column;
+    QRectF rect;
+    int32_t alignment;  // kAlignmentLeft, kAlignmentCenter or kAlignmentRight
+};
+
+// One line of transactions on a page.
+struct PrintLine {
+    QRectF rect;  // across the page
+    bool shaded;  // every other line, also below the last transaction
+    int64_t row;  // index into the shown list, kNotFound below the last one
+};
+
+// The register's shown transactions as printed pages: a header line with the
+// document's name, the date and the page number, the column titles over a
+// thin rule, and one line per transaction in the print font, every other line
+// shaded. Lengths are in view units: points divided by the page scale, so a
+// scale of 0.5 fits about twice as many lines on a page.
+class PRPrintView : public KLPrintView {
+  public:
+    static constexpr double kTopMargin = 54.0;
+    static constexpr double kBottomMargin = 36.0;
+    static constexpr double kLeftMargin = 54.0;
+    static constexpr double kRightMargin = 54.0;
+    // Kept free at the right of every column.
+    static constexpr double kColumnGap = 9.0;
+    // The least width of Description and Memo.
+    static constexpr double kMinimumFlexibleWidth = 18.0;
+
+    PRPrintView() = default;
+    explicit PRPrintView(PRDocument* document) : document_(document) {}
+
+    PRDocument* document() const { return document_; }
+    void setDocument(PRDocument* document) { document_ = document; }
+
+    // The page setup's scaling factor; Qt's page setup has none, so whoever
+    // makes the view sets it (1 unless told). Pagination takes it as the page
+    // scale; a factor that is not positive prints at 100 %.
+    double scaling() const { return scaling_; }
+    void setScaling(double scaling) { scaling_ = scaling; }
+
+    // Takes the print font, line height, row count, date, the printer's
+    // margins and the fixed column widths. Runs from the first pageCount.
+    void setup(QPrinter& printer);
+    // Paginates for the printer's paper: the page rectangle, the lines per
+    // page, the width of Description and Memo; the number of pages.
+    int pageCount(QPrinter& printer) override;
+    // Page `page` (from 1) in view units.
+    QRectF rectForPage(int page) const;
+    void drawPage(QPainter& painter, QPrinter& printer, int page) override;
+
+    // What a page holds, as drawPage draws it.
+    PrintHeader headerForPage(int page) const;
+    // The printed columns from the left edge of the page, their text
+    // rectangles at height y.
+    QList<PrintCell> cellsAt(double y) const;
+    QList<PrintLine> linesOfPage(int page) const;
+    // The rule under the column titles: its height on the page and its width.
+    double ruleY(int page) const;
+    double ruleWidth() const;
+
+    const QFont& font() const { return font_; }
+    double lineHeight() const { return lineHeight_; }
+    uint64_t transactionCount() const { return transactionCount_; }
+    uint64_t transactionsPerPage() const { return transactionsPerPage_; }
+    double pageScale() const { return pageScale_; }
+    const QRectF& pageRect() const { return pageRect_; }
+    DayIndex date() const { return date_; }
+    int pages() const { return pages_; }
+    // 0 for a column that is not printed.
+    double columnWidth(RegisterColumn column) const { return columnWidths_[column]; }
+    static int32_t columnAlignment(RegisterColumn column);
+    // The fixed widths in digits; 0 for the columns that share the rest.
+    static uint64_t columnCharacters(RegisterColumn column);
+
+  private:
+    void setColumnWidths();
+    void setFlexibleWidths();
+    void drawHeader(QPainter& painter, int page) const;
+    void drawColumnTitles(QPainter& painter, const QRectF& page) const;
+    void drawRule(QPainter& painter, int page) const;
+    void drawLines(QPainter& painter, int page) const;
+
+    PRDocument* document_ = nullptr;
+    QFont font_;
+    double lineHeight_ = 0.0;
+    uint64_t transactionCount_ = 0;
+    uint64_t transactionsPerPage_ = 0;
+    double scaling_ = 1.0;
+    double pageScale_ = 1.0;
+    QRectF pageRect_;
+    DayIndex date_ = 0;
+    int pages_ = 0;
+    std::array<double, kColumnCount> columnWidths_{};
+};

@@ -1,6 +1,0 @@
-#include "register/register_settings.h"
-
-RegisterSettings& registerSettings() {
-    static RegisterSettings settings;
-    return settings;
-}

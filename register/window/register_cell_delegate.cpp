@@ -1,0 +1,178 @@
+#include "register/window/register_cell_delegate.h"
+
+#include "register/window/register_table_model.h"
+#include "register/window/table_view.h"
+#include "register/window/window_controller.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+PRCellEditor::PRCellEditor(RegisterColumn column, QWidget* parent) : QLineEdit(parent), column_(column) {
+    setFrame(false);
+    const bool right = column == kColumnDate || column == kColumnPayment || column == kColumnDeposit;
+    setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+}
+
+void PRCellEditor::keyPressEvent(QKeyEvent* event) {
+    const QString text = event->text();
+    typing_ = !text.isEmpty() && text.front().isPrint() &&
+              !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+    QLineEdit::keyPressEvent(event);
+    typing_ = false;
+}
+
+PRRegisterItemDelegate::PRRegisterItemDelegate(PRWindowController& controller, PRTableView& table)
+    : QStyledItemDelegate(&table), controller_(controller), table_(table) {}
+
+QWidget* PRRegisterItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                              const QModelIndex& index) const {
+    auto* editor = new PRCellEditor(RegisterColumn(index.column()), parent);
+    editor->setFont(option.font);
+    connect(editor, &QLineEdit::textEdited, this, [this, editor] {
+        if (editor->isTyping()) {
+            complete(editor);
+        }
+    });
+    return editor;
+}
+
+void PRRegisterItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    line->setText(index.data(Qt::EditRole).toString());
+    line->selectAll();
+}
+
+void PRRegisterItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                          const QModelIndex& index) const {
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        model->setData(index, line->text(), Qt::EditRole);
+    }
+}
+
+void PRRegisterItemDelegate::complete(PRCellEditor* editor) const {
+    const QString typed = editor->text();
+    if (editor->cursorPosition() != typed.size()) {
+        return;
+    }
+    const std::optional<QString> proposal = table_.completionFor(editor->column(), typed);
+    if (!proposal || proposal->size() <= typed.size()) {
+        return;
+    }
+    // Typing on replaces the proposed ending.
+    editor->setText(*proposal);
+    editor->setSelection(int(typed.size()), int(proposal->size() - typed.size()));
+}
+
+void PRRegisterItemDelegate::commitEditor(QWidget* editor, CellEndKey key) {
+    committing_ = true;
+    controller_.setCellEndKey(key);
+    Q_EMIT commitData(editor);
+    controller_.setCellEndKey(CellEndKey::None);
+    committing_ = false;
+}
+
+void PRRegisterItemDelegate::endEditing(QWidget* editor, CellEndKey key, EndEditHint hint) {
+    QPointer<QWidget> guarded(editor);
+    commitEditor(editor, key);
+    // The commit may have closed the editor itself (its row went away).
+    if (guarded && table_.isEditing(guarded)) {
+        Q_EMIT closeEditor(guarded, hint);
+    }
+}
+
+bool PRRegisterItemDelegate::eventFilter(QObject* object, QEvent* event) {
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Return:
+                endEditing(editor, CellEndKey::Return, NoHint);
+                return true;
+            case Qt::Key_Enter:
+                endEditing(editor, CellEndKey::KeypadEnter, NoHint);
+                return true;
+            case Qt::Key_Tab:
+                endEditing(editor, CellEndKey::Tab, EditNextItem);
+                return true;
+            case Qt::Key_Backtab:
+                endEditing(editor, CellEndKey::Backtab, EditPreviousItem);
+                return true;
+            default:
+                break;
+        }
+    }
+    if (committing_ && (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide)) {
+        return false;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+QRect PRRegisterItemDelegate::checkBoxRect(const QStyleOptionViewItem& option, const QWidget* widget) {
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const int width = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, widget);
+    const int height = style->pixelMetric(QStyle::PM_IndicatorHeight, &option, widget);
+    QRect box(0, 0, width, height);
+    box.moveCenter(option.rect.center());
+    return box;
+}
+
+void PRRegisterItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    const auto column = RegisterColumn(index.column());
+    if (!PRRegisterTableModel::isCheckBoxColumn(column)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    cell.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    const QVariant state = index.data(Qt::CheckStateRole);
+    if (!state.isValid()) {
+        return;
+    }
+    QStyleOptionViewItem check(cell);
+    check.rect = checkBoxRect(option, widget);
+    check.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+    switch (state.value<Qt::CheckState>()) {
+        case Qt::Checked:
+            check.state |= QStyle::State_On;
+            break;
+        case Qt::PartiallyChecked:
+            check.state |= QStyle::State_NoChange;
+            break;
+        default:
+            check.state |= QStyle::State_Off;
+            break;
+    }
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+}
+
+bool PRRegisterItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                         const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const auto column = RegisterColumn(index.column());
+    const bool mouse = event->type() == QEvent::MouseButtonPress ||
+                       event->type() == QEvent::MouseButtonRelease ||
+                       event->type() == QEvent::MouseButtonDblClick;
+    if (!mouse || !PRRegisterTableModel::isCheckBoxColumn(column) ||
+        !index.data(Qt::CheckStateRole).isValid()) {
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+    const auto* click = static_cast<QMouseEvent*>(event);
+    if (click->button() != Qt::LeftButton ||
+        !checkBoxRect(option, option.widget).contains(click->position().toPoint())) {
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        controller_.checkboxChanged(index.row(), column);
+    }
+    return true;
+}

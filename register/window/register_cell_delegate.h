@@ -1,0 +1,69 @@
+#pragma once
+
+#include "register/model/register_types.h"
+
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+class PRTableView;
+class PRWindowController;
+enum class CellEndKey;
+
+// The editor of a register cell. It tells whether the text it just changed
+// came from a typed key, so that completion follows typing only: deleting,
+// pasting and moving never complete.
+class PRCellEditor : public QLineEdit {
+    Q_OBJECT
+  public:
+    PRCellEditor(RegisterColumn column, QWidget* parent);
+
+    RegisterColumn column() const { return column_; }
+    // True while a typed character is being inserted.
+    bool isTyping() const { return typing_; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    RegisterColumn column_;
+    bool typing_ = false;
+};
+
+// Paints and edits the register's cells: check boxes centred in their cells
+// and answered by a click, text cells edited in a PRCellEditor. The key that
+// ends an edit (Return, keypad Enter, Tab, Shift+Tab) is recorded for the
+// commit before the cell is committed, at once: the commit needs to know it,
+// and Qt's own handling of Return would commit on a later turn of the loop.
+// Esc closes the editor without committing.
+class PRRegisterItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+  public:
+    PRRegisterItemDelegate(PRWindowController& controller, PRTableView& table);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+    // Where a cell's check box is drawn and clicked: centred in the cell.
+    static QRect checkBoxRect(const QStyleOptionViewItem& option, const QWidget* widget);
+    // Commits the editor's text, with the key that ended the edit.
+    void commitEditor(QWidget* editor, CellEndKey key);
+
+  protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+  private:
+    void endEditing(QWidget* editor, CellEndKey key, EndEditHint hint);
+    void complete(PRCellEditor* editor) const;
+
+    PRWindowController& controller_;
+    PRTableView& table_;
+    // Set while a commit runs: an alert it shows takes the focus from the
+    // editor, which must not commit a second time.
+    bool committing_ = false;
+};

@@ -1,0 +1,262 @@
+#include "register/window/register_table_model.h"
+
+#include "foundation/kernel.h"
+#include "foundation/kolor.h"
+#include "register/app/pref_controller.h"
+#include "register/window/window_controller.h"
+
+#include <QBrush>
+
+namespace {
+
+bool IsRightAligned(RegisterColumn column) {
+    return column == kColumnDate || column == kColumnPayment || column == kColumnDeposit ||
+           column == kColumnBalance;
+}
+
+}  // namespace
+
+PRRegisterTableModel::PRRegisterTableModel(PRWindowController& controller, QObject* parent)
+    : QAbstractTableModel(parent), controller_(controller) {}
+
+int PRRegisterTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+
+int PRRegisterTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+bool PRRegisterTableModel::isCheckBoxColumn(RegisterColumn column) {
+    return column == kColumnCleared || column == kColumnTax || column == kColumnVoid;
+}
+
+Qt::Alignment PRRegisterTableModel::alignmentOf(RegisterColumn column) {
+    return (IsRightAligned(column) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+bool PRRegisterTableModel::balanceShown() const {
+    const PRDocument* document = controller_.document();
+    return document && document->showBalance(false);
+}
+
+QVariant PRRegisterTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) {
+        return {};
+    }
+    const int64_t row = index.row();
+    const auto column = RegisterColumn(index.column());
+    switch (role) {
+        case Qt::DisplayRole:
+            return displayValue(row, column);
+        case Qt::EditRole: {
+            const PRTransactionRef transaction = controller_.selectedTransactionForRow(row);
+            if (!transaction) {
+                return QString();
+            }
+            // The duplicate mark is not part of the number.
+            if (column == kColumnNumber && transaction->type() == kTypeCheck) {
+                return QString::number(transaction->checkNumber());
+            }
+            return transaction->displayTextForColumn(column);
+        }
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(alignmentOf(column));
+        case Qt::ForegroundRole:
+            return foreground(row, column);
+        case Qt::BackgroundRole:
+            return background(row, column);
+        case Qt::CheckStateRole:
+            return checkState(row, column);
+        default:
+            return {};
+    }
+}
+
+QVariant PRRegisterTableModel::displayValue(int64_t row, RegisterColumn column) const {
+    const PRTransactionRef transaction = controller_.selectedTransactionForRow(row);
+    if (!transaction || isCheckBoxColumn(column)) {
+        return {};
+    }
+    if (column == kColumnBalance && !balanceShown()) {
+        return {};
+    }
+    const QString text = transaction->displayTextForColumn(column);
+    return text.isNull() ? QVariant() : QVariant(text);
+}
+
+QVariant PRRegisterTableModel::foreground(int64_t row, RegisterColumn column) const {
+    const PRTransactionRef transaction = controller_.selectedTransactionForRow(row);
+    if (!transaction) {
+        return {};
+    }
+    if (transaction->voided()) {
+        return QBrush(GrayColor(4));
+    }
+    const bool redNegatives = PRPrefController::sharedInstance().redNegatives();
+    if ((column == kColumnNumber && transaction->duplicate()) ||
+        (column == kColumnBalance && redNegatives && transaction->balance() < 0)) {
+        return QBrush(g_redColor);
+    }
+    return {};
+}
+
+QVariant PRRegisterTableModel::checkState(int64_t row, RegisterColumn column) const {
+    const PRTransactionRef transaction = controller_.selectedTransactionForRow(row);
+    if (!transaction || !isCheckBoxColumn(column)) {
+        return {};
+    }
+    if (column == kColumnCleared) {
+        switch (transaction->clearState()) {
+            case kClearedNow:
+                return Qt::PartiallyChecked;
+            case kReconciled:
+                return Qt::Checked;
+            default:
+                return Qt::Unchecked;
+        }
+    }
+    const bool on = column == kColumnTax ? transaction->tax() : transaction->voided();
+    return on ? Qt::Checked : Qt::Unchecked;
+}
+
+QVariant PRRegisterTableModel::background(int64_t row, RegisterColumn column) const {
+    const PRTransactionRef transaction = controller_.selectedTransactionForRow(row);
+    if (!transaction || !transaction->isHighlighted() || isCheckBoxColumn(column)) {
+        return {};
+    }
+    return QBrush(PRPrefController::sharedInstance().highlightColor());
+}
+
+bool PRRegisterTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || !value.canConvert<QString>()) {
+        return false;
+    }
+    controller_.setObjectValue(value.toString(), RegisterColumn(index.column()), index.row());
+    return true;
+}
+
+Qt::ItemFlags PRRegisterTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    Qt::ItemFlags flags = Qt::ItemIsEnabled;
+    if (controller_.shouldSelectRow(index.row())) {
+        flags |= Qt::ItemIsSelectable;
+    }
+    if (controller_.shouldEditTableColumn(RegisterColumn(index.column()), index.row())) {
+        flags |= Qt::ItemIsEditable;
+    }
+    return flags;
+}
+
+QVariant PRRegisterTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    const auto column = RegisterColumn(section);
+    switch (role) {
+        case Qt::DisplayRole:
+            return g_columNames[size_t(column)];
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(isCheckBoxColumn(column) ? Qt::AlignCenter : alignmentOf(column));
+        case Qt::InitialSortOrderRole:
+            return Qt::AscendingOrder;
+        default:
+            return {};
+    }
+}
+
+void PRRegisterTableModel::reloadData() {
+    const int wanted = int(rowCountFor(controller_.displayedCount()));
+    if (wanted != rows_) {
+        // A new count means a new list (a find, all rows again): the view
+        // starts over, which is far cheaper than moving each row.
+        beginResetModel();
+        rows_ = wanted;
+        endResetModel();
+        return;
+    }
+    if (rows_ > 0) {
+        Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, kColumnCount - 1));
+    }
+}
+
+void PRRegisterTableModel::reloadRowRange(int64_t first, int64_t last, RegisterColumn column) {
+    first = qMax<int64_t>(first, 0);
+    last = qMin<int64_t>(last, rows_ - 1);
+    if (first > last) {
+        return;
+    }
+    const int left = column >= kColumnCount ? 0 : column;
+    const int right = column >= kColumnCount ? kColumnCount - 1 : column;
+    Q_EMIT dataChanged(index(int(first), left), index(int(last), right));
+}
+
+void PRRegisterTableModel::reloadRows(const QList<int64_t>& rows, RegisterColumn column) {
+    if (rows.isEmpty()) {
+        return;
+    }
+    // Runs of neighbouring rows go as one change.
+    QList<int64_t> sorted = rows;
+    std::sort(sorted.begin(), sorted.end());
+    int64_t first = sorted.front();
+    int64_t last = first;
+    for (qsizetype i = 1; i < sorted.size(); ++i) {
+        if (sorted[i] > last + 1) {
+            reloadRowRange(first, last, column);
+            first = sorted[i];
+        }
+        last = sorted[i];
+    }
+    reloadRowRange(first, last, column);
+}
+
+void PRRegisterTableModel::insertedRows(int64_t first, int64_t count) {
+    if (count <= 0) {
+        return;
+    }
+    if (rows_ == 0) {
+        reloadData();
+        return;
+    }
+    first = qBound(int64_t(0), first, int64_t(rows_ - 1));
+    beginInsertRows({}, int(first), int(first + count - 1));
+    rows_ += int(count);
+    endInsertRows();
+}
+
+void PRRegisterTableModel::removedRows(const QList<int64_t>& rows) {
+    if (rows.isEmpty()) {
+        return;
+    }
+    if (controller_.displayedCount() == 0) {
+        reloadData();
+        return;
+    }
+    // Runs from the bottom, so that the rows above keep their indexes.
+    qsizetype i = rows.size() - 1;
+    while (i >= 0) {
+        const int64_t last = rows[i];
+        int64_t first = last;
+        while (i > 0 && rows[i - 1] == first - 1) {
+            first = rows[--i];
+        }
+        --i;
+        if (first >= 0 && last < rows_ - 1) {
+            beginRemoveRows({}, int(first), int(last));
+            rows_ -= int(last - first + 1);
+            endRemoveRows();
+        }
+    }
+}
+
+void PRRegisterTableModel::movedRow(int64_t from, int64_t to) {
+    if (from == to || from < 0 || to < 0 || from >= rows_ - 1 || to >= rows_ - 1) {
+        return;
+    }
+    // Qt names the destination as the row the moved one goes before.
+    const int destination = int(to > from ? to + 1 : to);
+    beginMoveRows({}, int(from), int(from), {}, destination);
+    endMoveRows();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "register/model/register_types.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+#include <cstdint>
+
+class PRWindowController;
+
+// The register table's model over the window's document: one row per
+// displayed transaction and, when there is any, a blank row after them. The
+// document changes under it without telling; the window controller tells it
+// which rows to reread, so the row count it reports is the one the view has
+// been told about.
+class PRRegisterTableModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    explicit PRRegisterTableModel(PRWindowController& controller, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Rows for a displayed list of the count: the blank row comes with the first.
+    static int64_t rowCountFor(int64_t displayed) { return displayed > 0 ? displayed + 1 : 0; }
+
+    // Rereads every row, the count included.
+    void reloadData();
+    // Rereads rows in one column, or in every column for kColumnCount.
+    void reloadRows(const QList<int64_t>& rows, RegisterColumn column);
+    void reloadRowRange(int64_t first, int64_t last, RegisterColumn column);
+    // The displayed list got count rows at first.
+    void insertedRows(int64_t first, int64_t count);
+    // The displayed list lost these rows (ascending).
+    void removedRows(const QList<int64_t>& rows);
+    // A row of the displayed list moved.
+    void movedRow(int64_t from, int64_t to);
+
+    static bool isCheckBoxColumn(RegisterColumn column);
+    static Qt::Alignment alignmentOf(RegisterColumn column);
+
+  private:
+    QVariant displayValue(int64_t row, RegisterColumn column) const;
+    QVariant foreground(int64_t row, RegisterColumn column) const;
+    QVariant checkState(int64_t row, RegisterColumn column) const;
+    QVariant background(int64_t row, RegisterColumn column) const;
+    bool balanceShown() const;
+
+    PRWindowController& controller_;
+    int rows_ = 0;
+};

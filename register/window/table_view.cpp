@@ -1,0 +1,214 @@
+#include "register/window/table_view.h"
+
+#include "foundation/char_types.h"
+#include "register/app/pref_controller.h"
+#include "register/window/register_cell_delegate.h"
+#include "register/window/register_table_model.h"
+#include "register/window/window_controller.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+PRTableView::PRTableView(PRWindowController& controller, QWidget* parent)
+    : QTableView(parent), controller_(controller) {
+    cellDelegate_ = new PRRegisterItemDelegate(controller, *this);
+    setItemDelegate(cellDelegate_);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(ExtendedSelection);
+    setEditTriggers(DoubleClicked | EditKeyPressed);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setShowGrid(true);
+    setAlternatingRowColors(false);
+    setHorizontalScrollMode(ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setHighlightSections(false);
+    typeSelectTimer_.invalidate();
+}
+
+bool PRTableView::isBlankRow(int row) const {
+    return row >= 0 && row >= controller_.displayedCount();
+}
+
+void PRTableView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid()) {
+        return;
+    }
+    if (suppressScroll_.isValid() && suppressScroll_.row() == index.row()) {
+        return;
+    }
+    QTableView::scrollTo(index, hint);
+    CenterRow(this, index.row());
+}
+
+std::optional<QString> PRTableView::completionFor(RegisterColumn column, const QString& text) const {
+    if (column == kColumnNumber) {
+        if (text.size() != 1) {
+            return std::nullopt;
+        }
+        const QChar letter(LowerCaseChar(text.front().unicode()));
+        if (TypeOfChar(letter.unicode()) == CharType::Digit) {
+            return std::nullopt;
+        }
+        for (TransactionType slot = 0; slot <= kTypeLastCustom; ++slot) {
+            const std::optional<QString>& name = g_typeNames[size_t(slot)];
+            if (name && !name->isEmpty() && name->front() == letter) {
+                return name;
+            }
+        }
+        return std::nullopt;
+    }
+    if (column == kColumnDescription && PRPrefController::sharedInstance().autoComplete()) {
+        return controller_.descriptionCompletion(text);
+    }
+    return std::nullopt;
+}
+
+QWidget* PRTableView::currentEditor() const {
+    return state() == EditingState ? indexWidget(currentIndex()) : nullptr;
+}
+
+bool PRTableView::isEditing(const QWidget* editor) const {
+    QWidget* open = currentEditor();
+    return open && (!editor || open == editor);
+}
+
+bool PRTableView::commitEditing() {
+    QWidget* editor = currentEditor();
+    if (!editor) {
+        return true;
+    }
+    QPointer<QWidget> guarded(editor);
+    cellDelegate_->commitEditor(editor, CellEndKey::None);
+    if (guarded && isEditing(guarded)) {
+        closeEditor(guarded, QAbstractItemDelegate::NoHint);
+    }
+    setFocus(Qt::OtherFocusReason);
+    return !isEditing();
+}
+
+void PRTableView::abortEditing() {
+    if (QWidget* editor = currentEditor()) {
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
+void PRTableView::editCell(int64_t row, RegisterColumn column) {
+    const QModelIndex cell = model()->index(int(row), column);
+    if (!cell.isValid()) {
+        return;
+    }
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+    edit(cell);
+}
+
+QModelIndex PRTableView::nextEditableCell(const QModelIndex& from, bool forward) const {
+    if (!from.isValid()) {
+        return {};
+    }
+    const int step = forward ? 1 : -1;
+    int row = from.row();
+    int column = from.column() + step;
+    // This row's cells, then the next row's.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (; column >= 0 && column < kColumnCount; column += step) {
+            const QModelIndex cell = model()->index(row, column);
+            if (!isColumnHidden(column) && (cell.flags() & Qt::ItemIsEditable)) {
+                return cell;
+            }
+        }
+        row += step;
+        if (row < 0 || row >= model()->rowCount()) {
+            return {};
+        }
+        column = forward ? 0 : kColumnCount - 1;
+    }
+    return {};
+}
+
+QModelIndex PRTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    if (cursorAction == MoveNext || cursorAction == MovePrevious) {
+        return nextEditableCell(currentIndex(), cursorAction == MoveNext);
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+void PRTableView::mousePressEvent(QMouseEvent* event) {
+    suppressScroll_ = QPersistentModelIndex();
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && isBlankRow(index.row())) {
+        // The blank row is never selected.
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    if (index.isValid() && PRRegisterTableModel::isCheckBoxColumn(RegisterColumn(index.column()))) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = visualRect(index);
+        if (PRRegisterItemDelegate::checkBoxRect(option, this).contains(event->position().toPoint())) {
+            setSuppressScrollEvent(index);
+        }
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void PRTableView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && isBlankRow(index.row())) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void PRTableView::keyPressEvent(QKeyEvent* event) {
+    suppressScroll_ = QPersistentModelIndex();
+    if (state() != EditingState) {
+        switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                controller_.editSelectedRow();
+                event->accept();
+                return;
+            case Qt::Key_Delete:
+            case Qt::Key_Backspace:
+                controller_.sendActionIfEnabled(QStringLiteral("delete"));
+                event->accept();
+                return;
+            default:
+                break;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void PRTableView::keyboardSearch(const QString& search) {
+    const int64_t count = controller_.displayedCount();
+    if (search.isEmpty() || count == 0) {
+        return;
+    }
+    const bool goesOn =
+        typeSelectTimer_.isValid() && typeSelectTimer_.elapsed() < QApplication::keyboardInputInterval();
+    typeSelectString_ = goesOn ? typeSelectString_ + search : search;
+    typeSelectTimer_.start();
+    const int64_t selected = SelectedRow(this);
+    // A new search starts below the selection; typing on looks at it again.
+    int64_t start = selected < 0 ? 0 : (goesOn ? selected : selected + 1);
+    if (start >= count) {
+        start = 0;
+    }
+    const int64_t end = start > 0 ? start - 1 : count;
+    const int64_t row = controller_.nextTypeSelectMatch(start, end, typeSelectString_);
+    if (row >= 0) {
+        SelectAndCenter(this, row);
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "register/model/register_types.h"
+#include "shell/controls/table_centering.h"
+
+#include <QElapsedTimer>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTableView>
+
+#include <optional>
+
+class PRRegisterItemDelegate;
+class PRWindowController;
+
+// The register's table: centres every row it scrolls to (except during a
+// check box click), completes transaction types and known descriptions while
+// a cell is typed, moves with Tab through the editable cells of a row, throws
+// the edit away on Esc, and selects by typing in the sort column.
+class PRTableView : public QTableView, public KLCentersWhenScrolling {
+    Q_OBJECT
+  public:
+    PRTableView(PRWindowController& controller, QWidget* parent = nullptr);
+
+    PRRegisterItemDelegate* cellDelegate() const { return cellDelegate_; }
+
+    bool shouldNotCenterTwice() const override { return true; }
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void keyboardSearch(const QString& search) override;
+
+    // Scrolling to this cell is left out while its click is handled.
+    const QPersistentModelIndex& suppressScrollEvent() const { return suppressScroll_; }
+    void setSuppressScrollEvent(const QModelIndex& index) { suppressScroll_ = index; }
+
+    // The proposal for the text typed so far into a cell of the column.
+    std::optional<QString> completionFor(RegisterColumn column, const QString& text) const;
+
+    // The editor is the open editor of the current cell.
+    bool isEditing(const QWidget* editor = nullptr) const;
+    QWidget* currentEditor() const;
+    // Commits the cell being edited; YES when none is left open.
+    bool commitEditing();
+    // Closes the cell being edited without committing (Esc).
+    void abortEditing();
+    // Starts editing the cell with its text selected.
+    void editCell(int64_t row, RegisterColumn column);
+
+  protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    QModelIndex nextEditableCell(const QModelIndex& from, bool forward) const;
+    bool isBlankRow(int row) const;
+
+    PRWindowController& controller_;
+    PRRegisterItemDelegate* cellDelegate_ = nullptr;
+    QPersistentModelIndex suppressScroll_;
+    QString typeSelectString_;
+    QElapsedTimer typeSelectTimer_;
+};

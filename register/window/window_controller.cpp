@@ -1,0 +1,531 @@
+#include "register/window/window_controller.h"
+
+#include "foundation/path_strings.h"
+#include "foundation/string_helpers.h"
+#include "platform/notification_center.h"
+#include "platform/notification_names.h"
+#include "register/app/pref_controller.h"
+#include "register/model/register_snapshot.h"
+#include "register/window/register_table_model.h"
+#include "register/window/status_view.h"
+#include "register/window/table_view.h"
+#include "shell/toolbar/toolbar_view.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+DayIndex g_newTransactionDate = 0;
+QColor g_redColor(220, 33, 0);
+
+namespace {
+
+// Wide enough for the default toolbar and the columns shown at first.
+constexpr int kMinimumWidth = 800;
+constexpr int kMinimumHeight = 400;
+// A screen at least this wide gets a window of three quarters of its width.
+constexpr int kWideScreen = 1250;
+
+// The window's content: the toolbar along the top and, below it, the view
+// that holds the table and the status line. The toolbar moves the container
+// itself as it shows, hides or changes height; a resize puts it below the
+// toolbar again.
+class RegisterContent : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+    void setParts(KLToolbarView* toolbar, QWidget* container) {
+        toolbar_ = toolbar;
+        container_ = container;
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (!toolbar_ || !container_) {
+            return;
+        }
+        const QRect bar = toolbar_->geometry();
+        toolbar_->setGeometry(bar.x(), bar.y(), width() - bar.x(), bar.height());
+        const int top = toolbar_->isShown() ? qMax(0, bar.y() + bar.height()) : 0;
+        container_->setGeometry(0, top, width(), qMax(0, height() - top));
+    }
+
+  private:
+    KLToolbarView* toolbar_ = nullptr;
+    QWidget* container_ = nullptr;
+};
+
+int TextWidth(const QFontMetrics& metrics, const QString& text) {
+    return metrics.horizontalAdvance(text) + 16;
+}
+
+}  // namespace
+
+PRWindowController* PRWindowController::create(std::unique_ptr<PRDocument> document) {
+    if (!document) {
+        document = std::make_unique<PRDocument>();
+    }
+    return new PRWindowController(std::move(document));
+}
+
+PRWindowController::PRWindowController(std::unique_ptr<PRDocument> document)
+    : KLDocumentWC(std::move(document)) {
+    buildWindow();
+    awakeFromNib();
+}
+
+PRWindowController::~PRWindowController() {
+    KLNotificationCenter::defaultCenter().removeObserver(this);
+    action_dispatch::removeResponder(this);
+    // The undo records refer to the document's rows; they go first.
+    undoManager_.reset();
+    reconciliation_.reset();
+}
+
+PRDocument* PRWindowController::document() const {
+    return static_cast<PRDocument*>(doc());
+}
+
+void PRWindowController::buildWindow() {
+    QMainWindow* mainWindow = window();
+    mainWindow->setMinimumSize(kMinimumWidth, kMinimumHeight);
+    auto* content = new RegisterContent(mainWindow);
+    mainWindow->setCentralWidget(content);
+    toolbarView_ = new KLToolbarView(content);
+    containerView_ = new QWidget(content);
+    containerLayout_ = new QVBoxLayout(containerView_);
+    containerLayout_->setContentsMargins(0, 0, 0, 0);
+    containerLayout_->setSpacing(0);
+    tableModel_ = new PRRegisterTableModel(*this, this);
+    transactionTable_ = new PRTableView(*this, containerView_);
+    transactionTable_->setModel(tableModel_);
+    containerLayout_->addWidget(transactionTable_, 1);
+    statusView_ = new PRStatusView(*this, containerView_);
+    containerLayout_->addWidget(statusView_);
+    reconciliation_ = std::make_unique<PRReconciliation>(*this, containerView_);
+    containerLayout_->insertWidget(0, reconciliation_->pane());
+    toolbarView_->setContainerView(containerView_);
+    content->setParts(toolbarView_, containerView_);
+    action_dispatch::setResponder(content, this);
+
+    QHeaderView* header = transactionTable_->horizontalHeader();
+    const QFontMetrics metrics(transactionTable_->font());
+    const int money = TextWidth(metrics, QStringLiteral("$000,000.00"));
+    const int date = TextWidth(metrics, QStringLiteral("00/00/0000"));
+    const int stamp = TextWidth(metrics, QStringLiteral("00/00/0000 00:00"));
+    const int widths[kColumnCount] = {stamp,
+                                      stamp,
+                                      date,
+                                      TextWidth(metrics, QStringLiteral("discover")),
+                                      0,
+                                      TextWidth(metrics, g_columNames[kColumnCleared]),
+                                      money,
+                                      money,
+                                      money + 10,
+                                      TextWidth(metrics, g_columNames[kColumnTax]),
+                                      TextWidth(metrics, g_columNames[kColumnVoid]),
+                                      0};
+    // Description and Memo share what the others leave, so the columns fit
+    // the window at any size.
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (widths[column] == 0) {
+            header->setSectionResizeMode(column, QHeaderView::Stretch);
+        } else {
+            header->resizeSection(column, widths[column]);
+        }
+    }
+    header->setMinimumSectionSize(24);
+
+    connect(transactionTable_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { tableViewSelectionDidChange(); });
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
+        sortDescriptorsDidChange(RegisterColumn(section), order == Qt::AscendingOrder);
+    });
+}
+
+void PRWindowController::awakeFromNib() {
+    undoManager_ = std::make_unique<KLUndoManager>();
+    undoManager_->setDelegate(this);
+    undoManager_->setBufferSize(sizeof(RegisterUndoData));
+    undoManager_->setCapacity(50);
+    observeNotifications();
+    toolbarView_->awakeFromNib(this);
+    document()->setWindowFrameSource([this] { return QRectF(window()->geometry()); });
+}
+
+// The cell being edited is committed before the base asks whether the window
+// may close, so that it counts as a change to save.
+bool PRWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window() && event->type() == QEvent::Close && !isClosed()) {
+        normalize();
+    }
+    return KLDocumentWC::eventFilter(watched, event);
+}
+
+void PRWindowController::observeNotifications() {
+    KLNotificationCenter& center = KLNotificationCenter::defaultCenter();
+    center.addObserver(this, QString::fromLatin1(notification::kNormalize), nullptr,
+                       [this](const KLNotification& note) {
+                           if (!note.object || note.object == static_cast<const void*>(document())) {
+                               normalize();
+                           }
+                       });
+    center.addObserver(this, QString::fromLatin1(kRedrawRegisterWindows), nullptr,
+                       [this](const KLNotification&) { refreshTable(); });
+    center.addObserver(this, QString::fromLatin1(notification::kDarkMode), nullptr,
+                       [this](const KLNotification&) {
+                           refreshTable();
+                           statusView_->update();
+                       });
+}
+
+// --- Showing
+
+void PRWindowController::prepareToShow() {
+    placeWindow();
+    showDocument();
+    // Typing goes to the register, not to the toolbar's search field.
+    transactionTable_->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, this, [this] { selectAndShowLastTrans(); });
+}
+
+void PRWindowController::showDocument() {
+    PRDocument* doc = document();
+    transactionTable_->setColumnHidden(kColumnEntryDate, !doc->showEntryDate());
+    transactionTable_->setColumnHidden(kColumnChangeDate, !doc->showChangeDate());
+    doc->regenerateTransactions();
+    updateBalances();
+    tableModel_->reloadData();
+    {
+        const QSignalBlocker blocker(transactionTable_->horizontalHeader());
+        transactionTable_->horizontalHeader()->setSortIndicator(
+            doc->currentColumn(), doc->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+    showAccountTab();
+    reconciliation_->resume();
+    toolbarItemsChanged(toolbarView_);
+    redrawStatus();
+}
+
+void PRWindowController::placeWindow() {
+    QMainWindow* mainWindow = window();
+    const QRect stored = document()->windowFrame().toAlignedRect();
+    // A frame kept by another computer may lie beyond every screen here.
+    if (!stored.isEmpty() && QGuiApplication::screenAt(stored.center())) {
+        mainWindow->setGeometry(stored);
+        return;
+    }
+    QScreen* screen = mainWindow->screen() ? mainWindow->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        mainWindow->setWindowState(mainWindow->windowState() | Qt::WindowMaximized);
+        return;
+    }
+    const QRect visible = screen->availableGeometry();
+    if (visible.width() >= kWideScreen) {
+        mainWindow->setGeometry(visible.x(), visible.y(), int(std::floor(visible.width() * 0.75)),
+                                visible.height());
+    } else {
+        mainWindow->setWindowState(mainWindow->windowState() | Qt::WindowMaximized);
+    }
+}
+
+KLToolbarSegments* PRWindowController::accountSwitch() const {
+    return qobject_cast<KLToolbarSegments*>(
+        toolbarView_->viewForGuid(QString::fromLatin1(kAccountSwitchGuid)));
+}
+
+void PRWindowController::showAccountTab() {
+    if (KLToolbarSegments* segments = accountSwitch()) {
+        segments->selectTab(document()->showChecking() ? 0 : 1);
+    }
+}
+
+QString PRWindowController::defaultFileName() const {
+    return stringByAppendingPathExtension(nameForSave(), QString::fromLatin1(kRegisterExtension));
+}
+
+void PRWindowController::refreshTable() {
+    tableModel_->reloadData();
+}
+
+void PRWindowController::redrawStatus() {
+    statusView_->update();
+}
+
+void PRWindowController::setFreshTransaction(PRTransactionRef transaction) {
+    freshTransaction_ = std::move(transaction);
+}
+
+// --- Data source and delegate
+
+int64_t PRWindowController::displayedCount() const {
+    const PRDocument* doc = document();
+    return doc ? doc->displayTrans().size() : 0;
+}
+
+bool PRWindowController::shouldSelectRow(int64_t row) const {
+    return row >= 0 && row < displayedCount();
+}
+
+bool PRWindowController::shouldEditTableColumn(RegisterColumn column, int64_t row) const {
+    static constexpr bool kEditable[kColumnCount] = {false, false, true,  true,  true,  false,
+                                                     true,  true,  false, false, false, true};
+    const PRDocument* doc = document();
+    return doc && !doc->isLocked() && row >= 0 && row < displayedCount() && column >= 0 &&
+           column < kColumnCount && kEditable[column];
+}
+
+void PRWindowController::tableViewSelectionDidChange() {
+    redrawStatus();
+    if (!keepFreshOnSelection_) {
+        setFreshTransaction(nullptr);
+    }
+    updateHighlightTool();
+}
+
+void PRWindowController::updateHighlightTool() {
+    toolbarView_->setEnabledForToolWithAction(!document()->isLocked() && SelectedRow(transactionTable_) >= 0,
+                                              QStringLiteral("highlight"));
+}
+
+void PRWindowController::sortDescriptorsDidChange(RegisterColumn column, bool ascending) {
+    PRDocument* doc = document();
+    if (column == kColumnBalance || column < 0 || column >= kColumnCount) {
+        // Running balances follow the date order; the column is not sorted.
+        const QSignalBlocker blocker(transactionTable_->horizontalHeader());
+        transactionTable_->horizontalHeader()->setSortIndicator(
+            doc->currentColumn(), doc->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+        return;
+    }
+    if (column == doc->currentColumn() && ascending == doc->sortAscending()) {
+        return;
+    }
+    normalize();
+    const RegisterColumn previous = doc->currentColumn();
+    const bool amountSwap = (previous == kColumnPayment && column == kColumnDeposit) ||
+                            (previous == kColumnDeposit && column == kColumnPayment);
+    const PRTransactionList kept = amountSwap ? PRTransactionList() : selectedTransactions();
+    doc->setCurrentColumn(column);
+    doc->setSortAscending(ascending);
+    sortTablePreservingSelection(kept);
+    redrawStatus();
+}
+
+int64_t PRWindowController::nextTypeSelectMatch(int64_t start, int64_t end, const QString& string) const {
+    const PRDocument* doc = document();
+    const RegisterColumn column = doc->currentColumn();
+    if (column != kColumnNumber && column != kColumnDescription && column != kColumnDeposit &&
+        column != kColumnMemo) {
+        return -1;
+    }
+    const PRTransactionList& rows = doc->displayTrans();
+    const int64_t count = rows.size();
+    const auto matches = [&](int64_t row) {
+        return hasFuzzyPrefix(rows[row]->displayTextForColumn(column), string);
+    };
+    const int64_t last = (end < start || end > count) ? count : end;
+    for (int64_t row = qMax<int64_t>(start, 0); row < last; ++row) {
+        if (matches(row)) {
+            return row;
+        }
+    }
+    if (end < start && end >= 1) {
+        for (int64_t row = 0; row < qMin(end, count); ++row) {
+            if (matches(row)) {
+                return row;
+            }
+        }
+    }
+    return -1;
+}
+
+std::optional<QString> PRWindowController::descriptionCompletion(const QString& text) const {
+    const QStringList& names = document()->nameStrings();
+    if (text.isEmpty() || names.isEmpty()) {
+        return std::nullopt;
+    }
+    const Qt::CaseSensitivity rule =
+        PRPrefController::sharedInstance().matchCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const auto beginsWithText = [&](const QString& name) {
+        return name.size() >= text.size() && QStringView(name).left(text.size()).compare(text, rule) == 0;
+    };
+    int64_t low = 0;
+    int64_t high = names.size();
+    int64_t found = -1;
+    while (low < high) {
+        const int64_t middle = (low + high) / 2;
+        const QString& name = names[middle];
+        const int order = QString::compare(text, name, rule);
+        if (order == 0 || (order < 0 && name.size() > text.size() && beginsWithText(name))) {
+            found = middle;
+            break;
+        }
+        if (order > 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (found < 0) {
+        return std::nullopt;
+    }
+    while (found > 0 && beginsWithText(names[found - 1])) {
+        --found;
+    }
+    return names[found];
+}
+
+void PRWindowController::editSelectedRow() {
+    const int64_t row = SelectedRow(transactionTable_);
+    if (row < 0 || row >= displayedCount()) {
+        sendActionIfEnabled(QStringLiteral("addTransaction"));
+        return;
+    }
+    const QModelIndex current = transactionTable_->currentIndex();
+    const RegisterColumn column = current.isValid() && current.row() == row &&
+                                          shouldEditTableColumn(RegisterColumn(current.column()), row)
+                                      ? RegisterColumn(current.column())
+                                      : kColumnDate;
+    if (shouldEditTableColumn(column, row)) {
+        transactionTable_->editCell(row, column);
+    } else {
+        QApplication::beep();
+    }
+}
+
+// --- Helpers
+
+PRTransactionRef PRWindowController::selectedTransactionForRow(int64_t row) const {
+    const PRDocument* doc = document();
+    if (!doc || row < 0 || row >= doc->displayTrans().size()) {
+        return nullptr;
+    }
+    return doc->displayTrans()[row];
+}
+
+PRTransactionList PRWindowController::selectedTransactions(QList<int64_t>* rows) const {
+    QList<int64_t> selected;
+    if (const QItemSelectionModel* selection = transactionTable_->selectionModel()) {
+        for (const QModelIndex& index : selection->selectedRows()) {
+            if (index.row() < displayedCount()) {
+                selected.append(index.row());
+            }
+        }
+    }
+    std::sort(selected.begin(), selected.end());
+    PRTransactionList transactions;
+    transactions.reserve(selected.size());
+    for (int64_t row : selected) {
+        transactions.append(selectedTransactionForRow(row));
+    }
+    if (rows) {
+        *rows = std::move(selected);
+    }
+    return transactions;
+}
+
+int64_t PRWindowController::indexForTransaction(const PRTransaction& transaction,
+                                                const PRTransactionList& list) const {
+    const TransactionOrder order = document()->transactionOrder();
+    int64_t low = 0;
+    int64_t high = list.size();
+    while (low < high) {
+        const int64_t middle = (low + high) / 2;
+        const KLOrdering ordering = transaction.compare(*list[middle], order);
+        if (ordering == KLOrdering::Ascending) {
+            high = middle;
+        } else if (ordering == KLOrdering::Same) {
+            return middle + 1;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
+}
+
+void PRWindowController::selectRows(const QList<int64_t>& rows) {
+    QItemSelection selection;
+    for (int64_t row : rows) {
+        const QModelIndex index = tableModel_->index(int(row), 0);
+        selection.select(index, index);
+    }
+    QItemSelectionModel* model = transactionTable_->selectionModel();
+    if (!rows.isEmpty()) {
+        model->setCurrentIndex(tableModel_->index(int(rows.front()), kColumnDate),
+                               QItemSelectionModel::NoUpdate);
+    }
+    model->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void PRWindowController::sortTablePreservingSelection(const PRTransactionList& transactions) {
+    PRDocument* doc = document();
+    doc->sortTransactions();
+    updateBalances();
+    transactionTable_->clearSelection();
+    tableModel_->reloadData();
+    if (transactions.isEmpty()) {
+        SelectAndCenter(transactionTable_, 0);
+        return;
+    }
+    QSet<const PRTransaction*> wanted;
+    for (const PRTransactionRef& transaction : transactions) {
+        wanted.insert(transaction.get());
+    }
+    QList<int64_t> rows;
+    const PRTransactionList& shown = doc->displayTrans();
+    for (qsizetype row = 0; row < shown.size() && rows.size() < wanted.size(); ++row) {
+        if (wanted.contains(shown[row].get())) {
+            rows.append(row);
+        }
+    }
+    if (rows.size() == 1) {
+        SelectAndCenter(transactionTable_, rows.front());
+    } else if (!rows.isEmpty()) {
+        selectRows(rows);
+        CenterSelection(transactionTable_);
+    }
+}
+
+void PRWindowController::updateBalances() {
+    PRDocument* doc = document();
+    if (!doc->showBalance(false)) {
+        return;
+    }
+    // Every row's balance is reread: only the visible ones are drawn.
+    doc->currentAccount().setBalancesInTransactions(doc->displayTrans(), nullptr);
+    tableModel_->reloadRowRange(0, displayedCount() - 1, kColumnBalance);
+}
+
+void PRWindowController::redrawRows(const QList<int64_t>& rows, RegisterColumn column) {
+    tableModel_->reloadRows(rows, column);
+}
+
+void PRWindowController::normalize() {
+    transactionTable_->commitEditing();
+}
+
+void PRWindowController::forceDateColumn() {
+    PRDocument* doc = document();
+    if (doc->currentColumn() == kColumnDate) {
+        return;
+    }
+    doc->setCurrentColumn(kColumnDate);
+    const QSignalBlocker blocker(transactionTable_->horizontalHeader());
+    transactionTable_->horizontalHeader()->setSortIndicator(
+        kColumnDate, doc->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void PRWindowController::selectAndShowLastTrans() {
+    const PRDocument* doc = document();
+    if (doc->currentColumn() == kColumnDate && doc->sortAscending() && displayedCount() > 0) {
+        SelectAndCenter(transactionTable_, displayedCount() - 1);
+    }
+}

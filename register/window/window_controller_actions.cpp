@@ -1,0 +1,449 @@
+// The commands of the register window.
+
+#include "register/app/pref_controller.h"
+#include "register/file/register_pasteboard.h"
+#include "register/model/account.h"
+#include "register/model/find_criteria.h"
+#include "register/window/register_table_model.h"
+#include "register/window/status_view.h"
+#include "register/window/table_view.h"
+#include "register/window/window_controller.h"
+#include "shell/services/alert.h"
+#include "shell/services/alert_controller.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QPrinter>
+#include <QSet>
+#include <QTimer>
+
+namespace {
+
+QString PasteboardType() {
+    return QString::fromLatin1(kTransactionsPasteboardType);
+}
+
+}  // namespace
+
+// --- Rows
+
+void PRWindowController::addTransaction() {
+    if (!transactionTable_->commitEditing()) {
+        return;
+    }
+    transactionTable_->setFocus(Qt::OtherFocusReason);
+    if (freshTransaction_) {
+        setFreshTransaction(nullptr);
+        addTransactionLater();
+        return;
+    }
+    PRDocument* doc = document();
+    if (doc->isLocked() || !recordUndo(kUndoShownAccount, kUndoNewTransaction, {})) {
+        return;
+    }
+    auto transaction = std::make_shared<PRTransaction>();
+    const uint64_t now = CurrentTimeStamp();
+    transaction->setModificationTime(now);
+    transaction->setEntryTime(now);
+    transaction->setDate(g_newTransactionDate != 0 ? g_newTransactionDate : DayIndexForToday());
+    transaction->setType(kTypeDebit);
+    doc->currentAccount().transactions().append(transaction);
+    int64_t row = displayedCount();
+    if (doc->currentColumn() == kColumnDate && PRPrefController::sharedInstance().sortDateChange()) {
+        row = indexForTransaction(*transaction, doc->displayTrans());
+    } else if (const int64_t selected = SelectedRow(transactionTable_); selected >= 0) {
+        row = selected + 1;
+    }
+    insertDisplayedRows(row, {transaction});
+    SelectAndCenter(transactionTable_, row);
+    transactionTable_->editCell(row, kColumnDate);
+    setFreshTransaction(transaction);
+    redrawStatus();
+}
+
+void PRWindowController::insertDisplayedRows(int64_t first, const PRTransactionList& rows) {
+    PRTransactionList& shown = document()->displayTrans();
+    first = qBound(int64_t(0), first, int64_t(shown.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        shown.insert(first + i, rows[i]);
+    }
+    tableModel_->insertedRows(first, rows.size());
+}
+
+void PRWindowController::removeDisplayedRows(const QList<int64_t>& rows) {
+    PRDocument* doc = document();
+    PRTransactionList& shown = doc->displayTrans();
+    QSet<const PRTransaction*> removed;
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        removed.insert(shown[*it].get());
+        shown.removeAt(*it);
+    }
+    doc->currentAccount().transactions().removeIf(
+        [&removed](const PRTransactionRef& row) { return removed.contains(row.get()); });
+    tableModel_->removedRows(rows);
+}
+
+bool PRWindowController::deleteSelection() {
+    normalize();
+    QList<int64_t> rows;
+    const PRTransactionList selected = selectedTransactions(&rows);
+    // Nothing selected: nothing to take back either.
+    if (selected.isEmpty() || !recordUndo(kUndoShownAccount, kUndoDelete, {})) {
+        return false;
+    }
+    PRDocument* doc = document();
+    Money balanceChange = 0;
+    Money clearedChange = 0;
+    for (const PRTransactionRef& transaction : selected) {
+        if (transaction->voided()) {
+            continue;
+        }
+        balanceChange -= transaction->amount();
+        if (doc->reconciling() && transaction->clearState() == kClearedNow) {
+            clearedChange -= transaction->amount();
+        }
+    }
+    removeDisplayedRows(rows);
+    const int64_t remaining = displayedCount();
+    if (remaining > 0) {
+        SelectAndCenter(transactionTable_,
+                        qMin<int64_t>(remaining - 1, rows.back() - int64_t(rows.size()) + 1));
+    }
+    doc->currentAccount().updateBalance(balanceChange);
+    if (doc->reconciling()) {
+        doc->updateClearedAmount(clearedChange);
+        updateReconcileStatus();
+    }
+    updateBalances();
+    redrawStatus();
+    return true;
+}
+
+void PRWindowController::cut() {
+    copy();
+    if (deleteSelection()) {
+        undoManager_->updateCurrentDescriptor(kUndoCut);
+    }
+}
+
+void PRWindowController::copy() {
+    normalize();
+    const PRTransactionList selected = selectedTransactions();
+    if (selected.isEmpty()) {
+        return;
+    }
+    auto* data = new QMimeData;
+    data->setData(PasteboardType(), TransactionsPasteboardXml(selected).toUtf8());
+    data->setText(TransactionsPasteboardText(selected));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void PRWindowController::paste() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QString xml = data && data->hasFormat(PasteboardType())
+                            ? QString::fromUtf8(data->data(PasteboardType()))
+                            : QString();
+    normalize();
+    if (!transactionTable_->commitEditing()) {
+        return;
+    }
+    PRDocument* doc = document();
+    const PastedTransactions read = xml.isEmpty() ? PastedTransactions() : ReadPastedTransactions(xml, doc);
+    const PRTransactionList& pasted = read.transactions;
+    const Money sum = read.sum;
+    // Marks read from the pasteboard are not the window's selection.
+    doc->clearSelectionForUndo();
+    for (const PRTransactionRef& transaction : pasted) {
+        transaction->setSelected(false);
+    }
+    if (pasted.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    if (!recordUndo(kUndoShownAccount, kUndoPaste, {})) {
+        return;
+    }
+    doc->currentAccount().transactions().append(pasted);
+    doc->currentAccount().updateBalance(sum);
+    const int64_t selected = SelectedRow(transactionTable_);
+    const int64_t first = selected >= 0 ? selected + 1 : displayedCount();
+    insertDisplayedRows(first, pasted);
+    QList<int64_t> rows;
+    for (qsizetype i = 0; i < pasted.size(); ++i) {
+        rows.append(first + i);
+    }
+    selectRows(rows);
+    CenterSelection(transactionTable_);
+    updateBalances();
+    if (doc->reconciling()) {
+        updateReconcileStatus();
+    }
+    redrawStatus();
+}
+
+// --- Flags
+
+PRTransactionList PRWindowController::recordSelectionChange(int32_t descriptor, QList<int64_t>* rows) {
+    PRTransactionList selected = selectedTransactions(rows);
+    // Nothing selected: no change, and no step either.
+    if (selected.isEmpty() || !recordUndo(kUndoShownAccountChange, descriptor, selected)) {
+        return {};
+    }
+    return selected;
+}
+
+void PRWindowController::changeCleared() {
+    QList<int64_t> rows;
+    const PRTransactionList selected = recordSelectionChange(kUndoClearedFlag, &rows);
+    if (selected.isEmpty()) {
+        return;
+    }
+    PRDocument* doc = document();
+    const bool reconciling = doc->reconciling();
+    for (const PRTransactionRef& transaction : selected) {
+        transaction->shiftClearState(reconciling);
+        if (reconciling) {
+            doc->updateClearedTransaction(*transaction);
+        }
+    }
+    redrawRows(rows, kColumnCleared);
+    if (reconciling) {
+        updateReconcileStatus();
+    }
+}
+
+void PRWindowController::voidTransaction(PRTransaction& transaction) {
+    PRDocument* doc = document();
+    const bool wasVoided = transaction.voided();
+    const Money amount = transaction.amount();
+    if (doc->reconciling() && !wasVoided && transaction.clearState() == kClearedNow) {
+        doc->updateClearedAmount(-amount);
+    }
+    transaction.setVoided(!wasVoided);
+    doc->currentAccount().updateBalance(wasVoided ? amount : -amount);
+}
+
+void PRWindowController::checkboxChanged(int64_t row, RegisterColumn column) {
+    PRDocument* doc = document();
+    const PRTransactionRef transaction = selectedTransactionForRow(row);
+    // A locked register takes no clicks; a click beside the boxes records nothing.
+    if (doc->isLocked() || !transaction || !PRRegisterTableModel::isCheckBoxColumn(column)) {
+        return;
+    }
+    const PRTransactionList touched{transaction};
+    if (!recordUndo(kUndoShownAccountChange, kUndoChangeTransaction, touched)) {
+        return;
+    }
+    transactionTable_->setSuppressScrollEvent(tableModel_->index(int(row), column));
+    if (column == kColumnVoid) {
+        voidTransaction(*transaction);
+        updateBalances();
+        redrawStatus();
+        refreshTable();
+    } else if (column == kColumnTax) {
+        transaction->setTax(!transaction->tax());
+        transaction->updateModificationTime();
+        redrawRows({row}, kColumnTax);
+    } else {
+        transaction->shiftClearState(doc->reconciling());
+        if (doc->reconciling()) {
+            doc->updateClearedTransaction(*transaction);
+        }
+        redrawRows({row}, kColumnCleared);
+    }
+    if (doc->reconciling()) {
+        updateReconcileStatus();
+    }
+}
+
+void PRWindowController::toggleVoid() {
+    QList<int64_t> rows;
+    const PRTransactionList selected = recordSelectionChange(kUndoVoidStatus, &rows);
+    if (selected.isEmpty()) {
+        return;
+    }
+    for (const PRTransactionRef& transaction : selected) {
+        voidTransaction(*transaction);
+    }
+    redrawRows(rows, kColumnCount);
+    updateBalances();
+    redrawStatus();
+    if (document()->reconciling()) {
+        updateReconcileStatus();
+    }
+}
+
+void PRWindowController::toggleTax() {
+    QList<int64_t> rows;
+    const PRTransactionList selected = recordSelectionChange(kUndoTaxFlag, &rows);
+    if (selected.isEmpty()) {
+        return;
+    }
+    const uint64_t now = CurrentTimeStamp();
+    for (const PRTransactionRef& transaction : selected) {
+        transaction->setTax(!transaction->tax());
+        transaction->setModificationTime(now);
+    }
+    redrawRows(rows, kColumnTax);
+}
+
+void PRWindowController::highlight() {
+    const PRTransactionList selected = recordSelectionChange(kUndoHighlight);
+    if (selected.isEmpty()) {
+        return;
+    }
+    for (const PRTransactionRef& transaction : selected) {
+        transaction->setHighlighted(!transaction->isHighlighted());
+    }
+    // Without the selection the highlight colour shows.
+    transactionTable_->clearSelection();
+    refreshTable();
+}
+
+// --- Finding and showing
+
+bool PRWindowController::findTransactions(bool textOnly) {
+    PRDocument* doc = document();
+    const PRFindCriteria& criteria = PRFindCriteria::sharedInstance();
+    const PRTransactionList& source =
+        criteria.searchCurrentOnly() ? doc->displayTrans() : doc->currentAccount().transactions();
+    PRTransactionList found;
+    for (const PRTransactionRef& transaction : source) {
+        if (criteria.matchesTransaction(*transaction, doc, textOnly)) {
+            found.append(transaction);
+        }
+    }
+    if (found.isEmpty()) {
+        QApplication::beep();
+        return false;
+    }
+    doc->setDisplayTrans(std::move(found));
+    doc->sortTransactions();
+    transactionTable_->clearSelection();
+    tableModel_->reloadData();
+    redrawStatus();
+    return true;
+}
+
+void PRWindowController::quickFind(const QString& text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    PRFindCriteria& criteria = PRFindCriteria::sharedInstance();
+    criteria.setDescription(text);
+    criteria.setMemo(text);
+    criteria.setSearchCurrentOnly(true);
+    findTransactions(true);
+}
+
+void PRWindowController::showAll() {
+    document()->regenerateTransactions();
+    sortTablePreservingSelection({});
+    redrawStatus();
+}
+
+void PRWindowController::sortNow() {
+    sortTablePreservingSelection(selectedTransactions());
+}
+
+void PRWindowController::switchAccount(bool checking) {
+    normalize();
+    if (KLToolbarSegments* segments = accountSwitch()) {
+        segments->selectTab(checking ? 0 : 1);
+    }
+    document()->setShowChecking(checking);
+    showAll();
+    selectAndShowLastTrans();
+    redrawStatus();
+}
+
+void PRWindowController::showChangeDate() {
+    PRDocument* doc = document();
+    doc->setShowChangeDate(!doc->showChangeDate());
+    transactionTable_->setColumnHidden(kColumnChangeDate, !doc->showChangeDate());
+}
+
+void PRWindowController::showEntryDate() {
+    PRDocument* doc = document();
+    doc->setShowEntryDate(!doc->showEntryDate());
+    transactionTable_->setColumnHidden(kColumnEntryDate, !doc->showEntryDate());
+}
+
+void PRWindowController::scrollSelectionToVisible() {
+    CenterSelection(transactionTable_);
+}
+
+// --- The file
+
+void PRWindowController::exportDocument() {
+    const QString folder =
+        QFileDialog::getExistingDirectory(window(), QStringLiteral("Select a folder to export to"));
+    normalize();
+    if (!folder.isEmpty()) {
+        document()->exportToFolder(folder);
+    }
+}
+
+void PRWindowController::printDocument() {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPageLayout(PRPrefController::sharedInstance().printInfo());
+    normalize();
+    document()->prepareToSave(true);
+    printWithInfo(std::move(printer), true);
+}
+
+void PRWindowController::saveDocument() {
+    normalize();
+    PRDocument* doc = document();
+    if (doc->filePath().isEmpty()) {
+        showSavePanel(kSaveOrSaveAs, false);
+        return;
+    }
+    doc->prepareToSave(true);
+    doc->save();
+}
+
+void PRWindowController::saveDocumentAs(bool forceOriginalFolder) {
+    normalize();
+    showSavePanel(kSaveOrSaveAs, forceOriginalFolder);
+}
+
+void PRWindowController::saveDocumentCopy() {
+    normalize();
+    showSavePanel(kSaveCopy, false);
+}
+
+void PRWindowController::revertDocument() {
+    normalize();
+    KLAlert::sharedInstance().startAlertMessage(
+        QStringLiteral("Revert changes to \"%1\"?").arg(miniwindowTitle()),
+        QStringLiteral(
+            "The document will be reset to the most recently saved version. Your current changes will "
+            "be lost."),
+        {QStringLiteral("Revert"), QStringLiteral("Cancel")}, false, window(),
+        [this](KLAlertController&, int64_t button, uint64_t) {
+            if (button == 0 && document()->revert()) {
+                documentDidRevert();
+            }
+        },
+        0);
+}
+
+void PRWindowController::documentDidRevert() {
+    setFreshTransaction(nullptr);
+    transactionTable_->clearSelection();
+    showDocument();
+}
+
+void PRWindowController::undoEdit() {
+    normalize();
+    undoManager_->undo();
+}
+
+void PRWindowController::redoEdit() {
+    normalize();
+    undoManager_->redo();
+}

@@ -1,0 +1,237 @@
+// The register window's dialogs and the work they hand back to it.
+
+#include "foundation/format_string.h"
+#include "foundation/path_strings.h"
+#include "foundation/text_cleanup.h"
+#include "register/dialogs/archive_year_view.h"
+#include "register/dialogs/balance_dialog.h"
+#include "register/dialogs/find_dialog.h"
+#include "register/dialogs/rename_dialog.h"
+#include "register/dialogs/transfer_dialog.h"
+#include "register/model/account.h"
+#include "register/model/reconciliation.h"
+#include "register/model/register_alerts.h"
+#include "register/model/rename_transactions.h"
+#include "register/print/print_view.h"
+#include "register/window/register_table_model.h"
+#include "register/window/table_view.h"
+#include "register/window/window_controller.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+
+namespace {
+
+// The same file, also through another spelling of its path.
+bool SamePath(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) {
+        return false;
+    }
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (first.exists() && second.exists()) {
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    }
+    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
+}
+
+}  // namespace
+
+// --- The dialogs
+
+void PRWindowController::find() {
+    normalize();
+    if (PRFindDialog::getFindCriteria(window())) {
+        findTransactions(false);
+    }
+}
+
+void PRWindowController::editBalances() {
+    normalize();
+    QPointer<PRWindowController> self(this);
+    PRBalanceDialog::runSheetForWindow(window(), *document(),
+                                       [self](Money checkingBalance, Money savingBalance) {
+                                           if (self) {
+                                               self->setBalances(checkingBalance, savingBalance);
+                                           }
+                                       });
+}
+
+void PRWindowController::transfer() {
+    normalize();
+    QPointer<PRWindowController> self(this);
+    PRTransferDialog::runSheetForWindow(window(), [self](Money amount, bool toSavings, DayIndex date) {
+        if (self) {
+            self->transfer(amount, toSavings, date);
+        }
+    });
+}
+
+void PRWindowController::renameSelected() {
+    normalize();
+    QPointer<PRWindowController> self(this);
+    PRRenameDialog::runSheetForWindow(window(), [self](const QString& name) {
+        if (self) {
+            self->renameTransactions(name);
+        }
+    });
+}
+
+void PRWindowController::reconcile() {
+    normalize();
+    reconciliation_->runDialog(window());
+}
+
+// --- What they change
+
+void PRWindowController::transfer(Money amount, bool toSavings, DayIndex date) {
+    if (!recordUndo(kUndoWholeDocument, kUndoTransfer, {})) {
+        return;
+    }
+    PRDocument* doc = document();
+    const PRTransactionRef shown = doc->transfer(amount, toSavings, date);
+    doc->regenerateTransactions();
+    sortTablePreservingSelection({shown});
+    redrawStatus();
+}
+
+void PRWindowController::setBalances(Money checkingBalance, Money savingBalance) {
+    if (!recordUndo(kUndoWholeDocument, kUndoBalances, {})) {
+        return;
+    }
+    document()->checkingAccount().setBalance(checkingBalance);
+    document()->savingAccount().setBalance(savingBalance);
+    showAll();
+}
+
+void PRWindowController::renameTransactions(const QString& name) {
+    const std::optional<QString> tidied = cleanUp(name, false, false);
+    // An empty name renames nothing, and records nothing.
+    if (!tidied) {
+        QApplication::beep();
+        return;
+    }
+    QList<int64_t> rows;
+    const PRTransactionList selected = recordSelectionChange(kUndoChangeTransaction, &rows);
+    if (selected.isEmpty()) {
+        return;
+    }
+    RenameTransactions(*document(), selected, *tidied);
+    if (document()->currentColumn() == kColumnDescription) {
+        sortTablePreservingSelection(selected);
+    } else {
+        redrawRows(rows, kColumnDescription);
+    }
+}
+
+// --- Archive of old years
+
+void PRWindowController::archiveTransactions() {
+    normalize();
+    PRDocument* doc = document();
+    YearRange years;
+    doc->checkingAccount().updateTransactionRange(&years);
+    doc->savingAccount().updateTransactionRange(&years);
+    if (years.length < 2) {
+        GiveRegisterAlert(
+            QStringLiteral("Can't archive transactions."),
+            QStringLiteral("The document does not contain transactions for more than one year."));
+        return;
+    }
+    auto* panel =
+        new QFileDialog(window(), QStringLiteral("Select a location and a name for the archive document"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setFileMode(QFileDialog::AnyFile);
+    const QString extension = QString::fromLatin1(kRegisterExtension);
+    panel->setNameFilter(QStringLiteral("%1 (*.%1 *.%2)").arg(extension, extension.toLower()));
+    panel->setDefaultSuffix(extension);
+    if (!doc->filePath().isEmpty()) {
+        panel->setDirectory(QFileInfo(doc->filePath()).absolutePath());
+    }
+    panel->selectFile(
+        FormatString(u"%@ %d.%@", {fileNameMinusExtension(nameForSave()), years.location, extension}));
+    auto* chooser = new PRArchiveYearVC(panel);
+    chooser->setYearRange(years);
+    chooser->attachToSavePanel(*panel);
+    panel->setWindowModality(Qt::WindowModal);
+    QPointer<PRWindowController> self(this);
+    connect(panel, &QFileDialog::fileSelected, this, [self, chooser](const QString& path) {
+        if (self && !path.isEmpty()) {
+            self->archiveToFile(path, int64_t(chooser->year()));
+        }
+    });
+    panel->open();
+}
+
+bool PRWindowController::openDocumentAtPath(const QString& path) const {
+    for (const KLDocumentWC* controller : KLDocumentWC::openControllers()) {
+        if (SamePath(controller->filePath(), path)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PRWindowController::archiveToFile(const QString& path, int64_t year) {
+    // Writing over an open register would lose it the next time it is saved.
+    if (openDocumentAtPath(path)) {
+        GiveRegisterAlert(
+            QStringLiteral("Can't archive transactions."),
+            FormatString(u"The document \"%@\" is open. Please choose another name for the archive.",
+                         {lastPathComponent(path)}));
+        return false;
+    }
+    if (!recordUndoOfEveryRow(kUndoWholeDocument, kUndoTransfer)) {
+        return false;
+    }
+    if (!document()->archiveToFile(path, year)) {
+        undoManager_->popUndo();
+        return false;
+    }
+    showAll();
+    return true;
+}
+
+// --- Reconciliation
+
+PRDocument& PRWindowController::reconcileDocument() {
+    return *document();
+}
+
+KLUndoManager* PRWindowController::reconcileUndoManager() {
+    return undoManager_.get();
+}
+
+void PRWindowController::markDocumentChanged() {
+    document()->setDirty(true);
+    document()->setEverEdited(true);
+    window()->setWindowModified(true);
+}
+
+void PRWindowController::reloadRows() {
+    transactionTable_->clearSelection();
+    tableModel_->reloadData();
+    updateBalances();
+    redrawStatus();
+    toolbarItemsChanged(toolbarView_);
+}
+
+void PRWindowController::setAccountSwitchEnabled(bool enabled) {
+    if (KLToolbarSegments* segments = accountSwitch()) {
+        segments->setEnabled(enabled);
+    }
+}
+
+void PRWindowController::updateReconcileStatus() {
+    reconciliation_->updateStatus();
+}
+
+// --- Printing
+
+std::unique_ptr<KLPrintView> PRWindowController::printView() {
+    return std::make_unique<PRPrintView>(document());
+}

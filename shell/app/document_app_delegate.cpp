@@ -1,0 +1,676 @@
+#include "shell/app/document_app_delegate.h"
+
+#include "foundation/file_helpers.h"
+#include "foundation/file_locator.h"
+#include "foundation/kernel.h"
+#include "platform/open_request_server.h"
+#include "platform/platform_types.h"
+#include "platform/user_defaults.h"
+#include "platform/window_order.h"
+#include "platform/window_tabbing.h"
+#include "shell/app/action_handler.h"
+#include "shell/app/framework_menus.h"
+#include "shell/app/subsystem_services.h"
+#include "shell/documents/document.h"
+#include "shell/documents/document_commands.h"
+#include "shell/documents/document_window_controller.h"
+#include "shell/documents/recent_documents.h"
+#include "shell/services/shared_panels.h"
+#include "shell/tabs/window_tab_manager.h"
+#include "shell/windows/application_windows.h"
+#include "shell/windows/panel_windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPrinter>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// Control, Option and Command held at launch skip the reopen list.
+constexpr Qt::KeyboardModifiers kSkipReopenModifiers = kControlModifier | kOptionModifier | kCommandModifier;
+constexpr int kDelayedFileForwardMs = 800;
+
+// Absolute and clean, canonical where the file exists, so that one file
+// has one spelling: it must never open in two windows.
+QString CleanFilePath(const QString& pathOrUrl) {
+    QString path = pathOrUrl;
+    if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        path = QUrl(path).toLocalFile();
+    }
+    if (path.isEmpty()) {
+        return {};
+    }
+    return KLOpenRequestServer::absolutePaths({path}, QDir::currentPath()).value(0);
+}
+
+QList<QWidget*> WindowsFrontToBack() {
+    return window_order::frontToBack(true);
+}
+
+QWidget* DocumentWindowWithSheet() {
+    for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
+        if (AttachedSheet(controller->window())) {
+            return controller->window();
+        }
+    }
+    return nullptr;
+}
+
+// Ends a field's edit: the window becomes its own focus.
+void EndEditing(QWidget* window) {
+    if (QWidget* focus = window->focusWidget()) {
+        focus->clearFocus();
+    }
+}
+
+std::unique_ptr<QPrinter> MakePrinter(const QVariantMap& settings) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const QString output = settings.value(QStringLiteral("outputFileName")).toString();
+    if (!output.isEmpty()) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(output);
+    }
+    const QString printerName = settings.value(QStringLiteral("printerName")).toString();
+    if (!printerName.isEmpty()) {
+        printer->setPrinterName(printerName);
+    }
+    const int copies = settings.value(QStringLiteral("copies"), 1).toInt();
+    printer->setCopyCount(copies > 0 ? copies : 1);
+    return printer;
+}
+
+QMainWindow* WindowOfItem(const QAction* item) {
+    if (QMainWindow* window = menu_bar_factory::windowOfItem(item)) {
+        return window;
+    }
+    return qobject_cast<QMainWindow*>(MainWindow());
+}
+
+}  // namespace
+
+// Printing at the platform's request: the files one after the other.
+struct KLDocumentAppDelegate::PrintWalk {
+    QStringList paths;
+    qsizetype next = 0;
+    QVariantMap settings;
+    bool showPanels = false;
+    PrintReplyHandler reply;
+    bool allPrinted = true;
+    bool answeredLater = false;
+    // The window whose print panel is up, and whether it opened only for
+    // printing.
+    QPointer<QMainWindow> waitingWindow;
+    bool closeWaitingWindow = false;
+    std::optional<PrintReply> result;
+};
+
+KLDocumentAppDelegate::KLDocumentAppDelegate() {
+    SetApplicationDelegate(this);
+    action_dispatch::setApplicationResponder(this);
+    quitCoordinator_.setHandlers([this] { return applicationShouldTerminate(); },
+                                 [this] { applicationWillTerminate(); });
+    actions_.add(kNewDocumentAction, [this](QAction*) { applicationOpenUntitledFile(); });
+    actions_.add(kOpenDocumentAction, [this](QAction*) { openDocument(); });
+    actions_.add(kClearRecentDocumentsAction, [](QAction*) { KLRecentDocuments::sharedInstance().clear(); });
+    actions_.add(kTerminateAction, [this](QAction*) { terminate(); });
+    actions_.add(kShowAppHelpAction, [this](QAction*) { showAppHelp(); });
+    actions_.add(kNewWindowForTabAction, [this](QAction* sender) { newWindowForTab(WindowOfItem(sender)); });
+}
+
+KLDocumentAppDelegate::~KLDocumentAppDelegate() {
+    action_dispatch::removeResponder(this);
+    if (ApplicationDelegate() == this) {
+        SetApplicationDelegate(nullptr);
+    }
+}
+
+KLDocumentAppDelegate* KLDocumentAppDelegate::current() {
+    return dynamic_cast<KLDocumentAppDelegate*>(ApplicationDelegate());
+}
+
+// Launching.
+
+void KLDocumentAppDelegate::applicationWillFinishLaunching() {
+    KLKernel::sharedInstance();
+    KLActionHandler::sharedInstance();
+    KLWindowTabManager::sharedInstance().setControllerClass(&KLDocumentWC::staticMetaObject);
+    // Quitting is the quit sequence's alone.
+    QApplication::setQuitOnLastWindowClosed(false);
+    menu_bar_factory::setSpec([this] { return menuBarSpec(); });
+    preliminaryInit();
+}
+
+void KLDocumentAppDelegate::applicationDidFinishLaunching() {
+    KLWindowTabManager& tabManager = KLWindowTabManager::sharedInstance();
+    const QStringList reopenList = filesToReopen().toStringList();
+    if (SubsystemServices().setUpTextEngine) {
+        SubsystemServices().setUpTextEngine();
+    }
+    finishingLaunch_ = true;
+    initOnLaunch();
+    launching_ = false;
+    if (!reopenList.isEmpty()) {
+        tabManager.loadWindowTabDicts();
+    }
+    if ((QGuiApplication::queryKeyboardModifiers() & kSkipReopenModifiers) != kSkipReopenModifiers) {
+        openReopenList(reopenList);
+    }
+    tabManager.restoreFrontmostTabbedWindows();
+    openQueuedFiles();
+    if (!openedWindowsAtLaunch_) {
+        applicationOpenUntitledFile();
+    }
+    if (SubsystemServices().startUpdateAutoCheck) {
+        SubsystemServices().startUpdateAutoCheck();
+    }
+    if (SubsystemServices().startNewsAutoCheck) {
+        SubsystemServices().startNewsAutoCheck();
+    }
+    finishingLaunch_ = false;
+    initAfterLaunch();
+    ClosePanels();
+}
+
+void KLDocumentAppDelegate::openReopenList(const QStringList& archives) {
+    // Saved front window first: the front window's file opens last.
+    for (auto it = archives.crbegin(); it != archives.crend(); ++it) {
+        std::unique_ptr<KLFileLocator> locator = KLFileLocator::createWithObject(*it);
+        if (!locator || !locator->verify(nullptr, false, nullptr) || locator->isInTrash()) {
+            continue;
+        }
+        if (applicationOpenFile(locator->path())) {
+            openedWindowsAtLaunch_ = true;
+        }
+    }
+}
+
+void KLDocumentAppDelegate::openQueuedFiles() {
+    openingDelayedFile_ = true;
+    const QStringList queued = openFilePaths_;
+    for (const QString& path : queued) {
+        if (applicationOpenFile(path)) {
+            openedWindowsAtLaunch_ = true;
+        }
+    }
+    openingDelayedFile_ = false;
+    openFilePaths_.clear();
+}
+
+QVariant KLDocumentAppDelegate::filesToReopen() const {
+    const QString key = reopenFilesKey();
+    return key.isEmpty() ? QVariant() : KLUserDefaults::standard().object(key);
+}
+
+bool KLDocumentAppDelegate::applicationShouldOpenUntitledFile() const {
+    return ModalWindow() == nullptr;
+}
+
+void KLDocumentAppDelegate::handleReopen() {
+    if (KLDocumentWC* front = frontmostController()) {
+        window_tabbing::makeKeyAndOrderFront(front->window());
+        return;
+    }
+    if (applicationShouldHandleReopen(false) && applicationShouldOpenUntitledFile()) {
+        applicationOpenUntitledFile();
+    }
+}
+
+void KLDocumentAppDelegate::handleOpenRequest(const QStringList& paths) {
+    if (paths.isEmpty()) {
+        handleReopen();
+    } else {
+        applicationOpenFiles(paths);
+    }
+}
+
+// Opening.
+
+bool KLDocumentAppDelegate::applicationOpenFile(const QString& path) {
+    return openFile(path, true);
+}
+
+void KLDocumentAppDelegate::applicationOpenFiles(const QStringList& paths) {
+    openFiles(paths);
+}
+
+void KLDocumentAppDelegate::openFiles(const QStringList& paths) {
+    ++openBatch_;
+    for (auto it = paths.crbegin(); it != paths.crend(); ++it) {
+        openFile(*it, false);
+    }
+}
+
+bool KLDocumentAppDelegate::openFile(const QString& pathOrUrl, bool newBatch) {
+    const QString path = CleanFilePath(pathOrUrl);
+    if (path.isEmpty() || path == QLatin1String("/")) {
+        return false;
+    }
+    if (launching_) {
+        if (shouldOpenAfterLaunch(path)) {
+            openFilePaths_.append(path);
+        }
+        return true;
+    }
+    if (QMainWindow* shown = windowForFile(path)) {
+        window_tabbing::makeKeyAndOrderFront(shown);
+        return true;
+    }
+    KLWindowTabManager& tabManager = KLWindowTabManager::sharedInstance();
+    QString tabIdentifier;
+    QVariantMap* record = tabManager.tabDictForFile(path, &tabIdentifier);
+    if (newBatch) {
+        ++openBatch_;
+    }
+    QMainWindow* window = openFileWithTabIdentifier(path, tabIdentifier);
+    if (!window) {
+        return false;
+    }
+    installMenuBar(window);
+    if (record) {
+        tabManager.assignWindow(window, record, tabIdentifier, path);
+    } else if (!tabIdentifier.isEmpty()) {
+        tabManager.forceWindow(window, tabIdentifier);
+    }
+    bringForwardLater(window);
+    recordRecentFile(path);
+    return true;
+}
+
+void KLDocumentAppDelegate::bringForwardLater(QMainWindow* window) {
+    QTimer::singleShot(openingDelayedFile_ ? kDelayedFileForwardMs : 0, window,
+                       [window] { window_tabbing::makeKeyAndOrderFront(window); });
+}
+
+QMainWindow* KLDocumentAppDelegate::windowForFile(const QString& path) {
+    const QString wanted = CleanFilePath(path);
+    if (wanted.isEmpty()) {
+        return nullptr;
+    }
+    const QList<KLDocumentWC*> open = KLDocumentWC::openControllers();
+    for (auto it = open.crbegin(); it != open.crend(); ++it) {
+        const QString shown = (*it)->filePath();
+        if (!shown.isEmpty() && (shown == wanted || CleanFilePath(shown) == wanted)) {
+            return (*it)->window();
+        }
+    }
+    return nullptr;
+}
+
+KLDocumentWC* KLDocumentAppDelegate::frontmostController() const {
+    for (QWidget* window : window_order::frontToBack()) {
+        KLDocumentWC* controller = KLDocumentWC::controllerOfWindow(window);
+        if (controller && !controller->isClosed()) {
+            return controller;
+        }
+    }
+    return nullptr;
+}
+
+void KLDocumentAppDelegate::recordRecentFile(const QString& path) {
+    if (path.isEmpty() || !shouldRecordInRecents(path) || QFileInfo(path).isDir()) {
+        return;
+    }
+    KLRecentDocuments::sharedInstance().noteNewRecentDocument(path);
+}
+
+bool KLDocumentAppDelegate::shouldBringWindowForward(const QWidget* window) const {
+    return KLDocumentWC::controllerOfWindow(window) != nullptr;
+}
+
+void KLDocumentAppDelegate::allowTabbing(QMainWindow* window) {
+    if (window) {
+        window_tabbing::setTabbingMode(window, window_tabbing::TabbingMode::Automatic);
+    }
+}
+
+void KLDocumentAppDelegate::installMenuBar(QMainWindow* window) {
+    if (!window) {
+        return;
+    }
+    menu_bar_factory::install(window);
+    KLDocumentWC* controller = KLDocumentWC::controllerOfWindow(window);
+    if (controller && !action_dispatch::responder(window)) {
+        new KLDocumentCommands(window);
+    }
+}
+
+// Untitled windows.
+
+bool KLDocumentAppDelegate::applicationOpenUntitledFile() {
+    if (launching_) {
+        return false;
+    }
+    KLWindowTabManager& tabManager = KLWindowTabManager::sharedInstance();
+    QString tabIdentifier = tabManager.windowTabIdentifier();
+    if (tabIdentifier.isEmpty()) {
+        bool ok = false;
+        const QString mainIdentifier = tabManager.mainWindowTabIdentifier(&ok);
+        if (ok) {
+            tabIdentifier = mainIdentifier;
+        }
+    }
+    QMainWindow* window = openUntitled(tabIdentifier);
+    installMenuBar(window);
+    return window != nullptr;
+}
+
+void KLDocumentAppDelegate::newWindowForTab(QMainWindow* sender) {
+    KLWindowTabManager& tabManager = KLWindowTabManager::sharedInstance();
+    if (sender) {
+        tabManager.setWindowTabIdentifier(window_tabbing::tabbingIdentifier(sender));
+    }
+    applicationOpenUntitledFile();
+    tabManager.setWindowTabIdentifier(QString());
+}
+
+// Printing.
+
+KLDocumentAppDelegate::PrintReply KLDocumentAppDelegate::applicationPrintFiles(const QStringList& paths,
+                                                                               const QVariantMap& settings,
+                                                                               bool showPrintPanels,
+                                                                               PrintReplyHandler reply) {
+    if (paths.isEmpty() || printWalk_) {
+        return PrintReply::Failure;
+    }
+    printWalk_ = std::make_unique<PrintWalk>();
+    printWalk_->paths = paths;
+    printWalk_->settings = settings;
+    printWalk_->showPanels = showPrintPanels;
+    printWalk_->reply = std::move(reply);
+    printNextFile();
+    if (printWalk_ && printWalk_->result) {
+        const PrintReply result = *printWalk_->result;
+        printWalk_.reset();
+        quitWhenNoDocumentWindowIsLeft();
+        return result;
+    }
+    printWalk_->answeredLater = true;
+    return PrintReply::ReplyLater;
+}
+
+void KLDocumentAppDelegate::printNextFile() {
+    PrintWalk& walk = *printWalk_;
+    while (walk.next < walk.paths.size()) {
+        const QString path = CleanFilePath(walk.paths[walk.next++]);
+        QMainWindow* window = windowForFile(path);
+        const bool openedForPrinting = !window;
+        if (window) {
+            window_tabbing::makeKeyAndOrderFront(window);
+        } else if (applicationOpenFile(path)) {
+            window = windowForFile(path);
+        }
+        KLDocumentWC* controller = KLDocumentWC::controllerOfWindow(window);
+        if (!controller) {
+            walk.allPrinted = false;
+            continue;
+        }
+        const uint32_t result = controller->printWithInfo(MakePrinter(walk.settings), walk.showPanels);
+        if (result == kPrintLater) {
+            walk.waitingWindow = window;
+            walk.closeWaitingWindow = openedForPrinting;
+            return;
+        }
+        if (result != kPrintRan) {
+            walk.allPrinted = false;
+        }
+        if (openedForPrinting) {
+            closeWindow(window, controller);
+        }
+    }
+    finishPrintWalk();
+}
+
+void KLDocumentAppDelegate::replyToOpenOrPrint(DelegateReply reply) {
+    if (!printWalk_ || !printWalk_->waitingWindow) {
+        return;
+    }
+    PrintWalk& walk = *printWalk_;
+    QMainWindow* window = walk.waitingWindow;
+    walk.waitingWindow = nullptr;
+    if (reply != DelegateReply::Success) {
+        walk.allPrinted = false;
+    }
+    if (walk.closeWaitingWindow) {
+        // The panel's sheet is still closing on it.
+        QTimer::singleShot(0, window,
+                           [this, window] { closeWindow(window, KLDocumentWC::controllerOfWindow(window)); });
+    }
+    printNextFile();
+}
+
+void KLDocumentAppDelegate::finishPrintWalk() {
+    PrintWalk& walk = *printWalk_;
+    walk.result = walk.allPrinted ? PrintReply::Success : PrintReply::Failure;
+    if (!walk.answeredLater) {
+        return;
+    }
+    const PrintReplyHandler reply = walk.reply;
+    const PrintReply result = *walk.result;
+    printWalk_.reset();
+    if (reply) {
+        reply(result);
+    }
+    QTimer::singleShot(0, this, [this] { quitWhenNoDocumentWindowIsLeft(); });
+}
+
+// Closing.
+
+void KLDocumentAppDelegate::closeWindow(QWidget* window, KLDocumentWC* controller) {
+    if (!controller) {
+        controller = KLDocumentWC::controllerOfWindow(window);
+    }
+    if (controller) {
+        controller->closeWindow();
+    } else if (window) {
+        window->close();
+    }
+}
+
+void KLDocumentAppDelegate::lastDocumentWindowClosed() {
+    // On Linux a process without windows has no menu bar left to be reached
+    // by: closing the last document window quits, through the quit sequence.
+    QTimer::singleShot(0, this, [this] { quitWhenNoDocumentWindowIsLeft(); });
+}
+
+void KLDocumentAppDelegate::quitWhenNoDocumentWindowIsLeft() {
+    if (launching_ || quitCoordinator_.isQuitting() || printWalk_ ||
+        !KLDocumentWC::openControllers().isEmpty()) {
+        return;
+    }
+    terminate();
+}
+
+// Quitting.
+
+KLQuitCoordinator::TerminateReply KLDocumentAppDelegate::applicationShouldTerminate() {
+    // A window whose sheet (a question, a panel) is up cannot be asked
+    // another question, and its sheet would never continue the quit.
+    if (DocumentWindowWithSheet()) {
+        QApplication::beep();
+        return KLQuitCoordinator::TerminateReply::Cancel;
+    }
+    normalize();
+    openFilePaths_.clear();
+    KLWindowTabManager::sharedInstance().prepareToSaveState();
+    closeCleanWindowsForQuit();
+    for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
+        if (controller->doc() && controller->doc()->isDirty()) {
+            closeNextDirtyWindow();
+            return KLQuitCoordinator::TerminateReply::Later;
+        }
+    }
+    return KLQuitCoordinator::TerminateReply::Now;
+}
+
+void KLDocumentAppDelegate::closeCleanWindowsForQuit() {
+    const QList<QWidget*> windows = WindowsFrontToBack();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        QWidget* window = *it;
+        if (IsPanelWindow(window)) {
+            continue;
+        }
+        KLDocumentWC* controller = KLDocumentWC::controllerOfWindow(window);
+        if (!controller || controller->isClosed()) {
+            if (!controller && window->isVisible()) {
+                closeWindow(window, nullptr);
+            }
+            continue;
+        }
+        EndEditing(window);
+        KLDocument* document = controller->doc();
+        const QString path = controller->filePath();
+        if (document && !document->privateDocument() && !path.isEmpty()) {
+            openFilePaths_.prepend(path);
+        }
+        if (document && document->isDirty()) {
+            continue;
+        }
+        KLWindowTabManager::sharedInstance().registerWindowTab(controller->window(), path);
+        closeWindow(window, controller);
+    }
+}
+
+void KLDocumentAppDelegate::closeNextDirtyWindow() {
+    if (quitCoordinator_.state() != KLQuitCoordinator::State::Asking) {
+        return;
+    }
+    for (QWidget* window : WindowsFrontToBack()) {
+        if (!IsPanelWindow(window) && !stepQuitWalk(window)) {
+            return;
+        }
+    }
+    replyToApplicationShouldTerminate(true);
+}
+
+// One window of the quit walk; NO when the walk waits (a question is up) or
+// was cancelled.
+bool KLDocumentAppDelegate::stepQuitWalk(QWidget* window) {
+    KLDocumentWC* controller = KLDocumentWC::controllerOfWindow(window);
+    if (!controller) {
+        if (window->isVisible()) {
+            closeWindow(window, nullptr);
+        }
+        return true;
+    }
+    if (controller->isClosed()) {
+        return true;
+    }
+    if (AttachedSheet(window)) {
+        // Not a question of this walk: it would never answer the walk.
+        replyToApplicationShouldTerminate(false);
+        return false;
+    }
+    // A document saved while an earlier question was up needs no question.
+    if (controller->doc() && controller->doc()->isDirty()) {
+        if (!controller->windowShouldClose(this)) {
+            replyToApplicationShouldTerminate(false);
+            return false;
+        }
+        if (AttachedSheet(window)) {
+            return false;
+        }
+    } else {
+        KLWindowTabManager::sharedInstance().registerWindowTab(controller->window(), controller->filePath());
+    }
+    closeWindow(window, controller);
+    return true;
+}
+
+void KLDocumentAppDelegate::replyToApplicationShouldTerminate(bool terminateNow) {
+    quitCoordinator_.replyToTerminate(terminateNow);
+}
+
+void KLDocumentAppDelegate::applicationWillTerminate() {
+    prepareToQuit();
+    const QString supportFolder =
+        PathForUserFolder(kApplicationSupportFolder) + QStringLiteral("/Harrowmint/");
+    QStringList archives;
+    if (saveWorkspace()) {
+        for (const QString& path : std::as_const(openFilePaths_)) {
+            if (path.startsWith(supportFolder) && !rememberShoeboxFile(path)) {
+                continue;
+            }
+            const QString archive = KLFileLocator(path).archive(false);
+            if (!archive.isEmpty()) {
+                archives.append(archive);
+            }
+        }
+    }
+    saveFilesToReopen(archives);
+    KLWindowTabManager::sharedInstance().saveStateToPrefs();
+    KLUserDefaults::standard().sync();
+}
+
+void KLDocumentAppDelegate::saveFilesToReopen(const QStringList& archives) {
+    const QString key = reopenFilesKey();
+    if (key.isEmpty()) {
+        return;
+    }
+    if (archives.isEmpty()) {
+        KLUserDefaults::standard().remove(key);
+    } else {
+        KLUserDefaults::standard().setValue(key, archives);
+    }
+}
+
+// Help.
+
+void KLDocumentAppDelegate::showAppHelp() {
+    if (SubsystemServices().displayHelp) {
+        SubsystemServices().displayHelp(kNotFound);
+    }
+}
+
+void KLDocumentAppDelegate::showNonContextualHelp() {
+    showAppHelp();
+}
+
+// Commands.
+
+KLMenuBarSpec KLDocumentAppDelegate::menuBarSpec() const {
+    return FrameworkMenuBarSpec();
+}
+
+void KLDocumentAppDelegate::openDocument() {
+    QStringList filters;
+    for (const QString& type : KLDocumentWC::saveTypes()) {
+        filters.append(QStringLiteral("%1 (*.%1 *.%2)").arg(type, type.toLower()));
+    }
+    filters.append(QStringLiteral("All files (*)"));
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        MainWindow(), QStringLiteral("Select a file to open"), QString(), filters.join(QStringLiteral(";;")));
+    if (!chosen.isEmpty()) {
+        QTimer::singleShot(0, this, [this, chosen] { openFiles(chosen); });
+    }
+}
+
+bool KLDocumentAppDelegate::respondsToAction(const QString& action) const {
+    return actions_.contains(action);
+}
+
+void KLDocumentAppDelegate::performAction(const QString& action, QAction* sender) {
+    actions_.perform(action, sender);
+}
+
+bool KLDocumentAppDelegate::validateAction(const QString& action, QAction* item) {
+    if (action == QLatin1String(kTerminateAction)) {
+        return true;
+    }
+    if (action == QLatin1String(kClearRecentDocumentsAction)) {
+        return !KLRecentDocuments::sharedInstance().paths().isEmpty();
+    }
+    if (ModalWindow()) {
+        return false;
+    }
+    if (action == QLatin1String(kShowAppHelpAction)) {
+        return bool(SubsystemServices().displayHelp);
+    }
+    return true;
+}

@@ -1,0 +1,5 @@
+#include "shell/app/document_app_hooks.h"
+
+KLDocumentAppHooks* DocumentAppHooks() {
+    return dynamic_cast<KLDocumentAppHooks*>(ApplicationDelegate());
+}

@@ -1,0 +1,6 @@
+#include "shell/app/subsystem_services.h"
+
+KLSubsystemServices& SubsystemServices() {
+    static KLSubsystemServices* services = new KLSubsystemServices;
+    return *services;
+}

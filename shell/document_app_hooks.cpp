@@ -1,5 +1,0 @@
-#include "shell/document_app_hooks.h"
-
-KLDocumentAppHooks* DocumentAppHooks() {
-    return dynamic_cast<KLDocumentAppHooks*>(ApplicationDelegate());
-}

@@ -1,0 +1,238 @@
+#include "shell/documents/document.h"
+
+#include "foundation/error_text.h"
+#include "foundation/file_helpers.h"
+#include "foundation/kernel_delegate.h"
+#include "foundation/log_entry.h"
+#include "foundation/path_strings.h"
+#include "foundation/string_helpers.h"
+#include "platform/notification_center.h"
+#include "platform/notification_names.h"
+#include "shell/documents/document_window_controller.h"
+#include "shell/documents/safe_file_replace.h"
+#include "shell/services/alert.h"
+#include "shell/windows/view_redisplay.h"
+
+#include <QFile>
+#include <QMainWindow>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t kOwnerReadWrite = 0600;
+
+KLError FolderInTheWay() {
+    KLError error = KLError::fromErrno(EISDIR);
+    error.failureReason = QStringLiteral("A folder has that name.");
+    return error;
+}
+
+// Register.ext gets Register~.ext, a name without an extension Name~.
+QString BackupPathFor(const QString& folder, const QString& name) {
+    const QString extension = pathExtension(name);
+    if (extension.isEmpty()) {
+        return stringByAppendingPathComponent(folder, name + QLatin1Char('~'));
+    }
+    return stringByAppendingFile(folder, fileNameMinusExtension(name) + QLatin1Char('~'), extension);
+}
+
+}  // namespace
+
+struct KLDocument::SaveTarget {
+    QString path;       // where the contents go
+    QString name;       // its file name, for the messages
+    QString temporary;  // GUID.ext beside it
+    QString backup;     // name~.ext beside it; empty without backups
+};
+
+void ShowSaveFailedAlert(const QString& information) {
+    KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Save failed."), information);
+}
+
+KLDocument::KLDocument() = default;
+
+KLDocument::~KLDocument() {
+    KLNotificationCenter::defaultCenter().removeObserver(this);
+}
+
+QMainWindow* KLDocument::window() const {
+    return windowController_ ? windowController_->window() : nullptr;
+}
+
+bool KLDocument::save() {
+    return !filePath_.isEmpty() && saveTo(filePath_, true, false);
+}
+
+bool KLDocument::saveTo(const QString& path, bool inPlace, bool asCopy) {
+    finalSavePath_ = path;
+    SaveTarget target;
+    target.path = path;
+    target.name = lastPathComponent(path);
+    const QString folder = stringByDeletingLastPathComponent(path);
+    target.temporary = stringByAppendingPathComponent(folder, guidString());
+    const QString extension = pathExtension(path);
+    if (!extension.isEmpty()) {
+        target.temporary = stringByAppendingPathExtension(target.temporary, extension);
+    }
+    if (makeBackups() && ItemExistsAtPath(path)) {
+        target.backup = BackupPathFor(folder, target.name);
+    }
+    FinderAttributes attributes;
+    GetFinderAttributes(filePath_, &attributes);
+    if (refuseFolderAt(target) || !writeTemporaryFile(target, inPlace)) {
+        finalSavePath_.clear();
+        return false;
+    }
+    const ReplaceResult replaced = MoveIntoPlace(target.temporary, target.path, target.backup);
+    if (replaced.outcome == ReplaceOutcome::BackupFailed) {
+        failSave(target,
+                 QStringLiteral("I can't rename the old version of \"%1\" to the backup name \"%2\": %3")
+                     .arg(target.name, target.backup, reason(replaced.error)));
+        return false;
+    }
+    QString savedPath = target.path;
+    if (replaced.outcome == ReplaceOutcome::MoveFailed) {
+        // The contents are safe under the temporary name: the save stands.
+        savedPath = target.temporary;
+        ShowSaveFailedAlert(
+            QStringLiteral("I can't save \"%1\" to the requested name; it was saved with the name \"%2\": %3")
+                .arg(target.name, lastPathComponent(target.temporary), reason(replaced.error)));
+    }
+    applyFinderAttributes(savedPath, attributes, inPlace);
+    if (!asCopy && !forceSaveCopy_) {
+        adoptSavedFile(savedPath);
+    }
+    finalSavePath_.clear();
+    return true;
+}
+
+bool KLDocument::refuseFolderAt(const SaveTarget& target) {
+    if (IsFolderAtPath(target.path)) {
+        ShowSaveFailedAlert(QStringLiteral("I can't save the document to \"%1\". %2")
+                                .arg(target.name, reason(FolderInTheWay())));
+        return true;
+    }
+    if (!target.backup.isEmpty() && IsFolderAtPath(target.backup)) {
+        ShowSaveFailedAlert(
+            QStringLiteral("I can't rename the old version of \"%1\" to the backup name \"%2\": %3")
+                .arg(target.name, target.backup, reason(FolderInTheWay())));
+        return true;
+    }
+    return false;
+}
+
+bool KLDocument::writeTemporaryFile(const SaveTarget& target, bool inPlace) {
+    KLError error;
+    bool written = CreatePrivateFile(target.temporary, &error);
+    if (written) {
+        forceSaveCopy_ = false;
+        written = saveCore(target.temporary, inPlace, &error) &&
+                  FinishWrittenFile(target.temporary, PermissionsForReplacing(target.path), &error);
+    }
+    if (!written) {
+        failSave(target,
+                 QStringLiteral("I can't save the document to \"%1\". %2").arg(target.name, reason(error)));
+    }
+    return written;
+}
+
+void KLDocument::failSave(const SaveTarget& target, const QString& information) {
+    ShowSaveFailedAlert(information);
+    removeItemAtPath(target.temporary);
+    finalSavePath_.clear();
+}
+
+void KLDocument::applyFinderAttributes(const QString& savedPath, FinderAttributes attributes, bool inPlace) {
+    if (!inPlace && !modifyFinderAttributes(&attributes)) {
+        return;
+    }
+    // The permissions were settled before the rename.
+    attributes.mode = 0;
+    SetFinderAttributes(savedPath, attributes);
+}
+
+void KLDocument::adoptSavedFile(const QString& savedPath) {
+    filePath_ = savedPath;
+    attachToSavedFile();
+    setWindowTitle();
+    if (QMainWindow* w = window()) {
+        w->setWindowModified(false);
+    }
+    KLNotificationCenter::defaultCenter().post(QString::fromLatin1(notification::kDocumentRename), this);
+    if (KLKernelDelegate* delegate = ApplicationDelegate()) {
+        delegate->recordRecentFile(savedPath);
+    }
+    dirty_ = false;
+}
+
+bool KLDocument::readLock(const QString& path, bool* extensionHidden) {
+    FinderAttributes attributes;
+    GetFinderAttributes(path, &attributes);
+    *extensionHidden = attributes.extensionHidden != 0;
+    if (attributes.locked) {
+        return true;
+    }
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status = {};
+    uint32_t permissions = 0;
+    if (stat(native.constData(), &status) == 0) {
+        permissions = status.st_mode & 07777;
+    } else {
+        LogString(
+            QStringLiteral("Can't get permissions for %1. %2").arg(path, reason(KLError::fromErrno(errno))));
+    }
+    return access(native.constData(), W_OK) != 0 || (permissions & kOwnerReadWrite) != kOwnerReadWrite;
+}
+
+void KLDocument::setWindowTitle() {
+    QString title;
+    if (!filePath_.isEmpty()) {
+        bool extensionHidden = false;
+        locked_ = readLock(filePath_, &extensionHidden);
+        title = extensionHidden ? fileNameMinusExtension(filePath_) : lastPathComponent(filePath_);
+        title += windowTitleSuffix();
+        if (locked_) {
+            title += QStringLiteral(" \u2014 [Locked]");
+        }
+    } else {
+        title = untitledWindowName() + windowTitleSuffix();
+    }
+    QMainWindow* w = window();
+    if (!w) {
+        return;
+    }
+    w->setWindowFilePath(filePath_);
+    // The placeholder shows the edited mark.
+    w->setWindowTitle(title + QStringLiteral("[*]"));
+}
+
+bool KLDocument::revert() {
+    if (filePath_.isEmpty() || !loadNativeFile(filePath_)) {
+        return false;
+    }
+    if (windowController_) {
+        windowController_->clearUndoHistory();
+    }
+    if (QMainWindow* w = window()) {
+        w->setWindowModified(false);
+        if (QWidget* content = w->centralWidget()) {
+            RedisplaySubviewsOfView(content);
+        }
+    }
+    dirty_ = false;
+    return true;
+}
+
+bool KLDocument::loadNativeFile(const QString& path) {
+    filePath_ = path;
+    setWindowTitle();
+    return true;
+}
+
+bool KLDocument::saveCore(const QString& path, bool inPlace, KLError* error) {
+    return false;
+}

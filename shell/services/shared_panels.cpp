@@ -1,0 +1,42 @@
+#include "shell/services/shared_panels.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
+
+namespace {
+
+bool IsSharedPanel(const QWidget* window) {
+    return window->windowModality() == Qt::NonModal;
+}
+
+void ClosePanel(QFontDialog* panel) {
+    QObject::disconnect(panel, &QFontDialog::currentFontChanged, nullptr, nullptr);
+    QObject::disconnect(panel, &QFontDialog::fontSelected, nullptr, nullptr);
+    if (panel->isVisible()) {
+        panel->hide();
+    }
+}
+
+void ClosePanel(QColorDialog* panel) {
+    QObject::disconnect(panel, &QColorDialog::currentColorChanged, nullptr, nullptr);
+    QObject::disconnect(panel, &QColorDialog::colorSelected, nullptr, nullptr);
+    if (panel->isVisible()) {
+        panel->hide();
+    }
+}
+
+}  // namespace
+
+void ClosePanels() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!IsSharedPanel(window)) {
+            continue;
+        }
+        if (auto* fontPanel = qobject_cast<QFontDialog*>(window)) {
+            ClosePanel(fontPanel);
+        } else if (auto* colorPanel = qobject_cast<QColorDialog*>(window)) {
+            ClosePanel(colorPanel);
+        }
+    }
+}

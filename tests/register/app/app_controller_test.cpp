@@ -1,0 +1,171 @@
+// The register application's launch, its windows for files and untitled
+// documents, and its own commands.
+
+#include "register/app/app_controller.h"
+#include "platform/user_defaults.h"
+#include "shell/app/document_application.h"
+#include "tests/register/window/register_window_test_support.h"
+#include "tests/support/test_environment.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+namespace register_testing {
+namespace {
+
+class AppControllerTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        app = PRAppController::create();
+        ASSERT_TRUE(app);
+        app->quitCoordinator().setTerminator([] {});
+        // Closing the last window quits, which marks the run as done.
+        KLUserDefaults::standard().setValue(QString::fromLatin1(PRAppController::kRunKey), false);
+    }
+
+    void TearDown() override {
+        for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
+            controller->doc()->setDirty(false);
+            controller->closeWindow();
+        }
+        Settle();
+    }
+
+    void launch(const QStringList& paths = {}) {
+        StartDocumentApplication(*app, paths, nullptr);
+        Settle();
+    }
+
+    static QList<PRWindowController*> registerWindows() {
+        QList<PRWindowController*> windows;
+        for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
+            if (auto* window = qobject_cast<PRWindowController*>(controller)) {
+                windows.append(window);
+            }
+        }
+        return windows;
+    }
+
+    QString copyOfFixture() {
+        const QString path = folder.filePath(QStringLiteral("household.HMpennyroll"));
+        QFile::copy(testing_support::FixturePath(QStringLiteral("household.HMpennyroll")), path);
+        return path;
+    }
+
+    AlertRecorder alerts;
+    QTemporaryDir folder;
+    std::unique_ptr<PRAppController> app;
+};
+
+TEST_F(AppControllerTest, ThereIsOneApplicationController) {
+    EXPECT_EQ(PRAppController::sharedInstance(), app.get());
+    EXPECT_EQ(PRAppController::create(), nullptr);
+    EXPECT_EQ(app->reopenFilesKey(), QStringLiteral("hmpennyroll.openFiles"));
+    EXPECT_EQ(app->aboutString(), QStringLiteral("Paperless register for checking and savings accounts."));
+}
+
+TEST_F(AppControllerTest, LaunchingOpensAnUntitledRegisterWithItsMenus) {
+    launch();
+    const QList<PRWindowController*> windows = registerWindows();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows.front()->window()->isVisible());
+    EXPECT_EQ(windows.front()->miniwindowTitle(), QStringLiteral("Untitled"));
+    EXPECT_EQ(KLDocumentWC::saveTypes(), QStringList{QStringLiteral("HMpennyroll")});
+    EXPECT_EQ(g_newTransactionDate, DayIndexForToday());
+    QStringList menus;
+    for (QAction* action : windows.front()->window()->menuBar()->actions()) {
+        menus.append(action->text());
+    }
+    EXPECT_EQ(menus,
+              (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Transaction"),
+                           QStringLiteral("View"), QStringLiteral("Window"), QStringLiteral("Help")}));
+}
+
+TEST_F(AppControllerTest, AFileOpensInTheBlankUntitledWindow) {
+    launch();
+    PRWindowController* blank = registerWindows().front();
+    ASSERT_TRUE(app->openFile(copyOfFixture(), true));
+    ASSERT_EQ(registerWindows().size(), 1);
+    EXPECT_EQ(registerWindows().front(), blank);
+    EXPECT_FALSE(blank->document()->displayTrans().isEmpty());
+    EXPECT_EQ(blank->miniwindowTitle(), QStringLiteral("household.HMpennyroll"));
+}
+
+TEST_F(AppControllerTest, AWindowOnceTypedInIsNotReused) {
+    launch();
+    PRWindowController* untitled = registerWindows().front();
+    untitled->addTransaction();
+    Settle();
+    untitled->undoEdit();
+    ASSERT_FALSE(untitled->document()->isDirty());
+    ASSERT_TRUE(app->openFile(copyOfFixture(), true));
+    EXPECT_EQ(registerWindows().size(), 2);
+    EXPECT_TRUE(untitled->document()->filePath().isEmpty());
+}
+
+TEST_F(AppControllerTest, ADamagedFileIsToldAndItsWindowCloses) {
+    launch();
+    const QString path = folder.filePath(QStringLiteral("damaged.HMpennyroll"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<pennyroll version=\"1\"><accounts><account");
+    file.close();
+    EXPECT_FALSE(app->openFile(path, true));
+    EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("Can't open file.")});
+    Settle();
+    EXPECT_TRUE(registerWindows().isEmpty()) << "the blank window it was read into closed";
+}
+
+TEST_F(AppControllerTest, TheFirstRunOpensTheDocumentOfAnEarlierRelease) {
+    const QString path = copyOfFixture();
+    KLUserDefaults::standard().setValue(QString::fromLatin1(PRAppController::kOldOpenDocKey), path);
+    launch();
+    EXPECT_TRUE(app->firstV2Run());
+    ASSERT_EQ(registerWindows().size(), 1);
+    EXPECT_EQ(registerWindows().front()->filePath(), path);
+    app->prepareToQuit();
+    EXPECT_TRUE(KLUserDefaults::standard().boolean(QString::fromLatin1(PRAppController::kRunKey)));
+}
+
+TEST_F(AppControllerTest, AfterTheFirstRunTheOldDocumentIsLeftAlone) {
+    KLUserDefaults::standard().setValue(QString::fromLatin1(PRAppController::kRunKey), true);
+    KLUserDefaults::standard().setValue(QString::fromLatin1(PRAppController::kOldOpenDocKey),
+                                        copyOfFixture());
+    launch();
+    EXPECT_FALSE(app->firstV2Run());
+    ASSERT_EQ(registerWindows().size(), 1);
+    EXPECT_TRUE(registerWindows().front()->filePath().isEmpty());
+}
+
+TEST_F(AppControllerTest, QuittingCommitsTheCellBeingEdited) {
+    launch();
+    PRWindowController* window = registerWindows().front();
+    window->addTransaction();
+    Settle();
+    QTest::keyClicks(window->transactionTable()->currentEditor(), QStringLiteral("1/2/2024"));
+    app->normalize();
+    EXPECT_EQ(window->document()->displayTrans().front()->date(), 20240102);
+    EXPECT_FALSE(window->transactionTable()->isEditing());
+}
+
+TEST_F(AppControllerTest, AModalWindowDisablesTheApplicationsCommands) {
+    launch();
+    const QStringList commands{QStringLiteral("newUntitledDocument"), QStringLiteral("openDocument"),
+                               QStringLiteral("runPageLayout"), QStringLiteral("showPreferences")};
+    for (const QString& command : commands) {
+        EXPECT_TRUE(app->validateAction(command, nullptr)) << command.toStdString();
+    }
+    QDialog modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    Settle();
+    for (const QString& command : commands) {
+        EXPECT_FALSE(app->validateAction(command, nullptr)) << command.toStdString();
+    }
+    modal.hide();
+}
+
+}  // namespace
+}  // namespace register_testing

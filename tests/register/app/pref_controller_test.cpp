@@ -1,0 +1,247 @@
+#include "tests/register/app/pref_test_support.h"
+
+#include "foundation/font_helpers.h"
+#include "register/app/pref_controller.h"
+#include "register/model/type_triggers.h"
+#include "register/print/print_settings_archive.h"
+
+#include <QPageSize>
+
+using pref_testing::PrefTest;
+
+namespace {
+
+struct BoolCase {
+    const char* key;
+    bool whenMissing;
+    bool (PRPrefController::*get)() const;
+    void (PRPrefController::*set)(bool);
+    bool RegisterSettings::*modelField;  // null when the model does not read it
+};
+
+const BoolCase kBoolCases[] = {
+    {"com.harrowmint.pennyroll.sortEntryDate", false, &PRPrefController::sortWithEntry,
+     &PRPrefController::setSortWithEntry, &RegisterSettings::sortWithEntry},
+    {"com.harrowmint.pennyroll.matchCase", false, &PRPrefController::matchCase,
+     &PRPrefController::setMatchCase, &RegisterSettings::matchCase},
+    {"hmpennyroll.hideExtension", false, &PRPrefController::hideExtension,
+     &PRPrefController::setHideExtension, &RegisterSettings::hideExtension},
+    {"hmpennyroll.redNegs", false, &PRPrefController::redNegatives, &PRPrefController::setRedNegatives,
+     nullptr},
+    {"com.harrowmint.pennyroll.autoComplete", true, &PRPrefController::autoComplete,
+     &PRPrefController::setAutoComplete, nullptr},
+    {"hmpennyroll.makeBackup", true, &PRPrefController::makeBackup, &PRPrefController::setMakeBackup,
+     &RegisterSettings::makeBackup},
+    {"hmpennyroll.sortDateChange", true, &PRPrefController::sortDateChange,
+     &PRPrefController::setSortDateChange, &RegisterSettings::sortDateChange},
+};
+
+QList<std::optional<QString>> CustomSlots() {
+    return {g_typeNames.begin() + kTypeFirstCustom, g_typeNames.begin() + kTypeLastCustom + 1};
+}
+
+}  // namespace
+
+TEST_F(PrefTest, MissingSettingsTakeTheFirstLaunchDefaults) {
+    PRPrefController prefs(*defaults_);
+    for (const BoolCase& c : kBoolCases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ((prefs.*c.get)(), c.whenMissing);
+        if (c.modelField) {
+            EXPECT_EQ(registerSettings().*c.modelField, c.whenMissing);
+        }
+    }
+    EXPECT_EQ(prefs.printFont().pointSizeF(), 12.0);
+    EXPECT_EQ(prefs.printFont().family(), DefaultUserFontOfSize(12).family());
+    EXPECT_EQ(prefs.highlightKolor(), 0x644DF5F5u);
+    EXPECT_EQ(prefs.highlightColor(), QColor(245, 245, 77));
+    EXPECT_EQ(prefs.printInfo().orientation(), QPageLayout::Landscape);
+    EXPECT_TRUE(prefs.printInfo().isValid());
+    EXPECT_EQ(KLWindowTabManager::sharedInstance().tabOverride(), 0);
+    EXPECT_EQ(CustomSlots(), QList<std::optional<QString>>(4, std::nullopt));
+}
+
+TEST_F(PrefTest, EachSwitchRoundTripsUnderItsKey) {
+    for (const BoolCase& c : kBoolCases) {
+        SCOPED_TRACE(c.key);
+        for (const bool value : {!c.whenMissing, c.whenMissing}) {
+            PRPrefController prefs(*defaults_);
+            (prefs.*c.set)(value);
+            prefs.savePreferences();
+            EXPECT_EQ(reread()->boolean(QString::fromLatin1(c.key)), value);
+            const auto next = relaunch();
+            EXPECT_EQ((next.get()->*c.get)(), value);
+            if (c.modelField) {
+                EXPECT_EQ(registerSettings().*c.modelField, value);
+            }
+        }
+    }
+}
+
+TEST_F(PrefTest, SwitchesOnUntilTurnedOffReadStoredNoAsNo) {
+    for (const QVariant& stored : {QVariant(false), QVariant(0), QVariant(QStringLiteral("NO"))}) {
+        for (const BoolCase& c : kBoolCases) {
+            if (c.whenMissing) {
+                defaults_->setValue(QString::fromLatin1(c.key), stored);
+            }
+        }
+        const auto prefs = relaunch();
+        for (const BoolCase& c : kBoolCases) {
+            SCOPED_TRACE(c.key);
+            EXPECT_FALSE((prefs.get()->*c.get)());
+        }
+    }
+}
+
+TEST_F(PrefTest, FontPageSetupColourTypesAndTabbingRoundTrip) {
+    {
+        PRPrefController prefs(*defaults_);
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPointSizeF(17.5);
+        font.setItalic(true);
+        prefs.setPrintFont(font);
+        prefs.printInfo() = QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait,
+                                        QMarginsF(10, 20, 30, 40), QPageLayout::Point);
+        prefs.setHighlightColor(QColor(10, 20, 30));
+        SetCustomTypeNames({QStringLiteral("cash"), QStringLiteral("bank")});
+        KLWindowTabManager::sharedInstance().setTabOverride(2);
+        prefs.savePreferences();
+    }
+    const auto stored = reread();
+    EXPECT_EQ(stored->string(QStringLiteral("hmpennyroll.highlightColor")), QStringLiteral("{10, 20, 30}"));
+    EXPECT_EQ(stored->stringList(QStringLiteral("hmpennyroll.customTypes")),
+              QStringList({QStringLiteral("cash"), QStringLiteral("bank")}));
+    EXPECT_EQ(stored->integer(QStringLiteral("hmpennyroll.tabOverride")), 2);
+    EXPECT_FALSE(stored->data(QStringLiteral("com.harrowmint.pennyroll.printFont")).isEmpty());
+    EXPECT_FALSE(stored->data(QStringLiteral("com.harrowmint.pennyroll.printInfo")).isEmpty());
+
+    const auto prefs = relaunch();
+    EXPECT_EQ(prefs->printFont().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(prefs->printFont().pointSizeF(), 17.5);
+    EXPECT_TRUE(prefs->printFont().italic());
+    EXPECT_EQ(prefs->printInfo().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(prefs->printInfo().orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(prefs->printInfo().margins(QPageLayout::Point), QMarginsF(10, 20, 30, 40));
+    // Both the colour and the names survive: they have keys of their own.
+    EXPECT_EQ(prefs->highlightKolor(), 0x641E140Au);
+    EXPECT_EQ(CustomSlots(), QList<std::optional<QString>>({QStringLiteral("cash"), QStringLiteral("bank"),
+                                                            std::nullopt, std::nullopt}));
+    EXPECT_EQ(KLWindowTabManager::sharedInstance().tabOverride(), 2);
+}
+
+TEST_F(PrefTest, TranslucentHighlightKeepsItsOpacity) {
+    {
+        PRPrefController prefs(*defaults_);
+        prefs.setHighlightColor(QColor(10, 20, 30, 128));
+        prefs.savePreferences();
+    }
+    EXPECT_EQ(reread()->string(QStringLiteral("hmpennyroll.highlightColor")),
+              QStringLiteral("{10, 20, 30, 50}"));
+    EXPECT_EQ(relaunch()->highlightKolor(), 0x321E140Au);
+}
+
+TEST_F(PrefTest, OnlyTheFirstFourCustomNamesAreLoaded) {
+    defaults_->setValue(QStringLiteral("hmpennyroll.customTypes"),
+                        QStringList({"One", "two", "three", "four", "five", "six"}));
+    const auto prefs = relaunch();
+    EXPECT_EQ(CustomSlots(),
+              QList<std::optional<QString>>({QStringLiteral("one"), QStringLiteral("two"),
+                                             QStringLiteral("three"), QStringLiteral("four")}));
+    prefs->savePreferences();
+    EXPECT_EQ(reread()->stringList(QStringLiteral("hmpennyroll.customTypes")),
+              QStringList({"one", "two", "three", "four"}));
+}
+
+TEST_F(PrefTest, SavedNamesCloseUpAndNoNamesRemoveTheKey) {
+    PRPrefController prefs(*defaults_);
+    g_typeNames[9] = QStringLiteral("cash");
+    prefs.savePreferences();
+    EXPECT_EQ(reread()->stringList(QStringLiteral("hmpennyroll.customTypes")), QStringList({"cash"}));
+    relaunch();
+    EXPECT_EQ(g_typeNames[7], QStringLiteral("cash"));
+    EXPECT_EQ(g_typeNames[9], std::nullopt);
+
+    SetCustomTypeNames({});
+    prefs.savePreferences();
+    EXPECT_FALSE(reread()->contains(QStringLiteral("hmpennyroll.customTypes")));
+}
+
+TEST_F(PrefTest, DamagedSettingsFallBackToTheirDefaults) {
+    defaults_->setValue(QStringLiteral("com.harrowmint.pennyroll.printFont"), QByteArray("not a font"));
+    defaults_->setValue(QStringLiteral("com.harrowmint.pennyroll.printInfo"),
+                        QByteArray("{\"pageSize\": 3}"));
+    const QString colorKey = QStringLiteral("hmpennyroll.highlightColor");
+    for (const QString& text : {QStringLiteral("{}"), QStringLiteral("yellow"),
+                                QStringLiteral("{1, 2, 3, 0}"), QStringLiteral("{1, 2, 3, 101}")}) {
+        SCOPED_TRACE(text.toStdString());
+        defaults_->setValue(colorKey, text);
+        const auto prefs = relaunch();
+        EXPECT_EQ(prefs->printFont().pointSizeF(), 12.0);
+        EXPECT_EQ(prefs->printInfo().orientation(), QPageLayout::Landscape);
+        EXPECT_EQ(prefs->highlightKolor(), kDefaultHighlightKolor);
+    }
+}
+
+TEST_F(PrefTest, ColourActionsStoreTheColourAndRedraw) {
+    PRPrefController prefs(*defaults_);
+    prefs.setHighlightColor(QColor(255, 0, 0));
+    prefs.changeColor();
+    EXPECT_EQ(prefs.highlightKolor(), 0x640000FFu);
+    EXPECT_EQ(defaults_->string(QStringLiteral("hmpennyroll.highlightColor")), QStringLiteral("{255, 0, 0}"));
+    EXPECT_EQ(redrawPosts_, 1);
+
+    prefs.resetHighlight();
+    EXPECT_EQ(prefs.highlightKolor(), kDefaultHighlightKolor);
+    EXPECT_EQ(prefs.highlightColor(), QColor::fromRgbF(245 / 255.0f, 245 / 255.0f, 77 / 255.0f));
+    EXPECT_EQ(defaults_->string(QStringLiteral("hmpennyroll.highlightColor")),
+              QStringLiteral("{245, 245, 77}"));
+    EXPECT_EQ(redrawPosts_, 2);
+}
+
+TEST_F(PrefTest, CaseOptionPostsTheCaseNotificationWithoutObject) {
+    PRPrefController prefs(*defaults_);
+    prefs.changeCaseOption();
+    EXPECT_EQ(casePosts_, 1);
+    EXPECT_EQ(caseObject_, nullptr);
+}
+
+TEST_F(PrefTest, TabOverrideActionSetsTheManagerAndTheKey) {
+    PRPrefController prefs(*defaults_);
+    prefs.changeTabOverride(1);
+    EXPECT_EQ(KLWindowTabManager::sharedInstance().tabOverride(), 1);
+    EXPECT_EQ(defaults_->integer(QStringLiteral("hmpennyroll.tabOverride")), 1);
+}
+
+TEST_F(PrefTest, ChangeFontRefusesAFontWithoutSize) {
+    PRPrefController prefs(*defaults_);
+    QFont sized(QStringLiteral("DejaVu Sans"));
+    sized.setPointSizeF(9);
+    prefs.changeFont(sized);
+    EXPECT_EQ(prefs.printFont().pointSizeF(), 9.0);
+    EXPECT_EQ(
+        FontFromData(defaults_->data(QStringLiteral("com.harrowmint.pennyroll.printFont")))->pointSizeF(),
+        9.0);
+    QFont pixelSized = sized;
+    pixelSized.setPixelSize(20);
+    prefs.changeFont(pixelSized);
+    EXPECT_EQ(prefs.printFont().pointSizeF(), 9.0);
+}
+
+TEST(TypeTriggers, ListsEachFirstLetterOnceAndMarksSharedOnes) {
+    struct Case {
+        QStringList custom;
+        QString triggers;
+    };
+    const Case cases[] = {
+        {{}, QStringLiteral("a b c d m t v")},
+        {{QStringLiteral("cash")}, QStringLiteral("a b c* d m t v")},
+        {{QStringLiteral("zed"), QString(), QStringLiteral("zoo"), QStringLiteral("euro")},
+         QStringLiteral("a b c d e m t v z*")},
+        {{QStringLiteral("visa2"), QStringLiteral("venmo")}, QStringLiteral("a b c d m t v*")},
+    };
+    for (const Case& c : cases) {
+        SetCustomTypeNames(c.custom);
+        EXPECT_EQ(TypeTriggerText(), c.triggers);
+    }
+    SetCustomTypeNames({});
+}

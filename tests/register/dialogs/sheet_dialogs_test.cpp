@@ -1,0 +1,246 @@
+#include "tests/register/dialogs/dialog_test_support.h"
+
+#include "register/dialogs/balance_dialog.h"
+#include "register/dialogs/formatted_field.h"
+#include "register/dialogs/rename_dialog.h"
+#include "register/dialogs/transfer_dialog.h"
+#include "register/model/register_document.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <optional>
+
+using register_testing::SheetTest;
+
+namespace {
+
+struct Transfer {
+    Money amount;
+    bool toSavings;
+    DayIndex date;
+    bool operator==(const Transfer&) const = default;
+};
+
+class TransferDialogTest : public SheetTest {
+  protected:
+    PRTransferDialog* open() {
+        dialog_ = PRTransferDialog::runSheetForWindow(window_.get(),
+                                                      [this](Money amount, bool toSavings, DayIndex date) {
+                                                          transfers_.push_back({amount, toSavings, date});
+                                                      });
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog_.data()));
+        return dialog_;
+    }
+
+    QPointer<PRTransferDialog> dialog_;
+    std::vector<Transfer> transfers_;
+};
+
+TEST_F(TransferDialogTest, RunsAsASheetOnTheWindowAndStartsDatedToday) {
+    PRTransferDialog* dialog = open();
+    EXPECT_EQ(dialog->parentWidget(), window_.get());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->date(), DayIndexForToday());
+    EXPECT_EQ(dialog->amount(), 0);
+    EXPECT_FALSE(dialog->toSavings());
+    EXPECT_FALSE(dialog->okButton()->isEnabled());
+    EXPECT_FALSE(dialog->helpButton()->isEnabled());
+    EXPECT_EQ(dialog->helpTopic(), kHelpTransfer);
+}
+
+TEST_F(TransferDialogTest, OKNeedsAtLeastOneCentAndADate) {
+    struct Case {
+        const char* amount;
+        const char* date;
+        bool enabled;
+    } cases[] = {
+        {"0.00", "3/1/2024", false}, {"-5", "3/1/2024", false}, {"0.01", "3/1/2024", true},
+        {"12.50", "", false},        {"3a", "3/1/2024", false}, {"12.50", "3/1/2024", true},
+    };
+    PRTransferDialog* dialog = open();
+    for (const Case& c : cases) {
+        retype(dialog->amountField, QString::fromUtf8(c.amount));
+        retype(dialog->dateField, QString::fromUtf8(c.date));
+        EXPECT_EQ(dialog->okButton()->isEnabled(), c.enabled) << c.amount << " " << c.date;
+    }
+}
+
+TEST_F(TransferDialogTest, ReturnTransfersTheTypedValues) {
+    PRTransferDialog* dialog = open();
+    retype(dialog->amountField, QStringLiteral("50.00"));
+    retype(dialog->dateField, QStringLiteral("3/1/2024"));
+    QTest::mouseClick(dialog->toSavingsButton, Qt::LeftButton);
+    QTest::keyClick(dialog->dateField, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(transfers_, (std::vector<Transfer>{{5000, true, 20240301}}));
+    EXPECT_TRUE(dialog_.isNull()) << "the sheet goes away when it ends";
+}
+
+TEST_F(TransferDialogTest, EscapeTransfersNothing) {
+    PRTransferDialog* dialog = open();
+    retype(dialog->amountField, QStringLiteral("50.00"));
+    QTest::keyClick(dialog->amountField, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(transfers_.empty());
+    EXPECT_TRUE(dialog_.isNull());
+    EXPECT_TRUE(alerts_.alerts.empty());
+}
+
+TEST_F(TransferDialogTest, ReturnOnTextThatDoesNotReadSaysWhyAndStays) {
+    PRTransferDialog* dialog = open();
+    retype(dialog->amountField, QStringLiteral("3a"));
+    QTest::keyClick(dialog->amountField, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(alerts_.alerts.size(), 1u);
+    EXPECT_EQ(alerts_.alerts[0].message, QStringLiteral("Invalid amount value."));
+    EXPECT_EQ(alerts_.alerts[0].moreInfo,
+              QStringLiteral("The number you entered, \"3a\", is not a valid amount: illegal character."));
+    ASSERT_FALSE(dialog_.isNull());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->amountField->selectedText(), QStringLiteral("3a"));
+    EXPECT_TRUE(transfers_.empty());
+}
+
+TEST_F(TransferDialogTest, ADateThatDoesNotReadSaysWhy) {
+    PRTransferDialog* dialog = open();
+    retype(dialog->amountField, QStringLiteral("1"));
+    retype(dialog->dateField, QStringLiteral("13/45/2024"));
+    QTest::keyClick(dialog->dateField, Qt::Key_Return);
+    ASSERT_EQ(alerts_.messages(), QStringList{QStringLiteral("Invalid date.")});
+    EXPECT_TRUE(
+        alerts_.alerts[0].moreInfo.startsWith(QStringLiteral("The value you entered, \"13/45/2024\"")));
+    EXPECT_TRUE(transfers_.empty());
+}
+
+TEST_F(TransferDialogTest, HelpFollowsAnInstalledHandler) {
+    std::optional<int32_t> topic;
+    SetRegisterHelpHandler([&topic](int32_t t) { topic = t; });
+    PRTransferDialog* dialog = open();
+    ASSERT_TRUE(dialog->helpButton()->isEnabled());
+    QTest::mouseClick(dialog->helpButton(), Qt::LeftButton);
+    SetRegisterHelpHandler({});
+    EXPECT_EQ(topic, std::optional<int32_t>(kHelpTransfer));
+}
+
+class BalanceDialogTest : public SheetTest {
+  protected:
+    PRBalanceDialog* open() {
+        document_.checkingAccount().setBalance(125000);
+        document_.savingAccount().setBalance(0);
+        dialog_ = PRBalanceDialog::runSheetForWindow(window_.get(), document_,
+                                                     [this](Money checking, Money saving) {
+                                                         results_.push_back({checking, saving});
+                                                     });
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog_.data()));
+        return dialog_;
+    }
+
+    PRDocument document_;
+    QPointer<PRBalanceDialog> dialog_;
+    std::vector<std::pair<Money, Money>> results_;
+};
+
+TEST_F(BalanceDialogTest, StartsWithBothEndingBalances) {
+    PRBalanceDialog* dialog = open();
+    EXPECT_EQ(dialog->checkingField->text(), QStringLiteral("$1,250.00"));
+    EXPECT_EQ(dialog->savingField->text(), QString()) << "0 shows as an empty field";
+    EXPECT_TRUE(dialog->okButton()->isEnabled());
+    EXPECT_EQ(dialog->helpTopic(), kHelpBalances);
+}
+
+TEST_F(BalanceDialogTest, ReturnHandsBackBothBalances) {
+    PRBalanceDialog* dialog = open();
+    retype(dialog->checkingField, QStringLiteral("-20.5"));
+    retype(dialog->savingField, QStringLiteral("1,000"));
+    QTest::keyClick(dialog->savingField, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(results_, (std::vector<std::pair<Money, Money>>{{-2050, 100000}}));
+    EXPECT_TRUE(dialog_.isNull());
+}
+
+TEST_F(BalanceDialogTest, OKWithABalanceThatDoesNotReadChangesNothing) {
+    PRBalanceDialog* dialog = open();
+    retype(dialog->savingField, QStringLiteral("1.2.3"));
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(alerts_.messages(), QStringList{QStringLiteral("Invalid amount value.")});
+    EXPECT_TRUE(alerts_.alerts[0].moreInfo.endsWith(QStringLiteral("two decimal separators.")));
+    EXPECT_TRUE(results_.empty());
+    EXPECT_FALSE(dialog_.isNull());
+}
+
+TEST_F(BalanceDialogTest, CancelChangesNothing) {
+    PRBalanceDialog* dialog = open();
+    retype(dialog->checkingField, QStringLiteral("1"));
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(results_.empty());
+    EXPECT_TRUE(dialog_.isNull());
+}
+
+class RenameDialogTest : public SheetTest {
+  protected:
+    PRRenameDialog* open() {
+        dialog_ = PRRenameDialog::runSheetForWindow(window_.get(),
+                                                    [this](const QString& name) { names_.append(name); });
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog_.data()));
+        return dialog_;
+    }
+
+    QPointer<PRRenameDialog> dialog_;
+    QStringList names_;
+};
+
+TEST_F(RenameDialogTest, OKNeedsANameWithSomethingInIt) {
+    PRRenameDialog* dialog = open();
+    EXPECT_FALSE(dialog->okButton()->isEnabled());
+    retype(dialog->nameField, QStringLiteral("   "));
+    EXPECT_FALSE(dialog->okButton()->isEnabled());
+    QTest::keyClick(dialog->nameField, Qt::Key_Return);
+    EXPECT_TRUE(names_.isEmpty());
+    retype(dialog->nameField, QStringLiteral("A"));
+    EXPECT_TRUE(dialog->okButton()->isEnabled());
+}
+
+TEST_F(RenameDialogTest, ReturnGivesTheTidiedName) {
+    PRRenameDialog* dialog = open();
+    retype(dialog->nameField, QStringLiteral("  Corner   Grocer  "));
+    QTest::keyClick(dialog->nameField, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(names_, QStringList{QStringLiteral("Corner Grocer")});
+    EXPECT_TRUE(dialog_.isNull());
+}
+
+TEST_F(RenameDialogTest, EscapeRenamesNothing) {
+    PRRenameDialog* dialog = open();
+    retype(dialog->nameField, QStringLiteral("Corner Grocer"));
+    QTest::keyClick(dialog->nameField, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(names_.isEmpty());
+    EXPECT_TRUE(dialog_.isNull());
+}
+
+TEST(RegisterDialogLayout, EachDialogIsUsableAtItsMinimumSize) {
+    register_testing::AlertRecorder alerts;
+    PRDocument document;
+    std::vector<std::unique_ptr<PRRegisterDialog>> dialogs;
+    dialogs.push_back(std::make_unique<PRTransferDialog>());
+    dialogs.push_back(std::make_unique<PRBalanceDialog>(document));
+    dialogs.push_back(std::make_unique<PRRenameDialog>());
+    for (const auto& dialog : dialogs) {
+        dialog->show();
+        dialog->resize(dialog->minimumSizeHint());
+        QCoreApplication::processEvents();
+        for (QWidget* child : dialog->findChildren<QWidget*>()) {
+            if (child->isVisible() && qobject_cast<QLineEdit*>(child)) {
+                EXPECT_GE(child->width(), child->minimumSizeHint().width())
+                    << dialog->windowTitle().toStdString();
+                EXPECT_TRUE(dialog->rect().contains(child->geometry()));
+            }
+        }
+        EXPECT_TRUE(dialog->rect().contains(dialog->okButton()->mapTo(dialog.get(), QPoint(0, 0))));
+    }
+}
+
+}  // namespace

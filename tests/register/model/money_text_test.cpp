@@ -1,0 +1,218 @@
+#include "register/model/money_text.h"
+
+#include "register/dialogs/money_formatter.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/scoped_locale.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+constexpr Money kMost = std::numeric_limits<Money>::max();
+constexpr Money kLeast = std::numeric_limits<Money>::min();
+
+// Reads the money format of a locale as launching does. The program follows
+// the user's locale; the tests run under en_US unless they say otherwise.
+class MoneyLocale : public testing_support::ScopedLocale {
+  public:
+    explicit MoneyLocale(const char* name)
+        : ScopedLocale(QString::fromLatin1(name), [] { LoadMoneyFormat(); }) {}
+};
+
+struct ParseCase {
+    const char* text;
+    Money expected;
+    const char* reason;  // null: success
+};
+
+void ExpectParses(const ParseCase& c) {
+    QString reason = QStringLiteral("stale");
+    EXPECT_EQ(ParseMoney(QString::fromUtf8(c.text), &reason), c.expected) << c.text;
+    if (c.reason) {
+        EXPECT_EQ(reason, QString::fromLatin1(c.reason)) << c.text;
+    } else {
+        EXPECT_TRUE(reason.isNull()) << c.text << ": " << reason.toStdString();
+    }
+}
+
+TEST(MoneyText, ReadsTheLocalesMoneyFormat) {
+    {
+        MoneyLocale locale("en_US");
+        EXPECT_EQ(g_decimalSeparatorChar, u'.');
+        EXPECT_EQ(g_groupSeparatorChar, u',');
+        EXPECT_EQ(g_currencySymbol, QStringLiteral("$"));
+        EXPECT_EQ(g_currencySymbolChar, u'$');
+    }
+    {
+        MoneyLocale locale("de_DE");
+        EXPECT_EQ(g_decimalSeparatorChar, u',');
+        EXPECT_EQ(g_groupSeparatorChar, u'.');
+        EXPECT_EQ(g_currencySymbol, QStringLiteral("€"));
+    }
+    {
+        MoneyLocale locale("C");
+        EXPECT_TRUE(g_currencySymbol.isEmpty());
+        EXPECT_TRUE(g_currencySymbolChar.isNull());
+    }
+}
+
+TEST(MoneyText, ParsesTypedAmounts) {
+    MoneyLocale locale("en_US");
+    const ParseCase cases[] = {
+        {"3", 300, nullptr},
+        {"3.5", 350, nullptr},
+        {"3.50", 350, nullptr},
+        {"3.", 300, nullptr},
+        {".5", 50, nullptr},
+        {"$3.05", 305, nullptr},
+        {"1,000", 100000, nullptr},
+        {"1000", 100000, nullptr},
+        {"1,0,00", 100000, nullptr},
+        {"- 3", -300, nullptr},
+        {"$-1.00", -100, nullptr},
+        {"-$1.00", -100, nullptr},
+        {"1 2", 1200, nullptr},
+        {"\t12\u00a0", 1200, nullptr},
+        {"$", 0, nullptr},
+        {"3.505", 0, "too many digits after the decimal"},
+        {"3.5000000000000000000000000000", 0, "too many digits after the decimal"},
+        {"1.2.3", 0, "two decimal separators"},
+        {"3-", 0, "misplaced minus signs"},
+        {"--3", 0, "misplaced minus signs"},
+        {"3a", 0, "illegal character"},
+        {"£3", 0, "illegal character"},
+        {"US$3", 0, "illegal character"},
+    };
+    for (const auto& c : cases) {
+        ExpectParses(c);
+    }
+}
+
+// The accumulator used to wrap silently past the 64-bit range.
+TEST(MoneyText, RefusesAmountsBeyondSixtyFourBits) {
+    MoneyLocale locale("en_US");
+    const ParseCase cases[] = {
+        {"92233720368547758.07", kMost, nullptr},
+        {"$92,233,720,368,547,758.07", kMost, nullptr},
+        {"-92233720368547758.08", kLeast, nullptr},
+        {"92233720368547758.08", 0, "value is too large"},
+        {"-92233720368547758.09", 0, "value is too large"},
+        {"92233720368547758", 9223372036854775800, nullptr},
+        {"92233720368547759", 0, "value is too large"},
+        {"922337203685477580.7", 0, "value is too large"},
+        {"99999999999999999999999999", 0, "value is too large"},
+        {"18446744073709551616", 0, "value is too large"},
+    };
+    for (const auto& c : cases) {
+        ExpectParses(c);
+    }
+}
+
+TEST(MoneyText, ResetsTheReasonEvenForEmptyText) {
+    QString reason = QStringLiteral("stale");
+    EXPECT_EQ(ParseMoney(u"", &reason), 0);
+    EXPECT_TRUE(reason.isNull());
+    EXPECT_EQ(ParseMoney(u"3a", nullptr), 0);
+    EXPECT_EQ(ParseMoney(u"3", nullptr), 300);
+}
+
+TEST(MoneyText, FormatsWithTheSymbolFirstAndTwoDecimals) {
+    MoneyLocale locale("en_US");
+    const struct {
+        Money cents;
+        const char* expected;
+    } cases[] = {
+        {0, "$0.00"},
+        {5, "$0.05"},
+        {-100, "$-1.00"},
+        {99999, "$999.99"},
+        {100000, "$1,000.00"},
+        {123456789, "$1,234,567.89"},
+        {kMost, "$92,233,720,368,547,758.07"},
+        {kLeast, "$-92,233,720,368,547,758.08"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatMoney(c.cents), QString::fromLatin1(c.expected)) << c.cents;
+    }
+}
+
+TEST(MoneyText, WritesAndReadsBackTheExtremes) {
+    for (const char* name : {"en_US", "en_GB", "de_DE", "C"}) {
+        MoneyLocale locale(name);
+        for (const Money cents : {kMost, kLeast, Money{0}, Money{-1}, Money{123456789}}) {
+            QString reason;
+            EXPECT_EQ(ParseMoney(FormatMoney(cents), &reason), cents) << name << " " << cents;
+            EXPECT_TRUE(reason.isNull()) << name << " " << cents << ": " << reason.toStdString();
+        }
+    }
+}
+
+TEST(MoneyText, FollowsADayFirstLocalesSymbol) {
+    MoneyLocale locale("en_GB");
+    EXPECT_EQ(FormatMoney(-123456), QStringLiteral("£-1,234.56"));
+    EXPECT_EQ(ParseMoney(u"£1,234.56"), 123456);
+    EXPECT_EQ(ParseMoney(u"$1"), 0);
+}
+
+TEST(MoneyText, SwapsSeparatorsWithTheLocale) {
+    Money cents = 0;
+    {
+        MoneyLocale locale("en_US");
+        cents = ParseMoney(u"1,234.5");
+    }
+    MoneyLocale locale("de_DE");
+    EXPECT_EQ(ParseMoney(u"1.234,5"), cents);
+    EXPECT_EQ(cents, 123450);
+    EXPECT_EQ(FormatMoney(cents), QStringLiteral("€1.234,50"));
+    QString reason;
+    EXPECT_EQ(ParseMoney(u"1,2,3", &reason), 0);
+    EXPECT_EQ(reason, QStringLiteral("two decimal separators"));
+}
+
+// The C locale has no currency symbol: amounts are plain numbers.
+TEST(MoneyText, WithoutACurrencySymbolAmountsArePlainNumbers) {
+    MoneyLocale locale("C");
+    EXPECT_EQ(FormatMoney(-100), QStringLiteral("-1.00"));
+    EXPECT_EQ(FormatMoney(123456789), QStringLiteral("1,234,567.89"));
+    EXPECT_EQ(ParseMoney(u"1,234.56"), 123456);
+    QString reason;
+    EXPECT_EQ(ParseMoney(u"$5", &reason), 0);
+    EXPECT_EQ(reason, QStringLiteral("illegal character"));
+    EXPECT_EQ(ParseMoney(QStringView(u"\0"
+                                     "5",
+                                     2),
+                         &reason),
+              0);
+    EXPECT_EQ(reason, QStringLiteral("illegal character"));
+}
+
+TEST(MoneyFormatter, ShowsZeroAsAnEmptyField) {
+    MoneyLocale locale("en_US");
+    const PRMoneyFormatter formatter;
+    EXPECT_EQ(formatter.stringForObjectValue(qint64{0}), QString());
+    EXPECT_EQ(formatter.stringForObjectValue(QVariant()), QString());
+    EXPECT_EQ(formatter.stringForObjectValue(qint64{-250}), QStringLiteral("$-2.50"));
+    const auto empty = formatter.attributedStringForObjectValue(qint64{0}, QTextCharFormat());
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->text.isEmpty());
+}
+
+TEST(MoneyFormatter, ReadsAmountsAndExplainsFailures) {
+    MoneyLocale locale("en_US");
+    const PRMoneyFormatter formatter;
+    QVariant value;
+    QString error;
+    ASSERT_TRUE(formatter.getObjectValue(&value, QStringLiteral("-$12.50"), &error));
+    EXPECT_EQ(value.toLongLong(), -1250);
+    EXPECT_FALSE(formatter.getObjectValue(&value, QStringLiteral("12.5%1"), &error));
+    EXPECT_EQ(error, QStringLiteral(
+                         "The number you entered, \"12.5%1\", is not a valid amount: illegal character."));
+    EXPECT_FALSE(formatter.getObjectValue(&value, QStringLiteral("99999999999999999999"), &error));
+    EXPECT_EQ(error,
+              QStringLiteral("The number you entered, \"99999999999999999999\", is not a valid amount: "
+                             "value is too large."));
+}
+
+}  // namespace

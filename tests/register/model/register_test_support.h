@@ -1,0 +1,76 @@
+#pragma once
+
+#include "register/model/money_text.h"
+#include "register/model/register_alerts.h"
+#include "register/model/register_settings.h"
+#include "register/model/transaction.h"
+#include "tests/support/scoped_locale.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace register_testing {
+
+// Catches the register's alerts instead of showing them, answers every
+// question with a chosen button, and puts the preferences back afterwards.
+// Dates and amounts are read and written as in en_US while it lives.
+class AlertRecorder {
+  public:
+    struct Alert {
+        QString message;
+        QString moreInfo;
+        QStringList buttons;
+    };
+
+    AlertRecorder() : settings_(registerSettings()) {
+        SetRegisterAlertHandler(
+            [this](const QString& message, const QString& moreInfo, const QStringList& buttons) {
+                alerts.push_back({message, moreInfo, buttons});
+                return answer;
+            });
+    }
+    ~AlertRecorder() {
+        SetRegisterAlertHandler({});
+        registerSettings() = settings_;
+    }
+    AlertRecorder(const AlertRecorder&) = delete;
+    AlertRecorder& operator=(const AlertRecorder&) = delete;
+
+    QStringList messages() const {
+        QStringList list;
+        for (const Alert& alert : alerts) {
+            list.append(alert.message);
+        }
+        return list;
+    }
+
+    std::vector<Alert> alerts;
+    int64_t answer = 0;
+
+  private:
+    testing_support::ScopedLocale locale_{QStringLiteral("en_US"), [] {
+                                              RereadDateOrder();
+                                              LoadMoneyFormat();
+                                          }};
+    RegisterSettings settings_;
+};
+
+// A row with the values most tests set.
+inline PRTransactionRef MakeRow(Money amount, DayIndex date = 20240301, const char* name = nullptr,
+                                TransactionType type = kTypeDebit) {
+    auto row = std::make_shared<PRTransaction>();
+    row->setAmount(amount);
+    row->setDate(date);
+    row->setType(type);
+    if (name) {
+        row->setName(QString::fromUtf8(name));
+    }
+    return row;
+}
+
+}  // namespace register_testing

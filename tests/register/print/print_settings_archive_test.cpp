@@ -1,0 +1,76 @@
+#include "register/print/print_settings_archive.h"
+
+#include "tests/support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QPageSize>
+#include <QSizeF>
+
+TEST(PrintSettingsArchive, PageLayoutRoundTrips) {
+    const QPageLayout layouts[] = {
+        QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Landscape, QMarginsF(54, 54, 54, 36)),
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)),
+        QPageLayout(QPageSize(QSizeF(300, 500), QPageSize::Point), QPageLayout::Portrait,
+                    QMarginsF(1.5, 2, 3, 4)),
+    };
+    for (const QPageLayout& layout : layouts) {
+        const std::optional<QPageLayout> back = PageLayoutFromData(PageLayoutToData(layout));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->pageSize().id(), layout.pageSize().id());
+        EXPECT_EQ(back->pageSize().size(QPageSize::Point), layout.pageSize().size(QPageSize::Point));
+        EXPECT_EQ(back->orientation(), layout.orientation());
+        EXPECT_EQ(back->margins(QPageLayout::Point), layout.margins(QPageLayout::Point));
+    }
+}
+
+TEST(PrintSettingsArchive, UnusablePageLayoutDataGivesNothing) {
+    const char* const records[] = {
+        "",
+        "garbage",
+        "[1, 2]",
+        R"({"pageSize": 0, "orientation": 1})",
+        R"({"pageSize": -1, "orientation": 1, "margins": [0, 0, 0, 0]})",
+        R"({"pageSize": 9999, "orientation": 1, "margins": [0, 0, 0, 0]})",
+        R"({"pageSize": "A4", "orientation": 1, "margins": [0, 0, 0, 0]})",
+        R"({"pageSize": 0, "orientation": 7, "margins": [0, 0, 0, 0]})",
+        R"({"pageSize": 0, "orientation": 1, "margins": [0, -5, 0, 0]})",
+        R"({"pageSize": 0, "orientation": 1, "margins": [0, 0, 0]})",
+        R"({"pageSize": 0, "orientation": 1, "margins": [400, 0, 400, 0]})",
+        R"({"pageSize": 31, "width": 0, "height": 100, "orientation": 0, "margins": [0, 0, 0, 0]})",
+        R"({"pageSize": 31, "width": 1e300, "height": 100, "orientation": 0, "margins": [0, 0, 0, 0]})",
+    };
+    static_assert(QPageSize::Custom == 31, "the records below name the custom size by number");
+    for (const char* record : records) {
+        SCOPED_TRACE(record);
+        EXPECT_FALSE(PageLayoutFromData(QByteArray(record)));
+    }
+}
+
+TEST(PrintSettingsArchive, DefaultLayoutIsLandscapeOnRealPaper) {
+    const QPageLayout layout = DefaultPrintLayout();
+    EXPECT_TRUE(layout.isValid());
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+    EXPECT_NE(layout.pageSize().id(), QPageSize::Custom);
+}
+
+TEST(PrintSettingsArchive, FontRoundTripsItsDescription) {
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPointSizeF(10.5);
+    font.setBold(true);
+    const std::optional<QFont> back = FontFromData(FontToData(font));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->family(), font.family());
+    EXPECT_EQ(back->pointSizeF(), 10.5);
+    EXPECT_TRUE(back->bold());
+    EXPECT_EQ(FontToData(font), font.toString().toUtf8());
+}
+
+TEST(PrintSettingsArchive, UnreadableFontDataGivesNothing) {
+    QFont pixelFont(QStringLiteral("DejaVu Sans"));
+    pixelFont.setPixelSize(14);
+    for (const QByteArray& data : {QByteArray(), QByteArray("not a font"), FontToData(pixelFont)}) {
+        SCOPED_TRACE(data.toStdString());
+        EXPECT_FALSE(FontFromData(data));
+    }
+}

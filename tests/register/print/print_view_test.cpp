@@ -1,0 +1,472 @@
+#include "register/print/print_view.h"
+
+#include "foundation/font_helpers.h"
+#include "register/app/pref_controller.h"
+#include "register/model/register_document.h"
+#include "shell/documents/document_window_controller.h"
+#include "tests/register/model/register_test_support.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/test_environment.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QMainWindow>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using register_testing::AlertRecorder;
+using register_testing::MakeRow;
+using ::testing::ElementsAreArray;
+
+constexpr double kLetterWidth = 612.0;
+constexpr double kLetterHeight = 792.0;
+
+bool HavePdfTool(const char* tool) {
+    return !QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty();
+}
+
+QString RunPdfTool(const char* tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(QString::fromLatin1(tool), arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A field of pdfinfo's answer ("Pages", "Title"), empty when missing.
+QString PdfInfoField(const QString& pdf, const QString& field) {
+    const QString info = RunPdfTool("pdfinfo", {pdf});
+    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(field),
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(info);
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
+class PrintViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        savedFont_ = PRPrefController::sharedInstance().printFont();
+        PRPrefController::sharedInstance().setPrintFont(DefaultUserFontOfSize(12.0));
+        QFile::remove(pdf_);
+        printer_ = letterPrinter(pdf_);
+    }
+    void TearDown() override { PRPrefController::sharedInstance().setPrintFont(savedFont_); }
+
+    std::unique_ptr<QPrinter> letterPrinter(const QString& path) const {
+        auto printer = std::make_unique<QPrinter>();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        printer->setPageSize(QPageSize(QPageSize::Letter));
+        printer->setPageOrientation(QPageLayout::Portrait);
+        return printer;
+    }
+
+    // Shows `count` generated rows, payments and deposits by turns.
+    void showRows(int count) {
+        PRTransactionList rows;
+        for (int i = 0; i < count; ++i) {
+            const Money amount = (i % 2 ? 1 : -1) * (1000 + 25 * i);
+            rows.append(MakeRow(amount, 20240101 + i % 28, "Groceries"));
+        }
+        document_.setDisplayTrans(rows);
+    }
+
+    // The lines a Letter page holds in the 12-point print font.
+    uint64_t linesPerLetterPage() {
+        PRPrintView probe(&document_);
+        probe.pageCount(*printer_);
+        return probe.transactionsPerPage();
+    }
+
+    AlertRecorder alerts_;
+    PRDocument document_;
+    QString pdf_ = QDir(testing_support::TestHome()).filePath(QStringLiteral("register.pdf"));
+    std::unique_ptr<QPrinter> printer_;
+    QFont savedFont_;
+};
+
+TEST_F(PrintViewTest, SetupTakesTheFontTheMarginsAndTheShownRows) {
+    showRows(7);
+    PRPrintView view(&document_);
+
+    EXPECT_EQ(view.lineHeight(), 0.0);
+    view.pageCount(*printer_);
+
+    EXPECT_EQ(view.transactionCount(), 7u);
+    EXPECT_EQ(view.date(), DayIndexForToday());
+    // Measured in points: a 12-point font's line is a little over 12 points.
+    EXPECT_GT(view.lineHeight(), 12.0);
+    EXPECT_LT(view.lineHeight(), 17.0);
+    const QMarginsF margins = printer_->pageLayout().margins(QPageLayout::Point);
+    EXPECT_EQ(margins, QMarginsF(54, 54, 54, 36));
+}
+
+TEST_F(PrintViewTest, PaginatesTheLinesLeftUnderTheHeader) {
+    PRPrintView view(&document_);
+    view.pageCount(*printer_);
+
+    EXPECT_EQ(view.pageRect(), QRectF(0, 0, kLetterWidth - 108, kLetterHeight - 90));
+    const double line = view.lineHeight();
+    EXPECT_EQ(view.transactionsPerPage(),
+              static_cast<uint64_t>(std::floor((kLetterHeight - 90 - 3 * line - 1) / line)));
+    EXPECT_EQ(view.rectForPage(3),
+              QRectF(0, 2 * (kLetterHeight - 90), kLetterWidth - 108, kLetterHeight - 90));
+}
+
+struct PageCountCase {
+    const char* name;
+    int64_t pagesOfRows;  // in pages of rows; below 0 a fixed row count
+    int64_t extraRows;
+    int expectedPages;
+};
+
+void PrintTo(const PageCountCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PrintedPagesTest : public PrintViewTest, public ::testing::WithParamInterface<PageCountCase> {};
+
+TEST_P(PrintedPagesTest, PdfHoldsTheViewsPageCount) {
+    const PageCountCase& c = GetParam();
+    const int64_t perPage = static_cast<int64_t>(linesPerLetterPage());
+    ASSERT_GT(perPage, 1);
+    const int64_t rows = c.pagesOfRows >= 0 ? c.pagesOfRows * perPage + c.extraRows : c.extraRows;
+    showRows(static_cast<int>(rows));
+    PRPrintView view(&document_);
+
+    const int pages = view.pageCount(*printer_);
+    const int expected =
+        c.expectedPages >= 0 ? c.expectedPages : static_cast<int>((rows + perPage - 1) / perPage);
+    EXPECT_EQ(pages, expected);
+    const bool printed = RunPrintOperation(view, *printer_);
+
+    if (rows == 0) {
+        EXPECT_FALSE(printed);
+        EXPECT_FALSE(QFile::exists(pdf_));
+        return;
+    }
+    ASSERT_TRUE(printed);
+    if (!HavePdfTool("pdfinfo")) {
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed; the page count of the file is not checked";
+    }
+    EXPECT_EQ(PdfInfoField(pdf_, QStringLiteral("Pages")), QString::number(pages));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PrintedPagesTest,
+                         ::testing::Values(PageCountCase{"NoRows", -1, 0, 0},
+                                           PageCountCase{"OneRow", -1, 1, 1},
+                                           PageCountCase{"ExactlyOnePage", 1, 0, 1},
+                                           PageCountCase{"OnePagePlusOneRow", 1, 1, 2},
+                                           PageCountCase{"TwoHundredRows", -1, 200, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrintViewTest, HeaderNamesTheFileDatesThePageAndCountsThePages) {
+    document_.setFilePath(QStringLiteral("/home/pat/Registers/Household 2024.HMpennyroll"));
+    showRows(static_cast<int>(linesPerLetterPage()) + 1);
+    PRPrintView view(&document_);
+    ASSERT_EQ(view.pageCount(*printer_), 2);
+
+    for (int page : {1, 2}) {
+        const QRectF r = view.rectForPage(page);
+        const PrintHeader header = view.headerForPage(page);
+        EXPECT_EQ(header.name.text, QStringLiteral("Household 2024"));
+        EXPECT_EQ(header.name.origin, r.topLeft());
+        EXPECT_EQ(header.date.text, FormatDayIndex(view.date(), false));
+        const double dateWidth = SizeOfTextInFont(header.date.text, view.font()).width();
+        EXPECT_DOUBLE_EQ(header.date.origin.x() + dateWidth / 2, r.center().x());
+        EXPECT_EQ(header.date.origin.y(), r.y());
+        EXPECT_EQ(header.pageNumber.text, QStringLiteral("Page %1 of 2").arg(page));
+        const double numberWidth = SizeOfTextInFont(header.pageNumber.text, view.font()).width();
+        EXPECT_DOUBLE_EQ(header.pageNumber.origin.x() + numberWidth, r.right());
+        EXPECT_EQ(header.pageNumber.origin.y(), r.y());
+    }
+}
+
+TEST_F(PrintViewTest, DocumentNeverSavedIsUntitled) {
+    showRows(1);
+    PRPrintView view(&document_);
+    view.pageCount(*printer_);
+
+    EXPECT_EQ(view.headerForPage(1).name.text, QStringLiteral("Untitled"));
+}
+
+// The printed columns, left to right, with the widths the layout gives them.
+struct ExpectedColumns {
+    QList<RegisterColumn> columns;
+    QList<double> widths;
+};
+
+ExpectedColumns ColumnsFor(const PRPrintView& view, bool entryDate, bool changeDate) {
+    const double digit = SizeOfTextInFont(QStringLiteral("0"), view.font()).width();
+    ExpectedColumns expected;
+    double fixed = 0;
+    for (RegisterColumn column = 0; column < kColumnCount; ++column) {
+        const bool shown = column == kColumnEntryDate    ? entryDate
+                           : column == kColumnChangeDate ? changeDate
+                                                         : column != kColumnBalance;
+        if (!shown) {
+            continue;
+        }
+        expected.columns.append(column);
+        const bool flexible = column == kColumnDescription || column == kColumnMemo;
+        const double width = flexible ? 0 : PRPrintView::columnCharacters(column) * digit + 9;
+        expected.widths.append(width);
+        fixed += width;
+    }
+    const double flexible = std::max(18.0, (view.pageRect().width() - fixed) / 2);
+    for (qsizetype i = 0; i < expected.columns.size(); ++i) {
+        if (expected.widths[i] == 0) {
+            expected.widths[i] = flexible;
+        }
+    }
+    return expected;
+}
+
+struct ColumnCase {
+    const char* name;
+    bool entryDate;
+    bool changeDate;
+    double paperWidth;
+};
+
+void PrintTo(const ColumnCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ColumnLayoutTest : public PrintViewTest, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(ColumnLayoutTest, ColumnsStandSideBySideWithTheirGaps) {
+    const ColumnCase& c = GetParam();
+    document_.setShowEntryDate(c.entryDate);
+    document_.setShowChangeDate(c.changeDate);
+    printer_->setPageSize(
+        QPageSize(QSizeF(c.paperWidth, kLetterHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    showRows(3);
+    PRPrintView view(&document_);
+    view.pageCount(*printer_);
+
+    const ExpectedColumns expected = ColumnsFor(view, c.entryDate, c.changeDate);
+    const QList<PrintCell> cells = view.cellsAt(100);
+    ASSERT_EQ(cells.size(), expected.columns.size());
+    double x = 0;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        SCOPED_TRACE(g_columNames[cells[i].column].toStdString());
+        EXPECT_EQ(cells[i].column, expected.columns[i]);
+        EXPECT_NEAR(view.columnWidth(cells[i].column), expected.widths[i], 1e-4);
+        EXPECT_NEAR(cells[i].rect.x(), x, 1e-3);
+        EXPECT_EQ(cells[i].rect.y(), 100.0);
+        EXPECT_NEAR(cells[i].rect.width(), expected.widths[i] - 9, 1e-4);
+        EXPECT_EQ(cells[i].rect.height(), view.lineHeight());
+        EXPECT_EQ(cells[i].alignment, PRPrintView::columnAlignment(cells[i].column));
+        x += view.columnWidth(cells[i].column);
+    }
+    EXPECT_EQ(view.columnWidth(kColumnBalance), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shown, ColumnLayoutTest,
+                         ::testing::Values(ColumnCase{"DatesHidden", false, false, kLetterWidth},
+                                           ColumnCase{"EntryDateShown", true, false, kLetterWidth},
+                                           ColumnCase{"BothDatesShown", true, true, kLetterHeight},
+                                           ColumnCase{"NarrowPaperKeeps18Points", true, true, 400}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrintViewTest, EntryDateTakesHalfItsWidthFromDescriptionAndMemo) {
+    printer_->setPageOrientation(QPageLayout::Landscape);
+    showRows(1);
+    PRPrintView without(&document_);
+    without.pageCount(*printer_);
+    document_.setShowEntryDate(true);
+    PRPrintView with(&document_);
+    with.pageCount(*printer_);
+
+    ASSERT_GT(with.columnWidth(kColumnDescription), 18.0);
+    const double entry = with.columnWidth(kColumnEntryDate);
+    EXPECT_NEAR(entry, 18 * SizeOfTextInFont(QStringLiteral("0"), with.font()).width() + 9, 1e-4);
+    EXPECT_NEAR(without.columnWidth(kColumnDescription) - with.columnWidth(kColumnDescription), entry / 2,
+                1e-3);
+    EXPECT_NEAR(without.columnWidth(kColumnMemo) - with.columnWidth(kColumnMemo), entry / 2, 1e-3);
+}
+
+TEST_F(PrintViewTest, TitlesRuleAndFirstLineStandUnderTheHeaderLine) {
+    showRows(2);
+    PRPrintView view(&document_);
+    view.pageCount(*printer_);
+
+    const double line = view.lineHeight();
+    const double top = view.rectForPage(2).y();
+    EXPECT_DOUBLE_EQ(view.ruleY(2), top + 3 * line + 0.25);
+    EXPECT_DOUBLE_EQ(view.ruleWidth(), 0.5);
+    EXPECT_DOUBLE_EQ(view.linesOfPage(2).front().rect.y(), top + 3 * line + 1);
+}
+
+// 45 rows at 40 lines a page: the second page holds 5 rows and is striped
+// down to its bottom.
+TEST_F(PrintViewTest, LastPageIsStripedBelowItsLastRow) {
+    PRPrintView probe(&document_);
+    probe.pageCount(*printer_);
+    const double line = probe.lineHeight();
+    printer_->setPageSize(QPageSize(QSizeF(kLetterWidth, std::ceil(43 * line + 1 + 90)), QPageSize::Point,
+                                    QString(), QPageSize::ExactMatch));
+    showRows(45);
+    PRPrintView view(&document_);
+
+    ASSERT_EQ(view.pageCount(*printer_), 2);
+    ASSERT_EQ(view.transactionsPerPage(), 40u);
+    const QList<PrintLine> lines = view.linesOfPage(2);
+    ASSERT_EQ(lines.size(), 40);
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(lines[k].shaded, k % 2 == 1);
+        EXPECT_EQ(lines[k].row, k < 5 ? 40 + k : kNotFound);
+        EXPECT_DOUBLE_EQ(lines[k].rect.height(), line);
+        EXPECT_EQ(lines[k].rect.width(), view.pageRect().width());
+        if (k > 0) {
+            EXPECT_DOUBLE_EQ(lines[k].rect.y(), lines[k - 1].rect.bottom());
+        }
+    }
+    EXPECT_EQ(view.headerForPage(2).pageNumber.text, QStringLiteral("Page 2 of 2"));
+}
+
+TEST_F(PrintViewTest, HalfScaleFitsAboutTwiceTheLines) {
+    showRows(200);
+    PRPrintView full(&document_);
+    full.pageCount(*printer_);
+    PRPrintView half(&document_);
+    half.setScaling(0.5);
+    half.pageCount(*printer_);
+
+    EXPECT_EQ(half.pageScale(), 0.5);
+    EXPECT_EQ(half.pageRect().size(), full.pageRect().size() * 2);
+    EXPECT_GE(half.transactionsPerPage(), 2 * full.transactionsPerPage());
+    EXPECT_LE(half.transactionsPerPage(), 2 * full.transactionsPerPage() + 3);
+    EXPECT_DOUBLE_EQ(half.ruleWidth(), 1.0);
+    EXPECT_DOUBLE_EQ(half.ruleY(1), 3 * half.lineHeight() + 0.5);
+}
+
+// A scale that is not positive would divide every length by zero or flip
+// the page: it prints at 100 %.
+TEST_F(PrintViewTest, ScaleThatIsNotPositivePrintsAtFullSize) {
+    showRows(60);
+    PRPrintView full(&document_);
+    const int fullPages = full.pageCount(*printer_);
+
+    for (double scaling : {0.0, -1.0, std::nan("")}) {
+        SCOPED_TRACE(scaling);
+        PRPrintView view(&document_);
+        view.setScaling(scaling);
+        EXPECT_EQ(view.pageCount(*printer_), fullPages);
+        EXPECT_EQ(view.pageScale(), 1.0);
+        EXPECT_EQ(view.pageRect(), full.pageRect());
+        EXPECT_TRUE(std::isfinite(view.ruleWidth()));
+    }
+}
+
+// A font so large that not one line fits under the header still prints
+// every row, one a page, instead of dividing by no lines.
+TEST_F(PrintViewTest, FontTooLargeForOneLinePrintsOneRowPerPage) {
+    QFont huge = DefaultUserFontOfSize(12.0);
+    huge.setPointSizeF(400.0);
+    PRPrefController::sharedInstance().setPrintFont(huge);
+    showRows(3);
+    PRPrintView view(&document_);
+
+    EXPECT_EQ(view.pageCount(*printer_), 3);
+    EXPECT_EQ(view.transactionsPerPage(), 1u);
+    EXPECT_EQ(view.linesOfPage(3).front().row, 2);
+    ASSERT_TRUE(RunPrintOperation(view, *printer_));
+    if (!HavePdfTool("pdfinfo")) {
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed; the page count of the file is not checked";
+    }
+    EXPECT_EQ(PdfInfoField(pdf_, QStringLiteral("Pages")), QStringLiteral("3"));
+}
+
+// A font that measures no height would put every line on one spot and leave
+// no line height to divide the page by: the default print font stands in.
+TEST_F(PrintViewTest, FontWithoutHeightFallsBackToTheDefaultPrintFont) {
+    QFont tiny = DefaultUserFontOfSize(12.0);
+    tiny.setPointSizeF(0.1);
+    PRPrefController::sharedInstance().setPrintFont(tiny);
+    showRows(100);
+    PRPrintView view(&document_);
+    const int pages = view.pageCount(*printer_);
+
+    PRPrefController::sharedInstance().setPrintFont(DefaultUserFontOfSize(12.0));
+    PRPrintView standard(&document_);
+    EXPECT_EQ(pages, standard.pageCount(*printer_));
+    EXPECT_GT(view.lineHeight(), 0.0);
+    EXPECT_EQ(view.lineHeight(), standard.lineHeight());
+    EXPECT_EQ(view.font().pointSizeF(), 12.0);
+}
+
+// The words land in the file where the view laid them out, in points from
+// the paper's corner.
+TEST_F(PrintViewTest, PrintedHeaderStandsInsideTheMargins) {
+    if (!HavePdfTool("pdftotext")) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+    document_.setFilePath(QStringLiteral("/tmp/Household.HMpennyroll"));
+    showRows(static_cast<int>(linesPerLetterPage()) + 1);
+    PRPrintView view(&document_);
+    ASSERT_TRUE(RunPrintOperation(view, *printer_));
+
+    const QString boxes =
+        RunPdfTool("pdftotext", {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("2"),
+                                 QStringLiteral("-l"), QStringLiteral("2"), pdf_, QStringLiteral("-")});
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    QHash<QString, QRectF> found;
+    for (const QRegularExpressionMatch& m : word.globalMatch(boxes)) {
+        found.insert(m.captured(4), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                           QPointF(m.captured(3).toDouble(), m.captured(2).toDouble())));
+    }
+    ASSERT_TRUE(found.contains(QStringLiteral("Household")));
+    ASSERT_TRUE(found.contains(QStringLiteral("2")));
+    EXPECT_NEAR(found[QStringLiteral("Household")].left(), 54, 1.5);
+    EXPECT_NEAR(found[QStringLiteral("Household")].top(), 54, 4);
+    // "Page 2 of 2" ends at the right margin.
+    EXPECT_NEAR(found[QStringLiteral("2")].right(), kLetterWidth - 54, 1.5);
+}
+
+// The window controller prints the view under the job title of the
+// application and the window.
+class RegisterWindowForPrinting : public KLDocumentWC {
+  public:
+    RegisterWindowForPrinting() : KLDocumentWC(std::make_unique<PRDocument>()) {}
+    std::unique_ptr<KLPrintView> printView() override {
+        return std::make_unique<PRPrintView>(static_cast<PRDocument*>(doc()));
+    }
+};
+
+TEST_F(PrintViewTest, WindowPrintsTheRegisterUnderItsJobTitle) {
+    auto controller = std::make_unique<RegisterWindowForPrinting>();
+    auto* document = static_cast<PRDocument*>(controller->doc());
+    document->setDisplayTrans({MakeRow(-2500), MakeRow(100000)});
+    document->setFilePath(QStringLiteral("/tmp/Household.HMpennyroll"));
+    document->setWindowTitle();
+
+    EXPECT_EQ(controller->printWithInfo(letterPrinter(pdf_), false), kPrintRan);
+
+    if (!HavePdfTool("pdfinfo")) {
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    }
+    EXPECT_EQ(PdfInfoField(pdf_, QStringLiteral("Pages")), QStringLiteral("1"));
+    const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_EQ(PdfInfoField(pdf_, QStringLiteral("Title")), executable + QStringLiteral(" \u2014 Household"));
+}
+
+}  // namespace

@@ -1,0 +1,322 @@
+// Typing transactions into the register table.
+
+#include "register/app/pref_controller.h"
+#include "tests/register/window/register_window_test_support.h"
+
+namespace register_testing {
+namespace {
+
+class RegisterEntryTest : public RegisterWindowTest {};
+
+TEST_F(RegisterEntryTest, AnEmptyRegisterHasNoRowsAndOneTransactionHasABlankRowAfterIt) {
+    EXPECT_EQ(model().rowCount(), 0);
+    addRows({MakeRow(-1250, 20240301, "Grocer")});
+    ASSERT_EQ(model().rowCount(), 2);
+    EXPECT_FALSE(model().flags(model().index(1, kColumnDate)) & Qt::ItemIsSelectable);
+    EXPECT_FALSE(model().flags(model().index(1, kColumnDate)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model().index(1, kColumnCleared).data(Qt::CheckStateRole).isValid());
+    EXPECT_TRUE(model().index(0, kColumnCleared).data(Qt::CheckStateRole).isValid());
+}
+
+TEST_F(RegisterEntryTest, TypedRowTakesEveryCellAndReturnStartsTheNextRow) {
+    enterRow({QStringLiteral("3/14/2024"), QStringLiteral("101"), QStringLiteral("Grocer"),
+              QStringLiteral("12.50"), QString(), QStringLiteral("weekly shop")});
+    ASSERT_EQ(checking().transactions().size(), 2) << "Return began another row";
+    const PRTransaction& row = *checking().transactions().front();
+    EXPECT_EQ(row.date(), 20240314);
+    EXPECT_EQ(row.type(), kTypeCheck);
+    EXPECT_EQ(row.checkNumber(), 101u);
+    EXPECT_EQ(row.name(), QStringLiteral("Grocer"));
+    EXPECT_EQ(row.amount(), -1250);
+    EXPECT_EQ(row.memo(), QStringLiteral("weekly shop"));
+    EXPECT_EQ(checking().balance(), -1250);
+    EXPECT_EQ(g_newTransactionDate, 20240314);
+    // The next row is dated with the last date typed and is being edited.
+    const PRTransactionRef& next = controller->freshTransaction();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->date(), 20240314);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(table().currentIndex().column(), kColumnDate);
+    EXPECT_EQ(editor()->selectedText(), editor()->text());
+}
+
+TEST_F(RegisterEntryTest, KeypadEnterEndsTheRowWithoutStartingAnother) {
+    enterRow(
+        {QStringLiteral("3/14/2024"), QString(), QStringLiteral("Salary"), QString(), QStringLiteral("2000")},
+        Qt::Key_Enter);
+    EXPECT_EQ(checking().transactions().size(), 1);
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(checking().balance(), 200000);
+    EXPECT_EQ(checking().transactions().front()->type(), kTypeDeposit) << "a deposit amount flips a debit";
+}
+
+TEST_F(RegisterEntryTest, RunningBalancesAndTheStatusLineFollowEachAmount) {
+    addRows({MakeRow(100000, 20240301, "Opening"), MakeRow(-2500, 20240302, "Fuel")});
+    doubleClickCell(1, kColumnPayment);
+    type(QStringLiteral("40"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(cellText(0, kColumnBalance), QStringLiteral("$1,000.00"));
+    EXPECT_EQ(cellText(1, kColumnBalance), QStringLiteral("$960.00"));
+    EXPECT_EQ(controller->statusView()->balanceText(), QStringLiteral("$960.00"));
+    EXPECT_EQ(controller->statusView()->countText(),
+              QStringLiteral("Showing 2 of 2 transactions \u2014 1 selected"));
+}
+
+TEST_F(RegisterEntryTest, EscapeThrowsTheEditAwayAndRecordsNothing) {
+    addRows({MakeRow(-2500, 20240302, "Fuel")});
+    doubleClickCell(0, kColumnDescription);
+    type(QStringLiteral("Something else"));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(checking().transactions().front()->name(), QStringLiteral("Fuel"));
+    EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
+    EXPECT_FALSE(doc().isDirty());
+}
+
+TEST_F(RegisterEntryTest, AnUnchangedCommitLeavesNoStepAndTheDocumentClean) {
+    addRows({MakeRow(-2500, 20240302, "Fuel")});
+    for (RegisterColumn column : {kColumnDate, kColumnDescription, kColumnPayment, kColumnMemo}) {
+        doubleClickCell(0, column);
+        press(Qt::Key_Return);
+    }
+    EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
+    EXPECT_FALSE(doc().isDirty());
+    EXPECT_FALSE(controller->window()->isWindowModified());
+}
+
+TEST_F(RegisterEntryTest, AnInvalidDateIsToldAndChangesNothing) {
+    addRows({MakeRow(-2500, 20240302, "Fuel")});
+    doubleClickCell(0, kColumnDate);
+    type(QStringLiteral("13/45/2024"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(alerts.messages(), QStringList{QStringLiteral("Invalid date.")});
+    EXPECT_TRUE(alerts.alerts.front().moreInfo.startsWith(
+        QStringLiteral("The date you entered, 13/45/2024, is not")));
+    EXPECT_EQ(checking().transactions().front()->date(), 20240302);
+    EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
+    EXPECT_EQ(editor(), nullptr) << "the alert ends the edit once";
+}
+
+TEST_F(RegisterEntryTest, TypeLettersAreCompletedAndDigitsAreNot) {
+    addRows({MakeRow(-2500, 20240302, "Fuel")});
+    struct Case {
+        const char* typed;
+        const char* shown;
+        const char* selected;
+    };
+    for (const Case& c :
+         {Case{"v", "visa", "isa"}, Case{"c", "credit", "redit"}, Case{"3", "3", ""}, Case{"ma", "ma", ""}}) {
+        doubleClickCell(0, kColumnNumber);
+        type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(editor()->text(), QString::fromLatin1(c.shown)) << c.typed;
+        EXPECT_EQ(editor()->selectedText(), QString::fromLatin1(c.selected)) << c.typed;
+        press(Qt::Key_Escape);
+    }
+}
+
+TEST_F(RegisterEntryTest, BackspaceNeverCompletes) {
+    addRows({MakeRow(-2500, 20240302, "Fuel")});
+    doubleClickCell(0, kColumnNumber);
+    type(QStringLiteral("v"));
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(editor()->text(), QStringLiteral("v"));
+}
+
+TEST_F(RegisterEntryTest, KnownDescriptionsCompleteInTheirListedForm) {
+    addRows({MakeRow(-100, 20240301, "Acme"), MakeRow(-200, 20240302, "Acme Hardware"),
+             MakeRow(-300, 20240303, "Bakery")});
+    for (const char* name : {"Acme", "Acme Hardware", "Bakery"}) {
+        doc().updateNames(QString::fromLatin1(name));
+    }
+    doubleClickCell(2, kColumnDescription);
+    type(QStringLiteral("ac"));
+    EXPECT_EQ(editor()->text(), QStringLiteral("Acme"));
+    EXPECT_EQ(editor()->selectedText(), QStringLiteral("me"));
+    press(Qt::Key_Escape);
+
+    PRPrefController::sharedInstance().setAutoComplete(false);
+    doubleClickCell(2, kColumnDescription);
+    type(QStringLiteral("ac"));
+    EXPECT_EQ(editor()->text(), QStringLiteral("ac"));
+    press(Qt::Key_Escape);
+    PRPrefController::sharedInstance().setAutoComplete(true);
+}
+
+TEST_F(RegisterEntryTest, DescriptionCompletionFindsTheFirstListedName) {
+    for (const char* name : {"Acme", "Acme Hardware", "Bakery", "Bank fee"}) {
+        doc().updateNames(QString::fromLatin1(name));
+    }
+    struct Case {
+        const char* text;
+        std::optional<QString> completion;
+    };
+    for (const Case& c : {Case{"ac", QStringLiteral("Acme")}, Case{"Acme H", QStringLiteral("Acme Hardware")},
+                          Case{"ba", QStringLiteral("Bakery")}, Case{"ban", QStringLiteral("Bank fee")},
+                          Case{"z", std::nullopt}, Case{"", std::nullopt}}) {
+        EXPECT_EQ(controller->descriptionCompletion(QString::fromLatin1(c.text)), c.completion) << c.text;
+    }
+}
+
+TEST_F(RegisterEntryTest, AKnownDescriptionFillsTheAmountOfTheNearestRowAbove) {
+    addRows({MakeRow(-1000, 20240301, "Rent"), MakeRow(-4500, 20240305, "Rent"),
+             MakeRow(-700, 20240306, "Pizza")});
+    doc().updateNames(QStringLiteral("Rent"));
+    doc().updateNames(QStringLiteral("Pizza"));
+    doubleClickCell(2, kColumnDescription);
+    type(QStringLiteral("Rent"));
+    press(Qt::Key_Tab);
+    const PRTransaction& row = *doc().displayTrans()[2];
+    EXPECT_EQ(row.amount(), -4500);
+    EXPECT_EQ(checking().balance(), -10000);
+    EXPECT_EQ(cellText(2, kColumnBalance), QStringLiteral("$-100.00"));
+}
+
+TEST_F(RegisterEntryTest, ShiftTabAfterAKnownDescriptionOnTheFreshRowKeepsTheAmount) {
+    addRows({MakeRow(-4500, 20240301, "Rent")});
+    doc().updateNames(QStringLiteral("Rent"));
+    controller->addTransaction();
+    settle();
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    type(QStringLiteral("Rent"));
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(controller->freshTransaction()->amount(), 0);
+    EXPECT_EQ(table().currentIndex().column(), kColumnNumber);
+}
+
+TEST_F(RegisterEntryTest, AFilledAmountFollowsTheRulesOfATypedOne) {
+    addRows({MakeRow(5000, 20240301, "Refund", kTypeDeposit), MakeRow(-100, 20240302, "Other")});
+    doc().updateNames(QStringLiteral("Refund"));
+    PRTransaction& cleared = *doc().displayTrans()[1];
+    cleared.setClearState(kReconciled);
+    alerts.answer = 1;  // Cancel the change of a cleared row
+    doubleClickCell(1, kColumnDescription);
+    type(QStringLiteral("Refund"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("Change cleared transaction?")});
+    EXPECT_EQ(cleared.amount(), -100);
+
+    alerts.answer = 0;
+    cleared.setName(QStringLiteral("Other"));
+    doubleClickCell(1, kColumnDescription);
+    type(QStringLiteral("Refund"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(cleared.amount(), 5000);
+    EXPECT_EQ(cleared.type(), kTypeDeposit) << "a filled deposit flips the debit";
+    EXPECT_EQ(checking().balance(), 10000);
+}
+
+TEST_F(RegisterEntryTest, AFilledAmountOfATickedRowCountsInTheReconciliation) {
+    addRows({MakeRow(-4000, 20240301, "Phone"), MakeRow(-100, 20240302, "Other")});
+    doc().updateNames(QStringLiteral("Phone"));
+    doc().setReconciling(true);
+    controller->showAll();
+    settle();
+    clickCheckBox(1, kColumnCleared);
+    ASSERT_EQ(doc().amountCleared(), -100);
+    doubleClickCell(1, kColumnDescription);
+    type(QStringLiteral("Phone"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(doc().displayTrans()[1]->amount(), -4000);
+    EXPECT_EQ(doc().amountCleared(), -4000);
+}
+
+TEST_F(RegisterEntryTest, AnEmptiedDescriptionChangesOnlyTheRow) {
+    addRows({MakeRow(-900, 20240301, nullptr), MakeRow(-100, 20240302, "Coffee")});
+    doubleClickCell(1, kColumnDescription);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Return);
+    const PRTransaction& row = *doc().displayTrans()[1];
+    EXPECT_FALSE(row.name().has_value());
+    EXPECT_EQ(row.amount(), -100) << "the nameless row above fills nothing in";
+    EXPECT_EQ(checking().balance(), -1000);
+}
+
+TEST_F(RegisterEntryTest, EditingAVoidedRowNeverChangesTheBalance) {
+    PRTransactionRef voided = MakeRow(-2000, 20240302, "Mistake");
+    voided->setVoided(true);
+    addRows({MakeRow(10000, 20240301, "Pay", kTypeDeposit), voided});
+    doubleClickCell(1, kColumnPayment);
+    type(QStringLiteral("35"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(voided->amount(), -3500);
+    EXPECT_EQ(checking().balance(), 10000);
+    EXPECT_EQ(cellText(1, kColumnBalance), QStringLiteral("$100.00"));
+}
+
+TEST_F(RegisterEntryTest, ADateChangeMovesTheRowWithCorrectBalances) {
+    addRows({MakeRow(10000, 20240301, "A", kTypeDeposit), MakeRow(-1000, 20240302, "B"),
+             MakeRow(-2000, 20240303, "C")});
+    doubleClickCell(2, kColumnDate);
+    type(QStringLiteral("2/28/2024"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(descriptions(), (QStringList{QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(SelectedRow(&table()), 0);
+    EXPECT_EQ(cellText(0, kColumnBalance), QStringLiteral("$-20.00"));
+    EXPECT_EQ(cellText(1, kColumnBalance), QStringLiteral("$80.00"));
+    EXPECT_EQ(cellText(2, kColumnBalance), QStringLiteral("$70.00"));
+}
+
+TEST_F(RegisterEntryTest, WithoutTheSortPreferenceADateChangeLeavesTheRowInPlace) {
+    PRPrefController::sharedInstance().setSortDateChange(false);
+    addRows({MakeRow(-1000, 20240302, "B"), MakeRow(-2000, 20240303, "C")});
+    doubleClickCell(1, kColumnDate);
+    type(QStringLiteral("2/28/2024"));
+    press(Qt::Key_Return);
+    PRPrefController::sharedInstance().setSortDateChange(true);
+    EXPECT_EQ(descriptions(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+}
+
+TEST_F(RegisterEntryTest, TheFreshRowStaysFreshWhenItsDateMovesIt) {
+    addRows({MakeRow(-1000, 20240310, "B"), MakeRow(-2000, 20240312, "C")});
+    enterRow({QStringLiteral("3/11/2024"), QString(), QStringLiteral("Lunch"), QStringLiteral("9")});
+    EXPECT_EQ(g_newTransactionDate, 20240311);
+    EXPECT_EQ(checking().transactions().size(), 4) << "Return after the moved row began the next one";
+}
+
+TEST_F(RegisterEntryTest, TabMovesThroughTheEditableCellsOnly) {
+    addRows({MakeRow(-1000, 20240302, "B")});
+    doubleClickCell(0, kColumnDate);
+    QList<int> visited;
+    for (int i = 0; i < 5; ++i) {
+        press(Qt::Key_Tab);
+        visited.append(table().currentIndex().column());
+    }
+    EXPECT_EQ(visited,
+              (QList<int>{kColumnNumber, kColumnDescription, kColumnPayment, kColumnDeposit, kColumnMemo}));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(editor(), nullptr) << "the blank row is not edited";
+}
+
+TEST_F(RegisterEntryTest, ReturnOnTheTableEditsTheSelectedRowOrStartsOne) {
+    press(Qt::Key_Return);
+    EXPECT_EQ(checking().transactions().size(), 1);
+    press(Qt::Key_Escape);
+    ASSERT_EQ(editor(), nullptr);
+    press(Qt::Key_Return);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(table().currentIndex().row(), 0);
+}
+
+TEST_F(RegisterEntryTest, ClosingTheWindowCommitsTheCellAndAsksToSave) {
+    addRows({MakeRow(-1000, 20240302, "B")});
+    doubleClickCell(0, kColumnMemo);
+    type(QStringLiteral("typed last"));
+    EXPECT_FALSE(controller->window()->close());
+    EXPECT_EQ(checking().transactions().front()->memo(), QStringLiteral("typed last"));
+    EXPECT_TRUE(doc().isDirty());
+    EXPECT_TRUE(controller->window()->isVisible()) << "the save question is up";
+}
+
+TEST_F(RegisterEntryTest, ALockedRegisterTakesNoTyping) {
+    addRows({MakeRow(-1000, 20240302, "B")});
+    doc().setLocked(true);
+    doubleClickCell(0, kColumnDescription);
+    EXPECT_EQ(editor(), nullptr);
+    controller->setObjectValue(QStringLiteral("X"), kColumnDescription, 0);
+    EXPECT_EQ(checking().transactions().front()->name(), QStringLiteral("B"));
+    doc().setLocked(false);
+}
+
+}  // namespace
+}  // namespace register_testing

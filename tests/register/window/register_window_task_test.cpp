@@ -1,0 +1,166 @@
+// Whole tasks of a person at the register, from the launch on.
+
+#include "register/app/app_controller.h"
+#include "register/window/reconcile_pane.h"
+#include "shell/app/document_application.h"
+#include "tests/register/window/register_window_test_support.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace register_testing {
+namespace {
+
+class RegisterTaskTest : public RegisterWindowTest {
+  protected:
+    void SetUp() override {
+        app = PRAppController::create();
+        app->quitCoordinator().setTerminator([] {});
+        StartDocumentApplication(*app, {}, nullptr);
+        settle();
+        g_newTransactionDate = 20240301;
+        ASSERT_EQ(KLDocumentWC::openControllers().size(), 1);
+        controller = qobject_cast<PRWindowController*>(KLDocumentWC::openControllers().front());
+        guard = controller;
+    }
+
+    PRWindowController* openedWindow(const QString& path) {
+        if (!app->openFile(path, true)) {
+            return nullptr;
+        }
+        settle();
+        return qobject_cast<PRWindowController*>(
+            KLDocumentWC::controllerOfWindow(KLDocumentWC::windowForFile(path)));
+    }
+
+    // The export lines without their two time stamps.
+    static QStringList exportedRows(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {QStringLiteral("missing")};
+        }
+        QStringList rows;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+            rows.append(line.section(u'\t', 2));
+        }
+        return rows;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<PRAppController> app;
+};
+
+TEST_F(RegisterTaskTest, TypeAWeekSaveReopenAndExport) {
+    press(Qt::Key_Return);  // a new row in the empty register
+    enterCells({QStringLiteral("3/1/2024"), QString(), QStringLiteral("Paycheck"), QString(),
+                QStringLiteral("2,000")});
+    enterCells({QStringLiteral("3/2/2024"), QStringLiteral("101"), QStringLiteral("Landlord"),
+                QStringLiteral("950"), QString(), QStringLiteral("March rent")});
+    enterCells(
+        {QStringLiteral("3/4/2024"), QStringLiteral("v"), QStringLiteral("Grocer"), QStringLiteral("82.40")},
+        Qt::Key_Enter);
+    clickCheckBox(1, kColumnCleared);
+    EXPECT_EQ(controller->statusView()->balanceText(), QStringLiteral("$967.60"));
+
+    const QString path = folder.filePath(QStringLiteral("week.HMpennyroll"));
+    ASSERT_TRUE(doc().saveTo(path, false, false));
+    EXPECT_EQ(controller->miniwindowTitle(), QStringLiteral("week.HMpennyroll"));
+    closeWindow();
+
+    controller = openedWindow(path);
+    ASSERT_NE(controller, nullptr);
+    guard = controller;
+    EXPECT_EQ(descriptions(), (QStringList{QStringLiteral("Paycheck"), QStringLiteral("Landlord"),
+                                           QStringLiteral("Grocer")}));
+    EXPECT_EQ(cellText(2, kColumnBalance), QStringLiteral("$967.60"));
+    EXPECT_EQ(doc().displayTrans()[1]->clearState(), kClearedNow);
+    EXPECT_EQ(SelectedRow(&table()), 2) << "the last row is shown";
+
+    ASSERT_TRUE(doc().exportToFolder(folder.path()));
+    EXPECT_EQ(exportedRows(folder.filePath(QStringLiteral("week Checking.txt"))),
+              (QStringList{QStringLiteral("Date\t#\tDescription\tCleared\tPayment\tDeposit\tTax\tVoid\tMemo"),
+                           QStringLiteral("03/01/2024\t\tPaycheck\t\t\t$2,000.00\t\t\t"),
+                           QStringLiteral("03/02/2024\t101\tLandlord\t-\t$950.00\t\t\t\tMarch rent"),
+                           QStringLiteral("03/04/2024\tvisa\tGrocer\t\t$82.40\t\t\t\t")}));
+}
+
+TEST_F(RegisterTaskTest, ReconcileAStatementInThePane) {
+    addRows({MakeRow(100000, 20240201, "Opening", kTypeDeposit), MakeRow(-15000, 20240205, "Power"),
+             MakeRow(40000, 20240210, "Pay", kTypeDeposit), MakeRow(-999, 20240212, "Not on the statement")});
+    controller->reconciliation()->begin({100000, 125000, 20240201, 20240229});
+    settle();
+    PRReconcilePane* pane = controller->reconciliation()->pane();
+    ASSERT_TRUE(pane->isVisible());
+    EXPECT_FALSE(controller->accountSwitch()->isEnabled());
+    EXPECT_TRUE(controller->statusView()->balanceText().isNull()) << "no balance while reconciling";
+    clickCheckBox(1, kColumnCleared);
+    EXPECT_FALSE(pane->finishButton->isEnabled());
+    clickCheckBox(2, kColumnCleared);
+    EXPECT_TRUE(pane->finishButton->isEnabled());
+    // A ticked amount typed anew counts at once.
+    doubleClickCell(2, kColumnDeposit);
+    type(QStringLiteral("400.01"));
+    press(Qt::Key_Return);
+    EXPECT_FALSE(pane->finishButton->isEnabled());
+    EXPECT_EQ(doc().amountCleared(), 25001);
+    controller->undoEdit();
+    EXPECT_EQ(doc().amountCleared(), 25000);
+    ASSERT_TRUE(pane->finishButton->isEnabled());
+    QTest::mouseClick(pane->finishButton, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_FALSE(doc().reconciling());
+    EXPECT_EQ(doc().displayTrans()[1]->clearState(), kReconciled);
+    EXPECT_EQ(doc().displayTrans()[3]->clearState(), kNotCleared);
+    EXPECT_TRUE(controller->accountSwitch()->isEnabled());
+}
+
+TEST_F(RegisterTaskTest, ArchiveOldYearsIntoAnotherRegister) {
+    addRows({MakeRow(10000, 20220105, "Old deposit", kTypeDeposit), MakeRow(-2000, 20230610, "Old payment"),
+             MakeRow(-500, 20240110, "This year")});
+    const QString own = folder.filePath(QStringLiteral("own.HMpennyroll"));
+    ASSERT_TRUE(doc().saveTo(own, false, false));
+    EXPECT_FALSE(controller->archiveToFile(own, 2023));
+    EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("Can't archive transactions.")});
+    EXPECT_EQ(doc().displayTrans().size(), 3);
+
+    const QString archive = folder.filePath(QStringLiteral("own 2022.HMpennyroll"));
+    ASSERT_TRUE(controller->archiveToFile(archive, 2023));
+    EXPECT_EQ(descriptions(), QStringList{QStringLiteral("This year")});
+    EXPECT_EQ(controller->statusView()->balanceText(), QStringLiteral("$75.00"));
+    PRWindowController* old = openedWindow(archive);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->document()->displayTrans().size(), 2);
+    old->closeWindow();
+    settle();
+
+    controller->undoEdit();
+    EXPECT_EQ(doc().displayTrans().size(), 3);
+}
+
+TEST_F(RegisterTaskTest, ASingleYearIsNotArchived) {
+    addRows({MakeRow(-500, 20240110, "This year")});
+    controller->archiveTransactions();
+    EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("Can't archive transactions.")});
+    EXPECT_EQ(alerts.alerts.front().moreInfo,
+              QStringLiteral("The document does not contain transactions for more than one year."));
+}
+
+TEST_F(RegisterTaskTest, RevertShowsTheSavedRows) {
+    addRows({MakeRow(-500, 20240110, "Saved")});
+    const QString path = folder.filePath(QStringLiteral("revert.HMpennyroll"));
+    ASSERT_TRUE(doc().saveTo(path, false, false));
+    enterRow({QString(), QString(), QStringLiteral("Not saved"), QStringLiteral("5")}, Qt::Key_Enter);
+    ASSERT_EQ(doc().displayTrans().size(), 2);
+    ASSERT_TRUE(doc().revert());
+    controller->documentDidRevert();
+    settle();
+    EXPECT_EQ(descriptions(), QStringList{QStringLiteral("Saved")});
+    EXPECT_EQ(model().rowCount(), 2);
+    EXPECT_FALSE(doc().isDirty());
+}
+
+}  // namespace
+}  // namespace register_testing

@@ -1,0 +1,712 @@
+#include "shell/app/document_app_delegate.h"
+
+#include "foundation/file_helpers.h"
+#include "foundation/file_locator.h"
+#include "platform/linux_paths.h"
+#include "platform/menu_bar_factory.h"
+#include "platform/open_request_server.h"
+#include "platform/user_defaults.h"
+#include "platform/window_order.h"
+#include "platform/window_tabbing.h"
+#include "shell/app/document_application.h"
+#include "shell/app/subsystem_services.h"
+#include "shell/documents/recent_documents.h"
+#include "shell/services/alert_controller.h"
+#include "shell/windows/application_windows.h"
+#include "tests/shell/app/document_app_test_support.h"
+#include "tests/shell/documents/document_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+namespace testing_support {
+namespace {
+
+KLAlertController* QuestionOn(QWidget* window) {
+    return qobject_cast<KLAlertController*>(AttachedSheet(window));
+}
+
+int VisibleAlertCount() {
+    int count = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<KLAlertController*>(window) && window->isVisible()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+QAction* MenuItem(QMainWindow* window, const QString& action) {
+    QMenuBar* bar = menu_bar_factory::menuBarOf(window);
+    if (!bar) {
+        return nullptr;
+    }
+    QList<QAction*> pending = bar->actions();
+    while (!pending.isEmpty()) {
+        QAction* item = pending.takeFirst();
+        if (menu_bar_factory::actionOf(item) == action) {
+            return item;
+        }
+        if (item->menu()) {
+            pending.append(item->menu()->actions());
+        }
+    }
+    return nullptr;
+}
+
+void BringForward(QMainWindow* window) {
+    window_tabbing::makeKeyAndOrderFront(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+void Type(NoteWindowController* note, const QString& text) {
+    note->editor()->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(note->editor(), text);
+}
+
+class DocumentAppTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        folder_ = QFileInfo(dir_.path()).canonicalFilePath();
+        KLUserDefaults::standard().remove(QString::fromLatin1(NoteAppDelegate::kReopenKey));
+        KLUserDefaults::standard().remove(QStringLiteral("hm.kl.windowTabs"));
+        KLRecentDocuments::sharedInstance().clear();
+        delegate_ = std::make_unique<NoteAppDelegate>();
+    }
+
+    void TearDown() override {
+        CloseAllWindows();
+        delegate_.reset();
+        SubsystemServices() = {};
+        QDir::setCurrent(QDir::homePath());
+    }
+
+    QString note(const QString& name, const QByteArray& text = "text") const {
+        const QString path = folder_ + QLatin1Char('/') + name;
+        WriteFileBytes(path, text);
+        return path;
+    }
+
+    static QString archive(const QString& path) { return KLFileLocator(path).archive(false); }
+
+    void storeReopenList(const QStringList& paths) const {
+        QStringList archives;
+        for (const QString& path : paths) {
+            archives << archive(path);
+        }
+        KLUserDefaults::standard().setValue(QString::fromLatin1(NoteAppDelegate::kReopenKey), archives);
+    }
+
+    QStringList reopenList() const {
+        return ReopenListNames(QString::fromLatin1(NoteAppDelegate::kReopenKey));
+    }
+    bool hasReopenKey() const {
+        return KLUserDefaults::standard().contains(QString::fromLatin1(NoteAppDelegate::kReopenKey));
+    }
+
+    QStringList hooksNamed(const QString& prefix) const {
+        QStringList named;
+        for (const QString& hook : delegate_->hooks) {
+            if (hook.startsWith(prefix)) {
+                named << hook;
+            }
+        }
+        return named;
+    }
+
+    // Launches with the files open instead of the untitled window, the
+    // last one in front.
+    QList<NoteWindowController*> openNotes(const QStringList& names) {
+        Launch(*delegate_);
+        NoteWindowController* untitled = OpenNotes().value(0);
+        QList<NoteWindowController*> notes;
+        for (const QString& name : names) {
+            const QString path = note(name);
+            EXPECT_TRUE(delegate_->openFile(path, true));
+            notes << NoteOfFile(path);
+            QCoreApplication::processEvents();
+            BringForward(notes.last()->window());
+        }
+        if (untitled) {
+            untitled->closeWindow();
+        }
+        ProcessDeletions();
+        delegate_->hooks.clear();
+        return notes;
+    }
+
+    QTemporaryDir dir_;
+    QString folder_;
+    std::unique_ptr<NoteAppDelegate> delegate_;
+};
+
+// Launching.
+
+TEST_F(DocumentAppTest, LaunchCallsTheHooksInTheirOrder) {
+    const QString reopened = note("reopened.note");
+    const QString queued = note("queued.note");
+    storeReopenList({reopened});
+    SubsystemServices().setUpTextEngine = [this] {
+        delegate_->hooks << "textEngine";
+        return true;
+    };
+    SubsystemServices().startUpdateAutoCheck = [this] { delegate_->hooks << "updateCheck"; };
+    SubsystemServices().startNewsAutoCheck = [this] { delegate_->hooks << "newsCheck"; };
+
+    Launch(*delegate_, {queued});
+
+    EXPECT_EQ(delegate_->hooks,
+              QStringList({"preliminaryInit", "shouldOpenAfterLaunch:queued.note", "reopenFilesKey",
+                           "textEngine", "initOnLaunch", "openFile:reopened.note", "openFile:queued.note",
+                           "updateCheck", "newsCheck", "initAfterLaunch"}));
+    EXPECT_EQ(OpenNotes().size(), 2);
+    EXPECT_FALSE(delegate_->launching());
+    EXPECT_TRUE(delegate_->openFilePaths().isEmpty());
+}
+
+TEST_F(DocumentAppTest, NothingToOpenGivesOneUntitledWindowWithTheMenuBar) {
+    Launch(*delegate_);
+
+    ASSERT_EQ(OpenNotes().size(), 1);
+    EXPECT_EQ(hooksNamed("openUntitled"), QStringList({"openUntitled"}));
+    QMainWindow* window = OpenNotes().first()->window();
+    ASSERT_TRUE(menu_bar_factory::menuBarOf(window));
+    EXPECT_TRUE(window->menuBar()->findChild<QAction*>(QStringLiteral("undoEdit")));
+    EXPECT_TRUE(MenuItem(window, QStringLiteral("terminate")));
+    EXPECT_TRUE(MenuItem(window, QStringLiteral("emailLogs")));
+}
+
+struct ModifierCase {
+    Qt::KeyboardModifiers held;
+    bool reopens;
+};
+
+class LaunchModifierTest : public DocumentAppTest, public testing::WithParamInterface<ModifierCase> {};
+
+TEST_P(LaunchModifierTest, AllOfControlOptionAndCommandSkipTheReopenList) {
+    storeReopenList({note("reopened.note")});
+    const QString asked = note("asked.note");
+    QWidget keyboard;
+    keyboard.show();
+    QTest::keyPress(keyboard.windowHandle(), Qt::Key_Shift, GetParam().held);
+
+    Launch(*delegate_, {asked});
+    QTest::keyRelease(keyboard.windowHandle(), Qt::Key_Shift, Qt::NoModifier);
+
+    EXPECT_EQ(NoteOfFile(folder_ + "/reopened.note") != nullptr, GetParam().reopens);
+    EXPECT_TRUE(NoteOfFile(asked));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modifiers, LaunchModifierTest,
+    testing::Values(ModifierCase{Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, false},
+                    ModifierCase{Qt::ControlModifier | Qt::AltModifier, true},
+                    ModifierCase{Qt::AltModifier | Qt::MetaModifier, true}, ModifierCase{{}, true}));
+
+TEST_F(DocumentAppTest, SkippedReopenListWithNothingAskedGivesAnUntitledWindow) {
+    storeReopenList({note("reopened.note")});
+    QWidget keyboard;
+    keyboard.show();
+    QTest::keyPress(keyboard.windowHandle(), Qt::Key_Shift,
+                    Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    Launch(*delegate_);
+    QTest::keyRelease(keyboard.windowHandle(), Qt::Key_Shift, Qt::NoModifier);
+
+    EXPECT_EQ(hooksNamed("open"), QStringList({"openUntitled"}));
+}
+
+TEST_F(DocumentAppTest, RequestDuringLaunchOpensAfterTheReopenListAndComesForwardLast) {
+    const QString reopened = note("reopened.note");
+    const QString queued = note("queued.note");
+    storeReopenList({reopened});
+    delegate_->applicationWillFinishLaunching();
+    EXPECT_TRUE(delegate_->applicationOpenFile(queued));
+    EXPECT_EQ(delegate_->openFilePaths(), QStringList({queued}));
+    EXPECT_TRUE(OpenNotes().isEmpty());
+
+    delegate_->applicationDidFinishLaunching();
+
+    EXPECT_EQ(hooksNamed("openFile"), QStringList({"openFile:reopened.note", "openFile:queued.note"}));
+    // The reopened window comes forward at once, the queued one a moment later.
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), NoteOfFile(reopened)->window(), 500);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), NoteOfFile(queued)->window(), 3000);
+}
+
+TEST_F(DocumentAppTest, RequestRefusedDuringLaunchIsDroppedButAnsweredAsHandled) {
+    delegate_->refuseQueuing = true;
+    delegate_->applicationWillFinishLaunching();
+    EXPECT_TRUE(delegate_->applicationOpenFile(note("refused.note")));
+    EXPECT_TRUE(delegate_->openFilePaths().isEmpty());
+    EXPECT_FALSE(delegate_->applicationOpenUntitledFile());
+
+    delegate_->applicationDidFinishLaunching();
+
+    EXPECT_EQ(hooksNamed("open"), QStringList({"openUntitled"}));
+}
+
+TEST_F(DocumentAppTest, ReopenListOfDeletedTrashedAndDamagedFilesGivesAnUntitledWindow) {
+    const QString deleted = note("deleted.note");
+    const QString trash = linux_paths::TrashFilesFolder();
+    ASSERT_TRUE(QDir().mkpath(trash));
+    WriteFileBytes(trash + "/trashed.note", "text");
+    const QString damaged = note("damaged.note", "damaged beyond reading");
+    storeReopenList({deleted, trash + "/trashed.note", damaged});
+    QFile::remove(deleted);
+
+    Launch(*delegate_);
+
+    EXPECT_EQ(hooksNamed("open"), QStringList({"openFile:damaged.note", "openUntitled"}));
+    EXPECT_EQ(OpenNotes().size(), 1);
+}
+
+TEST_F(DocumentAppTest, WithoutAReopenKeyNothingIsReopened) {
+    storeReopenList({note("reopened.note")});
+    delegate_->useReopenKey = false;
+
+    Launch(*delegate_);
+
+    EXPECT_FALSE(delegate_->filesToReopen().isValid());
+    EXPECT_EQ(hooksNamed("open"), QStringList({"openUntitled"}));
+}
+
+// Opening.
+
+TEST_F(DocumentAppTest, OneFileOpensInOneWindowHoweverItIsNamed) {
+    Launch(*delegate_);
+    const QString path = note("one.note");
+    ASSERT_TRUE(QDir(folder_).mkdir("sub"));
+    ASSERT_TRUE(QFile::link(path, folder_ + "/link.note"));
+    QDir::setCurrent(folder_);
+
+    for (const QString& spelling :
+         {path, folder_ + "/./one.note", folder_ + "/sub/../one.note", folder_ + "/link.note",
+          QUrl::fromLocalFile(path).toString(), QStringLiteral("one.note")}) {
+        EXPECT_TRUE(delegate_->openFile(spelling, true)) << spelling.toStdString();
+    }
+
+    EXPECT_EQ(hooksNamed("openFile"), QStringList({"openFile:one.note"}));
+    EXPECT_EQ(delegate_->windowForFile(folder_ + "/link.note"), NoteOfFile(path)->window());
+    EXPECT_FALSE(delegate_->openFile(QStringLiteral("/"), true));
+    EXPECT_FALSE(delegate_->openFile(QString(), true));
+}
+
+TEST_F(DocumentAppTest, SeveralFilesOpenLastFirstAsOneBatch) {
+    Launch(*delegate_);
+    const uint64_t batches = delegate_->openBatch();
+
+    delegate_->applicationOpenFiles({note("a.note"), note("b.note"), note("c.note")});
+
+    EXPECT_EQ(hooksNamed("openFile"), QStringList({"openFile:c.note", "openFile:b.note", "openFile:a.note"}));
+    EXPECT_EQ(delegate_->openBatch(), batches + 1);
+}
+
+TEST_F(DocumentAppTest, FileThatCannotBeReadOpensNothing) {
+    Launch(*delegate_);
+    EXPECT_FALSE(delegate_->openFile(note("damaged.note", "damaged"), true));
+    EXPECT_EQ(OpenNotes().size(), 1);
+    EXPECT_TRUE(KLRecentDocuments::sharedInstance().paths().isEmpty());
+}
+
+TEST_F(DocumentAppTest, NoUntitledWindowWhileAModalWindowRuns) {
+    Launch(*delegate_);
+    bool shouldOpen = true;
+    bool newEnabled = true;
+    QDialog modal;
+    QTimer::singleShot(0, &modal, [&] {
+        shouldOpen = delegate_->applicationShouldOpenUntitledFile();
+        newEnabled = delegate_->validateAction(QString::fromLatin1(kNewDocumentAction), nullptr);
+        modal.reject();
+    });
+    modal.exec();
+
+    EXPECT_FALSE(shouldOpen);
+    EXPECT_FALSE(newEnabled);
+    EXPECT_TRUE(delegate_->applicationShouldOpenUntitledFile());
+}
+
+TEST_F(DocumentAppTest, LaterLaunchWithoutFilesBringsAWindowForwardOrOpensOne) {
+    Launch(*delegate_);
+    delegate_->handleOpenRequest({});
+    EXPECT_EQ(OpenNotes().size(), 1);
+
+    CloseAllWindows();
+    delegate_->handleOpenRequest({});
+    EXPECT_EQ(OpenNotes().size(), 1);
+    EXPECT_EQ(hooksNamed("openUntitled").size(), 2);
+
+    delegate_->handleOpenRequest({note("later.note")});
+    EXPECT_TRUE(NoteOfFile(folder_ + "/later.note"));
+}
+
+TEST_F(DocumentAppTest, LaterLaunchHandsItsFilesToTheRunningCopy) {
+    const QString name = QStringLiteral("pennyroll-launch-test-%1").arg(QCoreApplication::applicationPid());
+    KLOpenRequestServer server(name);
+    ASSERT_TRUE(server.listen());
+    StartDocumentApplication(*delegate_, {note("first.note")}, &server);
+    QCoreApplication::processEvents();
+    const QString later = note("later.note");
+
+    // The later launch blocks until the running copy took its files.
+    std::atomic<bool> done{false};
+    std::atomic<bool> handed{false};
+    std::thread launch([&] {
+        handed = KLOpenRequestServer(name).sendToRunningInstance({later});
+        done = true;
+    });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    launch.join();
+
+    EXPECT_TRUE(handed);
+    EXPECT_TRUE(NoteOfFile(folder_ + "/first.note"));
+    EXPECT_TRUE(NoteOfFile(later));
+}
+
+TEST_F(DocumentAppTest, NewTabJoinsTheGroupOfItsWindow) {
+    QList<NoteWindowController*> notes = openNotes({"a.note"});
+
+    delegate_->newWindowForTab(notes[0]->window());
+
+    ASSERT_EQ(OpenNotes().size(), 2);
+    QMainWindow* tab = OpenNotes().last()->window();
+    ASSERT_TRUE(window_tabbing::tabGroup(tab));
+    EXPECT_EQ(window_tabbing::tabGroup(tab), window_tabbing::tabGroup(notes[0]->window()));
+}
+
+// Recent documents.
+
+TEST_F(DocumentAppTest, OpenedFilesAreRecentAndClearMenuForgetsThem) {
+    QList<NoteWindowController*> notes = openNotes({"a.note", "b.note"});
+    delegate_->recordRecentFile(folder_);
+    EXPECT_EQ(KLRecentDocuments::sharedInstance().paths(),
+              QStringList({folder_ + "/b.note", folder_ + "/a.note"}));
+
+    QMainWindow* window = notes[0]->window();
+    notes[1]->closeWindow();
+    auto* recent = window->menuBar()->findChild<QMenu*>(QStringLiteral("openRecentMenu"));
+    ASSERT_TRUE(recent);
+    Q_EMIT recent->aboutToShow();
+    QStringList titles;
+    for (QAction* item : recent->actions()) {
+        titles << (item->isSeparator() ? QStringLiteral("-") : item->text());
+    }
+    EXPECT_EQ(titles, QStringList({"b.note", "a.note", "-", "Clear Menu"}));
+
+    recent->actions()[0]->trigger();
+    EXPECT_TRUE(NoteOfFile(folder_ + "/b.note"));
+
+    recent->actions().last()->trigger();
+    EXPECT_TRUE(KLRecentDocuments::sharedInstance().paths().isEmpty());
+    EXPECT_FALSE(KLUserDefaults::standard().contains(QString::fromLatin1(kRecentDocumentsKey)));
+}
+
+// Closing one window.
+
+struct CloseCase {
+    const char* button;
+    bool windowStays;
+    const char* fileAfter;
+};
+
+class CloseQuestionTest : public DocumentAppTest, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseQuestionTest, EachAnswerOfTheSaveQuestion) {
+    QList<NoteWindowController*> notes = openNotes({"other.note", "edited.note"});
+    NoteWindowController* edited = notes[1];
+    Type(edited, "new ");
+    ASSERT_TRUE(edited->doc()->isDirty());
+
+    QTest::keyClick(edited->editor(), Qt::Key_W, Qt::ControlModifier);
+
+    KLAlertController* question = QuestionOn(edited->window());
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->message(), "Save changes to edited.note?");
+    ASSERT_TRUE(ClickAlertButton(question, QString::fromLatin1(GetParam().button)));
+    ProcessDeletions();
+
+    EXPECT_EQ(NoteOfFile(folder_ + "/edited.note") != nullptr, GetParam().windowStays);
+    EXPECT_EQ(ReadFileBytes(folder_ + "/edited.note"), QByteArray(GetParam().fileAfter));
+    EXPECT_EQ(delegate_->terminations, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CloseQuestionTest,
+                         testing::Values(CloseCase{"Cancel", true, "text"},
+                                         CloseCase{"Don't Save", false, "text"},
+                                         CloseCase{"Save", false, "new text"}));
+
+TEST_F(DocumentAppTest, SaveOfAnUntitledNoteRunsTheSavePanel) {
+    Launch(*delegate_);
+    NoteWindowController* untitled = OpenNotes().first();
+    Type(untitled, "draft");
+
+    MenuItem(untitled->window(), QStringLiteral("saveDocument"))->trigger();
+
+    EXPECT_TRUE(qobject_cast<QFileDialog*>(AttachedSheet(untitled->window())));
+}
+
+TEST_F(DocumentAppTest, RevertAsksFirstAndIsOnlyOfferedForChangedFiles) {
+    QList<NoteWindowController*> notes = openNotes({"a.note"});
+    QMainWindow* window = notes[0]->window();
+    QAction* revert = MenuItem(window, QStringLiteral("revertDocumentToSaved"));
+    ASSERT_TRUE(revert);
+    Q_EMIT qobject_cast<QMenu*>(revert->parent())->aboutToShow();
+    EXPECT_FALSE(revert->isEnabled());
+
+    Type(notes[0], "changed ");
+    Q_EMIT qobject_cast<QMenu*>(revert->parent())->aboutToShow();
+    ASSERT_TRUE(revert->isEnabled());
+    revert->trigger();
+
+    KLAlertController* question = QuestionOn(window);
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->message(), "Revert changes to \"a.note\"?");
+    ASSERT_TRUE(ClickAlertButton(question, QStringLiteral("Revert")));
+    EXPECT_FALSE(notes[0]->doc()->isDirty());
+}
+
+TEST_F(DocumentAppTest, PrintCommandRunsThePanelWithTheJobTitle) {
+    QList<NoteWindowController*> notes = openNotes({"a.note"});
+
+    MenuItem(notes[0]->window(), QStringLiteral("printDocument"))->trigger();
+
+    auto* panel = qobject_cast<QPrintDialog*>(AttachedSheet(notes[0]->window()));
+    ASSERT_TRUE(panel);
+    const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_EQ(panel->printer()->docName(), executable + QStringLiteral(" \u2014 a"));
+    panel->reject();
+}
+
+TEST_F(DocumentAppTest, EveryDocumentWindowHasItsOwnMenuBar) {
+    QList<NoteWindowController*> notes = openNotes({"a.note", "b.note"});
+    QMenuBar* first = menu_bar_factory::menuBarOf(notes[0]->window());
+    QMenuBar* second = menu_bar_factory::menuBarOf(notes[1]->window());
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(menu_bar_factory::windowOfItem(MenuItem(notes[1]->window(), "printDocument")),
+              notes[1]->window());
+}
+
+// Quitting.
+
+TEST_F(DocumentAppTest, QuitClosesTheCleanWindowsAndAsksForTheDirtyOne) {
+    QList<NoteWindowController*> notes = openNotes({"a.note", "b.note", "c.note"});
+    Type(notes[1], "changed ");
+
+    QTest::keyClick(notes[2]->editor(), Qt::Key_Q, Qt::ControlModifier);
+
+    EXPECT_TRUE(notes[0]->isClosed());
+    EXPECT_TRUE(notes[2]->isClosed());
+    KLAlertController* question = QuestionOn(notes[1]->window());
+    ASSERT_TRUE(question);
+    ASSERT_TRUE(ClickAlertButton(question, QStringLiteral("Cancel")));
+    EXPECT_FALSE(notes[1]->isClosed());
+    EXPECT_FALSE(delegate_->quitCoordinator().isQuitting());
+    EXPECT_EQ(delegate_->terminations, 0);
+
+    delegate_->terminate();
+    ASSERT_TRUE(QuestionOn(notes[1]->window()));
+    ASSERT_TRUE(ClickAlertButton(QuestionOn(notes[1]->window()), QStringLiteral("Don't Save")));
+
+    EXPECT_EQ(delegate_->terminations, 1);
+    EXPECT_EQ(ReadFileBytes(folder_ + "/b.note"), QByteArray("text"));
+    // The windows closed by the first quit stay closed.
+    EXPECT_EQ(reopenList(), QStringList({"b.note"}));
+}
+
+TEST_F(DocumentAppTest, QuitWithCleanWindowsEndsAtOnceAndRemembersTheFilesFrontFirst) {
+    QList<NoteWindowController*> notes = openNotes({"c.note", "a.note", "b.note"});
+    // Neither an untitled nor a private document is remembered.
+    delegate_->applicationOpenUntitledFile();
+    ASSERT_TRUE(delegate_->openFile(note("private.note"), true));
+    NoteOfFile(folder_ + "/private.note")->doc()->setPrivateDocument(true);
+    QTest::qWait(20);
+    BringForward(notes[2]->window());
+    delegate_->hooks.clear();
+
+    delegate_->terminate();
+
+    EXPECT_EQ(delegate_->terminations, 1);
+    EXPECT_TRUE(OpenNotes().isEmpty());
+    EXPECT_EQ(reopenList(), QStringList({"b.note", "a.note", "c.note"}));
+    EXPECT_EQ(delegate_->hooks,
+              QStringList({"normalize", "prepareToQuit", "saveWorkspace", "reopenFilesKey", "terminated"}));
+}
+
+TEST_F(DocumentAppTest, SupportFolderFileIsRememberedOnlyWhenTheApplicationSaysSo) {
+    const QString box = PathForUserFolder(kApplicationSupportFolder) + "/Harrowmint/box.note";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(box).path()));
+    WriteFileBytes(box, "text");
+    for (bool remember : {false, true}) {
+        CloseAllWindows();
+        delegate_ = std::make_unique<NoteAppDelegate>();
+        delegate_->rememberShoebox = remember;
+        Launch(*delegate_);
+        ASSERT_TRUE(delegate_->openFile(box, true));
+        delegate_->terminate();
+        EXPECT_TRUE(delegate_->hooks.contains("rememberShoeboxFile:box.note"));
+        EXPECT_EQ(reopenList(), remember ? QStringList({"box.note"}) : QStringList());
+    }
+}
+
+TEST_F(DocumentAppTest, QuitWithoutOpenFilesRemovesTheReopenList) {
+    storeReopenList({note("gone.note")});
+    QFile::remove(folder_ + "/gone.note");
+    Launch(*delegate_);
+
+    delegate_->terminate();
+
+    EXPECT_EQ(delegate_->terminations, 1);
+    EXPECT_FALSE(hasReopenKey());
+}
+
+TEST_F(DocumentAppTest, QuitWalkPassesWindowsSavedMeanwhileAndAsksOnlyTheDirtyOnes) {
+    QList<NoteWindowController*> notes = openNotes({"a.note", "b.note", "c.note"});
+    for (NoteWindowController* each : notes) {
+        Type(each, "changed ");
+    }
+
+    delegate_->terminate();
+
+    // Front to back: c first.
+    ASSERT_TRUE(QuestionOn(notes[2]->window()));
+    EXPECT_EQ(VisibleAlertCount(), 1);
+    notes[1]->doc()->setDirty(false);
+    ASSERT_TRUE(ClickAlertButton(QuestionOn(notes[2]->window()), QStringLiteral("Don't Save")));
+
+    EXPECT_TRUE(notes[1]->isClosed());
+    ASSERT_TRUE(QuestionOn(notes[0]->window()));
+    EXPECT_EQ(VisibleAlertCount(), 1);
+    ASSERT_TRUE(ClickAlertButton(QuestionOn(notes[0]->window()), QStringLiteral("Save")));
+
+    EXPECT_EQ(delegate_->terminations, 1);
+    EXPECT_EQ(ReadFileBytes(folder_ + "/a.note"), QByteArray("changed text"));
+    EXPECT_EQ(ReadFileBytes(folder_ + "/c.note"), QByteArray("text"));
+    EXPECT_EQ(reopenList(), QStringList({"c.note", "b.note", "a.note"}));
+}
+
+TEST_F(DocumentAppTest, SecondQuitDuringTheWalkDoesNothing) {
+    QList<NoteWindowController*> notes = openNotes({"a.note"});
+    Type(notes[0], "changed ");
+
+    delegate_->terminate();
+    delegate_->terminate();
+
+    EXPECT_EQ(VisibleAlertCount(), 1);
+    EXPECT_EQ(hooksNamed("normalize").size(), 1);
+    EXPECT_TRUE(delegate_->quitCoordinator().isQuitting());
+}
+
+TEST_F(DocumentAppTest, QuitIsRefusedWhileADocumentWindowHasASheet) {
+    QList<NoteWindowController*> notes = openNotes({"a.note"});
+    Type(notes[0], "changed ");
+    notes[0]->showSavePanel(kSaveOrSaveAs, false);
+    ASSERT_TRUE(AttachedSheet(notes[0]->window()));
+
+    delegate_->terminate();
+
+    EXPECT_FALSE(delegate_->quitCoordinator().isQuitting());
+    EXPECT_FALSE(notes[0]->isClosed());
+    EXPECT_EQ(delegate_->terminations, 0);
+}
+
+TEST_F(DocumentAppTest, ClosingTheLastDocumentWindowRunsTheQuitSequence) {
+    QList<NoteWindowController*> notes = openNotes({"a.note"});
+
+    notes[0]->window()->close();
+    QTRY_COMPARE(delegate_->terminations, 1);
+
+    EXPECT_TRUE(delegate_->hooks.contains("normalize"));
+    EXPECT_FALSE(hasReopenKey());
+}
+
+TEST_F(DocumentAppTest, TheLastSessionsFilesReopenAtTheNextLaunch) {
+    openNotes({"a.note", "b.note"});
+    delegate_->terminate();
+    ASSERT_EQ(reopenList(), QStringList({"b.note", "a.note"}));
+    CloseAllWindows();
+
+    delegate_ = std::make_unique<NoteAppDelegate>();
+    Launch(*delegate_);
+
+    EXPECT_EQ(hooksNamed("open"), QStringList({"openFile:a.note", "openFile:b.note"}));
+    QTRY_COMPARE(QApplication::activeWindow(), NoteOfFile(folder_ + "/b.note")->window());
+}
+
+// Printing at the platform's request.
+
+class PrintRequestTest : public DocumentAppTest {
+  protected:
+    QVariantMap settings() const { return {{QStringLiteral("outputFileName"), pdf_}}; }
+    // Each test process has its own HOME, so parallel runs never share the file.
+    QString pdf_ = QDir::home().filePath(QStringLiteral("pennyroll-print-request.pdf"));
+};
+
+TEST_F(PrintRequestTest, PrintsEachFileAndClosesTheWindowsOpenedForIt) {
+    QList<NoteWindowController*> notes = openNotes({"open.note"});
+    const QString other = note("other.note");
+    QFile::remove(pdf_);
+
+    EXPECT_EQ(delegate_->applicationPrintFiles({notes[0]->filePath(), other}, settings(), false),
+              KLDocumentAppDelegate::PrintReply::Success);
+
+    EXPECT_TRUE(ReadFileBytes(pdf_).startsWith("%PDF"));
+    EXPECT_FALSE(notes[0]->isClosed());
+    EXPECT_EQ(NoteOfFile(other), nullptr);
+    EXPECT_EQ(delegate_->terminations, 0);
+}
+
+TEST_F(PrintRequestTest, AFileThatDoesNotOpenFailsTheRequestButTheOthersPrint) {
+    openNotes({"open.note"});
+    QFile::remove(pdf_);
+
+    EXPECT_EQ(delegate_->applicationPrintFiles({folder_ + "/missing.note", folder_ + "/open.note"},
+                                               settings(), false),
+              KLDocumentAppDelegate::PrintReply::Failure);
+    EXPECT_TRUE(ReadFileBytes(pdf_).startsWith("%PDF"));
+    EXPECT_EQ(delegate_->applicationPrintFiles({}, settings(), false),
+              KLDocumentAppDelegate::PrintReply::Failure);
+}
+
+TEST_F(PrintRequestTest, WithPanelsEachFileWaitsForItsPanelAndTheAnswerComesAtTheEnd) {
+    QList<NoteWindowController*> notes = openNotes({"a.note", "b.note"});
+    QList<KLDocumentAppDelegate::PrintReply> replies;
+
+    EXPECT_EQ(delegate_->applicationPrintFiles({notes[0]->filePath(), notes[1]->filePath()}, settings(), true,
+                                               [&replies](auto reply) { replies << reply; }),
+              KLDocumentAppDelegate::PrintReply::ReplyLater);
+
+    auto* first = qobject_cast<QPrintDialog*>(AttachedSheet(notes[0]->window()));
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(AttachedSheet(notes[1]->window()));
+    first->reject();
+    auto* second = qobject_cast<QPrintDialog*>(AttachedSheet(notes[1]->window()));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(replies.isEmpty());
+    second->reject();
+
+    EXPECT_EQ(replies,
+              QList<KLDocumentAppDelegate::PrintReply>({KLDocumentAppDelegate::PrintReply::Failure}));
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,172 @@
+#include "tests/shell/app/document_app_test_support.h"
+
+#include "foundation/file_locator.h"
+#include "foundation/path_strings.h"
+#include "platform/user_defaults.h"
+#include "shell/app/document_application.h"
+#include "shell/documents/print_view.h"
+#include "shell/tabs/window_tab_manager.h"
+#include "tests/shell/documents/document_test_support.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPlainTextEdit>
+
+#include <cerrno>
+
+namespace testing_support {
+namespace {
+
+class OnePageView : public KLPrintView {
+  public:
+    int pageCount(QPrinter&) override { return 1; }
+    void drawPage(QPainter& painter, QPrinter&, int) override { painter.drawText(QPointF(20, 40), "Note"); }
+};
+
+}  // namespace
+
+bool NoteDocument::loadNativeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray text = file.readAll();
+    if (text.startsWith("damaged")) {
+        return false;
+    }
+    editor->setPlainText(QString::fromUtf8(text));
+    setDirty(false);
+    return KLDocument::loadNativeFile(path);
+}
+
+bool NoteDocument::saveCore(const QString& path, bool, KLError* error) {
+    QFile file(path);
+    const QByteArray text = editor->toPlainText().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        *error = KLError::fromErrno(EACCES);
+        return false;
+    }
+    return true;
+}
+
+NoteWindowController::NoteWindowController() : KLDocumentWC(std::make_unique<NoteDocument>()) {
+    auto* text = new QPlainTextEdit;
+    note()->editor = text;
+    window()->setCentralWidget(text);
+    window()->resize(400, 300);
+    QObject::connect(text, &QPlainTextEdit::textChanged, this, [this] {
+        note()->setDirty(true);
+        window()->setWindowModified(true);
+    });
+}
+
+std::unique_ptr<KLPrintView> NoteWindowController::printView() {
+    return std::make_unique<OnePageView>();
+}
+
+NoteAppDelegate::NoteAppDelegate() {
+    quitCoordinator().setTerminator([this] {
+        hooks << "terminated";
+        ++terminations;
+    });
+}
+
+QString NoteAppDelegate::reopenFilesKey() const {
+    hooks << "reopenFilesKey";
+    return useReopenKey ? QString::fromLatin1(kReopenKey) : QString();
+}
+
+bool NoteAppDelegate::shouldOpenAfterLaunch(const QString& path) {
+    hooks << "shouldOpenAfterLaunch:" + lastPathComponent(path);
+    return !refuseQueuing;
+}
+
+QMainWindow* NoteAppDelegate::openFileWithTabIdentifier(const QString& path, const QString& tabIdentifier) {
+    hooks << "openFile:" + lastPathComponent(path);
+    auto* controller = new NoteWindowController;
+    if (!controller->doc()->loadNativeFile(path)) {
+        controller->closeWindow();
+        return nullptr;
+    }
+    KLWindowTabManager::sharedInstance().setTabIdentifier(tabIdentifier, controller->window());
+    controller->window()->show();
+    return controller->window();
+}
+
+QMainWindow* NoteAppDelegate::openUntitled(const QString& tabIdentifier) {
+    hooks << "openUntitled";
+    auto* controller = new NoteWindowController;
+    controller->doc()->setWindowTitle();
+    KLWindowTabManager::sharedInstance().setTabIdentifier(tabIdentifier, controller->window());
+    controller->window()->show();
+    return controller->window();
+}
+
+bool NoteAppDelegate::saveWorkspace() {
+    hooks << "saveWorkspace";
+    return true;
+}
+
+bool NoteAppDelegate::rememberShoeboxFile(const QString& path) {
+    hooks << "rememberShoeboxFile:" + lastPathComponent(path);
+    return rememberShoebox;
+}
+
+void Launch(NoteAppDelegate& delegate, const QStringList& paths) {
+    StartDocumentApplication(delegate, paths, nullptr);
+    QCoreApplication::processEvents();
+}
+
+QList<NoteWindowController*> OpenNotes() {
+    QList<NoteWindowController*> notes;
+    for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
+        if (auto* note = dynamic_cast<NoteWindowController*>(controller)) {
+            notes.append(note);
+        }
+    }
+    return notes;
+}
+
+NoteWindowController* NoteOfFile(const QString& path) {
+    for (NoteWindowController* note : OpenNotes()) {
+        if (note->filePath() == path) {
+            return note;
+        }
+    }
+    return nullptr;
+}
+
+void CloseAllWindows() {
+    for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
+        controller->closeWindow();
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        window->close();
+    }
+    ProcessDeletions();
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFileBytes(const QString& path, const QByteArray& contents) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(contents);
+    }
+}
+
+QStringList ReopenListNames(const QString& key) {
+    QStringList names;
+    for (const QString& archive : KLUserDefaults::standard().stringList(key)) {
+        std::unique_ptr<KLFileLocator> locator = KLFileLocator::createWithArchive(archive);
+        names << (locator ? lastPathComponent(locator->path()) : QStringLiteral("?"));
+    }
+    return names;
+}
+
+}  // namespace testing_support

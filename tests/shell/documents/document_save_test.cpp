@@ -1,0 +1,386 @@
+#include "platform/notification_center.h"
+#include "platform/notification_names.h"
+#include "tests/shell/documents/document_test_support.h"
+#include "tests/support/qt_printers.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace testing_support {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAreArray;
+
+mode_t ModeOf(const QString& path) {
+    struct stat status = {};
+    return stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+QStringList NamesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// Runs the rest of a test as an ordinary user, for whom folder permissions
+// hold; the folder it makes belongs to that user.
+class UnprivilegedFolder {
+  public:
+    UnprivilegedFolder() {
+        // The test's own TMPDIR lies in a private HOME the other user cannot
+        // enter, so this folder goes to the shared temporary folder.
+        QByteArray pattern = "/tmp/pennyroll-unprivileged-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            return;
+        }
+        path_ = QString::fromLocal8Bit(pattern);
+        if (geteuid() == 0) {
+            if (chown(pattern.constData(), kNobody, kNobody) != 0 || seteuid(kNobody) != 0) {
+                return;
+            }
+            dropped_ = true;
+        }
+        ready_ = true;
+    }
+    ~UnprivilegedFolder() {
+        if (dropped_ && seteuid(0) != 0) {
+            return;
+        }
+        QDir(path_).removeRecursively();
+    }
+    bool ready() const { return ready_; }
+    const QString& path() const { return path_; }
+
+  private:
+    static constexpr uid_t kNobody = 65534;
+    QString path_;
+    bool ready_ = false;
+    bool dropped_ = false;
+};
+
+class DocumentSaveTest : public ::testing::Test {
+  protected:
+    QString pathOf(const QString& name) const { return folder_.filePath(name); }
+    const QString folder() const { return folder_.path(); }
+
+    TestAppHooks hooks_;
+    QTemporaryDir folder_;
+    TestWindowController* controller_ = new TestWindowController;
+    TestDocument* doc_ = controller_->testDoc();
+
+    ~DocumentSaveTest() override { delete controller_; }
+};
+
+struct BackupCase {
+    const char* name;
+    bool backups;
+    bool oldFile;
+    bool oldBackup;
+    const char* fileName;
+    const char* backupName;
+    // What the backup name holds afterwards ("" for nothing there).
+    const char* backupAfter;
+};
+
+void PrintTo(const BackupCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SafeSaveTest : public DocumentSaveTest, public ::testing::WithParamInterface<BackupCase> {};
+
+TEST_P(SafeSaveTest, ReplacesTheFileAndKeepsTheBackupAsAsked) {
+    const BackupCase& c = GetParam();
+    const QString target = pathOf(QString::fromLatin1(c.fileName));
+    const QString backup = pathOf(QString::fromLatin1(c.backupName));
+    if (c.oldFile) {
+        WriteFile(target, "previous");
+    }
+    if (c.oldBackup) {
+        WriteFile(backup, "older backup");
+    }
+    doc_->backups = c.backups;
+    doc_->contents = "new contents";
+    AlertAnswerer noAlerts;
+
+    ASSERT_TRUE(doc_->saveTo(target, false, false));
+
+    EXPECT_TRUE(noAlerts.alerts().isEmpty());
+    EXPECT_EQ(ReadFile(target), QByteArray("new contents"));
+    QStringList expected = {QString::fromLatin1(c.fileName)};
+    if (*c.backupAfter) {
+        EXPECT_EQ(ReadFile(backup), QByteArray(c.backupAfter));
+        expected.append(QString::fromLatin1(c.backupName));
+    }
+    // No temporary file is left and nothing else appears.
+    EXPECT_THAT(NamesIn(folder()), UnorderedElementsAreArray(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SafeSaveTest,
+    ::testing::Values(
+        BackupCase{"BackupReplacesOlderBackup", true, true, true, "Register.HMpennyroll",
+                   "Register~.HMpennyroll", "previous"},
+        BackupCase{"FirstBackup", true, true, false, "Register.HMpennyroll", "Register~.HMpennyroll",
+                   "previous"},
+        BackupCase{"NoExtension", true, true, false, "Register", "Register~", "previous"},
+        BackupCase{"NewFileHasNoBackup", true, false, false, "Register.HMpennyroll", "Register~.HMpennyroll",
+                   ""},
+        // With backups off an existing backup is left alone.
+        BackupCase{"BackupsOffKeepsOldBackup", false, true, true, "Register.HMpennyroll",
+                   "Register~.HMpennyroll", "older backup"},
+        BackupCase{"BackupsOff", false, true, false, "Register.HMpennyroll", "Register~.HMpennyroll", ""},
+        // "html" is an ordinary extension here.
+        BackupCase{"HtmlIsAnOrdinaryName", true, true, false, "Page.html", "Page~.html", "previous"}),
+    [](const ::testing::TestParamInfo<BackupCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentSaveTest, NewFileIsPrivateAndReplacedFileKeepsItsPermissions) {
+    const QString fresh = pathOf(QStringLiteral("Fresh.HMpennyroll"));
+    const QString shared = pathOf(QStringLiteral("Shared.HMpennyroll"));
+    WriteFile(shared, "old", 0640);
+    doc_->contents = "x";
+
+    ASSERT_TRUE(doc_->saveTo(fresh, false, false));
+    ASSERT_TRUE(doc_->saveTo(shared, false, false));
+
+    EXPECT_EQ(ModeOf(fresh), mode_t(0600));
+    EXPECT_EQ(ModeOf(shared), mode_t(0640));
+    EXPECT_EQ(ModeOf(pathOf(QStringLiteral("Shared~.HMpennyroll"))), mode_t(0640));
+}
+
+TEST_F(DocumentSaveTest, SaveThatIsNoCopyAdoptsTheFileAndTellsOthers) {
+    const QString target = pathOf(QStringLiteral("Register.HMpennyroll"));
+    int renames = 0;
+    KLNotificationCenter::defaultCenter().addObserver(this,
+                                                      QString::fromLatin1(notification::kDocumentRename),
+                                                      doc_, [&renames](const KLNotification&) { ++renames; });
+    doc_->setDirty(true);
+    controller_->window()->setWindowModified(true);
+
+    ASSERT_TRUE(doc_->saveTo(target, false, false));
+    KLNotificationCenter::defaultCenter().removeObserver(this);
+
+    EXPECT_EQ(doc_->filePath(), target);
+    EXPECT_FALSE(doc_->isDirty());
+    EXPECT_FALSE(controller_->window()->isWindowModified());
+    EXPECT_EQ(controller_->miniwindowTitle(), QStringLiteral("Register.HMpennyroll"));
+    EXPECT_EQ(controller_->window()->windowFilePath(), target);
+    EXPECT_EQ(doc_->attachCount, 1);
+    EXPECT_EQ(renames, 1);
+    EXPECT_THAT(hooks_.recentFiles, ElementsAre(target));
+    EXPECT_TRUE(doc_->finalSavePath().isEmpty());
+}
+
+TEST_F(DocumentSaveTest, CopyLeavesTheDocumentAsItWas) {
+    const QString original = pathOf(QStringLiteral("Register.HMpennyroll"));
+    const QString copy = pathOf(QStringLiteral("Copy.HMpennyroll"));
+    doc_->contents = "v1";
+    ASSERT_TRUE(doc_->saveTo(original, false, false));
+    hooks_.recentFiles.clear();
+    doc_->contents = "v2";
+    doc_->setDirty(true);
+
+    ASSERT_TRUE(doc_->saveTo(copy, false, true));
+
+    EXPECT_EQ(ReadFile(copy), QByteArray("v2"));
+    EXPECT_EQ(ReadFile(original), QByteArray("v1"));
+    EXPECT_EQ(doc_->filePath(), original);
+    EXPECT_TRUE(doc_->isDirty());
+    EXPECT_EQ(controller_->miniwindowTitle(), QStringLiteral("Register.HMpennyroll"));
+    EXPECT_TRUE(hooks_.recentFiles.isEmpty());
+    EXPECT_EQ(doc_->attachCount, 1);
+}
+
+TEST_F(DocumentSaveTest, FailedWritingChangesNothing) {
+    const QString target = pathOf(QStringLiteral("Register.HMpennyroll"));
+    WriteFile(target, "previous");
+    doc_->failWriting = true;
+    doc_->setDirty(true);
+    AlertAnswerer answer;
+
+    EXPECT_FALSE(doc_->saveTo(target, false, false));
+
+    ASSERT_EQ(answer.alerts().size(), 1);
+    EXPECT_THAT(answer.alerts()[0].toStdString(), HasSubstr("Save failed."));
+    EXPECT_THAT(answer.alerts()[0].toStdString(),
+                HasSubstr("I can't save the document to \"Register.HMpennyroll\". No space left on device"));
+    EXPECT_EQ(ReadFile(target), QByteArray("previous"));
+    EXPECT_THAT(NamesIn(folder()), ElementsAre(QStringLiteral("Register.HMpennyroll")));
+    EXPECT_TRUE(doc_->isDirty());
+    EXPECT_TRUE(doc_->filePath().isEmpty());
+}
+
+TEST_F(DocumentSaveTest, FolderAtTheTargetOrBackupNameIsRefused) {
+    const QString target = pathOf(QStringLiteral("Register.HMpennyroll"));
+    const QString inTheWay = pathOf(QStringLiteral("Folder.HMpennyroll"));
+    ASSERT_TRUE(QDir().mkdir(inTheWay));
+    WriteFile(inTheWay + QStringLiteral("/inside"), "kept");
+    WriteFile(target, "previous");
+    ASSERT_TRUE(QDir().mkdir(pathOf(QStringLiteral("Register~.HMpennyroll"))));
+    AlertAnswerer answer;
+
+    EXPECT_FALSE(doc_->saveTo(inTheWay, false, false));
+    EXPECT_FALSE(doc_->saveTo(target, true, false));
+
+    ASSERT_EQ(answer.alerts().size(), 2);
+    EXPECT_THAT(answer.alerts()[0].toStdString(),
+                HasSubstr("I can't save the document to \"Folder.HMpennyroll\". A folder has that name."));
+    EXPECT_THAT(answer.alerts()[1].toStdString(), HasSubstr("I can't rename the old version of "
+                                                            "\"Register.HMpennyroll\" to the backup name"));
+    EXPECT_EQ(ReadFile(inTheWay + QStringLiteral("/inside")), QByteArray("kept"));
+    EXPECT_EQ(ReadFile(target), QByteArray("previous"));
+    EXPECT_EQ(NamesIn(folder()).size(), 3);
+}
+
+// Saves "new" in place over "previous" in a folder that is read-only from the
+// start, or that turns read-only once the new contents are written.
+class ReadOnlyFolderTest : public DocumentSaveTest {
+  protected:
+    bool saveWhileReadOnly(bool fromTheStart) {
+        WriteFile(target(), "previous");
+        const QByteArray folder = QFile::encodeName(place_.path());
+        if (fromTheStart) {
+            chmod(folder.constData(), 0555);
+        } else {
+            doc_->afterWrite = [folder](const QString&) { chmod(folder.constData(), 0555); };
+        }
+        doc_->contents = "new";
+        AlertAnswerer answer;
+        const bool saved = doc_->saveTo(target(), true, false);
+        chmod(folder.constData(), 0755);
+        alerts_ = answer.alerts();
+        return saved;
+    }
+    QString target() const { return place_.path() + QStringLiteral("/Register.HMpennyroll"); }
+    std::string alert() const { return alerts_.size() == 1 ? alerts_[0].toStdString() : "<not one alert>"; }
+
+    void SetUp() override {
+        if (!place_.ready()) {
+            GTEST_SKIP() << "no unprivileged user to test folder permissions with";
+        }
+    }
+
+    UnprivilegedFolder place_;
+    QStringList alerts_;
+};
+
+TEST_F(ReadOnlyFolderTest, RefusesTheSaveAndKeepsTheFile) {
+    EXPECT_FALSE(saveWhileReadOnly(true));
+
+    EXPECT_THAT(alert(),
+                HasSubstr("I can't save the document to \"Register.HMpennyroll\". Permission denied"));
+    EXPECT_EQ(ReadFile(target()), QByteArray("previous"));
+    EXPECT_THAT(NamesIn(place_.path()), ElementsAre(QStringLiteral("Register.HMpennyroll")));
+}
+
+TEST_F(ReadOnlyFolderTest, RefusedBackupRenameKeepsTheOldFile) {
+    EXPECT_FALSE(saveWhileReadOnly(false));
+
+    EXPECT_THAT(alert(),
+                HasSubstr("I can't rename the old version of \"Register.HMpennyroll\" to the backup name \"" +
+                          place_.path().toStdString() + "/Register~.HMpennyroll\": Permission denied"));
+    EXPECT_EQ(ReadFile(target()), QByteArray("previous"));
+    EXPECT_TRUE(doc_->filePath().isEmpty());
+}
+
+TEST_F(ReadOnlyFolderTest, FailedFinalRenameLeavesTheContentsUnderTheTemporaryName) {
+    doc_->backups = false;
+    EXPECT_TRUE(saveWhileReadOnly(false));
+
+    const QString temporary = doc_->filePath();
+    EXPECT_NE(temporary, target());
+    EXPECT_THAT(alert(),
+                HasSubstr("I can't save \"Register.HMpennyroll\" to the requested name; it was saved "
+                          "with the name \"" +
+                          QFileInfo(temporary).fileName().toStdString() + "\": Permission denied"));
+    EXPECT_EQ(ReadFile(temporary), QByteArray("new"));
+    EXPECT_EQ(ReadFile(target()), QByteArray("previous"));
+}
+
+TEST_F(DocumentSaveTest, TitleShowsLockedFilesAndHiddenExtensions) {
+    const QString target = pathOf(QStringLiteral("Register.HMpennyroll"));
+    WriteFile(target, "x", 0400);
+    ASSERT_TRUE(doc_->loadNativeFile(target));
+    EXPECT_TRUE(doc_->isLocked());
+    EXPECT_EQ(controller_->miniwindowTitle(), QStringLiteral("Register.HMpennyroll \u2014 [Locked]"));
+
+    chmod(QFile::encodeName(target).constData(), 0600);
+    const char* name = "user.harrowmint.extensionHidden";
+    if (setxattr(QFile::encodeName(target).constData(), name, "1", 1, 0) != 0) {
+        GTEST_SKIP() << "no extended attributes here";
+    }
+    doc_->setWindowTitle();
+    EXPECT_FALSE(doc_->isLocked());
+    EXPECT_EQ(controller_->miniwindowTitle(), QStringLiteral("Register"));
+}
+
+TEST_F(DocumentSaveTest, UntitledTitleIsNeverLocked) {
+    doc_->setLocked(false);
+    doc_->setWindowTitle();
+    EXPECT_EQ(controller_->miniwindowTitle(), QStringLiteral("Untitled"));
+    EXPECT_FALSE(doc_->isLocked());
+}
+
+TEST_F(DocumentSaveTest, SaveAsWritesTheHiddenExtensionOnlyWhenTheHookAsks) {
+    const QString first = pathOf(QStringLiteral("First.HMpennyroll"));
+    const QString second = pathOf(QStringLiteral("Second.HMpennyroll"));
+    auto hidden = [](const QString& path) {
+        FinderAttributes attributes;
+        GetFinderAttributes(path, &attributes);
+        return attributes.extensionHidden;
+    };
+    ASSERT_TRUE(doc_->saveTo(first, false, false));
+    if (setxattr(QFile::encodeName(first).constData(), "user.test", "1", 1, 0) != 0) {
+        GTEST_SKIP() << "no extended attributes here";
+    }
+    EXPECT_EQ(hidden(first), 0);
+
+    doc_->hideExtension = true;
+    ASSERT_TRUE(doc_->saveTo(second, false, false));
+    EXPECT_EQ(hidden(second), 1);
+    EXPECT_EQ(hidden(first), 0);
+    EXPECT_EQ(controller_->miniwindowTitle(), QStringLiteral("Second"));
+}
+
+TEST_F(DocumentSaveTest, RevertReloadsTheFileAndClearsUndo) {
+    const QString target = pathOf(QStringLiteral("Register.HMpennyroll"));
+    WriteFile(target, "saved");
+    ASSERT_TRUE(doc_->loadNativeFile(target));
+    doc_->contents = "edited";
+    doc_->setDirty(true);
+    controller_->window()->setWindowModified(true);
+    ASSERT_TRUE(controller_->undoManager()->setUndoAction(0, 0));
+
+    ASSERT_TRUE(doc_->revert());
+
+    EXPECT_EQ(doc_->contents, QByteArray("saved"));
+    EXPECT_FALSE(doc_->isDirty());
+    EXPECT_FALSE(controller_->window()->isWindowModified());
+    EXPECT_FALSE(controller_->undoManager()->isUndoAvailable());
+}
+
+TEST_F(DocumentSaveTest, RevertWithoutAReadableFileKeepsTheChanges) {
+    doc_->contents = "edited";
+    doc_->setDirty(true);
+    EXPECT_FALSE(doc_->revert());
+
+    const QString target = pathOf(QStringLiteral("Gone.HMpennyroll"));
+    WriteFile(target, "saved");
+    ASSERT_TRUE(doc_->loadNativeFile(target));
+    doc_->contents = "edited";
+    doc_->setDirty(true);
+    QFile::remove(target);
+    EXPECT_FALSE(doc_->revert());
+    EXPECT_EQ(doc_->contents, QByteArray("edited"));
+    EXPECT_TRUE(doc_->isDirty());
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,353 @@
+#include "shell/services/alert_controller.h"
+#include "shell/tabs/window_tab_manager.h"
+#include "shell/windows/application_windows.h"
+#include "tests/shell/documents/document_test_support.h"
+#include "tests/support/qt_printers.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace testing_support {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class DocumentWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override { KLDocumentWC::setSaveTypes({QStringLiteral("HMpennyroll")}); }
+    void TearDown() override {
+        for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
+            delete controller;
+        }
+        ProcessDeletions();
+        KLDocumentWC::setSaveTypes({});
+    }
+
+    QString pathOf(const QString& name) const { return folder_.filePath(name); }
+
+    // A shown window; with a name, its document was loaded from that file.
+    TestWindowController* openWindow(const QString& name = {}, const QByteArray& saved = "saved") {
+        auto* controller = new TestWindowController;
+        if (!name.isEmpty()) {
+            WriteFile(pathOf(name), saved);
+            EXPECT_TRUE(controller->doc()->loadNativeFile(pathOf(name)));
+        }
+        controller->window()->show();
+        controller->window()->activateWindow();
+        return controller;
+    }
+
+    static void edit(TestWindowController* controller, const QByteArray& contents = "edited") {
+        controller->testDoc()->contents = contents;
+        controller->doc()->setDirty(true);
+        controller->window()->setWindowModified(true);
+    }
+
+    static KLAlertController* sheetOf(KLDocumentWC* controller) {
+        return qobject_cast<KLAlertController*>(AttachedSheet(controller->window()));
+    }
+    static QFileDialog* panelOf(KLDocumentWC* controller) {
+        return qobject_cast<QFileDialog*>(AttachedSheet(controller->window()));
+    }
+    static void choose(QFileDialog* panel, const QString& path) {
+        panel->selectFile(path);
+        QMetaObject::invokeMethod(panel, "accept", Qt::DirectConnection);
+    }
+
+    TestAppHooks hooks_;
+    QTemporaryDir folder_;
+};
+
+TEST_F(DocumentWindowTest, CleanWindowClosesAtOnce) {
+    TestWindowController* controller = openWindow(QStringLiteral("Register.HMpennyroll"));
+    QPointer<KLDocumentWC> watched = controller;
+    TestDocument* doc = controller->testDoc();
+
+    EXPECT_TRUE(controller->window()->close());
+
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_EQ(doc->prepareToCloseCount, 2);
+    EXPECT_TRUE(controller->isClosed());
+    EXPECT_EQ(hooks_.lastWindowClosedCount, 1);
+    EXPECT_EQ(KLDocumentWC::windowForFile(pathOf(QStringLiteral("Register.HMpennyroll"))), nullptr);
+    ProcessDeletions();
+    EXPECT_TRUE(watched.isNull());
+}
+
+struct QuestionCase {
+    const char* name;
+    const char* button;
+    bool windowStays;
+    const char* fileAfter;
+};
+
+void PrintTo(const QuestionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SaveQuestionTest : public DocumentWindowTest, public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(SaveQuestionTest, ClosingADirtyWindowAsksFirst) {
+    const QuestionCase& c = GetParam();
+    TestWindowController* controller = openWindow(QStringLiteral("Register.HMpennyroll"));
+    edit(controller);
+
+    EXPECT_FALSE(controller->window()->close());
+
+    KLAlertController* sheet = sheetOf(controller);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->message(), QStringLiteral("Save changes to Register.HMpennyroll?"));
+    EXPECT_EQ(sheet->moreInfo(), QStringLiteral("Your changes will be lost if you don't save them."));
+    EXPECT_THAT(sheet->buttonStrings(),
+                ElementsAre(QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save")));
+    ASSERT_TRUE(ClickAlertButton(sheet, QString::fromLatin1(c.button)));
+
+    EXPECT_EQ(controller->window()->isVisible(), c.windowStays);
+    EXPECT_EQ(ReadFile(pathOf(QStringLiteral("Register.HMpennyroll"))), QByteArray(c.fileAfter));
+    EXPECT_TRUE(hooks_.terminateReplies.isEmpty());
+    EXPECT_EQ(hooks_.closeNextCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SaveQuestionTest,
+                         ::testing::Values(QuestionCase{"Save", "Save", false, "edited"},
+                                           QuestionCase{"Cancel", "Cancel", true, "saved"},
+                                           QuestionCase{"DontSave", "Don't Save", false, "saved"}),
+                         [](const ::testing::TestParamInfo<QuestionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(DocumentWindowTest, SavingAnUntitledWindowRunsThePanelAndClosesAfterTheSave) {
+    TestWindowController* controller = openWindow();
+    edit(controller);
+    controller->window()->close();
+    ASSERT_TRUE(ClickAlertButton(sheetOf(controller), QStringLiteral("Save")));
+
+    QFileDialog* panel = panelOf(controller);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
+    ASSERT_FALSE(panel->selectedFiles().isEmpty());
+    EXPECT_EQ(QFileInfo(panel->selectedFiles().first()).fileName(), QStringLiteral("Untitled.HMpennyroll"));
+    choose(panel, pathOf(QStringLiteral("New.HMpennyroll")));
+
+    EXPECT_EQ(ReadFile(pathOf(QStringLiteral("New.HMpennyroll"))), QByteArray("edited"));
+    EXPECT_FALSE(controller->window()->isVisible());
+}
+
+TEST_F(DocumentWindowTest, QuitWaitsForTheQuestionAndHearsEachAnswer) {
+    TestWindowController* cancelled = openWindow(QStringLiteral("A.HMpennyroll"));
+    TestWindowController* discarded = openWindow(QStringLiteral("B.HMpennyroll"));
+    edit(cancelled);
+    edit(discarded);
+
+    EXPECT_TRUE(cancelled->windowShouldClose(&hooks_));
+    ASSERT_TRUE(ClickAlertButton(sheetOf(cancelled), QStringLiteral("Cancel")));
+    EXPECT_THAT(hooks_.terminateReplies, ElementsAre(false));
+    EXPECT_TRUE(cancelled->window()->isVisible());
+
+    EXPECT_TRUE(discarded->windowShouldClose(&hooks_));
+    ASSERT_TRUE(ClickAlertButton(sheetOf(discarded), QStringLiteral("Don't Save")));
+    EXPECT_FALSE(discarded->window()->isVisible());
+    EXPECT_EQ(hooks_.closeNextCount, 1);
+    EXPECT_EQ(ReadFile(pathOf(QStringLiteral("B.HMpennyroll"))), QByteArray("saved"));
+}
+
+TEST_F(DocumentWindowTest, UntitledSavedWhileQuittingComesFirstInTheReopenList) {
+    KLWindowTabManager::sharedInstance().prepareToSaveState();
+    hooks_.paths = {pathOf(QStringLiteral("Other.HMpennyroll"))};
+    TestWindowController* controller = openWindow();
+    edit(controller);
+
+    EXPECT_TRUE(controller->windowShouldClose(&hooks_));
+    ASSERT_TRUE(ClickAlertButton(sheetOf(controller), QStringLiteral("Save")));
+    choose(panelOf(controller), pathOf(QStringLiteral("Named.HMpennyroll")));
+
+    const QString named = pathOf(QStringLiteral("Named.HMpennyroll"));
+    EXPECT_THAT(hooks_.paths, ElementsAre(named, pathOf(QStringLiteral("Other.HMpennyroll"))));
+    EXPECT_EQ(hooks_.closeNextCount, 1);
+    EXPECT_FALSE(controller->window()->isVisible());
+    const auto& groups = KLWindowTabManager::sharedInstance().windowTabDicts();
+    ASSERT_TRUE(groups && groups->size() == 1);
+    EXPECT_EQ(groups->first().value(QStringLiteral("paths")).toStringList(), QStringList{named});
+}
+
+TEST_F(DocumentWindowTest, CancellingThePanelWhileQuittingCancelsTheQuit) {
+    TestWindowController* controller = openWindow();
+    edit(controller);
+    EXPECT_TRUE(controller->windowShouldClose(&hooks_));
+    ASSERT_TRUE(ClickAlertButton(sheetOf(controller), QStringLiteral("Save")));
+
+    panelOf(controller)->reject();
+
+    EXPECT_THAT(hooks_.terminateReplies, ElementsAre(false));
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_TRUE(controller->doc()->isDirty());
+}
+
+TEST_F(DocumentWindowTest, SaveAsOntoAFileAnotherWindowShowsIsRefused) {
+    openWindow(QStringLiteral("Open.HMpennyroll"), "theirs");
+    TestWindowController* controller = openWindow();
+    edit(controller, "mine");
+    AlertAnswerer answer(QStringLiteral("Yes"));
+
+    controller->showSavePanel(kSaveOrSaveAs, false);
+    choose(panelOf(controller), pathOf(QStringLiteral("Open.HMpennyroll")));
+
+    ASSERT_EQ(answer.alerts().size(), 2);  // the panel's own replace question, then ours
+    EXPECT_THAT(answer.alerts()[1].toStdString(), HasSubstr("Save failed."));
+    EXPECT_THAT(answer.alerts()[1].toStdString(), HasSubstr("Another window shows that file"));
+    EXPECT_EQ(ReadFile(pathOf(QStringLiteral("Open.HMpennyroll"))), QByteArray("theirs"));
+    EXPECT_TRUE(controller->filePath().isEmpty());
+    EXPECT_TRUE(controller->doc()->isDirty());
+}
+
+TEST_F(DocumentWindowTest, SaveAsOntoItsOwnFileIsAllowed) {
+    TestWindowController* controller = openWindow(QStringLiteral("Mine.HMpennyroll"));
+    edit(controller, "again");
+    AlertAnswerer answer(QStringLiteral("Yes"));
+
+    controller->showSavePanel(kSaveOrSaveAs, false);
+    choose(panelOf(controller), pathOf(QStringLiteral("Mine.HMpennyroll")));
+
+    EXPECT_EQ(ReadFile(pathOf(QStringLiteral("Mine.HMpennyroll"))), QByteArray("again"));
+    EXPECT_TRUE(controller->window()->isVisible());
+}
+
+struct ExtensionCase {
+    const char* name;
+    const char* button;
+    const char* fileAfter;
+    bool saved;
+};
+
+void PrintTo(const ExtensionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AddedExtensionTest : public DocumentWindowTest, public ::testing::WithParamInterface<ExtensionCase> {};
+
+TEST_P(AddedExtensionTest, ReplacingTheLongerNameIsAskedAgain) {
+    const ExtensionCase& c = GetParam();
+    WriteFile(pathOf(QStringLiteral("Foo.HMpennyroll")), "old");
+    TestWindowController* controller = openWindow();
+    edit(controller, "new");
+    AlertAnswerer answer(QString::fromLatin1(c.button));
+
+    controller->showSavePanel(kSaveOrSaveAs, false);
+    choose(panelOf(controller), pathOf(QStringLiteral("Foo")));
+
+    ASSERT_EQ(answer.alerts().size(), 1);
+    EXPECT_THAT(answer.alerts()[0].toStdString(),
+                HasSubstr("\"Foo.HMpennyroll\" already exists. Do you want to replace it?"));
+    EXPECT_EQ(ReadFile(pathOf(QStringLiteral("Foo.HMpennyroll"))), QByteArray(c.fileAfter));
+    EXPECT_EQ(controller->filePath().isEmpty(), !c.saved);
+    EXPECT_FALSE(QFile::exists(pathOf(QStringLiteral("Foo"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AddedExtensionTest,
+                         ::testing::Values(ExtensionCase{"Replace", "Replace", "new", true},
+                                           ExtensionCase{"Cancel", "Cancel", "old", false}),
+                         [](const ::testing::TestParamInfo<ExtensionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(DocumentWindowTest, SaveACopyKeepsTheWindowOnItsFile) {
+    TestWindowController* controller = openWindow(QStringLiteral("Register.HMpennyroll"));
+    edit(controller, "copied");
+
+    controller->showSavePanel(kSaveCopy, false);
+    choose(panelOf(controller), pathOf(QStringLiteral("Copy.HMpennyroll")));
+
+    EXPECT_EQ(ReadFile(pathOf(QStringLiteral("Copy.HMpennyroll"))), QByteArray("copied"));
+    EXPECT_EQ(controller->filePath(), pathOf(QStringLiteral("Register.HMpennyroll")));
+    EXPECT_TRUE(controller->doc()->isDirty());
+    EXPECT_TRUE(controller->window()->isVisible());
+}
+
+TEST_F(DocumentWindowTest, RevertQuestionReloadsOnlyWhenConfirmed) {
+    TestWindowController* controller = openWindow(QStringLiteral("Register.HMpennyroll"));
+    edit(controller);
+
+    controller->showRevertAlert();
+    KLAlertController* sheet = sheetOf(controller);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->message(), QStringLiteral("Revert changes to \"Register.HMpennyroll\"?"));
+    ASSERT_TRUE(ClickAlertButton(sheet, QStringLiteral("Cancel")));
+    EXPECT_EQ(controller->testDoc()->contents, QByteArray("edited"));
+
+    controller->showRevertAlert();
+    ASSERT_TRUE(ClickAlertButton(sheetOf(controller), QStringLiteral("Revert")));
+    EXPECT_EQ(controller->testDoc()->contents, QByteArray("saved"));
+    EXPECT_FALSE(controller->doc()->isDirty());
+}
+
+class PrintingTest : public DocumentWindowTest {
+  protected:
+    std::unique_ptr<QPrinter> pdfPrinter() const {
+        auto printer = std::make_unique<QPrinter>();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf_);
+        return printer;
+    }
+    QString pdf_ = pathOf(QStringLiteral("out.pdf"));
+};
+
+TEST_F(PrintingTest, PrintsThePagesOfThePrintView) {
+    TestWindowController* controller = openWindow(QStringLiteral("Register.HMpennyroll"));
+    controller->pages = 2;
+
+    EXPECT_EQ(controller->printWithInfo(pdfPrinter(), false), kPrintRan);
+
+    EXPECT_TRUE(ReadFile(pdf_).startsWith("%PDF"));
+    EXPECT_EQ(controller->printRuns, 1);
+    EXPECT_EQ(controller->printingView(), nullptr);
+}
+
+TEST_F(PrintingTest, NothingToPrintFailsButCountsAsRun) {
+    TestWindowController* controller = openWindow();
+
+    EXPECT_EQ(controller->printWithInfo(pdfPrinter(), false), kPrintFailed);
+
+    EXPECT_EQ(controller->printRuns, 1);
+    EXPECT_FALSE(QFile::exists(pdf_));
+}
+
+TEST_F(PrintingTest, WithThePanelTheResultComesWhenItEnds) {
+    TestWindowController* controller = openWindow(QStringLiteral("Register.HMpennyroll"));
+    controller->pages = 1;
+
+    EXPECT_EQ(controller->printWithInfo(pdfPrinter(), true), kPrintLater);
+    auto* panel = qobject_cast<QPrintDialog*>(AttachedSheet(controller->window()));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(controller->printRuns, 0);
+    panel->reject();
+
+    EXPECT_THAT(hooks_.printReplies, ElementsAre(DelegateReply::Failure));
+    EXPECT_EQ(controller->printRuns, 1);
+    EXPECT_FALSE(QFile::exists(pdf_));
+}
+
+TEST_F(PrintingTest, ConfirmedPanelPrintsAndReportsSuccess) {
+    TestWindowController* controller = openWindow(QStringLiteral("Register.HMpennyroll"));
+    controller->pages = 3;
+
+    EXPECT_EQ(controller->printWithInfo(pdfPrinter(), true), kPrintLater);
+    auto* panel = qobject_cast<QPrintDialog*>(AttachedSheet(controller->window()));
+    ASSERT_NE(panel, nullptr);
+    QMetaObject::invokeMethod(panel, "accept", Qt::DirectConnection);
+
+    EXPECT_THAT(hooks_.printReplies, ElementsAre(DelegateReply::Success));
+    EXPECT_TRUE(ReadFile(pdf_).startsWith("%PDF"));
+}
+
+}  // namespace
+}  // namespace testing_support

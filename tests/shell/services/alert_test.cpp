@@ -1,0 +1,351 @@
+#include "shell/services/alert.h"
+
+#include "shell/services/alert_controller.h"
+#include "shell/windows/application_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <thread>
+
+// Lets a test make the next allocation of one size fail, as when memory runs
+// out while an alert window is being made.
+namespace {
+size_t g_failAllocationOfSize = 0;
+}  // namespace
+
+void* operator new(size_t size) {
+    if (g_failAllocationOfSize != 0 && size == g_failAllocationOfSize) {
+        g_failAllocationOfSize = 0;
+        throw std::bad_alloc();
+    }
+    if (void* block = std::malloc(size ? size : 1)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, size_t) noexcept {
+    std::free(block);
+}
+
+namespace {
+
+// The newest alert: the top of the modal stack, else any visible sheet.
+KLAlertController* VisibleAlert() {
+    if (auto* modal = qobject_cast<KLAlertController*>(QApplication::activeModalWidget())) {
+        return modal;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* alert = qobject_cast<KLAlertController*>(window);
+        if (alert && alert->isVisible()) {
+            return alert;
+        }
+    }
+    return nullptr;
+}
+
+// Runs drive on the next alert that shows up, from inside its modal loop. An
+// alert that never shows fails the test; one left open by drive is ended so
+// that the test cannot hang.
+void WhenAlertShows(std::function<void(KLAlertController*)> drive) {
+    auto* poll = new QTimer(QCoreApplication::instance());
+    auto attempts = std::make_shared<int>(0);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, attempts, drive = std::move(drive)] {
+        KLAlertController* alert = VisibleAlert();
+        if (!alert && ++*attempts < 500) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        if (!alert) {
+            ADD_FAILURE() << "no alert showed";
+            return;
+        }
+        drive(alert);
+        if (alert->isVisible() && alert->windowModality() == Qt::ApplicationModal) {
+            ADD_FAILURE() << "alert left open";
+            alert->done(-1);
+        }
+    });
+    poll->start();
+}
+
+// On the box itself: the checkbox's frame is wider than its title.
+void ClickCheckbox(KLAlertController* alert) {
+    QCheckBox* box = alert->suppressionButton();
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+}
+
+void PressKey(KLAlertController* alert, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(alert, key, modifiers);
+}
+
+const QStringList kSaveQuestion{QStringLiteral("Save"), QStringLiteral("Cancel"),
+                                QStringLiteral("Don't Save")};
+
+struct KeyCase {
+    const char* name;
+    QStringList titles;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int64_t answer;
+};
+
+TEST(Alert, KeysAnswerWithTheirButtons) {
+    const KeyCase cases[] = {
+        {"Return, no titles", {}, Qt::Key_Return, Qt::NoModifier, 0},
+        {"Escape, no titles", {}, Qt::Key_Escape, Qt::NoModifier, 1},
+        {"Escape, one title", {QStringLiteral("Delete")}, Qt::Key_Escape, Qt::NoModifier, 1},
+        {"Return, question", kSaveQuestion, Qt::Key_Return, Qt::NoModifier, 0},
+        {"keypad Enter, question", kSaveQuestion, Qt::Key_Enter, Qt::KeypadModifier, 0},
+        {"Escape, question", kSaveQuestion, Qt::Key_Escape, Qt::NoModifier, 1},
+        {"Ctrl+D, question", kSaveQuestion, Qt::Key_D, Qt::ControlModifier, 2},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WhenAlertShows([&](KLAlertController* alert) { PressKey(alert, c.key, c.modifiers); });
+        EXPECT_EQ(KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Message"),
+                                                             QStringLiteral("Details"), c.titles),
+                  c.answer);
+    }
+}
+
+TEST(Alert, OtherKeysDoNotEndTheAlert) {
+    bool stillUp = false;
+    WhenAlertShows([&](KLAlertController* alert) {
+        PressKey(alert, Qt::Key_S, Qt::ControlModifier);  // Save is button 1: only button 3 has a key
+        PressKey(alert, Qt::Key_D);                       // without Ctrl
+        stillUp = alert->isVisible();
+        PressKey(alert, Qt::Key_Escape);
+    });
+    EXPECT_EQ(KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Save changes?"), {}, kSaveQuestion),
+              1);
+    EXPECT_TRUE(stillUp);
+}
+
+TEST(Alert, ClickedButtonIsTheAnswer) {
+    for (int tag = 0; tag < 3; ++tag) {
+        WhenAlertShows(
+            [tag](KLAlertController* alert) { QTest::mouseClick(alert->button(tag), Qt::LeftButton); });
+        EXPECT_EQ(
+            KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Save changes?"), {}, kSaveQuestion),
+            tag);
+    }
+}
+
+TEST(Alert, ButtonsTakeTheTitlesGiven) {
+    auto single = KLAlert::sharedInstance().createAlertWithMessage(QStringLiteral("Saved."), {}, {}, nullptr);
+    EXPECT_EQ(single->button(0)->text(), QStringLiteral("OK"));
+    EXPECT_FALSE(single->button(1)->isHidden());  // out of sight, yet Escape can still use it
+    EXPECT_TRUE(single->button(1)->isEnabled());
+    EXPECT_LT(single->button(1)->geometry().bottom(), 0);
+    EXPECT_TRUE(single->button(2)->isHidden());
+    auto question =
+        KLAlert::sharedInstance().createAlertWithMessage(QStringLiteral("Save?"), {}, kSaveQuestion, nullptr);
+    for (int tag = 0; tag < 3; ++tag) {
+        EXPECT_EQ(question->button(tag)->text(), kSaveQuestion.at(tag));
+        EXPECT_TRUE(question->rect().contains(question->button(tag)->geometry())) << tag;
+    }
+    EXPECT_EQ(question->windowTitle(), QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(question->messageField()->text(), QStringLiteral("Save?"));
+}
+
+TEST(Alert, WindowFitsTheExplanationAndTheCheckbox) {
+    KLAlert& alerts = KLAlert::sharedInstance();
+    bool flag = false;
+    auto bare = alerts.createAlertWithMessage(QStringLiteral("Invalid date."), {}, {}, nullptr);
+    auto withBox = alerts.createAlertWithMessage(QStringLiteral("Invalid date."), {}, {}, &flag);
+    const QString longText = QStringLiteral("The date you entered is not a valid date. ").repeated(8);
+    auto explained = alerts.createAlertWithMessage(QStringLiteral("Invalid date."), longText, {}, nullptr);
+
+    EXPECT_TRUE(bare->infoField()->isHidden());
+    EXPECT_TRUE(bare->suppressionButton()->isHidden());
+    EXPECT_FALSE(withBox->suppressionButton()->isHidden());
+    EXPECT_EQ(withBox->height() - bare->height(), withBox->suppressionButton()->height() + 12);
+    EXPECT_EQ(withBox->suppressionButton()->text(), QStringLiteral("Don't show this message again"));
+
+    const QLabel* info = explained->infoField();
+    const int needed = QFontMetrics(info->font())
+                           .boundingRect(QRect(0, 0, info->width() - 4, 100000), Qt::TextWordWrap, longText)
+                           .height();
+    EXPECT_EQ(info->height(), needed + 2);
+    EXPECT_EQ(explained->height() - bare->height(), needed + 2 + 12);
+    EXPECT_LE(info->heightForWidth(info->width()), info->height());  // nothing is cut off
+    for (KLAlertController* alert : {bare.get(), withBox.get(), explained.get()}) {
+        EXPECT_TRUE(alert->rect().contains(alert->button(0)->geometry()));
+        const QWidget* above =
+            alert->suppressionButton()->isHidden()
+                ? (alert->infoField()->isHidden() ? static_cast<QWidget*>(alert->messageField())
+                                                  : alert->infoField())
+                : alert->suppressionButton();
+        EXPECT_GT(alert->button(0)->y(), above->geometry().bottom());
+    }
+}
+
+TEST(Alert, QuestionKeepsItsOwnCheckboxTitle) {
+    bool flag = false;
+    auto question =
+        KLAlert::sharedInstance().createAlertWithMessage(QStringLiteral("Save?"), {}, kSaveQuestion, &flag);
+    EXPECT_FALSE(question->suppressionButton()->isHidden());
+    EXPECT_NE(question->suppressionButton()->text(), QStringLiteral("Don't show this message again"));
+}
+
+TEST(Alert, SuppressionFlagStartsOffAndTakesTheCheckbox) {
+    bool suppress = true;
+    bool offWhileUp = false;
+    WhenAlertShows([&](KLAlertController* alert) {
+        offWhileUp = !suppress;
+        ClickCheckbox(alert);
+        PressKey(alert, Qt::Key_Return);
+    });
+    EXPECT_EQ(KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Note"), {}, {}, &suppress), 0);
+    EXPECT_TRUE(offWhileUp);
+    EXPECT_TRUE(suppress);
+    WhenAlertShows([&](KLAlertController* alert) { PressKey(alert, Qt::Key_Escape); });
+    KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Note"), {}, {}, &suppress);
+    EXPECT_FALSE(suppress);
+}
+
+TEST(Alert, NestedAlertsAreCountedWhileTheyRun) {
+    int64_t outerNesting = 0;
+    int64_t innerNesting = 0;
+    EXPECT_FALSE(KLAlert::isAlertActive());
+    WhenAlertShows([&](KLAlertController* outer) {
+        outerNesting = KLAlert::alertNesting();
+        WhenAlertShows([&](KLAlertController* inner) {
+            innerNesting = KLAlert::alertNesting();
+            PressKey(inner, Qt::Key_Return);
+        });
+        KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Inner"));
+        PressKey(outer, Qt::Key_Return);
+    });
+    KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Outer"));
+    EXPECT_EQ(outerNesting, 1);
+    EXPECT_EQ(innerNesting, 2);
+    EXPECT_FALSE(KLAlert::isAlertActive());
+}
+
+// Off the GUI thread no window can run: the message comes back on the next
+// turn of the main loop, a question does not.
+TEST(Alert, AlertThatCannotRunIsShownAgainLater) {
+    int64_t answer = -1;
+    int64_t questionAnswer = -1;
+    std::thread worker([&] {
+        answer = KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Disk full."));
+        questionAnswer = KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Replace?"), {},
+                                                                    kSaveQuestion, nullptr);
+    });
+    worker.join();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(questionAnswer, 0);
+    QStringList shown;
+    WhenAlertShows([&](KLAlertController* alert) {
+        shown << alert->message() << alert->moreInfo();
+        EXPECT_TRUE(alert->buttonStrings().isEmpty());
+        PressKey(alert, Qt::Key_Return);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 5000);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Disk full."), QStringLiteral("")}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(VisibleAlert(), nullptr);
+}
+
+TEST(Alert, FailedAlertReleasesItsNestingAndComesBackLater) {
+    g_failAllocationOfSize = sizeof(KLAlertController);
+    EXPECT_EQ(KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Can't save."),
+                                                         QStringLiteral("Disk full")),
+              0);
+    EXPECT_EQ(KLAlert::alertNesting(), 0);
+    QString shown;
+    WhenAlertShows([&](KLAlertController* alert) {
+        shown = alert->moreInfo();
+        PressKey(alert, Qt::Key_Return);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(shown, QStringLiteral("Disk full"), 5000);
+    EXPECT_EQ(KLAlert::alertNesting(), 0);
+}
+
+class SheetAlertTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host.resize(600, 400);
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    }
+    QMainWindow host;
+};
+
+TEST_F(SheetAlertTest, AnswersLaterThroughTheCallback) {
+    int64_t button = -1;
+    uint64_t context = 0;
+    bool checkboxOn = false;
+    QPointer<KLAlertController> seen;
+    KLAlert::sharedInstance().startAlertMessage(
+        QStringLiteral("Save changes to \"Untitled\"?"), {}, kSaveQuestion, true, &host,
+        [&](KLAlertController& controller, int64_t answer, uint64_t ctx) {
+            button = answer;
+            context = ctx;
+            checkboxOn = controller.suppressionButton()->isChecked();
+            seen = &controller;
+        },
+        7);
+    EXPECT_EQ(button, -1);  // returned at once
+    KLAlertController* sheet = VisibleAlert();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->parentWidget(), &host);
+    EXPECT_EQ(sheet->hostWindow(), &host);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(KLAlert::isAlertActive());
+    ClickCheckbox(sheet);
+    PressKey(sheet, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(button, 2);
+    EXPECT_EQ(context, 7u);
+    EXPECT_TRUE(checkboxOn);
+    EXPECT_TRUE(KLAlert::suppressFutureAlerts());
+    ASSERT_FALSE(seen.isNull());
+    EXPECT_FALSE(seen->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(seen.isNull());
+}
+
+// Qt makes the host inactive under its sheet; it must still be the main
+// window, or its toolbar and commands would act as if it were in the background.
+TEST_F(SheetAlertTest, HostStaysTheMainWindowUnderItsSheet) {
+    int64_t button = -1;
+    KLAlert::sharedInstance().startAlertMessage(
+        QStringLiteral("Revert?"), QStringLiteral("Your current changes will be lost."),
+        {QStringLiteral("Revert"), QStringLiteral("Cancel")}, false, &host,
+        [&](KLAlertController&, int64_t answer, uint64_t) { button = answer; }, 0);
+    KLAlertController* sheet = VisibleAlert();
+    ASSERT_NE(sheet, nullptr);
+    sheet->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), sheet);
+    EXPECT_EQ(MainWindow(), &host);
+    EXPECT_TRUE(IsMainWindow(&host));
+    EXPECT_EQ(AttachedSheet(&host), sheet);
+    EXPECT_EQ(ModalWindow(), nullptr);
+    QTest::mouseClick(sheet->button(1), Qt::LeftButton);
+    EXPECT_EQ(button, 1);
+    EXPECT_EQ(AttachedSheet(&host), nullptr);
+}
+
+}  // namespace
