@@ -59,8 +59,8 @@ inline void FillRegister(PRDocument& document, int count = kTransactionCount) {
 
 // The folder of the generated files; it lives as long as the process.
 inline QTemporaryDir& GeneratedFolder() {
-    static QTemporaryDir* folder = new QTemporaryDir;
-    return *folder;
+    static QTemporaryDir folder;
+    return folder;
 }
 
 // The document written once as a file.
