@@ -344,9 +344,10 @@ std::optional<LocalMoment> ReadWrittenForm(QStringView text) {
     return LocalMoment{DaysFromCivil(year, month, day), hour * 3600 + minute * 60 + seconds};
 }
 
-std::optional<QString> FormatWithKeptOffset(double timeStamp) {
+// Null when the moment is outside the fast years or its offset is unknown.
+char16_t* WriteWithKeptOffset(char16_t* out, double timeStamp) {
     if (!(timeStamp >= kFirstFastStamp && timeStamp < kEndFastStamp)) {
-        return std::nullopt;
+        return nullptr;
     }
     // Whole seconds count down to the earlier second, as the general way counts them.
     const auto milliseconds = static_cast<int64_t>(std::floor(timeStamp * 1000.0));
@@ -354,20 +355,19 @@ std::optional<QString> FormatWithKeptOffset(double timeStamp) {
     const std::optional<int32_t> offset =
         OffsetCache::forThisThread().forUtcDay(FloorDiv(utc, kSecondsPerDay));
     if (!offset) {
-        return std::nullopt;
+        return nullptr;
     }
     const int64_t local = utc + *offset;
     const int64_t localDay = FloorDiv(local, kSecondsPerDay);
     const int64_t second = local - localDay * kSecondsPerDay;
-    char16_t buffer[64];
-    char16_t* end = WriteDayIndex(buffer, DayIndexFromDays(localDay), false);
+    char16_t* end = WriteDayIndex(out, DayIndexFromDays(localDay), false);
     *end++ = u' ';
     end = WriteDecimal(end, second / 3600);
     *end++ = u':';
     end = WriteDecimal(end, second / 60 % 60, 2);
     *end++ = u':';
     end = WriteDecimal(end, second % 60, 2);
-    return StringFromBuffer(buffer, end);
+    return end;
 }
 
 double ParseWithKeptOffset(QStringView text) {
@@ -382,13 +382,20 @@ double ParseWithKeptOffset(QStringView text) {
 }  // namespace
 
 QString FormatTimeForApp(double timeStamp) {
+    char16_t buffer[kTimeTextRoom];
+    return StringFromBuffer(buffer, WriteTimeForApp(buffer, timeStamp));
+}
+
+char16_t* WriteTimeForApp(char16_t* out, double timeStamp) {
     if (timeStamp == 0.0) {
-        return QStringLiteral("-");
+        *out = u'-';
+        return out + 1;
     }
-    if (std::optional<QString> text = FormatWithKeptOffset(timeStamp)) {
-        return *std::move(text);
+    if (char16_t* end = WriteWithKeptOffset(out, timeStamp)) {
+        return end;
     }
-    return FormatThroughCalendar(timeStamp);
+    const QString text = FormatThroughCalendar(timeStamp);
+    return WriteText(out, QStringView(text).first(std::min<qsizetype>(text.size(), kTimeTextRoom)));
 }
 
 double ParseDateAndTime(QStringView text) {

@@ -8,6 +8,10 @@
 // Text form: the day as FormatDayIndex writes it unpadded, a space and the
 // 24-hour local time, "12/25/2017 13:05:09"; "-" for none.
 QString FormatTimeForApp(double timeStamp);
+// The same text written at out, which has room for kTimeTextRoom characters;
+// answers the end. For writers of many rows, without a string per row.
+constexpr int kTimeTextRoom = 64;
+char16_t* WriteTimeForApp(char16_t* out, double timeStamp);
 
 // Reads the numbers of the text as month, day, year, hour, minute and second (day
 // and month swapped where dates are written day first); a trailing "am" or "pm"
