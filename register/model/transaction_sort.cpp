@@ -161,7 +161,7 @@ class HeadPacker {
   public:
     // False once the head is full; every later step is left out. The value
     // must lie below 2 to the bits.
-    bool add(uint64_t value, int bits) {
+    [[gnu::always_inline]] bool add(uint64_t value, int bits) {
         if (bits == 0) {
             return !full_;
         }
@@ -383,27 +383,26 @@ struct SortSlot {
 // Sorts the slots by their heads, of which the top bits are used, keeping
 // the order of equal heads: a least-significant-digit radix sort, which
 // skips the digits all heads share.
-void RadixSortByHead(std::vector<SortSlot>& slots, int usedBits) {
+void RadixSortByHead(std::vector<unsigned __int128>& heads, int usedBits) {
     constexpr int kDigitBits = 11;
     constexpr size_t kBuckets = size_t(1) << kDigitBits;
     const int first = 128 - usedBits;
     const int digits = (usedBits + kDigitBits - 1) / kDigitBits;
-    const auto digitOf = [](const SortSlot& slot, int shift) {
-        const unsigned __int128 head = (static_cast<unsigned __int128>(slot.high) << 64) | slot.low;
+    const auto digitOf = [](unsigned __int128 head, int shift) {
         return size_t(head >> shift) & (kBuckets - 1);
     };
     // Every digit's counts in one pass.
     std::vector<uint32_t> counts(kBuckets * size_t(digits));
-    for (const SortSlot& slot : slots) {
+    for (const unsigned __int128 head : heads) {
         for (int d = 0; d < digits; ++d) {
-            ++counts[size_t(d) * kBuckets + digitOf(slot, first + d * kDigitBits)];
+            ++counts[size_t(d) * kBuckets + digitOf(head, first + d * kDigitBits)];
         }
     }
-    std::vector<SortSlot> other(slots.size());
+    std::vector<unsigned __int128> other(heads.size());
     for (int d = 0; d < digits; ++d) {
         const int shift = first + d * kDigitBits;
         uint32_t* count = counts.data() + size_t(d) * kBuckets;
-        if (count[digitOf(slots.front(), shift)] == slots.size()) {
+        if (count[digitOf(heads.front(), shift)] == heads.size()) {
             continue;
         }
         uint32_t start = 0;
@@ -412,11 +411,36 @@ void RadixSortByHead(std::vector<SortSlot>& slots, int usedBits) {
             count[b] = start;
             start += n;
         }
-        for (const SortSlot& slot : slots) {
-            other[count[digitOf(slot, shift)]++] = slot;
+        for (const unsigned __int128 head : heads) {
+            other[count[digitOf(head, shift)]++] = head;
         }
-        slots.swap(other);
+        heads.swap(other);
     }
+}
+
+// The slots in the order of their heads, rows equal in the whole order in
+// their order before: each head with the row's index in its free low bits,
+// radix-sorted. False when the index does not fit.
+bool SortByWholeHeads(std::vector<SortSlot>& slots, int usedBits, bool ascending) {
+    const int indexBits = BitsFor(uint64_t(slots.size() - 1));
+    if (usedBits + indexBits > 128 || usedBits == 0) {
+        return usedBits == 0;
+    }
+    std::vector<unsigned __int128> heads(slots.size());
+    const unsigned __int128 indexMask = (static_cast<unsigned __int128>(1) << indexBits) - 1;
+    const unsigned __int128 headMask = ~((static_cast<unsigned __int128>(1) << (128 - usedBits)) - 1);
+    for (size_t i = 0; i < slots.size(); ++i) {
+        unsigned __int128 head = (static_cast<unsigned __int128>(slots[i].high) << 64) | slots[i].low;
+        if (!ascending) {
+            head = ~head;
+        }
+        heads[i] = (head & headMask) | i;
+    }
+    RadixSortByHead(heads, usedBits);
+    for (size_t i = 0; i < slots.size(); ++i) {
+        slots[i].index = uint32_t(heads[i] & indexMask);
+    }
+    return true;
 }
 
 // Sorts with the column fixed at compile time, so that the whole comparison,
@@ -442,16 +466,8 @@ std::vector<SortSlot> SortedSlots(const std::vector<SortKey>& keys, const Transa
         }
         slots[i] = {head.high(), head.low(), uint32_t(i)};
     }
-    if (complete) {
-        // Equal heads are rows equal in the whole order: they keep their
-        // order, which the radix sort does.
-        if (!fixed.ascending) {
-            for (SortSlot& slot : slots) {
-                slot.high = ~slot.high;
-                slot.low = ~slot.low;
-            }
-        }
-        RadixSortByHead(slots, usedBits);
+    // Equal heads are rows equal in the whole order: they keep their order.
+    if (complete && SortByWholeHeads(slots, usedBits, fixed.ascending)) {
         return slots;
     }
     std::sort(slots.begin(), slots.end(), [&fixed, &keys](const SortSlot& a, const SortSlot& b) {
