@@ -88,6 +88,23 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, KLError* error) {
     return true;
 }
 
+// The widened text of at most room plain ASCII bytes; false for longer
+// texts and any other byte.
+[[gnu::always_inline]] inline bool WidenShortAscii(const char* bytes, qsizetype size, char16_t* out,
+                                                   qsizetype room) {
+    if (size > room) {
+        return false;
+    }
+    for (qsizetype i = 0; i < size; ++i) {
+        const uint8_t byte = uint8_t(bytes[i]);
+        if (byte >= 0x80) {
+            return false;
+        }
+        out[i] = byte;
+    }
+    return true;
+}
+
 // The widened text of plain ASCII bytes; false, with nothing written, for
 // any other byte.
 bool WidenAscii(const char* bytes, qsizetype size, QString& out) {
@@ -651,7 +668,7 @@ std::optional<QString> KLXmlDecoder::value() const {
     if (valueOwned_) {
         return valueStore_;
     }
-    return valueTextMade_ ? valueText_ : textOf(valueStart_, valueLength_);
+    return valueTextMade_ ? valueTextView_.toString() : textOf(valueStart_, valueLength_);
 }
 
 QStringView KLXmlDecoder::valueView() const {
@@ -662,13 +679,15 @@ QStringView KLXmlDecoder::valueView() const {
         return valueStore_;
     }
     if (!valueTextMade_) {
-        // Reuses the buffer of the last step unless a reader kept it.
-        if (!WidenAscii(text_ + valueStart_, valueLength_, valueText_)) {
-            valueText_ = QString::fromUtf8(text_ + valueStart_, valueLength_);
+        if (!WidenShortAscii(text_ + valueStart_, valueLength_, shortValue_, kShortValue)) {
+            valueText_ = textOf(valueStart_, valueLength_);
+            valueTextView_ = valueText_;
+        } else {
+            valueTextView_ = QStringView(shortValue_, valueLength_);
         }
         valueTextMade_ = true;
     }
-    return valueText_;
+    return valueTextView_;
 }
 
 int64_t KLXmlDecoder::integerValue() const {

@@ -188,8 +188,12 @@ class KLXmlDecoder {
     qsizetype valueStart_ = 0;
     qsizetype valueLength_ = 0;
     QString valueStore_;
-    // The value in the text as UTF-16, made when a reader asks for a view.
+    // The value in the text as UTF-16, made when a reader asks for a view:
+    // short ASCII values (dates, times, names of types) in the fixed buffer.
+    static constexpr qsizetype kShortValue = 48;
+    mutable char16_t shortValue_[kShortValue];
     mutable QString valueText_;
+    mutable QStringView valueTextView_;
     mutable bool valueTextMade_ = false;
     bool startTag_ = false;
     bool endTag_ = false;
