@@ -1,9 +1,11 @@
 // The commands of the register window.
 
+#include "foundation/format_string.h"
 #include "register/app/pref_controller.h"
 #include "register/file/register_pasteboard.h"
 #include "register/model/account.h"
 #include "register/model/find_criteria.h"
+#include "register/model/register_alerts.h"
 #include "register/window/register_table_model.h"
 #include "register/window/status_view.h"
 #include "register/window/table_view.h"
@@ -151,7 +153,16 @@ void PRWindowController::paste() {
         return;
     }
     PRDocument* doc = document();
-    const PastedTransactions read = xml.isEmpty() ? PastedTransactions() : ReadPastedTransactions(xml, doc);
+    PastedTransactions read = xml.isEmpty() ? PastedTransactions() : ReadPastedTransactions(xml, doc);
+    if (read.refusal.isNull()) {
+        read.refusal = PasteRefusal(doc->currentAccount(), read);
+    }
+    if (!read.refusal.isNull()) {
+        doc->clearSelectionForUndo();
+        GiveRegisterAlert(QStringLiteral("Can't paste."),
+                          FormatString(u"I can't paste the transactions. %@", {read.refusal}));
+        return;
+    }
     const PRTransactionList& pasted = read.transactions;
     const Money sum = read.sum;
     // Marks read from the pasteboard are not the window's selection.
