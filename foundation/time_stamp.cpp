@@ -341,7 +341,9 @@ std::optional<TimeFields> ReadRawForm(QStringView text) {
     int64_t date = 0;
     TimeFields fields;
     int64_t* value = fields.value;
-    if (text.size() < 9 || text[8] != u' ' || !ReadField(&p, end, 8, u' ', &date) ||
+    if (text.size() < 9 || text[8] != u' ' ||
+        !std::all_of(p, p + 8, [](char16_t c) { return IsAsciiDigit(char32_t(c)); }) ||
+        !ReadField(&p, end, 8, u' ', &date) ||
         !ReadClock(&p, end, &value[kHour], &value[kMinute], &value[kSecond])) {
         return std::nullopt;
     }

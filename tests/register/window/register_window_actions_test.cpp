@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 
+#include <limits>
+
 namespace register_testing {
 namespace {
 
@@ -119,6 +121,23 @@ TEST_F(RegisterActionsTest, PastingWithoutRegisterRowsChangesNothing) {
     QGuiApplication::clipboard()->setMimeData(data);
     controller->paste();
     EXPECT_EQ(doc().displayTrans().size(), 10);
+    EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
+}
+
+TEST_F(RegisterActionsTest, PastingRowsThatWouldPassTheLargestBalanceIsRefused) {
+    constexpr Money kLarge = std::numeric_limits<Money>::max() - 100;
+    addRows({MakeRow(kLarge, 20240301, "Windfall")});
+    selectRow(0);
+    controller->copy();
+    controller->paste();
+    EXPECT_EQ(doc().displayTrans().size(), 1);
+    EXPECT_EQ(checking().balance(), kLarge);
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't paste."));
+    EXPECT_EQ(
+        alerts.alerts[0].moreInfo,
+        QStringLiteral("I can't paste the transactions. The balances of an account grow larger than any "
+                       "amount can be."));
     EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
 }
 
