@@ -68,7 +68,7 @@ std::unique_ptr<PRAccount> PRAccount::fromArchive(const QString& xml, PRDocument
         return nullptr;
     }
     std::unique_ptr<PRAccount> account = initWithXml(*decoder, document);
-    if (decoder->error() || decoder->level() != 0 || !account->balancesFit()) {
+    if (decoder->error() || decoder->level() != 0) {
         return nullptr;
     }
     return account;

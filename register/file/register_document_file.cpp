@@ -113,7 +113,8 @@ void PRDocument::prepareSaveContents() {
 }
 
 bool PRDocument::saveCore(const QString& path, bool inPlace, KLError* error) {
-    const QString text = preparedArchive_.isNull() ? archive(false) : std::exchange(preparedArchive_, QString());
+    const QString text =
+        preparedArchive_.isNull() ? archive(false) : std::exchange(preparedArchive_, QString());
     return WriteTextFile(path, text, error);
 }
 
@@ -122,7 +123,16 @@ bool PRDocument::loadNativeFile(const QString& path) {
     KLError error;
     std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::createWithFile(path, &error);
     QString format;
-    if (!loadFromXml(decoder.get(), &format)) {
+    const FileState previous = state_;
+    bool loaded = loadFromXml(decoder.get(), &format);
+    // Checked here, not in every reading: undo snapshots are the program's own.
+    if (loaded && !(checkingAccount().balancesFit() && savingAccount().balancesFit())) {
+        state_ = previous;
+        decoder->setError(register_bounds::BalancesTooLargeReason());
+        format = QString::fromUtf16(kCannotReadFormat);
+        loaded = false;
+    }
+    if (!loaded) {
         const QString why = decoder ? decoder->error().value_or(QString()) : reason(error);
         GiveRegisterAlert(QStringLiteral("Can't open file."),
                           FormatString(format, {lastPathComponent(path), why}));
@@ -207,8 +217,6 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
         } else if (damagedReference_) {
             decoder.setError(
                 QStringLiteral("A transaction refers to a description or memo the file does not hold."));
-        } else if (!checkingAccount().balancesFit() || !savingAccount().balancesFit()) {
-            decoder.setError(register_bounds::BalancesTooLargeReason());
         }
     }
     if (decoder.error()) {

@@ -249,6 +249,9 @@ class PRWindowController : public KLDocumentWC,
     CellChange commitNumber(CellCommit& commit);
     CellChange commitDescription(CellCommit& commit);
     CellChange commitAmount(CellCommit& commit, bool payment);
+    // The typed amount into the row of the shown account; 0 when nothing
+    // changed or the amount was refused.
+    Money typeAmount(PRTransaction& transaction, const QString& text, bool payment);
     CellChange commitMemo(CellCommit& commit);
     // A ticked row's amount change counts in the running reconciliation.
     void countInReconciliation(const PRTransaction& transaction, Money change);
