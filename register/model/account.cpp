@@ -40,13 +40,19 @@ void AmountSpread::add(const PRTransactionList& rows) {
 bool AmountSpread::fits(WideMoney balance) const {
     // Whatever the order of the rows, every running balance lies between the
     // ending balance less all deposits and the ending balance less all payments.
-    return IsAmountInRange(balance) && IsAmountInRange(balance - deposits) && IsAmountInRange(balance - payments);
+    return IsAmountInRange(balance) && IsAmountInRange(balance - deposits) &&
+           IsAmountInRange(balance - payments);
 }
 
 bool PRAccount::balancesFit() const {
+    return IsAmountInRange(lastStatementBalance_) && fitsWith(0, balance_);
+}
+
+bool PRAccount::fitsWith(Money extraAmount, WideMoney balance) const {
     AmountSpread spread;
     spread.add(transactions_);
-    return IsAmountInRange(lastStatementBalance_) && spread.fits(balance_);
+    (extraAmount < 0 ? spread.payments : spread.deposits) += extraAmount;
+    return spread.fits(balance);
 }
 
 void PRAccount::updateBalance(Money change) {

@@ -62,6 +62,9 @@ class PRAccount {
     // Whether the balances and every running balance, in any order of the
     // rows, stay within the largest amount.
     bool balancesFit() const;
+    // The same for the rows with one more counted amount and another ending
+    // balance.
+    bool fitsWith(Money extraAmount, WideMoney balance) const;
     // Whether another check of this account has the row's number.
     bool duplicateCheckNumber(const PRTransaction& transaction) const;
     // Finishing a reconciliation: every clear state 1 becomes 2.

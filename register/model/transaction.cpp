@@ -191,8 +191,7 @@ Money PRTransaction::setAmountForString(const QString& text, bool payment) {
         reason = QStringLiteral("value is too large");
     }
     if (!reason.isNull()) {
-        GiveRegisterAlert(QStringLiteral("Invalid amount value."),
-                          FormatString(u"The amount you entered, %@, can't be used: %@.", {text, reason}));
+        GiveInvalidAmountAlert(text, reason);
         return 0;
     }
     const Money amount = payment ? -value : value;

@@ -173,17 +173,13 @@ Money PRWindowController::typeAmount(PRTransaction& transaction, const QString& 
     // An amount that would carry a running balance past the largest amount is
     // refused like any other amount too large.
     const PRAccount& account = document()->currentAccount();
-    AmountSpread spread;
-    spread.add(account.transactions());
-    if (spread.fits(WideMoney(account.balance()) + change)) {
+    if (account.fitsWith(0, WideMoney(account.balance()) + change)) {
         return change;
     }
     transaction.setAmount(amountBefore);
     transaction.setType(typeBefore);
     transaction.setModificationTime(changedBefore);
-    GiveRegisterAlert(QStringLiteral("Invalid amount value."),
-                      FormatString(u"The amount you entered, %@, can't be used: %@.",
-                                   {text, QStringLiteral("value is too large")}));
+    GiveInvalidAmountAlert(text, QStringLiteral("value is too large"));
     return 0;
 }
 
