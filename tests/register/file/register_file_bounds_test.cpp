@@ -198,6 +198,10 @@ TEST(RegisterPasteBounds, RowsBeyondTheLargestAmountAreRefused) {
         EXPECT_EQ(refusal.toStdString(), c.refusal) << c.first << " " << c.second;
         EXPECT_EQ(pasted.transactions.isEmpty(), !pasted.refusal.isNull());
     }
+    const QString farEntry = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<transactions>\n"
+        "<trans><entry>6666602:</entry><amount>-100</amount></trans>\n</transactions>\n");
+    EXPECT_EQ(ReadPastedTransactions(farEntry, &document).refusal.toStdString(), kTimeTooLate);
 }
 
 // --- Sums that never wrap
