@@ -78,7 +78,7 @@ void KLAppUpdater::buildPanes() {
     addPane(checkingPane_, QStringLiteral("Looking for a newer version of ***…"), QStringLiteral("Cancel"),
             QStringLiteral("OK"));
     checkingPane_.proceedButton->hide();
-    checkingPane_.cancelButton->setDefault(true);
+    SetPaneDefault(checkingPane_.cancelButton);
     checkSpinner_ = MakeBusyBar(checkingPane_.widget);
     checkingPane_.layout->insertWidget(1, checkSpinner_);
 
@@ -91,7 +91,7 @@ void KLAppUpdater::buildPanes() {
     addPane(downloadPane_, QStringLiteral("Downloading the new version of ***…"), QStringLiteral("Cancel"),
             QStringLiteral("OK"));
     downloadPane_.proceedButton->hide();
-    downloadPane_.cancelButton->setDefault(true);
+    SetPaneDefault(downloadPane_.cancelButton);
     downloadSpinner_ = MakeBusyBar(downloadPane_.widget);
     downloadAmountField_ = new QLabel(downloadPane_.widget);
     downloadPane_.layout->insertWidget(1, downloadSpinner_);
@@ -172,8 +172,9 @@ void KLAppUpdater::proceed() {
 void KLAppUpdater::workerCompleted(KLAppUpdaterThread* worker) {
     success_ = worker->wasSuccessful();
     failureReason_ = worker->failureReason();
+    // A failed download leaves no address behind that could pass for a file.
+    updatePath_ = success_ ? worker->downloadPath() : std::nullopt;
     if (success_) {
-        updatePath_ = worker->downloadPath();
         if (checkRequest_) {
             versionPath_ = worker->versionPath();
         }

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int kMessageWidth = 380;
+// A dialog has one default button at a time; each pane names its own.
+constexpr char kPaneDefault[] = "paneDefault";
 
 }  // namespace
 
@@ -42,9 +44,10 @@ void KLCheckerWindow::setPane(QWidget* pane) {
     if (isVisible()) {
         move(topLeft);
     }
-    // The pane's default button answers Return; give it the keyboard.
+    // The pane's default button answers Return and has the keyboard.
     for (QPushButton* button : pane->findChildren<QPushButton*>()) {
-        if (button->isDefault()) {
+        if (button->property(kPaneDefault).toBool()) {
+            button->setDefault(true);
             button->setFocus();
         }
     }
@@ -95,10 +98,18 @@ CheckerPane MakeCheckerPane(QWidget* parent, const QString& message, const QStri
         pane.cancelButton->setAutoDefault(false);
     }
     pane.proceedButton = buttons->addButton(proceedTitle, QDialogButtonBox::AcceptRole);
-    pane.proceedButton->setDefault(true);
+    SetPaneDefault(pane.proceedButton);
     pane.layout->addWidget(buttons);
     pane.widget->hide();
     return pane;
+}
+
+void SetPaneDefault(QPushButton* button) {
+    for (QPushButton* sibling : button->parentWidget()->findChildren<QPushButton*>()) {
+        sibling->setProperty(kPaneDefault, false);
+        sibling->setAutoDefault(false);
+    }
+    button->setProperty(kPaneDefault, true);
 }
 
 QString WithAppName(const QString& message) {

@@ -53,6 +53,9 @@ struct CheckerPane {
     QPushButton* cancelButton = nullptr;  // null when the pane has none
 };
 
+// Makes the button the one that Return presses while its pane is shown.
+void SetPaneDefault(QPushButton* button);
+
 // A pane with the message and buttons: cancelTitle empty for none.
 CheckerPane MakeCheckerPane(QWidget* parent, const QString& message, const QString& cancelTitle,
                             const QString& proceedTitle);

@@ -81,7 +81,7 @@ void KLNewsUpdater::buildPanes() {
     addPane(checkingPane_, QStringLiteral("Fetching the Harrowmint news…"), QStringLiteral("Cancel"),
             QStringLiteral("OK"));
     checkingPane_.proceedButton->hide();
-    checkingPane_.cancelButton->setDefault(true);
+    SetPaneDefault(checkingPane_.cancelButton);
     checkSpinner_ = MakeBusyBar(checkingPane_.widget);
     checkingPane_.layout->insertWidget(1, checkSpinner_);
 

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kMaxRedirects = 5;
+constexpr std::chrono::milliseconds kProgressInterval{50};
 constexpr int64_t kDigestCap = 4096;
 // Replies hold at most this much unread, so a fast server cannot fill memory.
 constexpr qint64 kReadBufferSize = 1024 * 1024;
@@ -42,7 +43,12 @@ QString SizeText(int64_t bytes) {
 }  // namespace
 
 TransferSession::TransferSession(KLAppUpdaterThread* thread, QNetworkAccessManager* manager)
-    : thread_(thread), manager_(manager) {}
+    : thread_(thread), manager_(manager) {
+    // A fast transfer would otherwise queue thousands of redraws of one bar.
+    progressTimer_.setSingleShot(true);
+    progressTimer_.setInterval(kProgressInterval);
+    connect(&progressTimer_, &QTimer::timeout, this, &TransferSession::flushProgress);
+}
 
 TransferSession::~TransferSession() {
     if (file_) {
@@ -182,8 +188,23 @@ bool TransferSession::readIntoFile() {
         fail(QStringLiteral("The file can't be written: %1.").arg(file_->errorString()));
         return false;
     }
-    thread_->setProgress(received_, declaredLength_.value_or(0));
+    reportProgress();
     return true;
+}
+
+void TransferSession::reportProgress() {
+    if (!progressTimer_.isActive()) {
+        flushProgress();
+    }
+}
+
+void TransferSession::flushProgress() {
+    if (reported_ == received_ || stage_ == Stage::Done) {
+        return;
+    }
+    reported_ = received_;
+    thread_->setProgress(received_, declaredLength_.value_or(0));
+    progressTimer_.start();
 }
 
 void TransferSession::replyFinished() {
@@ -253,6 +274,7 @@ void TransferSession::fileDone() {
     if (!readIntoFile()) {
         return;
     }
+    flushProgress();
     if (declaredLength_ && received_ != *declaredLength_) {
         fail(QStringLiteral("The download ended early."));
         return;

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <chrono>
@@ -46,6 +47,9 @@ class TransferSession : public QObject {
     // Ends the transfer and removes what was written.
     void stop();
     void fail(const QString& reason);
+    // Reports the bytes so far, at most every 50 ms; the last count always follows.
+    void reportProgress();
+    void flushProgress();
     // The completion for this session; NO (and the work stopped) after a cancel.
     bool claim();
     // Only after claim().
@@ -67,4 +71,6 @@ class TransferSession : public QObject {
     QCryptographicHash hash_{QCryptographicHash::Sha256};
     std::optional<int64_t> declaredLength_;
     int64_t received_ = 0;
+    int64_t reported_ = -1;
+    QTimer progressTimer_;
 };

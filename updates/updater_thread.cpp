@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kProgressInterval{50};
-
 std::mutex& LimitsMutex() {
     static std::mutex* mutex = new std::mutex;
     return *mutex;
@@ -95,11 +93,6 @@ void KLAppUpdaterThread::signalCompletion(bool success) {
 void KLAppUpdaterThread::setProgress(int64_t done, int64_t total) {
     totalLength_.store(total);
     doneLength_.store(done);
-    // A fast transfer would queue thousands of redraws of the same bar.
-    if (progressClock_.isValid() && progressClock_.elapsed() < kProgressInterval.count() && done != total) {
-        return;
-    }
-    progressClock_.start();
     Q_EMIT progressChanged();
 }
 

@@ -3,7 +3,6 @@
 #include "updates/app_version.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QPointer>
 #include <QString>
@@ -33,7 +32,8 @@ struct TransferLimits {
 //
 // completed() is emitted exactly once, from whichever thread ends the work
 // (cancel() too); the results below are set before it and fixed after it.
-// progressChanged() reports the bytes of a download as they arrive. Made,
+// progressChanged() reports the bytes of a download as they arrive, at
+// most every 50 ms and once more when they stop. Made,
 // started and cancelled on the main thread; it deletes itself when run() ends
 // once it was started, and a cancelled one removes what it wrote.
 class KLAppUpdaterThread : public QThread {
@@ -106,7 +106,6 @@ class KLAppUpdaterThread : public QThread {
     std::atomic<int64_t> totalLength_{0};
     QMutex sessionMutex_;
     TransferSession* session_ = nullptr;  // guarded by sessionMutex_
-    QElapsedTimer progressClock_;         // worker thread only
 
     bool success_ = false;
     std::optional<QString> downloadPath_;
