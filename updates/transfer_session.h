@@ -1,7 +1,8 @@
 #pragma once
 
+#include "updates/sha256_hasher.h"
+
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -68,7 +69,7 @@ class TransferSession : public QObject {
     QString filePath_;
     std::optional<QByteArray> digest_;
     std::unique_ptr<QSaveFile> file_;
-    QCryptographicHash hash_{QCryptographicHash::Sha256};
+    Sha256Hasher hash_;
     std::optional<int64_t> declaredLength_;
     int64_t received_ = 0;
     int64_t reported_ = -1;

@@ -20,27 +20,6 @@ namespace {
 
 constexpr char kNewFile[] = "/downloads/pennyroll_2110.deb";
 
-QString Key(const char* key) {
-    return QString::fromLatin1(key);
-}
-
-QPushButton* Button(QWidget* pane, const QString& title) {
-    for (QPushButton* button : pane->findChildren<QPushButton*>()) {
-        if (button->text() == title) {
-            return button;
-        }
-    }
-    ADD_FAILURE() << "no button " << title.toStdString();
-    return nullptr;
-}
-
-TestRoute Page(const QByteArray& body, int status = 200) {
-    TestRoute route;
-    route.status = status;
-    route.body = body;
-    return route;
-}
-
 class AppUpdaterTest : public UpdatesTest {
   protected:
     void SetUp() override {

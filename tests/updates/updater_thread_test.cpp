@@ -33,13 +33,6 @@ QByteArray FileBody(int size) {
     return body;
 }
 
-TestRoute Page(const QByteArray& body, int status = 200) {
-    TestRoute route;
-    route.status = status;
-    route.body = body;
-    return route;
-}
-
 TestRoute Redirect(const QByteArray& location) {
     TestRoute route;
     route.status = 302;

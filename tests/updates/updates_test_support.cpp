@@ -8,9 +8,31 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QPointer>
+#include <QPushButton>
 #include <QStandardPaths>
 
 namespace testing_support {
+
+TestRoute Page(const QByteArray& body, int status) {
+    TestRoute route;
+    route.status = status;
+    route.body = body;
+    return route;
+}
+
+QString Key(const char* key) {
+    return QString::fromLatin1(key);
+}
+
+QPushButton* Button(QWidget* pane, const QString& title) {
+    for (QPushButton* button : pane->findChildren<QPushButton*>()) {
+        if (button->text() == title) {
+            return button;
+        }
+    }
+    ADD_FAILURE() << "no button " << title.toStdString();
+    return nullptr;
+}
 
 bool WaitUntil(const std::function<bool()>& condition, int milliseconds) {
     QDeadlineTimer deadline(milliseconds);

@@ -8,11 +8,23 @@
 #include <QString>
 #include <QStringList>
 
+class QPushButton;
+class QWidget;
+
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace testing_support {
+
+// A route answering the body with the status.
+TestRoute Page(const QByteArray& body, int status = 200);
+
+// A settings key as the settings take it.
+QString Key(const char* key);
+
+// The pane's button with that title (a test failure when there is none).
+QPushButton* Button(QWidget* pane, const QString& title);
 
 // Runs the event loop until the condition holds or the time is up; YES when it holds.
 bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 20000);
