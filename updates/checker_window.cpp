@@ -1,6 +1,7 @@
 #include "updates/checker_window.h"
 
 #include "platform/bundle_info.h"
+#include "shell/windows/panel_windows.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -23,6 +24,7 @@ KLCheckerWindow::KLCheckerWindow(const QString& title) : layout_(new QVBoxLayout
     setWindowTitle(title);
     setModal(true);
     setWindowModality(Qt::ApplicationModal);
+    setProperty(kExcludedFromWindowsMenuProperty, true);
     layout_->setSizeConstraint(QLayout::SetFixedSize);
     connect(this, &QDialog::finished, this, &KLCheckerWindow::modalEnded);
 }

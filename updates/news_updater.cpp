@@ -214,11 +214,10 @@ void KLNewsUpdater::reportCheckResults() {
         inset.setTopMargin(0);
         inset.setBottomMargin(0);
         news->rootFrame()->setFrameFormat(inset);
-        QTextDocument* old = newsView_->document();
+        // The view drops its own first document itself; later ones are ours.
         newsView_->setDocument(news);
-        if (old && old->parent() == newsView_) {
-            delete old;
-        }
+        delete shownNews_;
+        shownNews_ = news;
         pane = newsDisplayPane_.widget;
         window_->setWindowTitle(QStringLiteral("Harrowmint News"));
     } else {

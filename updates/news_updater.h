@@ -4,6 +4,7 @@
 #include "updates/checker_controller.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -12,6 +13,7 @@ class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QTextBrowser;
+class QTextDocument;
 
 // Settings of the news check, all in the shared domain.
 inline constexpr const char kAutoNewsCheckKey[] = "com.harrowmint.shared.autoNewsCheck";
@@ -69,6 +71,7 @@ class KLNewsUpdater : public KLCheckerController {
     CheckerPane mainPane_, checkingPane_, upToDatePane_, newsDisplayPane_, checkFailPane_;
     QTextBrowser* newsLinkView_ = nullptr;
     QTextBrowser* newsView_ = nullptr;
+    QPointer<QTextDocument> shownNews_;
     QLabel* lastCheckField_ = nullptr;
     QLabel* lastUpdateField_ = nullptr;
     QLabel* checkFailReason_ = nullptr;

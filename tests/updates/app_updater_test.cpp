@@ -1,6 +1,7 @@
 #include "updates/app_updater.h"
 
 #include "platform/user_defaults.h"
+#include "shell/windows/panel_windows.h"
 #include "tests/updates/updates_test_support.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,7 @@ class AppUpdaterTest : public UpdatesTest {
     void checkFromTheWindow() {
         updater().showUpdateDialog();
         ASSERT_TRUE(updater().window()->isVisible());
+        EXPECT_TRUE(updater().window()->property(kExcludedFromWindowsMenuProperty).toBool());
         ASSERT_EQ(updater().window()->currentPane(), updater().mainPane());
         QTest::mouseClick(Button(updater().mainPane(), QStringLiteral("Check Now")), Qt::LeftButton);
     }

@@ -1,6 +1,7 @@
 #include "updates/updater_thread.h"
 
 #include "foundation/kernel.h"
+#include "foundation/logger.h"
 #include "shell/app/support_settings.h"
 #include "tests/updates/updates_test_support.h"
 
@@ -88,14 +89,25 @@ struct FailedCheckCase {
 
 class FailedCheckTest : public UpdateCheckTest, public testing::WithParamInterface<FailedCheckCase> {};
 
+QByteArray LogText() {
+    QFile log(KLLogger::logFilePath());
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
 TEST_P(FailedCheckTest, FailsWithAReasonAndLeavesNothing) {
     GetParam().serve(*server_);
+    const qsizetype logged = LogText().size();
     const WorkerOutcome outcome = check(QString::fromLatin1(GetParam().runningVersion));
     EXPECT_EQ(outcome.completions, 1);
     EXPECT_FALSE(outcome.success);
     EXPECT_FALSE(outcome.downloadPath);
     EXPECT_FALSE(outcome.reason.isEmpty());
     EXPECT_TRUE(FilesIn(temporaryFolder()).isEmpty());
+    const QByteArray logLine = LogText().mid(logged);
+    EXPECT_TRUE(logLine.contains("Download https://127.0.0.1:") ||
+                logLine.contains("Download http://127.0.0.1:"))
+        << logLine.constData();
+    EXPECT_TRUE(logLine.contains(" failed: ")) << logLine.constData();
 }
 
 const QByteArray kGoodPage = "<a href=\"pennyroll_300.deb\">";
