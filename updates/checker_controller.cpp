@@ -1,12 +1,27 @@
 #include "updates/checker_controller.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTimer>
+
+namespace {
+
+constexpr unsigned long kQuitWait = 3000;  // ms
+
+}  // namespace
 
 KLCheckerController::KLCheckerController(const QString& title, std::chrono::seconds tickInterval)
     : window_(new KLCheckerWindow(title)), tickInterval_(tickInterval) {
     connect(window_, &KLCheckerWindow::cancelRequested, this, &KLCheckerController::cancel);
     connect(window_, &KLCheckerWindow::modalEnded, this, &KLCheckerController::modalEnded);
+    // A download cut short by quitting leaves no partial file, and no thread outlives the application.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (KLAppUpdaterThread* worker = currentDownload_) {
+            dropWorker(worker);
+            worker->cancel();
+            worker->wait(kQuitWait);
+        }
+    });
 }
 
 KLCheckerController::~KLCheckerController() {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -156,6 +158,10 @@ struct ScheduleCase {
     bool monthly;
     bool fetches;
 };
+
+void PrintTo(const ScheduleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AppUpdaterScheduleTest : public AppUpdaterTest, public testing::WithParamInterface<ScheduleCase> {};
 

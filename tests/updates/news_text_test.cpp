@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -21,6 +23,10 @@ struct ItemCase {
     qsizetype itemStart = 0;
     qsizetype itemLength = 0;
 };
+
+void PrintTo(const ItemCase& c, std::ostream* os) {
+    *os << QString::fromLatin1(c.text).replace(u'\n', QStringLiteral("\\n")).toStdString();
+}
 
 class FindNewsItemTest : public testing::TestWithParam<ItemCase> {};
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -86,6 +88,10 @@ struct FailedCheckCase {
     std::function<void(HttpsTestServer&)> serve;
     const char* runningVersion = "1.0.0";
 };
+
+void PrintTo(const FailedCheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FailedCheckTest : public UpdateCheckTest, public testing::WithParamInterface<FailedCheckCase> {};
 
@@ -261,6 +267,10 @@ struct HostileDownloadCase {
     const char* name;
     std::function<void(HttpsTestServer&, const QByteArray& body)> serve;
 };
+
+void PrintTo(const HostileDownloadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HostileDownloadTest : public DownloadTest, public testing::WithParamInterface<HostileDownloadCase> {};
 

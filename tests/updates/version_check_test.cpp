@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 const QString kKey = QStringLiteral("pennyroll");
@@ -12,6 +14,10 @@ struct RunningVersionCase {
     const char* text;
     std::optional<AppVersion> expected;
 };
+
+void PrintTo(const RunningVersionCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class RunningVersionTest : public testing::TestWithParam<RunningVersionCase> {};
 
@@ -47,6 +53,10 @@ struct CandidateCase {
     const char* link;
     std::optional<AppVersion> expected;
 };
+
+void PrintTo(const CandidateCase& c, std::ostream* os) {
+    *os << c.link;
+}
 
 class CandidateTest : public testing::TestWithParam<CandidateCase> {};
 
