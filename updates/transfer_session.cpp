@@ -37,7 +37,10 @@ int StatusCode(QNetworkReply* reply) {
 }
 
 QString SizeText(int64_t bytes) {
-    return QStringLiteral("%1 MB").arg(double(bytes) / 1048576.0, 0, 'f', 0);
+    if (bytes < 1048576) {
+        return QStringLiteral("%1 KB").arg(bytes / 1024);
+    }
+    return QStringLiteral("%1 MB").arg(bytes / 1048576);
 }
 
 }  // namespace

@@ -255,6 +255,18 @@ TEST_F(DownloadTest, AnExistingFileIsNeverOverwritten) {
     EXPECT_EQ(ReadAll(*outcome.downloadPath), body);
 }
 
+TEST_F(DownloadTest, AFileRedirectedOverHttpsIsKept) {
+    const QByteArray body = FileBody(50 * 1024);
+    serveFile(body);
+    server_->setRoute(QStringLiteral("/mirror/pennyroll_217.deb"), Page(body));
+    server_->setRoute(QString::fromLatin1(kFilePath),
+                      Redirect(server_->baseAddress().toLatin1() + "/mirror/pennyroll_217.deb"));
+    const WorkerOutcome outcome = download();
+    ASSERT_TRUE(outcome.success) << outcome.reason.toStdString();
+    EXPECT_EQ(outcome.downloadPath, downloaded(QStringLiteral("pennyroll_217.deb")));
+    EXPECT_EQ(ReadAll(*outcome.downloadPath), body);
+}
+
 TEST_F(DownloadTest, ADigestWithoutFileNameIsAccepted) {
     const QByteArray body = FileBody(5000);
     serveFile(body);
