@@ -244,6 +244,8 @@ TEST_F(AppUpdaterTest, CancelDuringADownloadClosesTheWindowAndKeepsNoFile) {
     EXPECT_FALSE(updater().window()->isVisible());
     EXPECT_FALSE(updater().isWorking());
     EXPECT_FALSE(updater().updatePath());
+    // The worker removes what it wrote on its own thread.
+    EXPECT_TRUE(WaitUntil([&] { return FilesIn(downloadsFolder()).isEmpty(); }, 5000));
     QTest::qWait(100);
     EXPECT_TRUE(FilesIn(downloadsFolder()).isEmpty());
     EXPECT_TRUE(handedOver_.isEmpty());
