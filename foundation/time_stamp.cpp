@@ -338,12 +338,13 @@ bool ReadClock(const char16_t** p, const char16_t* end, int64_t* hour, int64_t* 
 std::optional<TimeFields> ReadRawForm(QStringView text) {
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
+    // Eight digits, ten for the years past 9999 that a day index holds.
+    const char16_t* digitsEnd =
+        std::find_if(p, std::min(end, p + 11), [](char16_t c) { return !IsAsciiDigit(char32_t(c)); });
     int64_t date = 0;
     TimeFields fields;
     int64_t* value = fields.value;
-    if (text.size() < 9 || text[8] != u' ' ||
-        !std::all_of(p, p + 8, [](char16_t c) { return IsAsciiDigit(char32_t(c)); }) ||
-        !ReadField(&p, end, 8, u' ', &date) ||
+    if (digitsEnd - p < 8 || digitsEnd - p > 10 || !ReadField(&p, end, 10, u' ', &date) ||
         !ReadClock(&p, end, &value[kHour], &value[kMinute], &value[kSecond])) {
         return std::nullopt;
     }

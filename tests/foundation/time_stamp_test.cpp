@@ -139,9 +139,10 @@ TEST(TimeStamp, WritesAndReadsBackInBothOrders) {
 // Files keep the day as "yyyymmdd", so that a file written under one locale
 // reads the same under any other.
 TEST(TimeStamp, TheFileFormReadsBackUnderEveryLocale) {
-    const double stamps[] = {StampOf(2017, 12, 25, 13, 5, 9), StampOf(2023, 1, 5, 18, 2, 11),
-                             StampOf(2001, 1, 1, 0, 0, 1), StampOf(1850, 6, 1, 12, 0, 0),
-                             StampOf(9999, 12, 31, 23, 59, 59)};
+    const double stamps[] = {StampOf(2017, 12, 25, 13, 5, 9),   StampOf(2023, 1, 5, 18, 2, 11),
+                             StampOf(2001, 1, 1, 0, 0, 1),      StampOf(1850, 6, 1, 12, 0, 0),
+                             StampOf(9999, 12, 31, 23, 59, 59), StampOf(10000, 1, 1, 0, 0, 0),
+                             StampOf(214748, 12, 30, 12, 0, 0)};
     QStringList written;
     {
         DateOrderLocale writer("en_US");
