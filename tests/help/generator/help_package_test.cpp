@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -287,6 +288,31 @@ TEST(HelpGeneratorRefusalTest, TooFewTopicsNameTheFolder) {
                                      temporary.filePath(QStringLiteral("Help.HMpenna")), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("at least 19 topics"))) << qPrintable(error);
     EXPECT_FALSE(QFileInfo::exists(temporary.filePath(QStringLiteral("Help.HMpenna"))));
+}
+
+// The build runs the tool: a refusal must be a failing exit with the reason, so the build stops.
+TEST(HelpGeneratorToolTest, ExitsWithTheReasonOnABrokenSource) {
+    QTemporaryDir temporary;
+    QStringList texts = help_test::ValidTopicTexts();
+    texts[3] = QStringLiteral("@subsubtopic Three\n# Three\n\n**open\n");
+    help_test::WriteTopicFolder(temporary.filePath(QStringLiteral("help")), texts);
+    const QString target = temporary.filePath(QStringLiteral("Help.HMpenna"));
+    QProcess tool;
+    tool.start(QStringLiteral(PR_HELP_GENERATOR),
+               {temporary.filePath(QStringLiteral("help")), QStringLiteral(PR_IMAGES_DIR), target});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError())
+                    .contains(QStringLiteral("03.txt:4: \"**\" is not closed")));
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    texts[3] = QStringLiteral("@subsubtopic Three\n# Three\n");
+    help_test::WriteTopicFolder(temporary.filePath(QStringLiteral("help")), texts);
+    tool.start(QStringLiteral(PR_HELP_GENERATOR),
+               {temporary.filePath(QStringLiteral("help")), QStringLiteral(PR_IMAGES_DIR), target});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/document.txt")));
 }
 
 }  // namespace

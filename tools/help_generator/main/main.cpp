@@ -4,17 +4,14 @@
 
 #include "tools/help_generator/help_generator.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    // Pictures are drawn without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication application(argc, argv);
-    const QStringList arguments = QGuiApplication::arguments();
+    // Pictures are drawn into images, without a display.
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 4) {
         std::fprintf(stderr, "usage: %s SOURCE_FOLDER APPLICATION_IMAGES_FOLDER PACKAGE\n", argv[0]);
         return 2;
