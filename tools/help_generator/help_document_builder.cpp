@@ -27,6 +27,8 @@ constexpr int32_t kHeading2Size = 15 * 4 + 2;
 
 // The one blue that reads on light and dark backgrounds alike.
 constexpr Kolor kLinkColor = 0x64D46E26;  // red 38, green 110, blue 212
+// Box and table rules in a middle grey: black would vanish in dark mode.
+constexpr Kolor kRuleColor = 0x64909090;
 
 // Style indexes of the style table.
 enum StyleIndex : int32_t { kNormal, kHeading1, kHeading2, kList1, kTip, kTableText, kLinkStyle };
@@ -177,7 +179,8 @@ int32_t Builder::paraProp(int32_t style) {
                               Field(kBtype, QStringLiteral("Box")),
                               Field(kBline, QStringLiteral("Single")),
                               Field(kBwidth, kPoint),
-                              Field(kBoff, 6 * kPoint)};
+                              Field(kBoff, 6 * kPoint),
+                              Field(kColor, StringFromKolor(kRuleColor))};
             break;
         case kTableText:
             break;
@@ -364,7 +367,7 @@ int32_t Builder::tableProp(const HelpBlock& block) {
         record.fields.append(Field(kC1 + column, width));
     }
     record.fields += {Field(kBtype, QStringLiteral("Box+between")), Field(kBline, QStringLiteral("Single")),
-                      Field(kBwidth, kPoint)};
+                      Field(kBwidth, kPoint), Field(kColor, StringFromKolor(kRuleColor))};
     return intern(record);
 }
 

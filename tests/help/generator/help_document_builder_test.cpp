@@ -125,6 +125,7 @@ TEST(HelpDocumentBuilderTest, BodyTextKeepsTheAutomaticColour) {
     const HelpDocument document = SmallDocument();
     for (const HelpRun& run : document.charRuns) {
         const HelpPropRecord& record = document.properties[run.prop];
+        ASSERT_EQ(record.kind, QStringLiteral("char"));
         const bool link = HasField(record, help_word::kUnderline, QStringLiteral("Single"));
         const bool coloured = std::any_of(record.fields.begin(), record.fields.end(),
                                           [](const HelpElement& f) { return f.word == help_word::kColor; });
