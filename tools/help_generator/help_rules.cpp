@@ -4,13 +4,13 @@
 
 namespace {
 
-// Calls visit(piece) for every inline piece of the topic, in order.
+// Calls visit(piece, part) for every inline piece of the topic, in order.
 template <class Visit>
 void ForEachInline(const HelpTopic& topic, Visit&& visit) {
     for (const HelpBlock& block : topic.blocks) {
         for (const HelpInlines& part : block.parts) {
             for (const HelpInline& piece : part) {
-                visit(piece);
+                visit(piece, part);
             }
         }
     }
@@ -68,7 +68,7 @@ std::optional<HelpSourceError> CheckHelpTopics(const QList<HelpTopic>& topics, c
     QHash<QString, QString> bookmarks;  // name -> where it is set
     std::optional<HelpSourceError> error;
     for (const HelpTopic& topic : topics) {
-        ForEachInline(topic, [&](const HelpInline& piece) {
+        ForEachInline(topic, [&](const HelpInline& piece, const HelpInlines& part) {
             if (error || piece.kind != HelpInline::Kind::Bookmark) {
                 return;
             }
@@ -77,12 +77,16 @@ std::optional<HelpSourceError> CheckHelpTopics(const QList<HelpTopic>& topics, c
                 error = At(topic, piece.line,
                            QStringLiteral("the bookmark \"%1\" is already set at %2")
                                .arg(piece.name, bookmarks.value(piece.name)));
+            } else if (piece.label.isEmpty() && PlainText(part).isEmpty()) {
+                // Cross-references show the label; an empty one would show as "???".
+                error = At(topic, piece.line,
+                           QStringLiteral("the bookmark \"%1\" needs a label: {#%1 Label}").arg(piece.name));
             }
             bookmarks.insert(piece.name, where);
         });
     }
     for (const HelpTopic& topic : topics) {
-        ForEachInline(topic, [&](const HelpInline& piece) {
+        ForEachInline(topic, [&](const HelpInline& piece, const HelpInlines&) {
             if (error) {
                 return;
             }

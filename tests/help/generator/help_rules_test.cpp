@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"[[nowhere]]\" names no bookmark"},
         RuleCase{"BookmarkTwice", 6, "@topic Six\n# Six {#start}\n", "06.txt", 2,
                  "\"start\" is already set at 00.txt:6"},
+        RuleCase{"BookmarkWithoutLabel", 8, "@topic Eight\n# Eight\n\n{#lonely}\n", "08.txt", 4,
+                 "\"lonely\" needs a label"},
         RuleCase{"MissingPicture", 7, "@topic Seven\n# Seven\n\n{picture Nowhere}\n", "07.txt", 4,
                  "the picture \"Nowhere\" is missing"}),
     [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
