@@ -241,7 +241,6 @@ struct TypesetLayout {
     QTextLayout layout;
     QString source;  // the text as given; the layout's copy has its controls hidden
     std::vector<StyledText::Run> runs;
-    bool hasRightToLeft = false;
 
     QTextLine line() const { return layout.lineAt(0); }
 };
@@ -250,18 +249,12 @@ namespace {
 
 // Qt gives some control characters a visible width, and ends a line at the
 // separators; the word joiner takes no room and allows no break.
-QString HideControls(const QString& source, bool* hasRightToLeft) {
+QString HideControls(const QString& source) {
     QString shown = source;
-    *hasRightToLeft = false;
     for (QChar& c : shown) {
         const char16_t u = c.unicode();
         if ((u < 0x20 && u != u'\t') || u == 0x2028 || u == 0x2029) {
             c = QChar(0x2060);
-        } else if (!*hasRightToLeft) {
-            const QChar::Direction direction = c.direction();
-            *hasRightToLeft = direction == QChar::DirR || direction == QChar::DirAL ||
-                              direction == QChar::DirRLE || direction == QChar::DirRLO ||
-                              direction == QChar::DirRLI;
         }
     }
     return shown;
@@ -269,7 +262,7 @@ QString HideControls(const QString& source, bool* hasRightToLeft) {
 
 QTextCharFormat ShapingFormat(const TextStyle& style) {
     QTextCharFormat format;
-    format.setFont(style.font.qfont(), QTextCharFormat::FontPropertiesAll);
+    format.setFont(style.font.qfont(), QTextCharFormat::FontPropertiesSpecifiedOnly);
     if (style.letterSpacing != 0.0) {
         format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
         format.setFontLetterSpacing(style.letterSpacing);
@@ -300,7 +293,7 @@ std::shared_ptr<TypesetLayout> ShapeText(const QString& source, std::vector<Styl
     shaped->source = source;
     shaped->runs = std::move(runs);
     QTextLayout& layout = shaped->layout;
-    layout.setText(HideControls(source, &shaped->hasRightToLeft));
+    layout.setText(HideControls(source));
     layout.setFont(shaped->runs.empty() ? EngineFont().qfont() : shaped->runs.front().style.font.qfont());
     QList<QTextLayout::FormatRange> formats;
     formats.reserve(qsizetype(shaped->runs.size()));
@@ -355,19 +348,78 @@ int StartOfTrailingWhitespace(const QString& text, int end) {
 
 // --- Typesetter
 
-Typesetter::Typesetter(const StyledText& text) : layout_(ShapeText(text.text(), text.runs(), nullptr)) {}
+namespace {
+
+// Shaping dominates the cost of a line, and a segment may hold the rest of its
+// paragraph: only a prefix is shaped, first one of about this many ems per
+// unit of the width asked for, enough for ordinary text.
+constexpr double kEstimatedEmsPerUnit = 0.4;
+// A shorter rest is shaped with the prefix.
+constexpr int kShortestRestLeftOut = 16;
+
+bool HasRightToLeft(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Direction direction = c.direction();
+        return direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirRLE ||
+               direction == QChar::DirRLO || direction == QChar::DirRLI;
+    });
+}
+
+}  // namespace
+
+Typesetter::Typesetter(const StyledText& text) : text_(text), hasRightToLeft_(HasRightToLeft(text.text())) {}
 
 Typesetter::~Typesetter() = default;
 
 int Typesetter::length() const {
-    return int(layout_->source.size());
+    return text_.length();
 }
 
 double Typesetter::xOfIndex(int index) const {
+    shapeAtLeast(index + 1);
     return XOfIndex(*layout_, index);
 }
 
-const std::vector<int>& Typesetter::lineBreakCandidates() {
+int Typesetter::shapedLength() const {
+    return layout_ ? int(layout_->source.size()) : 0;
+}
+
+// A prefix ends after a run of spaces, where shaping never joins or kerns the
+// glyphs on either side; mixed directions are shaped whole.
+void Typesetter::shapeAtLeast(int units) const {
+    const int whole = length();
+    units = std::clamp(units, 1, std::max(whole, 1));
+    if (layout_ && shapedLength() >= units) {
+        return;
+    }
+    int end = units;
+    const QString& text = text_.text();
+    while (end < whole && !(text.at(end - 1).isSpace() && !text.at(end).isSpace())) {
+        ++end;
+    }
+    if (hasRightToLeft_ || whole - end < kShortestRestLeftOut) {
+        end = whole;
+    }
+    layout_ = end == whole ? ShapeText(text, text_.runs(), nullptr)
+                           : ShapeText(text.left(end), RunsBefore(text_.runs(), end), nullptr);
+    candidates_.clear();
+    candidatesFound_ = false;
+}
+
+void Typesetter::shapeForWidth(double width) const {
+    double smallestPoints = kDefaultPoints;
+    for (const StyledText::Run& run : text_.runs()) {
+        smallestPoints = std::min(smallestPoints, run.style.font.points());
+    }
+    const double estimate = width / (kEstimatedEmsPerUnit * smallestPoints) + 1.0;
+    shapeAtLeast(estimate < length() ? int(estimate) : length());
+    // Every break past the prefix is too wide once the prefix is.
+    while (shapedLength() < length() && trimmedXOfIndex(shapedLength()) <= width) {
+        shapeAtLeast(2 * shapedLength());
+    }
+}
+
+const std::vector<int>& Typesetter::lineBreakCandidates() const {
     if (candidatesFound_) {
         return candidates_;
     }
@@ -376,21 +428,21 @@ const std::vector<int>& Typesetter::lineBreakCandidates() {
     for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
         candidates_.push_back(int(at));
     }
-    if (candidates_.empty() || candidates_.back() != length()) {
-        candidates_.push_back(length());
+    if (candidates_.empty() || candidates_.back() != shapedLength()) {
+        candidates_.push_back(shapedLength());
     }
     return candidates_;
 }
 
 double Typesetter::trimmedXOfIndex(int index) const {
-    return xOfIndex(StartOfTrailingWhitespace(layout_->source, index));
+    return XOfIndex(*layout_, StartOfTrailingWhitespace(layout_->source, index));
 }
 
 // Left-to-right text grows to the right with every unit, so the fitting
 // candidates form a prefix; mixed directions are searched one by one.
-int Typesetter::lastFittingCandidate(double width) {
+int Typesetter::lastFittingCandidate(double width) const {
     const std::vector<int>& candidates = lineBreakCandidates();
-    if (layout_->hasRightToLeft) {
+    if (hasRightToLeft_) {
         int fitting = 0;
         for (int candidate : candidates) {
             if (trimmedXOfIndex(candidate) <= width) {
@@ -405,11 +457,11 @@ int Typesetter::lastFittingCandidate(double width) {
 }
 
 int Typesetter::lastFittingGraphemeBoundary(double width) const {
-    int low = 0;          // fits
-    int high = length();  // does not fit
+    int low = 0;                // fits
+    int high = shapedLength();  // does not fit
     while (high - low > 1) {
         const int middle = low + (high - low) / 2;
-        if (xOfIndex(middle) <= width) {
+        if (XOfIndex(*layout_, middle) <= width) {
             low = middle;
         } else {
             high = middle;
@@ -422,6 +474,7 @@ int SuggestLineBreak(Typesetter& typesetter, double width) {
     if (typesetter.length() == 0 || !(width > 0.0)) {
         return 0;
     }
+    typesetter.shapeForWidth(width);
     const int candidate = typesetter.lastFittingCandidate(width);
     if (candidate > 0) {
         return candidate;
@@ -445,6 +498,7 @@ std::unique_ptr<TypesetLine> CreateLine(Typesetter& typesetter, int length) {
     if (length <= 0 || length > whole) {
         length = whole;
     }
+    typesetter.shapeAtLeast(length);
     return std::unique_ptr<TypesetLine>(new TypesetLine(typesetter.layout_, length));
 }
 

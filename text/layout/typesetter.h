@@ -120,8 +120,9 @@ class StyledText {
 
 struct TypesetLayout;  // the shaped text shared by a typesetter and its lines
 
-// Lays the whole text out once on one unbroken line; every break and line of it
-// is measured on that line. Control characters (C0 other than tab, and the line
+// Lays the text out on one unbroken line; every break and line of it is
+// measured on that line. Only as much of the text is shaped as the widths
+// asked for need. Control characters (C0 other than tab, and the line
 // and paragraph separators) take no room and never break.
 class Typesetter {
   public:
@@ -139,14 +140,20 @@ class Typesetter {
     friend int SuggestLineBreak(Typesetter& typesetter, double width);
     friend std::unique_ptr<class TypesetLine> CreateLine(Typesetter& typesetter, int length);
 
-    const std::vector<int>& lineBreakCandidates();
+    // The shaped text is a prefix of the text that grows on demand.
+    int shapedLength() const;
+    void shapeAtLeast(int units) const;
+    void shapeForWidth(double width) const;
+    const std::vector<int>& lineBreakCandidates() const;
     double trimmedXOfIndex(int index) const;
-    int lastFittingCandidate(double width);
+    int lastFittingCandidate(double width) const;
     int lastFittingGraphemeBoundary(double width) const;
 
-    std::shared_ptr<TypesetLayout> layout_;
-    std::vector<int> candidates_;  // line-break opportunities after index 0, ascending
-    bool candidatesFound_ = false;
+    StyledText text_;
+    bool hasRightToLeft_ = false;
+    mutable std::shared_ptr<TypesetLayout> layout_;
+    mutable std::vector<int> candidates_;  // line-break opportunities of the shaped prefix after 0
+    mutable bool candidatesFound_ = false;
 };
 
 // The number of units from the start that fit the width: the last line-break

@@ -198,6 +198,39 @@ TEST(SuggestLineBreak, AcrossFormatRuns) {
     EXPECT_EQ(SuggestLineBreak(typesetter, toLarge - 1.0), 6);
 }
 
+// Only a prefix of a long text is shaped; its breaks and lines must be those
+// of the whole text shaped at once.
+TEST(SuggestLineBreak, LongTextBreaksAsIfShapedWhole) {
+    QString words;
+    for (int i = 0; i < 40; ++i) {
+        words += QStringLiteral("lorem ipsum, dolor AV-Ta sit (amet) ");
+    }
+    QString narrow;
+    for (int i = 0; i < 400; ++i) {
+        narrow += QStringLiteral("i ");
+    }
+    for (const QString& text : {words, narrow}) {
+        StyledText styled;
+        styled.append(QStringView(text).left(300), Style(12.0));
+        styled.append(QStringView(text).mid(300, 200), Style(14.0, true));
+        styled.append(QStringView(text).mid(500), Style(9.0, false, true));
+        for (double width : {30.0, 120.0, 400.0, 900.0, 2000.0}) {
+            SCOPED_TRACE(testing::Message() << text.left(8).toStdString() << " at " << width);
+            Typesetter whole(styled);
+            whole.xOfIndex(whole.length());
+            const int expected = SuggestLineBreak(whole, width);
+            Typesetter typesetter(styled);
+            const int fit = SuggestLineBreak(typesetter, width);
+            EXPECT_EQ(fit, expected);
+            EXPECT_GT(fit, 0);
+            EXPECT_LT(fit, text.size());
+            EXPECT_NEAR(LineTypographicBounds(*CreateLine(typesetter, fit)).width,
+                        LineTypographicBounds(*CreateLine(whole, fit)).width, 1e-9);
+            EXPECT_NEAR(typesetter.xOfIndex(fit + 20), whole.xOfIndex(fit + 20), 1e-9);
+        }
+    }
+}
+
 TEST(Typesetter, ControlCharactersAreInvisible) {
     const double plain = Advance(QStringLiteral("nnnn"));
     for (char16_t control : {u'\u0002', u'\u0005', u'\u0008', u'\u000A', u'\u000D', u'\u001F', u'\u2028'}) {
@@ -369,9 +402,10 @@ Ink InkOf(const QImage& image, const QColor& color) {
                 continue;  // a faint anti-aliased edge
             }
             ++ink.solid;
-            const bool close = color.hsvSaturation() < 20
-                                   ? pixel.hsvSaturation() < 20
-                                   : pixel.hsvSaturation() >= 20 && std::abs(pixel.hsvHue() - color.hsvHue()) < 10;
+            const bool close =
+                color.hsvSaturation() < 20
+                    ? pixel.hsvSaturation() < 20
+                    : pixel.hsvSaturation() >= 20 && std::abs(pixel.hsvHue() - color.hsvHue()) < 10;
             ink.matching += close ? 1 : 0;
         }
     }
