@@ -353,12 +353,15 @@ namespace {
 // Shaping dominates the cost of a line, and a segment may hold the rest of its
 // paragraph: only a prefix is shaped, first one of about this many ems per
 // unit of the width asked for, enough for ordinary text.
-constexpr double kEstimatedEmsPerUnit = 0.4;
+constexpr double kEstimatedEmsPerUnit = 0.5;
 // A shorter rest is shaped with the prefix.
 constexpr int kShortestRestLeftOut = 16;
 
 bool HasRightToLeft(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) {
+        if (c.unicode() < 0x0590) {
+            return false;  // Latin, Greek, Cyrillic and the rest before Hebrew
+        }
         const QChar::Direction direction = c.direction();
         return direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirRLE ||
                direction == QChar::DirRLO || direction == QChar::DirRLI;
