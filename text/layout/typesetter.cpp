@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 // Exported by Qt Gui: the logical dpi fonts are sized for.
 Q_GUI_EXPORT int qt_defaultDpiY();
@@ -241,16 +242,31 @@ struct TypesetLayout {
     QTextLayout layout;
     QString source;  // the text as given; the layout's copy has its controls hidden
     std::vector<StyledText::Run> runs;
+    bool endsText = true;                 // false: a prefix of a longer text, cut after a run of spaces
+    mutable std::vector<int> lineBreaks;  // opportunities after 0, made at first use
+    mutable bool lineBreaksFound = false;
 
     QTextLine line() const { return layout.lineAt(0); }
+    const std::vector<int>& lineBreakOpportunities() const;
 };
+
+const std::vector<int>& TypesetLayout::lineBreakOpportunities() const {
+    if (!lineBreaksFound) {
+        lineBreaksFound = true;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, layout.text());
+        for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
+            lineBreaks.push_back(int(at));
+        }
+    }
+    return lineBreaks;
+}
 
 namespace {
 
 // Qt gives some control characters a visible width, and ends a line at the
 // separators; the word joiner takes no room and allows no break.
-QString HideControls(const QString& source) {
-    QString shown = source;
+QString HideControls(QStringView source) {
+    QString shown = source.toString();
     for (QChar& c : shown) {
         const char16_t u = c.unicode();
         if ((u < 0x20 && u != u'\t') || u == 0x2028 || u == 0x2029) {
@@ -270,15 +286,16 @@ QTextCharFormat ShapingFormat(const TextStyle& style) {
     return format;
 }
 
-// Runs cut to the first length units.
-std::vector<StyledText::Run> RunsBefore(const std::vector<StyledText::Run>& runs, int length) {
+// The runs over units start..start + length, counted from start.
+std::vector<StyledText::Run> RunsWithin(const std::vector<StyledText::Run>& runs, int start, int length) {
     std::vector<StyledText::Run> cut;
+    const int end = start + length;
     for (const StyledText::Run& run : runs) {
-        if (run.start >= length) {
-            break;
+        const int from = std::max(run.start, start);
+        const int to = std::min(run.start + run.length, end);
+        if (from < to) {
+            cut.push_back(StyledText::Run{from - start, to - from, run.style});
         }
-        cut.push_back(run);
-        cut.back().length = std::min(run.length, length - run.start);
     }
     return cut;
 }
@@ -287,11 +304,12 @@ struct Justification {
     double width = 0.0;
 };
 
-std::shared_ptr<TypesetLayout> ShapeText(const QString& source, std::vector<StyledText::Run> runs,
+std::shared_ptr<TypesetLayout> ShapeText(QStringView source, std::vector<StyledText::Run> runs, bool endsText,
                                          const Justification* justification) {
     auto shaped = std::make_shared<TypesetLayout>();
-    shaped->source = source;
+    shaped->source = source.toString();
     shaped->runs = std::move(runs);
+    shaped->endsText = endsText;
     QTextLayout& layout = shaped->layout;
     layout.setText(HideControls(source));
     layout.setFont(shaped->runs.empty() ? EngineFont().qfont() : shaped->runs.front().style.font.qfont());
@@ -320,28 +338,119 @@ std::shared_ptr<TypesetLayout> ShapeText(const QString& source, std::vector<Styl
     return shaped;
 }
 
+ShapedView WholeView(std::shared_ptr<TypesetLayout> shaped) {
+    const int length = int(shaped->source.size());
+    return ShapedView{std::move(shaped), 0, length, 0.0};
+}
+
+QStringView TextOf(const ShapedView& view) {
+    return QStringView(view.layout->source).mid(view.start, view.length);
+}
+
+bool IsWholeLayout(const ShapedView& view) {
+    return view.start == 0 && view.length == view.layout->source.size();
+}
+
 // Qt answers the x of the next valid position for one inside a cluster.
-int ValidPositionAtOrBefore(const TypesetLayout& shaped, int index) {
-    index = std::clamp(index, 0, int(shaped.source.size()));
-    while (index > 0 && !shaped.layout.isValidCursorPosition(index)) {
+int ValidPositionAtOrBefore(const ShapedView& view, int index) {
+    index = std::clamp(index, 0, view.length);
+    while (index > 0 && !view.layout->layout.isValidCursorPosition(view.start + index)) {
         --index;
     }
     return index;
 }
 
-double XOfIndex(const TypesetLayout& shaped, int index) {
-    const QTextLine line = shaped.line();
+double XOfIndex(const ShapedView& view, int index) {
+    const QTextLine line = view.layout->line();
     if (!line.isValid()) {
         return 0.0;
     }
-    return line.cursorToX(ValidPositionAtOrBefore(shaped, index));
+    return line.cursorToX(view.start + ValidPositionAtOrBefore(view, index)) - view.startX;
 }
 
-int StartOfTrailingWhitespace(const QString& text, int end) {
+int StartOfTrailingWhitespace(QStringView text, int end) {
     while (end > 0 && text.at(end - 1).isSpace()) {
         --end;
     }
     return end;
+}
+
+// --- Shaped text reused from line to line
+
+// A paragraph is laid out line after line, each typesetter holding the rest
+// of the text after the previous line: the shaping of that rest is usually
+// already in the layout of the previous line, and is taken from it.
+struct RecentLine {
+    std::shared_ptr<TypesetLayout> layout;
+    int end = 0;  // where the line ended in the layout's text
+};
+
+constexpr size_t kRecentLines = 4;
+
+std::vector<RecentLine>& RecentLines() {
+    static auto* lines = new std::vector<RecentLine>;  // never destroyed: it outlives the fonts
+    return *lines;
+}
+
+void RememberLine(const ShapedView& view, int length) {
+    std::vector<RecentLine>& lines = RecentLines();
+    const int end = view.start + length;
+    if (end >= view.layout->source.size()) {
+        return;  // nothing after it to reuse
+    }
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [&](const RecentLine& line) { return line.layout == view.layout; }),
+                lines.end());
+    if (lines.size() == kRecentLines) {
+        lines.erase(lines.begin());
+    }
+    lines.push_back(RecentLine{view.layout, end});
+}
+
+bool SameStyles(const std::vector<StyledText::Run>& a, const std::vector<StyledText::Run>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.start == y.start && x.length == y.length && x.style == y.style;
+    });
+}
+
+// Shaping depends on no character across a space: a stretch that starts and
+// ends after a space is shaped as it would be alone. Tabs are not reused:
+// their width depends on where the line starts.
+std::optional<ShapedView> ReusableView(const RecentLine& recent, const StyledText& text, int units) {
+    const TypesetLayout& shaped = *recent.layout;
+    const QStringView source(shaped.source);
+    const int start = recent.end;
+    if (start <= 0 || start >= source.size() || !source.at(start - 1).isSpace()) {
+        return std::nullopt;
+    }
+    const int length = std::min(int(source.size()) - start, text.length());
+    if (length < units) {
+        return std::nullopt;
+    }
+    const int end = start + length;
+    const bool endsBoth = end == source.size() && shaped.endsText && length == text.length();
+    if (!endsBoth && !source.at(end - 1).isSpace()) {
+        return std::nullopt;
+    }
+    const QStringView overlap = source.mid(start, length);
+    if (overlap != QStringView(text.text()).left(length) || overlap.contains(u'\t') ||
+        !SameStyles(RunsWithin(shaped.runs, start, length), RunsWithin(text.runs(), 0, length))) {
+        return std::nullopt;
+    }
+    const QTextLine line = shaped.line();
+    if (!line.isValid()) {
+        return std::nullopt;
+    }
+    return ShapedView{recent.layout, start, length, line.cursorToX(start)};
+}
+
+std::optional<ShapedView> ReusedShaping(const StyledText& text, int units) {
+    for (const RecentLine& recent : RecentLines()) {
+        if (auto view = ReusableView(recent, text, units)) {
+            return view;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -351,9 +460,10 @@ int StartOfTrailingWhitespace(const QString& text, int end) {
 namespace {
 
 // Shaping dominates the cost of a line, and a segment may hold the rest of its
-// paragraph: only a prefix is shaped, first one of about this many ems per
-// unit of the width asked for, enough for ordinary text.
-constexpr double kEstimatedEmsPerUnit = 0.5;
+// paragraph: only a prefix is shaped, long enough for a few lines at about
+// this many ems per unit, which ordinary text takes.
+constexpr double kEstimatedEmsPerUnit = 0.4;
+constexpr double kLinesShapedAhead = 3.0;
 // A shorter rest is shaped with the prefix.
 constexpr int kShortestRestLeftOut = 16;
 
@@ -380,22 +490,28 @@ int Typesetter::length() const {
 
 double Typesetter::xOfIndex(int index) const {
     shapeAtLeast(index + 1);
-    return XOfIndex(*layout_, index);
+    return XOfIndex(shaped_, index);
 }
 
 int Typesetter::shapedLength() const {
-    return layout_ ? int(layout_->source.size()) : 0;
+    return shaped_.layout ? shaped_.length : 0;
 }
 
 // A prefix ends after a run of spaces, where shaping never joins or kerns the
 // glyphs on either side; mixed directions are shaped whole.
-void Typesetter::shapeAtLeast(int units) const {
+void Typesetter::shapeAtLeast(int units, int aheadUnits) const {
     const int whole = length();
     units = std::clamp(units, 1, std::max(whole, 1));
-    if (layout_ && shapedLength() >= units) {
+    if (shaped_.layout && shapedLength() >= units) {
         return;
     }
-    int end = units;
+    if (!shaped_.layout && !hasRightToLeft_) {
+        if (auto reused = ReusedShaping(text_, units)) {
+            shaped_ = *reused;
+            return;
+        }
+    }
+    int end = std::clamp(std::max(units, aheadUnits), units, std::max(whole, 1));
     const QString& text = text_.text();
     while (end < whole && !(text.at(end - 1).isSpace() && !text.at(end).isSpace())) {
         ++end;
@@ -403,8 +519,8 @@ void Typesetter::shapeAtLeast(int units) const {
     if (hasRightToLeft_ || whole - end < kShortestRestLeftOut) {
         end = whole;
     }
-    layout_ = end == whole ? ShapeText(text, text_.runs(), nullptr)
-                           : ShapeText(text.left(end), RunsBefore(text_.runs(), end), nullptr);
+    shaped_ = WholeView(
+        ShapeText(QStringView(text).left(end), RunsWithin(text_.runs(), 0, end), end == whole, nullptr));
     candidates_.clear();
     candidatesFound_ = false;
 }
@@ -414,22 +530,28 @@ void Typesetter::shapeForWidth(double width) const {
     for (const StyledText::Run& run : text_.runs()) {
         smallestPoints = std::min(smallestPoints, run.style.font.points());
     }
-    const double estimate = width / (kEstimatedEmsPerUnit * smallestPoints) + 1.0;
-    shapeAtLeast(estimate < length() ? int(estimate) : length());
+    const double perLine = width / (kEstimatedEmsPerUnit * smallestPoints) + 1.0;
+    const auto units = [&](double estimate) { return estimate < length() ? int(estimate) : length(); };
+    shapeAtLeast(units(perLine), units(perLine * kLinesShapedAhead));
     // Every break past the prefix is too wide once the prefix is.
     while (shapedLength() < length() && trimmedXOfIndex(shapedLength()) <= width) {
         shapeAtLeast(2 * shapedLength());
     }
 }
 
+// The shaped text's opportunities within the view: a view reused from a
+// recent line takes those its layout found once.
 const std::vector<int>& Typesetter::lineBreakCandidates() const {
     if (candidatesFound_) {
         return candidates_;
     }
     candidatesFound_ = true;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, layout_->layout.text());
-    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
-        candidates_.push_back(int(at));
+    const std::vector<int>& breaks = shaped_.layout->lineBreakOpportunities();
+    const int start = shaped_.start;
+    const int end = start + shaped_.length;
+    for (auto at = std::upper_bound(breaks.begin(), breaks.end(), start); at != breaks.end() && *at <= end;
+         ++at) {
+        candidates_.push_back(*at - start);
     }
     if (candidates_.empty() || candidates_.back() != shapedLength()) {
         candidates_.push_back(shapedLength());
@@ -438,7 +560,7 @@ const std::vector<int>& Typesetter::lineBreakCandidates() const {
 }
 
 double Typesetter::trimmedXOfIndex(int index) const {
-    return XOfIndex(*layout_, StartOfTrailingWhitespace(layout_->source, index));
+    return XOfIndex(shaped_, StartOfTrailingWhitespace(TextOf(shaped_), index));
 }
 
 // Left-to-right text grows to the right with every unit, so the fitting
@@ -464,13 +586,13 @@ int Typesetter::lastFittingGraphemeBoundary(double width) const {
     int high = shapedLength();  // does not fit
     while (high - low > 1) {
         const int middle = low + (high - low) / 2;
-        if (XOfIndex(*layout_, middle) <= width) {
+        if (XOfIndex(shaped_, middle) <= width) {
             low = middle;
         } else {
             high = middle;
         }
     }
-    return ValidPositionAtOrBefore(*layout_, low);
+    return ValidPositionAtOrBefore(shaped_, low);
 }
 
 int SuggestLineBreak(Typesetter& typesetter, double width) {
@@ -487,13 +609,12 @@ int SuggestLineBreak(Typesetter& typesetter, double width) {
 
 // --- Lines
 
-TypesetLine::TypesetLine(std::shared_ptr<TypesetLayout> layout, int length)
-    : layout_(std::move(layout)), length_(length) {}
+TypesetLine::TypesetLine(ShapedView view) : view_(std::move(view)) {}
 
 TypesetLine::~TypesetLine() = default;
 
 double TypesetLine::xOf(int index) const {
-    return XOfIndex(*layout_, std::min(index, length_));
+    return XOfIndex(view_, index);
 }
 
 std::unique_ptr<TypesetLine> CreateLine(Typesetter& typesetter, int length) {
@@ -502,31 +623,47 @@ std::unique_ptr<TypesetLine> CreateLine(Typesetter& typesetter, int length) {
         length = whole;
     }
     typesetter.shapeAtLeast(length);
-    return std::unique_ptr<TypesetLine>(new TypesetLine(typesetter.layout_, length));
+    ShapedView view = typesetter.shaped_;
+    view.length = std::min(length, view.length);
+    RememberLine(view, view.length);
+    return std::unique_ptr<TypesetLine>(new TypesetLine(std::move(view)));
 }
 
 namespace {
 
-// The largest metrics of the fonts that shaped the first length units:
-// Qt's line measures the whole unbroken text.
-LineBounds PrefixBounds(const TypesetLayout& shaped, int length, double width) {
+// The largest metrics of the fonts that shaped the line's units: Qt's line
+// measures the whole unbroken layout.
+LineBounds ViewBounds(const ShapedView& view, double width) {
     LineBounds bounds{width, 0.0, 0.0, 0.0};
-    const QTextLine line = shaped.line();
+    const QTextLine line = view.layout->line();
     if (!line.isValid()) {
         return bounds;
     }
-    if (length == shaped.source.size()) {
+    if (IsWholeLayout(view)) {
         return LineBounds{width, line.ascent(), line.descent(), line.leading()};
     }
-    const QList<QGlyphRun> glyphRuns = line.glyphRuns(0, length);
+    const std::vector<StyledText::Run> runs = RunsWithin(view.layout->runs, view.start, view.length);
+    // When the line's own fonts reach the whole layout's metrics, no fallback
+    // font can have gone past them.
+    LineBounds ownFonts{width, 0.0, 0.0, 0.0};
+    for (const StyledText::Run& run : runs) {
+        ownFonts.ascent = std::max(ownFonts.ascent, run.style.font.ascent());
+        ownFonts.descent = std::max(ownFonts.descent, run.style.font.descent());
+        ownFonts.leading = std::max(ownFonts.leading, run.style.font.leading());
+    }
+    if (ownFonts.ascent == line.ascent() && ownFonts.descent == line.descent() &&
+        ownFonts.leading == line.leading()) {
+        return ownFonts;
+    }
+    const QList<QGlyphRun> glyphRuns = line.glyphRuns(view.start, view.length);
     for (const QGlyphRun& run : glyphRuns) {
         const QRawFont font = run.rawFont();
         bounds.ascent = std::max(bounds.ascent, font.ascent());
         bounds.descent = std::max(bounds.descent, font.descent());
         bounds.leading = std::max(bounds.leading, font.leading());
     }
-    if (glyphRuns.isEmpty() && !shaped.runs.empty()) {
-        const EngineFont& font = shaped.runs.front().style.font;
+    if (glyphRuns.isEmpty() && !runs.empty()) {
+        const EngineFont& font = runs.front().style.font;
         bounds = LineBounds{width, font.ascent(), font.descent(), font.leading()};
     }
     return bounds;
@@ -536,19 +673,18 @@ LineBounds PrefixBounds(const TypesetLayout& shaped, int length, double width) {
 
 LineBounds LineTypographicBounds(const TypesetLine& line) {
     if (!line.bounds_) {
-        line.bounds_ =
-            std::make_unique<LineBounds>(PrefixBounds(*line.layout_, line.length_, line.xOf(line.length_)));
+        line.bounds_ = std::make_unique<LineBounds>(ViewBounds(line.view_, line.xOf(line.view_.length)));
     }
     return *line.bounds_;
 }
 
 int LineStringLength(const TypesetLine& line) {
-    return line.length_;
+    return line.view_.length;
 }
 
 double TrailingWhitespaceWidth(const TypesetLine& line) {
-    const int start = StartOfTrailingWhitespace(line.layout_->source, line.length_);
-    return line.xOf(line.length_) - line.xOf(start);
+    const int length = line.view_.length;
+    return line.xOf(length) - line.xOf(StartOfTrailingWhitespace(TextOf(line.view_), length));
 }
 
 double OffsetForStringIndex(const TypesetLine& line, int index) {
@@ -559,28 +695,27 @@ double OffsetForStringIndex(const TypesetLine& line, int index) {
 }
 
 int StringIndexForPosition(const TypesetLine& line, double x) {
-    const QTextLine qline = line.layout_->line();
+    const QTextLine qline = line.view_.layout->line();
     if (!qline.isValid()) {
         return 0;
     }
-    return std::clamp(qline.xToCursor(x), 0, line.length_);
+    return std::clamp(qline.xToCursor(x + line.view_.startX) - line.view_.start, 0, line.view_.length);
 }
 
 std::unique_ptr<TypesetLine> CreateJustifiedLine(const TypesetLine& line, double width) {
-    const QString& source = line.layout_->source;
-    const int trimmedEnd = StartOfTrailingWhitespace(source, line.length_);
+    const QStringView text = TextOf(line.view_);
+    const int trimmedEnd = StartOfTrailingWhitespace(text, int(text.size()));
     const bool hasSpace =
-        std::any_of(source.begin(), source.begin() + trimmedEnd, [](QChar c) { return c.isSpace(); });
+        std::any_of(text.begin(), text.begin() + trimmedEnd, [](QChar c) { return c.isSpace(); });
     if (!hasSpace) {
         return nullptr;
     }
     // Qt counts the trailing white space of an unwrapped line as text to be
     // justified; the width asked for leaves it out.
     const Justification justification{width + TrailingWhitespaceWidth(line)};
-    auto shaped =
-        ShapeText(source.left(line.length_), RunsBefore(line.layout_->runs, line.length_), &justification);
-    const int length = int(shaped->source.size());
-    return std::unique_ptr<TypesetLine>(new TypesetLine(std::move(shaped), length));
+    auto shaped = ShapeText(text, RunsWithin(line.view_.layout->runs, line.view_.start, line.view_.length),
+                            true, &justification);
+    return std::unique_ptr<TypesetLine>(new TypesetLine(WholeView(std::move(shaped))));
 }
 
 double PenOffsetForFlush(const TypesetLine& line, double flushFactor, double flushWidth) {
@@ -606,18 +741,18 @@ void StrokeGlyphOutlines(QPainter& painter, const QGlyphRun& run, QPointF origin
 }  // namespace
 
 void TypesetLine::drawRuns(QPainter& painter, QPointF baseline, const QColor* onlyColor) const {
-    const QTextLine line = layout_->line();
+    const QTextLine line = view_.layout->line();
     if (!line.isValid()) {
         return;
     }
     // Glyph positions are given from the layout's top left corner.
-    const QPointF origin(baseline.x(), baseline.y() - line.ascent());
+    const QPointF origin(baseline.x() - view_.startX, baseline.y() - line.ascent());
     painter.save();
-    for (const StyledText::Run& run : RunsBefore(layout_->runs, length_)) {
+    for (const StyledText::Run& run : RunsWithin(view_.layout->runs, view_.start, view_.length)) {
         const TextStyle& style = run.style;
         const QColor color =
             onlyColor ? *onlyColor : (style.color.isValid() ? style.color : QColor(Qt::black));
-        for (const QGlyphRun& glyphs : line.glyphRuns(run.start, run.length)) {
+        for (const QGlyphRun& glyphs : line.glyphRuns(view_.start + run.start, run.length)) {
             if (style.outline && !onlyColor) {
                 StrokeGlyphOutlines(painter, glyphs, origin,
                                     QPen(color, style.font.points() * kOutlineWidthPerPoint));

@@ -118,12 +118,20 @@ class StyledText {
 
 // --- Typesetter and lines
 
-struct TypesetLayout;  // the shaped text shared by a typesetter and its lines
+struct TypesetLayout;  // shaped text, shared by typesetters and their lines
+
+// Units start..start + length of a shaped text; x is measured from start.
+struct ShapedView {
+    std::shared_ptr<TypesetLayout> layout;
+    int start = 0;
+    int length = 0;
+    double startX = 0.0;
+};
 
 // Lays the text out on one unbroken line; every break and line of it is
 // measured on that line. Only as much of the text is shaped as the widths
-// asked for need. Control characters (C0 other than tab, and the line
-// and paragraph separators) take no room and never break.
+// asked for need, and the rest of a recent line's text is taken over. Control characters (C0 other than tab,
+// and the line and paragraph separators) take no room and never break.
 class Typesetter {
   public:
     explicit Typesetter(const StyledText& text);
@@ -142,7 +150,7 @@ class Typesetter {
 
     // The shaped text is a prefix of the text that grows on demand.
     int shapedLength() const;
-    void shapeAtLeast(int units) const;
+    void shapeAtLeast(int units, int aheadUnits = 0) const;
     void shapeForWidth(double width) const;
     const std::vector<int>& lineBreakCandidates() const;
     double trimmedXOfIndex(int index) const;
@@ -151,7 +159,7 @@ class Typesetter {
 
     StyledText text_;
     bool hasRightToLeft_ = false;
-    mutable std::shared_ptr<TypesetLayout> layout_;
+    mutable ShapedView shaped_;
     mutable std::vector<int> candidates_;  // line-break opportunities of the shaped prefix after 0
     mutable bool candidatesFound_ = false;
 };
@@ -189,12 +197,11 @@ class TypesetLine {
     friend void DrawLineInColor(QPainter& painter, const TypesetLine& line, QPointF baseline,
                                 const QColor& color);
 
-    TypesetLine(std::shared_ptr<TypesetLayout> layout, int length);
+    explicit TypesetLine(ShapedView view);
     double xOf(int index) const;
     void drawRuns(QPainter& painter, QPointF baseline, const QColor* onlyColor) const;
 
-    std::shared_ptr<TypesetLayout> layout_;
-    int length_ = 0;
+    ShapedView view_;
     mutable std::unique_ptr<LineBounds> bounds_;
 };
 

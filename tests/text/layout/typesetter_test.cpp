@@ -231,6 +231,65 @@ TEST(SuggestLineBreak, LongTextBreaksAsIfShapedWhole) {
     }
 }
 
+// A paragraph laid out line after line: each typesetter takes the rest of the
+// text, whose shaping the previous line's layout already holds. Its answers
+// must be those of a typesetter that shapes the rest itself (a colour of its
+// own keeps it from sharing).
+TEST(SuggestLineBreak, LineAfterLineAsIfEachShapedAlone) {
+    QString paragraph;
+    for (int i = 0; i < 12; ++i) {
+        paragraph += QStringLiteral("Wavy AVAT lines, (quoted) words and 12.5% figures ");
+    }
+    const auto styledFrom = [&](int start, const QColor& color) {
+        StyledText text;
+        const int runEnds[] = {200, 400, int(paragraph.size())};
+        const TextStyle styles[] = {Style(12.0), Style(12.0, true), Style(12.0, false, true)};
+        int runStart = 0;
+        for (int run = 0; run < 3; ++run) {
+            TextStyle style = styles[run];
+            style.color = color;
+            const int from = std::max(runStart, start);
+            if (from < runEnds[run]) {
+                text.append(QStringView(paragraph).mid(from, runEnds[run] - from), style);
+            }
+            runStart = runEnds[run];
+        }
+        return text;
+    };
+    const double width = 300.0;
+    int lines = 0;
+    for (int start = 0; start < paragraph.size(); ++lines) {
+        SCOPED_TRACE(testing::Message() << "line from " << start);
+        Typesetter typesetter(styledFrom(start, QColor()));
+        Typesetter alone(styledFrom(start, QColor(lines + 1, 2, 3)));
+        const int fit = SuggestLineBreak(typesetter, width);
+        ASSERT_EQ(fit, SuggestLineBreak(alone, width));
+        ASSERT_GT(fit, 0);
+        const auto line = CreateLine(typesetter, fit);
+        const auto reference = CreateLine(alone, fit);
+        const LineBounds bounds = LineTypographicBounds(*line);
+        const LineBounds expected = LineTypographicBounds(*reference);
+        EXPECT_NEAR(bounds.width, expected.width, 1e-6);
+        EXPECT_NEAR(bounds.ascent, expected.ascent, 1e-6);
+        EXPECT_NEAR(bounds.descent, expected.descent, 1e-6);
+        EXPECT_NEAR(TrailingWhitespaceWidth(*line), TrailingWhitespaceWidth(*reference), 1e-6);
+        for (int index : {1, fit / 2, fit - 1}) {
+            EXPECT_NEAR(OffsetForStringIndex(*line, index), OffsetForStringIndex(*reference, index), 1e-6);
+        }
+        EXPECT_EQ(StringIndexForPosition(*line, width / 2), StringIndexForPosition(*reference, width / 2));
+        const auto image = [](const TypesetLine& drawn) {
+            QImage picture(320, 30, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            DrawLineInColor(painter, drawn, QPointF(5.0, 20.0), Qt::black);
+            return picture;
+        };
+        EXPECT_EQ(image(*line), image(*reference));
+        start += fit;
+    }
+    EXPECT_GT(lines, 5);
+}
+
 TEST(Typesetter, ControlCharactersAreInvisible) {
     const double plain = Advance(QStringLiteral("nnnn"));
     for (char16_t control : {u'\u0002', u'\u0005', u'\u0008', u'\u000A', u'\u000D', u'\u001F', u'\u2028'}) {
