@@ -10,6 +10,8 @@
 // "nothing fits" (0) and decide itself what to force.
 //
 // Indices are UTF-16 units of the segment's text, as everywhere in the engine.
+// Main thread only: the font tables and the shaping kept from recent lines are
+// process-wide.
 
 #include <QColor>
 #include <QFont>
@@ -130,7 +132,8 @@ struct ShapedView {
 
 // Lays the text out on one unbroken line; every break and line of it is
 // measured on that line. Only as much of the text is shaped as the widths
-// asked for need, and the rest of a recent line's text is taken over. Control characters (C0 other than tab,
+// asked for need, and text that a recent line's layout already holds (the rest
+// of its paragraph) is taken from it. Control characters (C0 other than tab,
 // and the line and paragraph separators) take no room and never break.
 class Typesetter {
   public:

@@ -341,6 +341,18 @@ TEST(TypesetLine, PrefixLineMeasuresOnlyItsUnits) {
     EXPECT_EQ(LineStringLength(*CreateLine(typesetter, 40)), 11);
 }
 
+TEST(TypesetLine, EmptyTextMakesAnEmptyLine) {
+    Typesetter typesetter{StyledText()};
+    EXPECT_EQ(typesetter.length(), 0);
+    EXPECT_DOUBLE_EQ(typesetter.xOfIndex(3), 0.0);
+    const auto line = CreateLine(typesetter, 0);
+    EXPECT_EQ(LineStringLength(*line), 0);
+    EXPECT_DOUBLE_EQ(LineTypographicBounds(*line).width, 0.0);
+    EXPECT_DOUBLE_EQ(TrailingWhitespaceWidth(*line), 0.0);
+    EXPECT_EQ(StringIndexForPosition(*line, 10.0), 0);
+    EXPECT_EQ(CreateJustifiedLine(*line, 100.0), nullptr);
+}
+
 TEST(TypesetLine, OffsetsAtAndInsideClusters) {
     const QString text = QStringLiteral(u"ab\u0301c\U0001D400d  ");
     Typesetter typesetter(Plain(text));
