@@ -259,6 +259,9 @@ class PRWindowController : public KLDocumentWC,
     void insertDisplayedRows(int64_t first, const PRTransactionList& rows);
     void removeDisplayedRows(const QList<int64_t>& rows);
     void voidTransaction(PRTransaction& transaction);
+    // Whether voiding and restoring the rows keeps every balance of the shown
+    // account within the largest amount; told to the user when it does not.
+    bool voidingFits(const PRTransactionList& rows) const;
     void selectRows(const QList<int64_t>& rows);
     void updateReconcileStatus();
     void updateHighlightTool();

@@ -2,6 +2,7 @@
 
 #include "foundation/format_string.h"
 #include "register/app/pref_controller.h"
+#include "register/file/register_bounds.h"
 #include "register/file/register_pasteboard.h"
 #include "register/model/account.h"
 #include "register/model/find_criteria.h"
@@ -237,6 +238,26 @@ void PRWindowController::voidTransaction(PRTransaction& transaction) {
     doc->currentAccount().updateBalance(wasVoided ? amount : -amount);
 }
 
+bool PRWindowController::voidingFits(const PRTransactionList& rows) const {
+    const PRAccount& account = document()->currentAccount();
+    AmountSpread spread;
+    spread.add(account.transactions());
+    WideMoney balance = account.balance();
+    for (const PRTransactionRef& row : rows) {
+        // A voided row starts to count, a counted one stops.
+        const WideMoney change = row->voided() ? row->amount() : -WideMoney(row->amount());
+        (row->amount() < 0 ? spread.payments : spread.deposits) += change;
+        balance += change;
+    }
+    if (spread.fits(balance)) {
+        return true;
+    }
+    GiveRegisterAlert(QStringLiteral("Can't restore the transaction."),
+                      FormatString(u"I can't restore the voided transaction. %@",
+                                   {register_bounds::BalancesTooLargeReason()}));
+    return false;
+}
+
 void PRWindowController::checkboxChanged(int64_t row, RegisterColumn column) {
     PRDocument* doc = document();
     const PRTransactionRef transaction = selectedTransactionForRow(row);
@@ -245,6 +266,9 @@ void PRWindowController::checkboxChanged(int64_t row, RegisterColumn column) {
         return;
     }
     const PRTransactionList touched{transaction};
+    if (column == kColumnVoid && !voidingFits(touched)) {
+        return;
+    }
     if (!recordUndo(kUndoShownAccountChange, kUndoChangeTransaction, touched)) {
         return;
     }
@@ -271,6 +295,9 @@ void PRWindowController::checkboxChanged(int64_t row, RegisterColumn column) {
 }
 
 void PRWindowController::toggleVoid() {
+    if (!voidingFits(selectedTransactions())) {
+        return;
+    }
     QList<int64_t> rows;
     const PRTransactionList selected = recordSelectionChange(kUndoVoidStatus, &rows);
     if (selected.isEmpty()) {
