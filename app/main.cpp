@@ -1,7 +1,9 @@
 #include "register/app/app_controller.h"
 #include "shell/app/document_application.h"
+#include "text/text_engine.h"
 
 int main(int argc, char** argv) {
+    InstallTextEngine();
     return RunDocumentApplication(
         argc, argv, []() -> std::unique_ptr<KLDocumentAppDelegate> { return PRAppController::create(); });
 }
