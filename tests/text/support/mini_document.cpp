@@ -62,3 +62,30 @@ int32_t CpOf(DocRecord* doc, const QString& text) {
 }
 
 }  // namespace text_testing
+
+namespace text_testing {
+
+QString WritePackage(const QString& text, const QString& knots, const QString& format) {
+    static std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    folders.push_back(std::make_unique<QTemporaryDir>());
+    const QString package = QDir(folders.back()->path()).filePath(QStringLiteral("Made.HMpenna"));
+    QDir().mkpath(package);
+    const auto write = [&package](const char* name, const QByteArray& bytes) {
+        QFile file(QDir(package).filePath(QString::fromLatin1(name)));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    };
+    write("structure.xml",
+          QStringLiteral("<?xml version=\"1.0\"?>\n<structure><ver>2</ver><length>%1,%2</length>"
+                         "<knots>%3</knots></structure>\n")
+              .arg(text.size() - 1)
+              .arg(text.size())
+              .arg(knots)
+              .toUtf8());
+    write("format.xml",
+          QStringLiteral("<?xml version=\"1.0\"?>\n<format><ver>2</ver>%1</format>\n").arg(format).toUtf8());
+    write("document.txt", text.toUtf8());
+    return package;
+}
+
+}  // namespace text_testing

@@ -31,3 +31,11 @@ QString EditedMiniCopy(const QString& file, const std::function<void(QByteArray&
 int32_t CpOf(DocRecord* doc, const QString& text);
 
 }  // namespace text_testing
+
+namespace text_testing {
+
+// A package written from scratch: the text, the knot elements of its
+// structure and the children of its format (after "ver").
+QString WritePackage(const QString& text, const QString& knots, const QString& format = QString());
+
+}  // namespace text_testing
