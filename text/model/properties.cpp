@@ -87,10 +87,9 @@ void RunRecord(DocRecord* doc, KLArrayCP* runs, int32_t cp, uint32_t kind, DocRa
     if (PropsAtIndex(doc, index, out) && out->kind == kind) {
         return;
     }
+    // An index past the table reads as Normal too, not as the table's last record.
     const uint32_t normal = NormalIndex(doc, kind);
-    if (index < uint32_t(doc->props->count())) {
-        SetRunIndex(runs, cp, normal);
-    }
+    SetRunIndex(runs, cp, normal);
     if (!PropsAtIndex(doc, normal, out)) {
         *out = EmptyPropsRecord(kind);
         SetBaseProperties(kind, out);
