@@ -100,9 +100,48 @@ bool IsParagraphEnd(char16_t c) {
     return c == u'\n' || c == 0x000B || c == 0x000C;
 }
 
+bool HasKinkAt(const DocRecord* doc, int32_t cp) {
+    const int64_t index = doc->knots->indexOfCp(cp);
+    return index < doc->knots->count() && doc->knots->cpAtIndex(index) == cp;
+}
+
 bool IsChapterStart(const DocRecord* doc, int32_t cp) {
     const int64_t index = doc->chapterCps->indexOfCp(cp);
     return index < doc->chapterCps->count() && doc->chapterCps->cpAtIndex(index) == cp;
+}
+
+bool IsBoundary(char16_t c) {
+    return c <= 0x000C && (c == kBeginMark || c == kParaMark || IsParagraphEnd(c));
+}
+
+// The last paragraph end or mark from `from` down to `low`; low - 1 when
+// there is none. Scans piece by piece.
+int32_t ScanBackToBoundary(const DocRecord* doc, int32_t from, int32_t low) {
+    while (from >= low) {
+        int32_t pieceStart = 0;
+        const char16_t* text = DocumentTextPtrBackward(doc, from, &pieceStart);
+        for (const int32_t stop = std::max(pieceStart, low); from >= stop; --from, --text) {
+            if (IsBoundary(*text)) {
+                return from;
+            }
+        }
+    }
+    return low - 1;
+}
+
+// The first paragraph end or mark from `from` up to before `high`; high
+// when there is none.
+int32_t ScanForwardToBoundary(const DocRecord* doc, int32_t from, int32_t high) {
+    while (from < high) {
+        int32_t limit = 0;
+        const char16_t* text = DocumentTextPtr(doc, from, &limit);
+        for (const int32_t stop = std::min(limit, high); from < stop; ++from, ++text) {
+            if (IsBoundary(*text)) {
+                return from;
+            }
+        }
+    }
+    return high;
 }
 
 bool SetParaRange(DocRecord* doc, PaneRecord* pane, int32_t cp, DocRange* out) {
@@ -129,6 +168,10 @@ bool SetParaRange(DocRecord* doc, PaneRecord* pane, int32_t cp, DocRange* out) {
     cp = std::min(cp, std::max(last, paneRange.start));
     int32_t start = paneRange.start;
     for (int32_t p = backFrom - 1; p >= paneRange.start; --p) {
+        p = ScanBackToBoundary(doc, p, paneRange.start);
+        if (p < paneRange.start) {
+            break;
+        }
         const char16_t c = CharacterAt(doc, p);
         if (IsParagraphEnd(c)) {
             start = p + 1;
@@ -164,6 +207,10 @@ bool SetParaRange(DocRecord* doc, PaneRecord* pane, int32_t cp, DocRange* out) {
     }
     int32_t end = std::max(last, start);
     for (int32_t p = cp; p < last; ++p) {
+        p = ScanForwardToBoundary(doc, p, last);
+        if (p >= last) {
+            break;
+        }
         const char16_t c = CharacterAt(doc, p);
         if (c == kBeginMark || c == kParaMark) {
             KnotRecord knot;
@@ -360,7 +407,7 @@ uint32_t IndexForProperties(DocRecord* doc, PropsRecord* record) {
 
 void FetchCharProps(DocRecord* doc, int32_t cp, DocRange* outRange, PropsRecord* out) {
     cp = std::clamp(cp, 0, std::max(doc->totalLength - 1, 0));
-    if (!outRange && cp != 0) {
+    if (!outRange && cp != 0 && HasKinkAt(doc, cp)) {
         KnotRecord knot;
         FetchKnot(doc, cp, &knot);
         if (knot.entryIndex >= 0 && knot.kinkCps[knot.kinkIndex] == cp) {
