@@ -135,3 +135,26 @@ TEST(Molecules, EnumWordsMatchIgnoringCase) {
     EXPECT_EQ(EnumAtomValueForString(std::nullopt, VerticalAlignWords()), 0u);
     EXPECT_EQ(EnumAtomValueForString(QStringLiteral("x"), {}), 0u);
 }
+
+TEST(Molecules, AStyleAtomPutsTheStylesRecordInPlace) {
+    DocPtr doc = ReadMini();
+    DocRecord* d = doc.get();
+    PropsRecord plain;
+    SetBaseProperties(kCharKind, &plain);
+    plain.character.size = 72;
+    MoleculePtr molecule(NewMolecule());
+    const uint16_t link = 1;
+    ASSERT_TRUE(AddAtomToMolecule(molecule.get(), kCharKind, 1, &link));
+    PropsRecord styled = plain;
+    ApplyMoleculeToProps(d, 20, &styled, molecule.get());
+    EXPECT_EQ(styled.character.style, 1);
+    EXPECT_EQ(styled.character.underline, 1);
+    EXPECT_EQ(styled.character.color, 0x64D92B27u);
+    // With plain style atoms only the style field is written.
+    d->stateFlags[kStatePlainStyleAtoms] = 1;
+    styled = plain;
+    ApplyMoleculeToProps(d, 20, &styled, molecule.get());
+    EXPECT_EQ(styled.character.style, 1);
+    EXPECT_EQ(styled.character.underline, 0);
+    EXPECT_EQ(styled.character.size, 72);
+}
