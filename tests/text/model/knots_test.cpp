@@ -183,3 +183,34 @@ TEST(Knots, AKnotOfMoreThan101KinksIsNoKnot) {
     EXPECT_EQ(row.entryIndex, -1);
     EXPECT_EQ(row.kinkCount, 0u);
 }
+
+TEST(Knots, TheWholeKnotWalkGivesEachKnotOnce) {
+    DocPtr doc = ReadMini();
+    DocRecord* d = doc.get();
+    DocRange range{d, 19, 99};
+    std::vector<std::pair<int32_t, int32_t>> pieces;
+    DocRange piece;
+    while (NextEditRange(&range, &piece, nullptr, 6)) {
+        pieces.emplace_back(piece.start, piece.end);
+    }
+    EXPECT_EQ(pieces, (std::vector<std::pair<int32_t, int32_t>>{{30, 44}, {51, 67}, {71, 89}, {96, 97}}));
+}
+
+TEST(Knots, TheVisibleTextWalkStopsWhenTheCallbackSaysSo) {
+    DocPtr doc = ReadMini();
+    DocRange range{doc.get(), 19, 99};
+    struct Seen {
+        int calls = 0;
+        std::vector<uint32_t> knots;
+    } seen;
+    FetchVisibleText(
+        &range, nullptr,
+        [](DocRange* piece, PaneRecord*, KnotRecord* knot, void* context) {
+            auto* s = static_cast<Seen*>(context);
+            s->knots.push_back(knot ? knot->entry.knotType : kKnotNone);
+            return ++s->calls < 3;
+        },
+        &seen);
+    // Body text, the link whole, the text after it; then the walk ends.
+    EXPECT_EQ(seen.knots, (std::vector<uint32_t>{kKnotNone, kKnotLink, kKnotNone}));
+}
