@@ -251,7 +251,32 @@ void SetInsertionPropsFromText(DocRecord* doc, PaneRecord* pane) {
         const int32_t limit = KnotLimitCp(doc, 0);
         lower = limit == kNoCp ? 0 : limit;
     }
-    probe = std::clamp(probe, std::min(lower, para.end - 1), para.end - 1);
+    const int32_t upper = para.end - 1;
+    // Typing next to a note, or right after a styled link or variable, takes
+    // the properties of the text outside it.
+    bool moved = false;
+    for (int turns = 0; turns < 16 && probe >= lower && probe <= upper; ++turns) {
+        KnotRecord knot;
+        FetchKnot(doc, probe, &knot);
+        const uint32_t type = knot.entryIndex >= 0 ? knot.entry.knotType : kKnotNone;
+        bool forward = false;
+        if (type == kKnotNote && pane->displayMode < 2) {
+            probe = knot.range.start == para.start ? para.start : knot.range.start - 1;
+        } else if (type == kKnotVariable || type == kKnotLink) {
+            PropsRecord inside;
+            FetchCharProps(doc, probe, nullptr, &inside);
+            if (inside.character.style == 0) {
+                break;
+            }
+            forward = moved;
+            probe = forward ? knot.range.end : knot.range.start - 1;
+        } else {
+            break;
+        }
+        moved = true;
+        probe = VisibleCpCore(doc, pane, probe, forward, false);
+    }
+    probe = std::clamp(probe, std::min(lower, upper), upper);
     PropsRecord props;
     FetchCharProps(doc, probe, nullptr, &props);
     StyleRecord style;

@@ -1,6 +1,7 @@
 #include "text/layout/panes.h"
 #include "foundation/kl_array_cp.h"
 #include "tests/text/support/mini_document.h"
+#include "text/model/properties.h"
 
 #include <gtest/gtest.h>
 
@@ -150,4 +151,33 @@ TEST(Panes, InvalTextMarksTheLinesAChangeMayAffect) {
     EXPECT_EQ(SafeIndexOfCp(pane->lines, 60, true), 3u);
     EXPECT_EQ(SafeIndexOfCp(pane->lines, 60, false), 0u);
     FreeAllPanes(d);
+}
+
+TEST(Panes, TypingAfterALinkIsNotALink) {
+    DocPtr doc = ReadMini();
+    DocRecord* d = doc.get();
+    PaneRecord* pane = CurrentPane(d);
+    PropsRecord normal;
+    SetDefaultProperties(d, kCharKind, &normal);
+    const struct {
+        const char* name;
+        int32_t caret;
+        bool bold;
+    } cases[] = {
+        {"after a link", 44, false}, {"inside bold text", 85, true}, {"at a paragraph start", 19, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pane->selection.start = pane->selection.end = c.caret;
+        SetInsertionPropsFromText(d, pane);
+        EXPECT_EQ(pane->selection.insertionProps.style, 0);
+        EXPECT_EQ(pane->selection.insertionProps.bold, c.bold ? 1 : 0);
+        EXPECT_EQ(pane->selection.insertionProps.underline, 0);
+    }
+    pane->selection.start = pane->selection.end = 44;
+    SetInsertionPropsFromText(d, pane);
+    EXPECT_EQ(std::memcmp(&pane->selection.insertionProps, &normal.character, sizeof(CharProps)), 0);
+    CharProps fromSelection;
+    pane->selection.insertionProps.linkFlag = 1;
+    FetchCharPropsFromSelection(d, &fromSelection);
+    EXPECT_EQ(fromSelection.linkFlag, 0);
 }
