@@ -80,7 +80,6 @@ enum Key : int32_t {
 };
 
 constexpr int64_t kHighestVersion = 2;
-constexpr uint32_t kNoStyleBin = 254;
 
 std::vector<QString> Words(std::initializer_list<const char*> words) {
     std::vector<QString> list;
@@ -120,6 +119,10 @@ const std::vector<QString>& VariableWords() {
                "wordcount", "pageno", "bookpage", "picno", "time", "bookrefpage", "linkpage"});
     return words;
 }
+const std::vector<QString>& PropertyKinds() {
+    static const std::vector<QString> words = Words(PropertyKindWords());
+    return words;
+}
 const std::vector<QString>& PictureSourceWords() {
     static const std::vector<QString> words = Words({"embed", "resource", "path"});
     return words;
@@ -146,7 +149,6 @@ struct Contents {
     bool haveLength = false;
     int32_t userLength = 0;
     int32_t totalLength = 0;
-    bool haveKnots = false;
     std::vector<Kinked> knots;
     bool typeZeroKnots = false;
     uint32_t variableTypes = 0;
@@ -488,7 +490,6 @@ void Reader::readKnotChild(KnotEntry& entry) {
 }
 
 bool Reader::readKnots() {
-    contents_.haveKnots = true;
     contents_.knots.clear();
     return children([this] { return d_.key() == kKnotKey ? readKnot() : skip(); });
 }
@@ -532,11 +533,10 @@ bool Reader::readRunPairs(std::optional<std::vector<Run>>& runs) {
 }
 
 bool Reader::readStyle() {
-    static const std::vector<QString> kinds = Words(PropertyKindWords());
     const std::optional<QString> bin = d_.stringAttributeForTag(QStringLiteral("bin"));
-    const uint32_t type = uint32_t(d_.decodeAttribute(QStringLiteral("type"), kinds));
+    const uint32_t type = uint32_t(d_.decodeAttribute(QStringLiteral("type"), PropertyKinds()));
     Style style{d_.stringAttributeForTag(QStringLiteral("name")),
-                StyleRecord{bin ? uint32_t(LenientInteger(*bin)) : kNoStyleBin, type, kNoStyle, kNoStyle,
+                StyleRecord{bin ? uint32_t(LenientInteger(*bin)) : kUserStyleBin, type, kNoStyle, kNoStyle,
                             kNoStyle, kNoIndex, kNoIndex}};
     if (!children([this, &style] {
             const uint32_t number = uint32_t(integer());
@@ -583,7 +583,6 @@ bool Reader::readFonts() {
 
 bool Reader::readFormat(int64_t inside) {
     const auto child = [this] {
-        static const std::vector<QString> kinds = Words(PropertyKindWords());
         switch (d_.key()) {
             case kFontsKey:
                 return readFonts();
@@ -599,7 +598,8 @@ bool Reader::readFormat(int64_t inside) {
                 contents_.haveProperties = true;
                 contents_.props.clear();
                 return children([this] {
-                    const uint32_t kind = uint32_t(d_.decodeAttribute(QStringLiteral("type"), kinds));
+                    const uint32_t kind =
+                        uint32_t(d_.decodeAttribute(QStringLiteral("type"), PropertyKinds()));
                     PropsRecord props;
                     if (!ReadPropsFromXml(d_, &props, kind)) {
                         return false;
@@ -737,16 +737,11 @@ uint32_t AppendRecord(DocRecord* doc, PropsRecord record) {
     return doc->props->addEntry(&record) == kNotFound ? kNoIndex : record.ownIndex;
 }
 
-bool ResetCpArray(KLArrayCP* array, int32_t maxCp) {
-    array->setCount(0, maxCp);
-    return true;
-}
-
 bool InstallKnots(DocRecord* doc, const Contents& contents) {
     const int32_t total = doc->totalLength;
     for (KLArrayCP* array : {doc->knots, doc->bookmarkCps, doc->chapterCps, doc->listCps, doc->tableCps,
                              doc->foundRanges, doc->markRuns2, doc->listNumberCache}) {
-        ResetCpArray(array, total);
+        array->setCount(0, total);
     }
     doc->markRuns1->setMaxCp(total);
     for (const Kinked& kink : contents.knots) {
