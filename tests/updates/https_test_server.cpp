@@ -152,7 +152,10 @@ void HttpsTestServer::readRequest(QSslSocket* socket) {
         connection->request.left(connection->request.indexOf("\r\n")).split(' ');
     const QString path = QString::fromLatin1(requestLine.value(1));
     requests_ << path;
-    TestRoute route = routes_.value(path, TestRoute{404, "not here"});
+    TestRoute notFound;
+    notFound.status = 404;
+    notFound.body = "not here";
+    TestRoute route = routes_.value(path, notFound);
     if (route.silent) {
         return;
     }
