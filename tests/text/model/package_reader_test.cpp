@@ -347,3 +347,14 @@ TEST(PackageReader, RefusesASingleFileCutShortOrWithAnotherRoot) {
         EXPECT_EQ(reason, damaged.reason);
     }
 }
+
+TEST(PackageReader, ReadsTheGeneratedHelpPackage) {
+    std::optional<QString> reason;
+    DocPtr doc = ReadDocument(QStringLiteral(PR_HELP_PACKAGE), &reason);
+    ASSERT_TRUE(doc) << reason.value_or(QString()).toStdString();
+    // The dialogs' help buttons open topics 14 to 18; every topic has a title.
+    ASSERT_GE(doc->chapterCps->count(), 19);
+    for (uint32_t chapter = 0; chapter < uint32_t(doc->chapterCps->count()); ++chapter) {
+        EXPECT_FALSE(ChapterName(doc.get(), chapter).trimmed().isEmpty()) << chapter;
+    }
+}
