@@ -25,7 +25,6 @@
 #include <vector>
 
 DayIndex g_newTransactionDate = 0;
-QColor g_redColor(220, 33, 0);
 
 namespace {
 
