@@ -5,6 +5,7 @@
 //   launch_bench                         the benchmarks (100,000 and 1,000,000 rows)
 //   launch_bench --first-paint FILE      one launch, then time and peak memory
 //   launch_bench --read-only FILE        one process that reads the file and stops
+//   launch_bench --generate COUNT FILE   writes the generated register of COUNT rows
 #include "bench/generated_register.h"
 #include "register/model/money_text.h"
 #include "register/model/register_alerts.h"
@@ -27,6 +28,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -101,6 +103,16 @@ int ReadOnly(const char* path) {
     _exit(bytes.isEmpty() ? 1 : 0);
 }
 
+// Builds have to write the same file for the same register.
+int Generate(int argc, char** argv, int count, const char* path) {
+    QCoreApplication application(argc, argv);
+    LoadMoneyFormat();
+    PRDocument document;
+    bench_support::FillRegister(document, count);
+    KLError error;
+    return document.saveCore(QString::fromLocal8Bit(path), false, &error) ? 0 : 1;
+}
+
 // Runs this program in the mode on the file and answers the peak memory it
 // reported; negative when it failed.
 double RunChild(const char* mode, const QString& path) {
@@ -169,6 +181,9 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && std::strcmp(argv[1], "--read-only") == 0) {
         return ReadOnly(argv[2]);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--generate") == 0) {
+        return Generate(argc, argv, std::atoi(argv[2]), argv[3]);
     }
     // The generated files are written by the register itself.
     QCoreApplication application(argc, argv);

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,7 +198,41 @@ qsizetype KLXmlDecoder::find(const char* needle, qsizetype from) const {
 }
 
 qsizetype KLXmlDecoder::unitsBefore(qsizetype position) const {
-    return Utf16Units(text_, 0, qBound<qsizetype>(0, position, size_)) + qMax<qsizetype>(0, position - size_);
+    const qsizetype from = qMin(released_, position);
+    return releasedUnits_ + Utf16Units(text_, from, qBound<qsizetype>(0, position, size_)) +
+           qMax<qsizetype>(0, position - size_);
+}
+
+QString KLXmlDecoder::xml() const {
+    const qsizetype first = firstKept();
+    return QString::fromUtf8(text_ + first, size_ - first);
+}
+
+qsizetype KLXmlDecoder::firstKept() const {
+    qsizetype first = released_;
+    while (first < size_ && (uint8_t(text_[first]) & 0xC0) == 0x80) {
+        ++first;
+    }
+    return first;
+}
+
+// Gives back the whole pages before the position, a few megabytes at a time.
+void KLXmlDecoder::releaseReadText() {
+    constexpr qsizetype kReleaseStep = qsizetype(4) << 20;
+    if (pos_ - released_ < kReleaseStep) {
+        return;
+    }
+    const auto pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto start = (reinterpret_cast<uintptr_t>(text_ + released_) + pageSize - 1) & ~(pageSize - 1);
+    const auto end = reinterpret_cast<uintptr_t>(text_ + pos_) & ~(pageSize - 1);
+    if (end <= start) {
+        return;
+    }
+    const qsizetype until = qsizetype(end - reinterpret_cast<uintptr_t>(text_));
+    releasedUnits_ += Utf16Units(text_, released_, until);
+    released_ = until;
+    // The bytes read as zeros from now on; none of them is read again.
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }
 
 bool KLXmlDecoder::fail(qsizetype position) {
@@ -305,6 +340,9 @@ bool KLXmlDecoder::getNextTag() {
         }
     } else if (pos_ >= length_) {
         return false;
+    }
+    if (releasesReadText_) {
+        releaseReadText();
     }
     tagStartIndex_ = pos_;
     const Between between = skipBetweenTags();
@@ -773,6 +811,8 @@ QString KLXmlDecoder::decodeEscapes(const QString& text) {
 // ---- Operations kept for the framework
 
 QVariantMap KLXmlDecoder::skipTag() {
+    // A bookmark must be able to go back.
+    releasesReadText_ = false;
     const QVariantMap bookmark{{QStringLiteral("index"), qint64(unitsBefore(pos_))},
                                {QStringLiteral("level"), qint64(level_)}};
     const QByteArray closing = "</" + *tagBytes_ + ">";
@@ -788,7 +828,11 @@ QVariantMap KLXmlDecoder::skipTag() {
 
 void KLXmlDecoder::unskipTag(const QVariantMap& bookmark) {
     const qsizetype units = std::max<qsizetype>(0, bookmark.value(QStringLiteral("index")).toLongLong());
-    pos_ = ByteOfUtf16Unit(text_, size_, units) + qMax<qsizetype>(0, units - Utf16Units(text_, 0, size_));
+    // Text given back is not read again: the walk starts after it.
+    const qsizetype first = firstKept();
+    const qsizetype ahead = qMax<qsizetype>(0, units - releasedUnits_);
+    const qsizetype inText = Utf16Units(text_, first, size_);
+    pos_ = first + ByteOfUtf16Unit(text_ + first, size_ - first, ahead) + qMax<qsizetype>(0, ahead - inText);
     level_ = bookmark.value(QStringLiteral("level")).toLongLong();
 }
 

@@ -79,8 +79,15 @@ class KLXmlDecoder {
     void setAllowNumericTags(bool allow) { allowNumericTags_ = allow; }
     bool allowSpaceInAttr() const { return allowSpaceInAttr_; }
     void setAllowSpaceInAttr(bool allow) { allowSpaceInAttr_ = allow; }
-    // The text being read, from its first tag on.
-    QString xml() const { return QString::fromUtf8(text_, size_); }
+    // The text being read, from its first tag on; while releasing, from the
+    // first character not given back.
+    QString xml() const;
+    // For one pass over a large file: the memory of the text already read
+    // goes back to the system as reading goes on, so that a reader building
+    // its model from the file never holds the whole file and the model at
+    // once. Positions before the current step cannot be read again; skipTag
+    // ends the releasing.
+    void setReleasesReadText(bool release) { releasesReadText_ = release; }
 
     // Lenient integer readings of the value (0 when there is none).
     int64_t integerValue() const;
@@ -143,6 +150,9 @@ class KLXmlDecoder {
     char at(qsizetype i) const { return i < size_ ? text_[i] : char(0); }
     qsizetype find(const char* needle, qsizetype from) const;
     qsizetype unitsBefore(qsizetype position) const;
+    void releaseReadText();
+    // The first character start at or after the text given back.
+    qsizetype firstKept() const;
     bool fail(qsizetype position);
     bool failCdata(qsizetype position);
 
@@ -203,6 +213,11 @@ class KLXmlDecoder {
     bool allowNumericTags_ = false;
     bool allowSpaceInAttr_ = false;
     bool started_ = false;
+    bool releasesReadText_ = false;
+    // The text before this position has been given back; its UTF-16 units,
+    // which error offsets count.
+    qsizetype released_ = 0;
+    qsizetype releasedUnits_ = 0;
     KLXmlKeyTablePtr keyDecoder_;
 
     // Names met so far with their keys, so a step allocates nothing. The

@@ -524,6 +524,27 @@ TEST_F(XmlDecoderTest, DamagedTextsStopCleanly) {
     }
 }
 
+// A text of many megabytes read while giving its memory back steps exactly as
+// one read whole, and a fault near its end is reported at the same offset.
+TEST_F(XmlDecoderTest, ReleasingTheReadTextChangesNoStep) {
+    QString body = u"<pennyroll>\n"_qs;
+    for (int i = 0; i < 60000; ++i) {
+        body +=
+            u"\t<trans>\n\t\t<amount>%1</amount>\n\t\t<memo>Caf\u00E9 \U0001F37A &amp; %2</memo>\n"
+            u"\t\t<type a=\"\u20AC\"/>\n\t</trans>\n"_qs.arg(i)
+                .arg(i % 7);
+    }
+    for (const QString& ending : {u"</pennyroll>\n"_qs, u"<bad x=1/>\n</pennyroll>\n"_qs}) {
+        auto whole = Decoder(body + ending);
+        auto released = Decoder(body + ending);
+        ASSERT_TRUE(whole && released);
+        released->setReleasesReadText(true);
+        EXPECT_EQ(AllSteps(*released), AllSteps(*whole));
+        EXPECT_EQ(released->error(), whole->error());
+        EXPECT_EQ(released->level(), whole->level());
+    }
+}
+
 TEST_F(XmlDecoderTest, ForceDoneEndsReading) {
     auto decoder = Decoder(u"<r><a/></r>\n"_qs);
     ASSERT_TRUE(decoder);
