@@ -5,7 +5,9 @@ each, so that two builds are compared in one run on a shared machine.
     bench/side_by_side.py BEFORE/build/bench AFTER/build/bench [ROUNDS]
 
 The fastest of several turns is the figure least disturbed by other work on
-the machine; each turn runs every benchmark of one build once."""
+the machine; each turn runs every benchmark of one build once. Times are
+processor times, except for the launches (fresh processes, timed by the
+clock)."""
 import json
 import subprocess
 import sys
@@ -27,7 +29,11 @@ def run(folder, program, pattern):
     results = {}
     for bench in json.loads(out or '{"benchmarks": []}')["benchmarks"]:
         scale = {"ms": 1.0, "us": 1e-3, "ns": 1e-6, "s": 1e3}[bench["time_unit"]]
-        results[bench["name"]] = (bench["real_time"] * scale, bench.get("peak_MiB"))
+        # Processor time where the work is this process's own: waiting for
+        # the processor on a busy machine does not count. Launches run in
+        # child processes and are timed by the clock.
+        own = "real_time" if bench["name"].endswith("/real_time") else "cpu_time"
+        results[bench["name"]] = (bench[own] * scale, bench.get("peak_MiB"))
     return results
 
 
