@@ -25,7 +25,8 @@ int RunDocumentApplication(int& argc, char** argv, const DocumentAppDelegateFact
         return 0;
     }
     if (!server.listen()) {
-        LogString(QStringLiteral("Can't listen for the open requests of later launches."));
+        LogString(QStringLiteral("Can't listen for the open requests of later launches at \"%1\".")
+                      .arg(server.socketPath()));
     }
     std::unique_ptr<KLDocumentAppDelegate> delegate = makeDelegate ? makeDelegate() : nullptr;
     if (!delegate) {
