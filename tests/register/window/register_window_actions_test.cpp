@@ -356,6 +356,48 @@ TEST_F(RegisterActionsTest, MenuShortcutsAreCheckedBeforeTheyAct) {
     EXPECT_EQ(checking().transactions().size(), 11) << "New Transaction";
 }
 
+// Escape closes a menu and leaves the keyboard focus on the menu bar, outside
+// the register's views: the window's commands must still be found.
+TEST_F(RegisterActionsTest, CommandsStayReachableAfterAMenuIsClosedWithEscape) {
+    QMenuBar* bar =
+        menu_bar_factory::build(controller->window(), RegisterMenuBarSpec(FrameworkMenuBarSpec()));
+    addTenRows();
+    QAction* transactionMenu = nullptr;
+    for (QAction* action : bar->actions()) {
+        if (action->text() == QStringLiteral("Transaction")) {
+            transactionMenu = action;
+        }
+    }
+    ASSERT_NE(transactionMenu, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(transactionMenu).center());
+    settle();
+    QMenu* open = transactionMenu->menu();
+    ASSERT_TRUE(open->isVisible());
+    QTest::keyClick(open, Qt::Key_Escape);
+    settle();
+    ASSERT_FALSE(open->isVisible());
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : controller->window();
+
+    menu_bar_factory::validateMenu(open, controller->window());
+    for (QAction* item : open->actions()) {
+        if (item->text() == QStringLiteral("New Transaction")) {
+            EXPECT_TRUE(item->isEnabled()) << "focus on " << focus->metaObject()->className();
+        }
+    }
+    QTest::keyClick(focus, Qt::Key_T, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(checking().transactions().size(), 11)
+        << "Ctrl+T with the focus on " << focus->metaObject()->className();
+    focus = QApplication::focusWidget() ? QApplication::focusWidget() : controller->window();
+    if (table().isEditing()) {
+        press(Qt::Key_Escape);
+    }
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(checking().transactions().size(), 10) << "Ctrl+Z with the focus on the menu bar";
+}
+
 TEST_F(RegisterActionsTest, CommandsFollowTheRegistersState) {
     addTenRows();
     const auto enabled = [this](const char* action) {
