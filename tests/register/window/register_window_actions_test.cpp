@@ -388,7 +388,6 @@ TEST_F(RegisterActionsTest, CommandsStayReachableAfterAMenuIsClosedWithEscape) {
     settle();
     EXPECT_EQ(checking().transactions().size(), 11)
         << "Ctrl+T with the focus on " << focus->metaObject()->className();
-    focus = QApplication::focusWidget() ? QApplication::focusWidget() : controller->window();
     if (table().isEditing()) {
         press(Qt::Key_Escape);
     }
