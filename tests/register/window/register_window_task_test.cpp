@@ -86,6 +86,26 @@ TEST_F(RegisterTaskTest, TypeAWeekSaveReopenAndExport) {
                            QStringLiteral("03/04/2024\tvisa\tGrocer\t\t$82.40\t\t\t\t")}));
 }
 
+TEST_F(RegisterTaskTest, ALongRegisterOpensOnItsLastRowInView) {
+    PRDocument document;
+    constexpr int kRows = 10000;
+    for (int i = 0; i < kRows; ++i) {
+        document.checkingAccount().transactions().append(
+            MakeRow(-100, DayIndex(20000101 + (i / 28 / 12) * 10000 + (i / 28 % 12) * 100 + i % 28), "Row"));
+    }
+    const QString path = folder.filePath(QStringLiteral("long.HMpennyroll"));
+    ASSERT_TRUE(document.saveTo(path, false, false));
+
+    controller = openedWindow(path);
+    ASSERT_NE(controller, nullptr);
+    guard = controller;
+    ASSERT_EQ(doc().displayTrans().size(), kRows);
+    EXPECT_EQ(SelectedRow(&table()), kRows - 1);
+    const QRect row = table().visualRect(model().index(kRows - 1, kColumnDescription));
+    EXPECT_TRUE(table().viewport()->rect().contains(row))
+        << "row at y " << row.y() << " in a viewport of " << table().viewport()->height();
+}
+
 TEST_F(RegisterTaskTest, ReconcileAStatementInThePane) {
     addRows({MakeRow(100000, 20240201, "Opening", kTypeDeposit), MakeRow(-15000, 20240205, "Power"),
              MakeRow(40000, 20240210, "Pay", kTypeDeposit), MakeRow(-999, 20240212, "Not on the statement")});
