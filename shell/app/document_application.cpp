@@ -10,12 +10,17 @@
 #include <QPointer>
 #include <QTimer>
 
+QIcon ApplicationIcon() {
+    return QIcon(QStringLiteral(":/desktop/%1.svg").arg(QString::fromLatin1(bundle::kIdentifier)));
+}
+
 int RunDocumentApplication(int& argc, char** argv, const DocumentAppDelegateFactory& makeDelegate) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(bundle::kName));
     QApplication::setOrganizationName(QString::fromLatin1(bundle::kOrganization));
     QApplication::setApplicationVersion(QString::fromLatin1(bundle::kVersion));
     QApplication::setDesktopFileName(QString::fromLatin1(bundle::kIdentifier));
+    QApplication::setWindowIcon(ApplicationIcon());
 
     // Every argument is a file: there are no options.
     const QStringList paths =

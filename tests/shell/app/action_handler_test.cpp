@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -280,6 +282,10 @@ TEST_F(ActionHandlerTest, AboutBoxShowsTheApplicationAndOpensOnce) {
     EXPECT_TRUE(about->link().toPlainText().contains("www.harrowmint.com"));
     EXPECT_TRUE(about->licenseLink().toHtml().contains("https://www.harrowmint.com/license/"));
     EXPECT_TRUE(about->linkView()->isReadOnly());
+    const QImage icon = about->iconView()->pixmap().toImage();
+    ASSERT_FALSE(icon.isNull()) << "the application's icon";
+    EXPECT_EQ(icon.deviceIndependentSize().toSize(), QSize(64, 64));
+    EXPECT_GT(qAlpha(icon.pixel(icon.width() / 2, icon.height() / 2)), 0);
 
     KLAboutController::introduceVarnikApp(QStringLiteral("another description"));
     EXPECT_EQ(KLAboutController::aboutWindow(), about);
