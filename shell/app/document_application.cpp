@@ -10,7 +10,17 @@
 #include <QPointer>
 #include <QTimer>
 
+// Outside any namespace: the resource initialiser is declared where it is used.
+static void InitIconResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(images);
+        return true;
+    }();
+    (void)done;
+}
+
 QIcon ApplicationIcon() {
+    InitIconResources();
     return QIcon(QStringLiteral(":/desktop/%1.svg").arg(QString::fromLatin1(bundle::kIdentifier)));
 }
 
