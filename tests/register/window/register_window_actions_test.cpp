@@ -154,6 +154,23 @@ TEST_F(RegisterActionsTest, CheckBoxClicksToggleTheFlags) {
     EXPECT_EQ(checking().balance(), 7500);
 }
 
+TEST_F(RegisterActionsTest, AClickIntoAnInactiveWindowOnlyActivatesIt) {
+    addTenRows();
+    selectRow(1);
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(controller->window()->isActiveWindow());
+
+    clickCheckBox(4, kColumnCleared);
+    EXPECT_EQ(doc().displayTrans()[4]->clearState(), kNotCleared) << "the box is not ticked";
+    EXPECT_EQ(SelectedRow(&table()), 1) << "the selection stays";
+    EXPECT_EQ(QApplication::activeWindow(), controller->window());
+
+    clickCheckBox(4, kColumnCleared);
+    EXPECT_EQ(doc().displayTrans()[4]->clearState(), kClearedNow) << "the next click acts";
+}
+
 TEST_F(RegisterActionsTest, CheckBoxClicksAreRefusedOnALockedRegister) {
     addRows({MakeRow(-2500, 20240302, "Fuel")});
     doc().setLocked(true);
