@@ -363,7 +363,9 @@ int32_t EmitParagraph(RtfWriterState& state, int32_t cp) {
     } else {
         EmitParaProps(state, para);
     }
-    EmitListMarker(state, paraRange.start, para.para);
+    if (paraRange.start >= state.range.start) {
+        EmitListMarker(state, paraRange.start, para.para);
+    }
     while (cp < markCp && cp < end) {
         DocRange run;
         FetchCharProps(doc, cp, &run, &state.chars);

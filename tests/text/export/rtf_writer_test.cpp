@@ -178,20 +178,27 @@ TEST(RtfWriter, FormattingIsWrittenAsDifferencesInOneGroupAtATime) {
         .prop(QStringLiteral(
             "<prop type=\"char\"><font>0</font><size>48</size><expand>-100000</expand></prop>"))
         .prop(QStringLiteral(
-            "<prop type=\"char\"><font>0</font><size>48</size><color>{0, 0, 0}</color></prop>"));
+            "<prop type=\"char\"><font>0</font><size>48</size><color>{0, 0, 0}</color></prop>"))
+        .prop(
+            QStringLiteral("<prop type=\"para\"><btype>Box+row1</btype><bwidth>12700</bwidth></prop>"));  // 7
     builder.paraRun(2).charRun(0).text(QStringLiteral("plain "));
     builder.charRun(3).text(QStringLiteral("bold"));
     builder.charRun(0).text(QStringLiteral(" back "));
     builder.charRun(4).text(QStringLiteral("tiny"));
     builder.charRun(5).text(QStringLiteral("tight"));
-    builder.charRun(0).text(QStringLiteral(" end"));
+    builder.charRun(0).text(QStringLiteral(" end\n"));
+    builder.paraRun(7).text(QStringLiteral("boxed"));
     DocPtr doc = builder.read();
     ASSERT_TRUE(doc);
     const QString body = Body(Rtf(doc.get(), 1));
     EXPECT_TRUE(body.contains(QStringLiteral("\\tqr\\tx1440\\tb2880"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("plain {\\b bold} back ")));
     EXPECT_TRUE(body.contains(QStringLiteral("{\\fs12 tiny}{\\expnd-7\\expndtw-157 tight}")));
-    EXPECT_TRUE(body.contains(QStringLiteral("tight} end}")));
+    EXPECT_TRUE(body.contains(QStringLiteral("tight} end\\par\n")));
+    // A reset paragraph names its style and its font; a bordered one always
+    // writes its line style and width.
+    EXPECT_TRUE(body.contains(QStringLiteral("\\pard\\plain\\s0\\tqr\\tx1440\\tb2880\\f0\\fs24 plain")));
+    EXPECT_TRUE(body.contains(QStringLiteral("\\pard\\plain\\s0\\box\\lmvxbdrrow\\brdrs\\brdrw20")));
 }
 
 TEST(RtfWriter, AutomaticColourIsEntryZeroAndNoColourHasOpacityZero) {
