@@ -322,15 +322,24 @@ QString PieceText(DocRecord* doc, int32_t start, int32_t end) {
     return text;
 }
 
-// The first link knot that begins after cp and before the limit; the limit
-// when there is none.
-int32_t NextLinkBegin(DocRecord* doc, int32_t cp, int32_t limit) {
-    for (int32_t at = NextKnotCp(doc, cp + 1); at != kNoCp && at < limit; at = NextKnotCp(doc, at + 1)) {
-        if (KinkEntryAt(doc, at).knotType == kKnotLink) {
-            return at;
-        }
+// Knots whose content is paragraphs of the text: a piece steps over their
+// begin mark only.
+bool HoldsParagraphs(uint32_t type) {
+    return type == kKnotChapter || type == kKnotList || type == kKnotNote || type == kKnotTable ||
+           type == kKnotRow || type == kKnotToc;
+}
+
+// Where the piece from cp ends: before the next knot, or after the knot
+// that begins at cp, so that a knot's hidden parts (a bookmark's name and
+// label) are read as a whole and stay hidden.
+int32_t PieceEnd(DocRecord* doc, int32_t cp, int32_t limit) {
+    const int32_t next = NextKnotCp(doc, cp);
+    if (next == cp) {
+        const KnotEntry entry = KinkEntryAt(doc, cp);
+        const int32_t knotLimit = HoldsParagraphs(entry.knotType) ? cp + 1 : KnotLimitCp(doc, cp);
+        return std::max(knotLimit, cp + 1);
     }
-    return limit;
+    return next != kNoCp && next < limit ? next : limit;
 }
 
 // A link's shown text with the link to its target; answers the cp after it.
@@ -383,7 +392,7 @@ void ExportParagraph(WriterState& state) {
         }
         const int32_t pieceStart = std::max(state.cp, run.start);
         const int32_t pieceEnd =
-            NextLinkBegin(doc, pieceStart, std::max(std::min(run.end, paraEnd), pieceStart + 1));
+            PieceEnd(doc, pieceStart, std::max(std::min(run.end, paraEnd), pieceStart + 1));
         state.cp = pieceEnd;
         const QString text = PieceText(doc, pieceStart, pieceEnd);
         if (!text.isEmpty()) {

@@ -280,6 +280,9 @@ TEST(AttributedText, TheWholeHelpDocumentKeepsItsTablesListsAndText) {
     for (const char* heading : {"Welcome to Pennyroll", "Balances", "Reconciling an account", "Transfers"}) {
         EXPECT_TRUE(text.contains(QString::fromLatin1(heading))) << heading;
     }
+    // A bookmark's name and label stay hidden.
+    EXPECT_EQ(text.count(QStringLiteral("Welcome to Pennyroll")), 1);
+    EXPECT_FALSE(text.contains(QStringLiteral("welcome")));
     EXPECT_FALSE(text.contains(QChar(0)));
     EXPECT_FALSE(text.contains(QChar(1)));
     EXPECT_TRUE(document->toHtml().contains(QStringLiteral("href=\"https://www.harrowmint.com\"")));
