@@ -341,6 +341,20 @@ TEST(RtfWriter, KnotsAreWrittenByKind) {
     EXPECT_TRUE(picture.match(body).hasMatch()) << body.toStdString();
 }
 
+TEST(RtfWriter, ARangeThatEndsInsideAParagraphWritesNoParagraphMark) {
+    DocPtr doc = ReadMini();
+    ASSERT_TRUE(doc);
+    const int32_t start = CpOf(doc.get(), QStringLiteral("to "));
+    const int32_t end = CpOf(doc.get(), QStringLiteral("ere."));
+    const QString body = Body(ExportRtf(DocRange{doc.get(), start, end}, std::nullopt, 1));
+    EXPECT_TRUE(
+        body.endsWith(QStringLiteral("\\f0\\fs24 to {\\field{\\*\\fldinst{HYPERLINK \"#target\"}}"
+                                     "{\\fldrslt Help}} h}\n")))
+        << body.toStdString();
+    EXPECT_FALSE(body.contains(QStringLiteral("\\par\n")));
+    EXPECT_FALSE(body.contains(QStringLiteral("\\sect")));
+}
+
 TEST(RtfWriter, AnRtfdFolderHoldsTheTextAndThePictures) {
     DocPtr doc = ReadMini();
     ASSERT_TRUE(doc);
