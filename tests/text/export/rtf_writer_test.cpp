@@ -372,6 +372,14 @@ TEST(RtfWriter, AnRtfdFolderHoldsTheTextAndThePictures) {
         EXPECT_FALSE(rtf.contains("pngblip"));
         EXPECT_TRUE(QFileInfo::exists(QDir(rtfd).filePath(QStringLiteral("Picture1.png"))));
         EXPECT_EQ(QDir(rtfd).entryList(QDir::Files).size(), 2);
+
+        // A folder that cannot be made is reported and leaves nothing.
+        const QString blocker = QDir(folderPath).filePath(QStringLiteral("plain-file"));
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        EXPECT_FALSE(WriteRtfdFolder(WholeText(doc.get()), blocker + QStringLiteral("/Copy.rtfd")));
+        EXPECT_EQ(QDir(folderPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
     }
     EXPECT_FALSE(QFileInfo::exists(folderPath));
 }
