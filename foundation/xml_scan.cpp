@@ -55,7 +55,20 @@ uint8_t FlagsOfSequence(const char* text, qsizetype size, int* length) {
 
 qsizetype Utf16Units(const char* text, qsizetype from, qsizetype to) {
     qsizetype units = 0;
-    for (qsizetype i = from; i < to; ++i) {
+    qsizetype i = from;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: every byte but a continuation byte starts a
+    // unit, and a four-byte lead starts two.
+    for (; i + 16 <= to; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i continuation = _mm_cmplt_epi8(chunk, _mm_set1_epi8(char(0xC0)));
+        const __m128i fourByteLead = _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8(char(0xEF))),
+                                                   _mm_cmplt_epi8(chunk, _mm_setzero_si128()));
+        units += 16 - __builtin_popcount(unsigned(_mm_movemask_epi8(continuation))) +
+                 __builtin_popcount(unsigned(_mm_movemask_epi8(fourByteLead)));
+    }
+#endif
+    for (; i < to; ++i) {
         const uint8_t byte = uint8_t(text[i]);
         units += (byte & 0xC0) != 0x80 ? (byte >= 0xF0 ? 2 : 1) : 0;
     }
