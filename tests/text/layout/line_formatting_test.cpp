@@ -362,3 +362,81 @@ TEST(LineSegments, FontsAndColoursOfRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeptRuns, ALinkShowsItsTextWhole) {
+    DocPtr doc = ReadMini();
+    ASSERT_TRUE(doc);
+    LineContext line(doc.get());
+    const int32_t welcome = CpOf(doc.get(), QStringLiteral("Welcome"));
+    const int32_t link = CpOf(doc.get(), QStringLiteral("Help")) - 9;
+    line.format(welcome, 400);
+    ASSERT_EQ(line.kinds(), (std::vector<uint32_t>{kRunText, kRunText, kRunText}));
+    EXPECT_NEAR((*line->runs)[1].width, Advance("Help"), 0.01);
+    EXPECT_EQ((*line->runs)[1].startCp, link);
+    EXPECT_NEAR(LineXFromCpCore(&line.get(), link, nullptr), Advance("Welcome to "), 0.01);
+}
+
+TEST(KeptRuns, SelectionHighlight) {
+    DocPtr doc = MakeDocument(kPlain, {QString()});
+    LineContext line(doc.get());
+    PaneRecord* pane = CurrentPane(doc.get());
+    pane->selection.cellAnchor = kNoIndex;
+    pane->selection.start = kBase + 6;
+    pane->selection.end = kBase + 10;
+    line.format(kBase, 400);
+    ASSERT_EQ(line->runs->front().kind, kRunSelection);
+    EXPECT_NEAR(line->runs->front().x, Advance("Alpha "), 0.01);
+    EXPECT_NEAR(line->runs->front().width, Advance("beta"), 0.01);
+    // A selection over the line feed is 12 points wider than the text.
+    pane->selection.end = kBase + 25;
+    line.format(kBase, 400);
+    ASSERT_EQ(line->runs->front().kind, kRunSelection);
+    EXPECT_NEAR(line->runs->front().width, Advance("beta gamma delta") + kEndMarkWidth, 0.01);
+    // Without keeping runs only the metrics remain.
+    LineContext metrics(doc.get(), kLayoutForCache);
+    metrics.format(kBase, 400);
+    EXPECT_TRUE(metrics->runs->empty());
+    EXPECT_EQ(metrics->endCp, kBase + 23);
+}
+
+TEST(KeptRuns, BackgroundFirstUnderlineOverTheText) {
+    const QString text = QStringLiteral("Plain marked plain\n\n");
+    DocPtr doc = MakeDocument(text, {QString()});
+    ASSERT_TRUE(doc);
+    doc.reset();
+    // Characters 6-12 in a record with a back colour.
+    const QString format =
+        QStringLiteral(
+            "<fonts><font>DejaVu Sans</font></fonts><properties>"
+            "<prop type=\"char\"><font>0</font><size>48</size></prop>"
+            "<prop type=\"char\"><font>0</font><size>48</size><back>{255, 255, 0}</back>"
+            "<underline>Single</underline></prop>"
+            "<prop type=\"para\"></prop></properties>"
+            "<char><run>0,0</run><run>%1,1</run><run>%2,0</run></char><para><run>0,2</run></para>"
+            "<styles><style name=\"Normal\" type=\"para\" bin=\"0\"><prop>2</prop><char>0</char>"
+            "<next>0</next></style></styles>")
+            .arg(kBase + 6)
+            .arg(kBase + 12);
+    doc = ReadDocument(WritePackage(QStringLiteral(u"\u0000T\u0001") + text,
+                                    QStringLiteral("<knot cp=\"0\" type=\"chapter\" kink=\"beg\"/>"
+                                                   "<knot cp=\"2\" type=\"chapter\" kink=\"end\"/>"),
+                                    format));
+    ASSERT_TRUE(doc);
+    LineContext line(doc.get());
+    line.format(kBase, 400);
+    ASSERT_FALSE(line->runs->empty());
+    const LineRun& highlight = line->runs->front();
+    ASSERT_EQ(highlight.kind, kRunHighlight);
+    EXPECT_EQ(highlight.data.highlight.fill, Kolor(0x6400FFFF));
+    EXPECT_NEAR(highlight.x, Advance("Plain "), 0.01);
+    EXPECT_NEAR(highlight.width, Advance("marked"), 0.01);
+    ASSERT_EQ(line.kinds(), (std::vector<uint32_t>{kRunHighlight, kRunText, kRunUnderline}));
+    const LineRun& underline = line->runs->back();
+    EXPECT_EQ(underline.data.underline.kind, 1);
+    EXPECT_NEAR(underline.x, highlight.x, 0.01);
+    EXPECT_NEAR(underline.width, highlight.width, 0.01);
+}
+
+}  // namespace
