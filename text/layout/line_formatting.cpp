@@ -2,6 +2,7 @@
 
 #include "foundation/char_types.h"
 #include "foundation/kernel.h"
+#include "foundation/kl_array_cp.h"
 #include "foundation/log_entry.h"
 #include "text/layout/line_segments.h"
 #include "text/layout/line_state.h"
@@ -701,6 +702,35 @@ void AddSelectionRun(FormatLineContext* c, LineState* s) {
     AddRun(c, run);
 }
 
+// Each entry of the document's found ranges is a cp with its length.
+void AddFoundRuns(FormatLineContext* c) {
+    const KLArrayCP* found = c->doc->foundRanges;
+    if (!found || found->count() == 0) {
+        return;
+    }
+    int64_t i = std::max<int64_t>(std::min(found->indexOfCp(c->startCp), found->count() - 1), 0);
+    for (; i < found->count(); ++i) {
+        uint32_t length = 0;
+        const int32_t cp = found->cpGetEntry(&length, i);
+        if (cp >= c->endCp) {
+            break;
+        }
+        const int32_t end = cp + int32_t(length);
+        if (end <= c->startCp) {
+            continue;
+        }
+        const int32_t start = std::max(cp, c->startCp);
+        const float x = LineXFromCpCore(c, start, nullptr);
+        float width = LineXFromCpCore(c, end, nullptr) - x;
+        if (end >= c->endCp && IsBreakReason(c->endReason)) {
+            width += kEndMarkWidth;
+        }
+        if (width > 0) {
+            AddRun(c, MakeRun(kRunFound, 0, start, std::min(end, c->endCp), x, width));
+        }
+    }
+}
+
 bool SameKindData(const LineRun& a, const LineRun& b) {
     return std::memcmp(a.data.bytes, b.data.bytes, sizeof a.data.bytes) == 0;
 }
@@ -931,6 +961,7 @@ void FormatLine(int32_t startCp, int32_t width, FormatLineContext* c) {
         ReleaseLineRuns(c);
         return;
     }
+    AddFoundRuns(c);
     AddSelectionRun(c, s);
     PositionRuns(c, s, leftXBeforeAlign, xBeforeBorder);
 }

@@ -2,6 +2,7 @@
 // Every expected width comes from the typesetter's own measure of the
 // pinned font, never from pixel numbers.
 #include "foundation/font_helpers.h"
+#include "foundation/kl_array_cp.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "text/layout/font_names.h"
 #include "text/layout/line_segments.h"
@@ -437,6 +438,109 @@ TEST(KeptRuns, BackgroundFirstUnderlineOverTheText) {
     EXPECT_EQ(underline.data.underline.kind, 1);
     EXPECT_NEAR(underline.x, highlight.x, 0.01);
     EXPECT_NEAR(underline.width, highlight.width, 0.01);
+}
+
+}  // namespace
+
+namespace {
+
+// The text after the chapter in one character record with the given atoms
+// from the cp on.
+DocPtr StyledFrom(const QString& text, int32_t from, const QString& charAtoms) {
+    const QString format =
+        QStringLiteral(
+            "<fonts><font>DejaVu Sans</font></fonts><properties>"
+            "<prop type=\"char\"><font>0</font><size>48</size></prop>"
+            "<prop type=\"char\"><font>0</font><size>48</size>%1</prop>"
+            "<prop type=\"para\"></prop></properties>"
+            "<char><run>0,0</run><run>%2,1</run></char><para><run>0,2</run></para>"
+            "<styles><style name=\"Normal\" type=\"para\" bin=\"0\"><prop>2</prop><char>0</char>"
+            "<next>0</next></style></styles>")
+            .arg(charAtoms)
+            .arg(kBase + from);
+    return ReadDocument(WritePackage(QStringLiteral(u"\u0000T\u0001") + text,
+                                     QStringLiteral("<knot cp=\"0\" type=\"chapter\" kink=\"beg\"/>"
+                                                    "<knot cp=\"2\" type=\"chapter\" kink=\"end\"/>"),
+                                     format));
+}
+
+TEST(CharacterRuns, CaseAndSizeOfTheText) {
+    struct Case {
+        const char* atoms;
+        const char* shown;
+        double points;
+    };
+    const Case cases[] = {
+        {"<caps>upper</caps>", "ab CDE FGH", 12},
+        {"<caps>lower</caps>", "ab cde fgh", 12},
+        {"<caps>first</caps>", "ab Cde Fgh", 12},
+        {"<caps>small</caps>", "ab CDE FGH", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atoms);
+        // The record starts inside a word: "ab " stays as it is.
+        DocPtr doc = StyledFrom(QStringLiteral("ab cDe fGh\n\n"), 3, QLatin1String(c.atoms));
+        ASSERT_TRUE(doc);
+        LineContext line(doc.get());
+        line.format(kBase, 400);
+        const QString shown = QLatin1String(c.shown);
+        const double expected =
+            c.points == 12 ? Advance(shown) : Advance(shown.left(3)) + Advance(shown.mid(3), c.points);
+        double width = 0;
+        for (const LineRun& run : *line->runs) {
+            width += run.kind == kRunText ? run.width : 0;
+        }
+        EXPECT_NEAR(width, expected, 0.02);
+    }
+}
+
+TEST(CharacterRuns, BaselineShiftStartsASegmentAndMovesTheLine) {
+    DocPtr doc = StyledFrom(QStringLiteral("Base raised\n\n"), 5, QStringLiteral("<sub>-38100</sub>"));
+    ASSERT_TRUE(doc);
+    LineContext line(doc.get());
+    line.format(kBase, 400);
+    ASSERT_EQ(line.kinds(), (std::vector<uint32_t>{kRunText, kRunText}));
+    EXPECT_FLOAT_EQ((*line->runs)[1].data.text.baselineShift, -3.0f);
+    EXPECT_NEAR(line->baseline, EngineFont(kFamily, 12).ascent() + 3.0, 0.01);
+}
+
+TEST(CharacterRuns, RunsNeverSpanMoreThan256Cps) {
+    const QString word = QString(600, QLatin1Char('x'));
+    DocPtr doc = MakeDocument(word + QStringLiteral("\n\n"), {QString()});
+    ASSERT_TRUE(doc);
+    LineContext line(doc.get());
+    line.format(kBase, 100000);
+    EXPECT_EQ(line->endCp, kBase + 512);
+    EXPECT_EQ(line->endReason, kEndItemLimit);
+}
+
+TEST(KeptRuns, FoundRangesAndMarks) {
+    DocPtr doc = MakeDocument(kPlain, {QString()});
+    ASSERT_TRUE(doc);
+    const uint32_t length = 5;
+    ASSERT_TRUE(doc->foundRanges->insertEntry(&length, 0, kBase + 11));
+    PaneRecord* pane = CurrentPane(doc.get());
+    pane->showMarks = 1;
+    LineContext line(doc.get());
+    line.format(kBase, 400);
+    int marks = 0;
+    const LineRun* found = nullptr;
+    for (const LineRun& run : *line->runs) {
+        marks += run.kind == kRunMark;
+        if (run.kind == kRunFound) {
+            found = &run;
+        }
+    }
+    // Three spaces and the line feed.
+    EXPECT_EQ(marks, 4);
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(found->x, Advance("Alpha beta "), 0.01);
+    EXPECT_NEAR(found->width, Advance("gamma"), 0.01);
+    const LineRun& last = line->runs->back();
+    ASSERT_EQ(last.kind, kRunMark);
+    EXPECT_EQ(last.data.mark.code, u'\n');
+    EXPECT_FLOAT_EQ(last.width, kEndMarkWidth);
+    EXPECT_NEAR(last.x, Advance("Alpha beta gamma delta"), 0.01);
 }
 
 }  // namespace
