@@ -216,6 +216,17 @@ void FetchParagraph(FormatLineContext* c, LineState* s, int32_t cp, PropsRecord*
     AdjustParaProps(c, s);
 }
 
+// A chapter-by-chapter pane shows the chapter of the line while it is laid
+// out.
+uint32_t ChapterIndexOf(DocRecord* doc, int32_t cp) {
+    const KLArrayCP* chapters = doc->chapterCps;
+    const int64_t count = chapters ? chapters->count() : 0;
+    if (count == 0) {
+        return kNoIndex;
+    }
+    return uint32_t(std::max<int64_t>(std::min(chapters->indexOfCp(cp), count - 1), 0));
+}
+
 bool HasPagination(const ParaProps& para) {
     return para.keepNext || para.keep || para.topOfPage || para.bottomOfPage;
 }
@@ -251,6 +262,10 @@ void SetUpLine(FormatLineContext* c, LineState* s, int32_t startCp, int32_t widt
     c->drawAllLines = pane->drawAllLines;
     s->drawAllLines = pane->drawAllLines != 0;
     s->nextMarkCp = doc->totalLength;
+    s->markLimit = kNoCp;
+    if (!s->drawAllLines && doc->active && (c->flags & kKeepRuns) && !(c->flags & kDragImage)) {
+        s->nextMarkCp = NextMarkBoundary(doc, startCp);
+    }
     c->darkText = c->whitePaper = 0;
     if (!s->drawAllLines && g_darkMode && g_lumovexConfig.bytes[18]) {
         c->darkText = 1;
@@ -574,9 +589,12 @@ void Justify(FormatLineContext* c, LineState* s) {
     for (size_t i = from; i < c->runs->size(); ++i) {
         const LineRun& run = (*c->runs)[i];
         if (run.kind == kRunText) {
-            total += run.width - run.data.text.trailingWhitespace;
+            total += run.width;
             last = int32_t(i);
         }
+    }
+    if (last >= 0) {
+        total -= (*c->runs)[size_t(last)].data.text.trailingWhitespace;
     }
     if (last < 0 || total <= 0) {
         return;
@@ -918,7 +936,21 @@ void UpdateLineHeight(LineState* s, const LineRun& segment) {
     s->descent = std::max(s->descent, descent);
 }
 
+void FormatLineInPane(int32_t startCp, int32_t width, FormatLineContext* c);
+
 void FormatLine(int32_t startCp, int32_t width, FormatLineContext* c) {
+    PaneRecord* pane = c->pane;
+    if (pane->displayMode != 3) {
+        FormatLineInPane(startCp, width, c);
+        return;
+    }
+    const uint32_t saved = pane->chapterIndex;
+    pane->chapterIndex = ChapterIndexOf(c->doc, startCp);
+    FormatLineInPane(startCp, width, c);
+    pane->chapterIndex = saved;
+}
+
+void FormatLineInPane(int32_t startCp, int32_t width, FormatLineContext* c) {
     LineState state;
     LineState* s = &state;
     PropsRecord paraRecord;

@@ -544,3 +544,57 @@ TEST(KeptRuns, FoundRangesAndMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeptRuns, MarkedRangesAreUnderlinedWhileTheDocumentIsActive) {
+    DocPtr doc = MakeDocument(kPlain, {QString()});
+    ASSERT_TRUE(doc);
+    const uint32_t length = 4;
+    ASSERT_TRUE(doc->markRuns2->insertEntry(&length, 0, kBase + 6));
+    LineContext line(doc.get());
+    line.format(kBase, 400);
+    EXPECT_EQ(line.kinds(), std::vector<uint32_t>{kRunText});
+    doc->active = 1;
+    line.format(kBase, 400);
+    ASSERT_EQ(line.kinds(), (std::vector<uint32_t>{kRunText, kRunUnderline}));
+    const LineRun& marked = line->runs->back();
+    EXPECT_EQ(marked.data.underline.kind, 8);
+    EXPECT_EQ(marked.startCp, kBase + 6);
+    EXPECT_EQ(marked.endCp, kBase + 10);
+    EXPECT_NEAR(marked.x, Advance("Alpha "), 0.01);
+    EXPECT_NEAR(marked.width, Advance("beta"), 0.01);
+    // The text stays one segment.
+    EXPECT_NEAR((*line->runs)[0].width, Advance("Alpha beta gamma delta"), 0.01);
+}
+
+TEST(FormatLine, KinksShowAsWideSpacesWhenAllTextIsVisible) {
+    DocPtr doc = ReadMini();
+    ASSERT_TRUE(doc);
+    CurrentPane(doc.get())->allTextVisible = 1;
+    LineContext line(doc.get());
+    const int32_t picture = CpOf(doc.get(), QStringLiteral("Picture"));
+    line.format(picture, 400);
+    ASSERT_GE(line->runs->size(), 2u);
+    EXPECT_EQ((*line->runs)[1].kind, kRunText);
+    EXPECT_EQ((*line->runs)[1].startCp, picture + 8);
+    EXPECT_FLOAT_EQ((*line->runs)[1].width, 20.0f);
+    EXPECT_NEAR((*line->runs)[2].x, Advance("Picture ") + 20.0, 0.01);
+}
+
+TEST(FormatLine, AChapterPaneLaysOutInTheLinesChapter) {
+    DocPtr doc = ReadMini();
+    ASSERT_TRUE(doc);
+    PaneRecord* pane = CurrentPane(doc.get());
+    pane->displayMode = 3;
+    pane->chapterIndex = 0;
+    LineContext line(doc.get());
+    const int32_t before = CpOf(doc.get(), QStringLiteral("Before"));
+    line.format(before, 400);
+    EXPECT_GT(line->endCp, before);
+    EXPECT_EQ(pane->chapterIndex, 0u);
+    EXPECT_LT(line->scanStart, before);
+    EXPECT_GE(line->scanEnd, line->endCp);
+}
+
+}  // namespace
