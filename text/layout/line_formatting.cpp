@@ -247,7 +247,7 @@ void SetUpLine(FormatLineContext* c, LineState* s, int32_t startCp, int32_t widt
     c->lookAhead = 0;
     c->rowBeginCp = kNoCp;
     std::memset(&c->border, 0, sizeof c->border);
-    std::memset(static_cast<void*>(s), 0, sizeof *s);
+    *s = LineState{};
     s->lastChar = u' ';
     s->openSegment = -1;
     s->skipTarget = kNoCp;

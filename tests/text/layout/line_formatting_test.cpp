@@ -3,6 +3,7 @@
 // pinned font, never from pixel numbers.
 #include "foundation/font_helpers.h"
 #include "foundation/kl_array_cp.h"
+#include "platform/system_colors.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "text/layout/font_names.h"
 #include "text/layout/line_segments.h"
@@ -595,6 +596,23 @@ TEST(FormatLine, AChapterPaneLaysOutInTheLinesChapter) {
     EXPECT_EQ(pane->chapterIndex, 0u);
     EXPECT_LT(line->scanStart, before);
     EXPECT_GE(line->scanEnd, line->endCp);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LineSegments, AutomaticBlackFollowsTheDarkTextMark) {
+    CharProps props{};
+    props.size = 48;
+    props.color = kBlackKolor;
+    EXPECT_FALSE(StyleForProperties(props).color.isValid());
+    props.spare0 = 1;
+    EXPECT_EQ(StyleForProperties(props).color, NamedSystemColor(SystemColorRole::Text, true));
+    props.color = kLinkKolor;
+    EXPECT_EQ(StyleForProperties(props).color, NamedSystemColor(SystemColorRole::Link, true));
+    props.spare0 = 0;
+    EXPECT_EQ(StyleForProperties(props).color, ColorFromKolor(kLinkKolor));
 }
 
 }  // namespace
