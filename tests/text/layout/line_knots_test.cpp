@@ -160,3 +160,36 @@ TEST(TabWords, PositionsAreClampedNotWrapped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LinePictures, ABorderWidensThePictureAndIsRecorded) {
+    PictureFixture fixture({40, 20}, 0);
+    DocRecord* doc = fixture.doc.get();
+    PropsRecord frame = EmptyPropsRecord(kFrameKind);
+    frame.frame.border.kind = 7;
+    frame.frame.border.width = kPoint;
+    frame.frame.border.offset = kPoint;
+    frame.frame.border.lineColor = kBlackKolor;
+    frame.frame.border.innerColor = kNoKolor;
+    frame.frame.border.backColor = kNoKolor;
+    const uint32_t index = IndexForProperties(doc, &frame);
+    ASSERT_NE(index, kNoIndex);
+    KnotRecord knot;
+    FetchKnot(doc, fixture.cp, &knot);
+    KnotEntry kink = knot.entry;
+    kink.propsIndex = index;
+    kink.value2 = 1;  // hangs below the baseline
+    std::memcpy(doc->knots->entryAtIndex(knot.entryIndex), &kink, sizeof kink);
+    LineContext line(doc);
+    const LineRun* run = fixture.pictureRun(line, 400);
+    ASSERT_TRUE(run);
+    EXPECT_FLOAT_EQ(run->width, 44.0f);
+    EXPECT_FLOAT_EQ(run->data.picture.borderAllowance, 4.0f);
+    EXPECT_FLOAT_EQ(run->data.picture.height, 20.0f);
+    // Only the descent grows: the baseline stays where the text puts it.
+    EXPECT_NEAR(line->baseline, EngineFont(kFamily, 12).ascent(), 0.01);
+    EXPECT_GE(line->height, 24.0f);
+}
+
+}  // namespace
