@@ -490,6 +490,24 @@ void ExpandDocRange(DocRange* range, int32_t mode) {
     range->end = std::max(range->end, para.end);
 }
 
+namespace {
+
+// Makes the range one run of the property index.
+bool SetRun(const DocRange* range, uint32_t kind, uint32_t propIndex) {
+    int64_t endIndex = 0;
+    const uint32_t startIndex = SplitRuns(range, kind, &endIndex, propIndex);
+    if (startIndex == kNoIndex) {
+        return false;
+    }
+    if (endIndex > int64_t(startIndex) + 1) {
+        KLArrayCP* runs = kind == kParaKind ? range->doc->paraRuns : range->doc->charRuns;
+        runs->deleteEntries(endIndex - startIndex - 1, startIndex + 1);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ApplyPropsToRange(DocRange* range, PropsRecord* props) {
     if (!IsRangeInText(range) || (props->kind != kCharKind && props->kind != kParaKind)) {
         return false;
@@ -513,21 +531,21 @@ bool ApplyPropsToRange(DocRange* range, PropsRecord* props) {
         if (piece.start >= piece.end) {
             continue;
         }
-        uint32_t pieceIndex = index;
-        if (keepFonts) {
-            PropsRecord run;
-            FetchCharProps(doc, piece.start, nullptr, &run);
-            PropsRecord withFont = *props;
-            withFont.character.font = run.character.font;
-            pieceIndex = IndexForProperties(doc, &withFont);
-        }
-        int64_t endIndex = 0;
-        const uint32_t startIndex =
-            pieceIndex == kNoIndex ? kNoIndex : SplitRuns(&piece, kind, &endIndex, pieceIndex);
-        ok = startIndex != kNoIndex;
-        if (ok && endIndex > int64_t(startIndex) + 1) {
-            KLArrayCP* runs = kind == kParaKind ? doc->paraRuns : doc->charRuns;
-            runs->deleteEntries(endIndex - startIndex - 1, startIndex + 1);
+        // Keeping fonts, each run of the piece keeps its own.
+        for (int32_t cp = piece.start; ok && cp < piece.end;) {
+            DocRange part{doc, cp, piece.end};
+            uint32_t partIndex = index;
+            if (keepFonts) {
+                DocRange run;
+                PropsRecord current;
+                FetchCharProps(doc, cp, &run, &current);
+                part.end = std::clamp(run.end, cp + 1, piece.end);
+                PropsRecord withFont = *props;
+                withFont.character.font = current.character.font;
+                partIndex = IndexForProperties(doc, &withFont);
+            }
+            ok = partIndex != kNoIndex && SetRun(&part, kind, partIndex);
+            cp = part.end;
         }
     }
     InvalText(range, false);
