@@ -277,29 +277,33 @@ bool CopyPiece(CopyState& state, DocRange* target, const DocRange& piece, DocRan
            CopyProperties(state, destStart, piece, true) && CopyProperties(state, destStart, piece, false);
 }
 
-// Copies the whole source range into target; inserted gets what was put in.
+// Copies the whole source range in place of target; inserted gets what was
+// put in. The copy goes in before the target's text, which is removed only
+// once the copy is whole, so that a failed step leaves the text as it was.
 bool CopySource(CopyState& state, DocRange target, DocRange source, DocRange* inserted) {
     DocRecord* dest = state.dest;
+    const int32_t targetLength = target.end - target.start;
     *inserted = DocRange{dest, target.start, target.start};
     LiveRangeGuard sourceGuard(&source);
-    bool replaced = false;
     DocRange piece;
     while (source.start < source.end && NextEditRange(&source, &piece, nullptr, 1)) {
         if (piece.start >= piece.end) {
             continue;
         }
-        DocRange at = replaced ? DocRange{dest, inserted->end, inserted->end} : target;
+        DocRange at{dest, inserted->end, inserted->end};
         DocRange result{dest, at.start, at.start};
         if (!CopyPiece(state, &at, piece, &result)) {
             DocRange undo{dest, inserted->start, std::max(inserted->end, result.end)};
-            ReplaceRangeSimple(&undo, nullptr, nullptr, 0);
+            if (undo.end > undo.start) {
+                ReplaceRangeSimple(&undo, nullptr, nullptr, 0);
+            }
             return false;
         }
-        replaced = true;
         inserted->end = result.end;
     }
-    if (!replaced && target.end > target.start) {
-        return ReplaceRangeSimple(&target, nullptr, nullptr, 0);
+    if (targetLength > 0) {
+        DocRange old{dest, inserted->end, inserted->end + targetLength};
+        return ReplaceRangeSimple(&old, nullptr, nullptr, 0);
     }
     return true;
 }

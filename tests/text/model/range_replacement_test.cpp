@@ -11,7 +11,11 @@
 #include "text/model/live_ranges.h"
 #include "text/model/properties.h"
 #include "text/model/range_copy.h"
+#include "text/model/style_editing.h"
+#include "text/model/styles.h"
 #include "text/model/text_store.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -290,4 +294,73 @@ TEST(RangeReplacement, BookmarksAfterAClashKeepTheirGuidEntries) {
     const uint32_t original = BookmarkIndexForGuidIndex(d, 0);
     EXPECT_EQ(original, 2u);
     EXPECT_EQ(BookmarkGuid(d, original), QStringLiteral("bm-guid-1"));
+}
+
+TEST(RangeReplacement, BadInputLeavesTheDocumentAsItWas) {
+    DocPtr source = ReadMini();
+    // A picture knot that names no picture makes copying it fail midway.
+    const int64_t pictureEntry = source->knots->indexOfCp(149);
+    static_cast<KnotEntry*>(source->knots->entryAtIndex(pictureEntry))->value = 99;
+    const struct {
+        const char* name;
+        std::function<bool(DocRecord*)> call;  // true when the call reported success
+    } cases[] = {
+        {"a copy whose picture cannot be copied",
+         [&](DocRecord* d) {
+             DocRange dest{d, 24, 28};
+             DocRange from{source.get(), 141, 155};
+             return ReplaceRangeCore(&dest, &from, false);
+         }},
+        {"a copy into a point whose picture cannot be copied",
+         [&](DocRecord* d) {
+             DocRange dest{d, 205, 205};
+             DocRange from{source.get(), 100, 167};
+             return ReplaceRangeCore(&dest, &from, false);
+         }},
+        {"a property record of the wrong kind",
+         [](DocRecord* d) {
+             PropsRecord table;
+             SetDefaultProperties(d, kTableKind, &table);
+             DocRange range{d, 24, 28};
+             return ApplyPropsToRange(&range, &table);
+         }},
+        {"an unknown built-in style id",
+         [](DocRecord* d) {
+             DocRange range{d, 24, 28};
+             return ForceRangeToStyleId(&range, 99) != kNoIndex;
+         }},
+        {"an unknown style index",
+         [](DocRecord* d) {
+             const DocRange range{d, 24, 28};
+             return ApplyParaStyle(&range, 999);
+         }},
+        {"a range copy of a range outside the text",
+         [](DocRecord* d) {
+             DocRange range{d, 200, 900};
+             DocRecord* copy = NewDocWithRangeCopy(&range, kObjectDoc);
+             DestroyDocument(copy);
+             return copy != nullptr;
+         }},
+        {"an update of Normal's character kind",
+         [](DocRecord* d) {
+             StyleRecord normal;
+             GetStyleRecord(d, 0, &normal);
+             PropsRecord props;
+             SetDefaultProperties(d, kCharKind, &props);
+             PropsRecord none = EmptyPropsRecord(kNoKind);
+             return UpdateStyle(d, 0, kCharKind, normal, normal, &props, &none);
+         }},
+    };
+    for (const auto& c : cases) {
+        DocPtr doc = ReadMini();
+        DocRecord* d = doc.get();
+        const Snapshot before(d);
+        const int64_t styles = d->styles->count();
+        const uint32_t defers = DeferStatusRecord().count;
+        EXPECT_FALSE(c.call(d)) << c.name;
+        EXPECT_TRUE(Snapshot(d) == before) << c.name;
+        EXPECT_EQ(d->styles->count(), styles) << c.name;
+        EXPECT_EQ(DeferStatusRecord().count, defers) << c.name;
+        EXPECT_EQ(CheckDocumentConsistency(d), "") << c.name;
+    }
 }
