@@ -33,6 +33,33 @@ constexpr char16_t kDefaultBullet = 0x2022;
 const QString kRefusalTitle = QStringLiteral("I can't insert a list there.");
 
 using Markers = std::array<ListMarker, 9>;
+using Counters = std::array<int32_t, 9>;
+
+// The running counts after the cache entry last numbered, so that markers
+// asked in order cost one step each. Any change of a numbering cache
+// forgets it.
+struct NumberingMemo {
+    const KLArrayCP* cache = nullptr;
+    int32_t listBegin = -1;
+    int64_t index = -1;
+    uint64_t generation = 0;
+    Counters running{};
+};
+
+uint64_t g_numberingGeneration = 1;
+NumberingMemo g_memo;
+
+// Counts entry levels forward: an entry of level L counts at L and restarts
+// the deeper levels.
+void CountEntry(Counters& running, int32_t level) {
+    if (level < 1 || level > 9) {
+        return;
+    }
+    ++running[level - 1];
+    for (int l = level; l < 9; ++l) {
+        running[l] = 0;
+    }
+}
 
 Markers CompletedMarkers(const ListProps& props) {
     Markers markers;
@@ -84,6 +111,7 @@ KnotEntry* ListEntryAt(DocRecord* doc, int32_t listBegin) {
 
 // Rebuilds the cache entries of the list's paragraphs.
 void RenumberList(DocRecord* doc, PaneRecord* pane, KLArrayCP* cache, const DocRange& list) {
+    ListNumberingChanged();
     const int32_t first = list.start + 1;
     const int32_t endMark = list.end - 1;
     int32_t cp = first;
@@ -247,7 +275,12 @@ bool FetchList(DocRecord* doc, int32_t cp, KnotRecord* knot, ListProps* listProp
     return out->entryIndex >= 0;
 }
 
+void ListNumberingChanged() {
+    ++g_numberingGeneration;
+}
+
 void InvalListCache(const DocRange* range) {
+    ListNumberingChanged();
     DocRecord* doc = range->doc;
     KLArrayCP* cache = doc->listNumberCache;
     int32_t handledEnd = -1;
@@ -313,16 +346,24 @@ std::optional<QString> ListEntryMarker(DocRecord* doc, PaneRecord* pane, KLArray
         }
         RenumberList(doc, pane, cache, list.range);
     }
-    std::array<int32_t, 9> counters;
-    counters.fill(1);
-    uint32_t tracked = level + 1;
-    for (int64_t i = FirstAtOrAfter(cache, key) - 1; i >= 0 && cache->cpAtIndex(i) > listBeginCp; --i) {
-        const int32_t value = CacheValue(cache, i);
-        if (value == int32_t(tracked)) {
-            ++counters[tracked - 1];
-        } else if (value >= 1 && value < int32_t(tracked)) {
-            tracked = uint32_t(value);
+    // Each counter is 1 plus the earlier siblings on the path up to level 1.
+    const int64_t ownIndex = FirstAtOrAfter(cache, key);
+    const bool follows = g_memo.cache == cache && g_memo.listBegin == listBeginCp &&
+                         g_memo.generation == g_numberingGeneration && g_memo.index < ownIndex;
+    int64_t from = follows ? g_memo.index + 1 : ownIndex;
+    Counters running = follows ? g_memo.running : Counters{};
+    if (!follows) {
+        while (from > 0 && cache->cpAtIndex(from - 1) > listBeginCp) {
+            --from;
         }
+    }
+    for (int64_t i = from; i <= ownIndex && i < cache->count(); ++i) {
+        CountEntry(running, CacheValue(cache, i));
+    }
+    g_memo = NumberingMemo{cache, listBeginCp, ownIndex, g_numberingGeneration, running};
+    Counters counters;
+    for (int l = 0; l < 9; ++l) {
+        counters[l] = std::max(running[l], 1);
     }
     QString text;
     const uint32_t firstShown = showAll ? 0 : level;

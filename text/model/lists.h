@@ -31,6 +31,8 @@ bool DeleteList(DocRecord* doc);
 // items with their parent (stopLevel 255 at the outermost call).
 void ChangeIndent(DocRecord* doc, int32_t* position, int32_t limit, int32_t selectionEnd, bool deeper,
                   uint32_t stopLevel);
+// A numbering cache changed: markers are counted afresh.
+void ListNumberingChanged();
 // Marks the numbering of every list the range touches stale.
 void InvalListCache(const DocRange* range);
 // The list knot around cp and, when asked, its ListProps; false outside

@@ -8,6 +8,7 @@
 #include "text/model/deferred_display.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/lists.h"
 #include "text/model/live_ranges.h"
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
@@ -398,6 +399,7 @@ bool ReplaceRangeSimple(DocRange* range, DocRange* resultRange, const char16_t* 
         DeleteAndShift(edit, static_cast<KLArrayCP*>(spare), false, delta);
     }
     DeleteAndShift(edit, doc->listNumberCache, false, delta);
+    ListNumberingChanged();
     if (staleStart) {
         MarkCacheEntryStale(doc->listNumberCache, edit.start);
     }
