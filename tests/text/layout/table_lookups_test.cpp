@@ -1,4 +1,4 @@
-#include "text/layout/table_lookups.h"
+#include "text/layout/table_geometry.h"
 
 #include "tests/text/support/document_consistency.h"
 #include "tests/text/support/mini_document.h"
@@ -119,9 +119,9 @@ TEST(TableLookups, IndentsAndRowNumbers) {
     EXPECT_EQ(last.bottom, 0);
     EXPECT_EQ(last.top, 2);
 
-    int32_t count = 0;
-    EXPECT_EQ(ApproximateRowNumber(table.range, first.range, props, 121, 141, &count), 0);
-    EXPECT_EQ(count, 2);
-    EXPECT_EQ(ApproximateRowNumber(table.range, second.range, props, 121, 141, &count), 1);
-    EXPECT_EQ(count, 2);  // the last row
+    uint32_t count = 0;
+    EXPECT_EQ(ApproximateRowNumber(table.range, first.range, props, 121, 141, &count), 0u);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(ApproximateRowNumber(table.range, second.range, props, 121, 141, &count), 1u);
+    EXPECT_EQ(count, 2u);  // the last row
 }
