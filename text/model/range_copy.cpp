@@ -52,8 +52,8 @@ uint16_t StyleOf(const PropsRecord& record) {
 }
 
 struct CopyState {
-    DocRecord* dest;
-    DocRecord* source;
+    DocRecord* dest = nullptr;
+    DocRecord* source = nullptr;
     bool stylesChanged = false;
     std::map<uint32_t, uint32_t> pictures;  // source picture index -> dest
 };
@@ -406,7 +406,9 @@ bool ReplaceRangeCore(DocRange* dest, DocRange* source, bool force) {
     LiveRangeGuard destGuard(dest, kLiveRangeBeingEdited);
     const DocRange stale{doc, dest->start, std::max(dest->end, dest->start + 1)};
     InvalListCache(&stale);
-    CopyState state{doc, hasSource ? source->doc : nullptr};
+    CopyState state;
+    state.dest = doc;
+    state.source = hasSource ? source->doc : nullptr;
     DocRange inserted{doc, dest->start, dest->start};
     bool ok = true;
     if (force) {

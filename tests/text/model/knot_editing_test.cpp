@@ -50,7 +50,6 @@ TEST(KnotEditing, ALinkInsertedAroundTextGetsItsThreeMarks) {
 
 TEST(KnotEditing, KnotsInsertedAtAPointLeaveBookmarksAndTables) {
     DocPtr doc = ReadMini();
-    DocRecord* d = doc.get();
     const struct {
         const char* name;
         int32_t point;
