@@ -300,6 +300,40 @@ TEST(ContinuousLayout, LineStartsByMode) {
     }
 }
 
+TEST(ContinuousLayout, ATableRowIsOneLine) {
+    DraftPane view(ReadMini());
+    DocRecord* doc = view.doc.get();
+    DocRange table;
+    int32_t tableCp = -1;
+    for (int32_t cp = 0; cp < doc->totalLength && tableCp < 0; ++cp) {
+        if (CpIsWithinKnot(doc, cp, kKnotTable, &table)) {
+            tableCp = cp;
+        }
+    }
+    ASSERT_GE(tableCp, 0);
+    DocRange firstRow;
+    ASSERT_TRUE(CpIsWithinKnot(doc, table.start + 1, kKnotRow, &firstRow));
+    const int32_t secondRow = firstRow.end;
+    ASSERT_LT(secondRow, table.end - 1);
+    EXPECT_EQ(DraftLineStart(doc, view.pane, firstRow.start + 2, kLineStartOfCp), table.start);
+    EXPECT_EQ(DraftLineStart(doc, view.pane, secondRow + 1, kLineStartOfCp), secondRow);
+    EXPECT_EQ(DraftLineStart(doc, view.pane, secondRow + 1, kNextLineStart), table.end - 1);
+    EXPECT_EQ(DraftLineStart(doc, view.pane, secondRow + 1, kLineTextEnd), table.end - 2);
+
+    g_viewHeight = 400;
+    view.pane->firstVisibleCp = table.start;
+    view.draw();
+    EXPECT_EQ(view.key(1), secondRow);
+    EXPECT_EQ(view.entry(0).lineKind, kTableRowLine);
+    ScrollVertDraft(doc, view.pane, 1, kScrollByLine);
+    EXPECT_EQ(view.pane->firstVisibleCp, secondRow);
+    view.draw();
+    g_laidOut.clear();
+    ScrollVertDraft(doc, view.pane, -1, kScrollByLine);
+    EXPECT_EQ(view.pane->firstVisibleCp, table.start);
+    EXPECT_GE(view.lowestLaidOut(), table.start);
+}
+
 TEST(ContinuousLayout, LinesPrependedStopAtTheFirstCachedLine) {
     DraftPane view(ParagraphsDocument());
     g_viewHeight = 4.5 * LineHeight();
