@@ -212,7 +212,8 @@ void PRDocument::readStrings(KLXmlDecoder& decoder, RegisterKey listKey, Registe
                              QStringList* strings) {
     while (register_xml::Next(decoder) && !IsClosing(decoder, listKey)) {
         if (decoder.key() == entryKey && decoder.startTag()) {
-            strings->append(cleanUp(Text(decoder)).value_or(QStringLiteral("")));
+            strings->append(
+                register_xml::BoundedText(decoder, cleanUp(Text(decoder)).value_or(QStringLiteral(""))));
         }
     }
 }

@@ -1,5 +1,8 @@
 #include "register/file/register_xml.h"
 
+#include "foundation/log_entry.h"
+#include "register/model/transaction.h"
+
 KLXmlKeyTablePtr g_pennyrollDecoder;
 
 namespace register_xml {
@@ -21,6 +24,12 @@ NestingCheck::NestingCheck(KLXmlDecoder& decoder) : decoder_(decoder), previous_
 
 NestingCheck::~NestingCheck() {
     g_activeCheck = previous_;
+    if (cutTexts_ > 0) {
+        LogString(
+            QStringLiteral("%1 descriptions or memos longer than %2 characters were cut to that length.")
+                .arg(cutTexts_)
+                .arg(kMaxTextLength));
+    }
 }
 
 NestingCheck* NestingCheck::active(const KLXmlDecoder& decoder) {
@@ -45,6 +54,18 @@ bool NestingCheck::follow() {
         open_.empty() ? QStringLiteral("The element \"%1\" is closed but was never opened.").arg(*name)
                       : QStringLiteral("The element \"%1\" is closed as \"%2\".").arg(*open_.back(), *name));
     return false;
+}
+
+QString BoundedText(const KLXmlDecoder& decoder, QString text) {
+    if (text.size() <= kMaxTextLength) {
+        return text;
+    }
+    const bool splitsPair = text[kMaxTextLength - 1].isHighSurrogate();
+    text.truncate(kMaxTextLength - (splitsPair ? 1 : 0));
+    if (NestingCheck* check = NestingCheck::active(decoder)) {
+        check->countCutText();
+    }
+    return text;
 }
 
 void InstallPennyrollDecoder() {
