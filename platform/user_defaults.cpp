@@ -3,8 +3,44 @@
 #include "platform/bundle_info.h"
 #include "platform/lenient_number.h"
 #include "platform/linux_paths.h"
+#include "platform/settings_value_check.h"
+#include "platform/system_log.h"
 
+#include <QFile>
+#include <QSaveFile>
 #include <QSettings>
+
+namespace {
+
+// Qt's reader trusts the counts inside structured values; a damaged one
+// would cost gigabytes at the first read, so such entries leave the file
+// before Qt sees it.
+void RemoveDamagedValues(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    QStringList dropped;
+    const QByteArray cleaned = settings_check::WithoutDamagedValues(file.readAll(), &dropped);
+    file.close();
+    if (dropped.isEmpty()) {
+        return;
+    }
+    QSaveFile replacement(path);
+    if (replacement.open(QIODevice::WriteOnly) && replacement.write(cleaned) == cleaned.size() &&
+        replacement.commit()) {
+        WriteToSystemLog(
+            QStringLiteral("Damaged settings removed from %1: %2").arg(path, dropped.join(u", ")));
+    }
+}
+
+QString DomainPath(const QString& domain) {
+    const QString path = linux_paths::ConfigFolder() + QLatin1Char('/') + domain + QStringLiteral(".conf");
+    RemoveDamagedValues(path);
+    return path;
+}
+
+}  // namespace
 
 KLUserDefaults& KLUserDefaults::standard() {
     static KLUserDefaults* defaults = new KLUserDefaults(QString::fromLatin1(bundle::kIdentifier));
@@ -17,10 +53,7 @@ KLUserDefaults& KLUserDefaults::shared() {
 }
 
 KLUserDefaults::KLUserDefaults(const QString& domain)
-    : domain_(domain),
-      settings_(std::make_unique<QSettings>(
-          linux_paths::ConfigFolder() + QLatin1Char('/') + domain + QStringLiteral(".conf"),
-          QSettings::IniFormat)) {}
+    : domain_(domain), settings_(std::make_unique<QSettings>(DomainPath(domain), QSettings::IniFormat)) {}
 
 KLUserDefaults::~KLUserDefaults() = default;
 
@@ -101,6 +134,8 @@ void KLUserDefaults::remove(const QString& key) {
 }
 
 bool KLUserDefaults::sync() {
+    // Syncing rereads what another process wrote.
+    RemoveDamagedValues(filePath());
     settings_->sync();
     return settings_->status() == QSettings::NoError;
 }

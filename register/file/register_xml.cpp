@@ -1,6 +1,7 @@
 #include "register/file/register_xml.h"
 
 #include "foundation/log_entry.h"
+#include "foundation/text_cleanup.h"
 #include "register/model/transaction.h"
 
 KLXmlKeyTablePtr g_pennyrollDecoder;
@@ -56,7 +57,8 @@ bool NestingCheck::follow() {
     return false;
 }
 
-QString BoundedText(const KLXmlDecoder& decoder, QString text) {
+QString UserText(const KLXmlDecoder& decoder) {
+    QString text = cleanUp(Text(decoder)).value_or(QStringLiteral(""));
     if (text.size() <= kMaxTextLength) {
         return text;
     }

@@ -62,9 +62,10 @@ class NestingCheck {
     int64_t cutTexts_ = 0;
 };
 
-// A description or memo as read: at most kMaxTextLength characters, cut at a
+// A description or memo as read: tidied as typed text is (so that saving and
+// opening again changes nothing), at most kMaxTextLength characters, cut at a
 // character boundary and counted by the decoder's check when longer.
-QString BoundedText(const KLXmlDecoder& decoder, QString text);
+QString UserText(const KLXmlDecoder& decoder);
 
 // The register readers' step: the decoder's next tag, checked for nesting
 // while a check follows that decoder.

@@ -134,7 +134,7 @@ void PRTransaction::readChild(KLXmlDecoder& decoder, PRDocument* document,
             }
             break;
         case kKeyDescription:
-            name_ = register_xml::BoundedText(decoder, Text(decoder));
+            name_ = register_xml::UserText(decoder);
             break;
         case kKeyMemo:
             if (document) {
@@ -142,7 +142,7 @@ void PRTransaction::readChild(KLXmlDecoder& decoder, PRDocument* document,
             }
             break;
         case kKeyMemorandum:
-            memo_ = register_xml::BoundedText(decoder, Text(decoder));
+            memo_ = register_xml::UserText(decoder);
             break;
         default:
             break;
