@@ -260,14 +260,12 @@ QByteArray WithoutDamagedValues(const QByteArray& iniText, QStringList* dropped)
         }
         clean.sync();
     }
-    QFile file(cleanPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return iniText;
-    }
     if (dropped) {
         *dropped = damaged;
     }
-    return file.readAll();
+    // Qt writes no file when nothing is left.
+    QFile file(cleanPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace settings_check

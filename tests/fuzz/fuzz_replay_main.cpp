@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
             ++inputs;
         }
     }
+    fuzz_support::StopApplication();
     std::fprintf(stderr, "%d inputs replayed\n", inputs);
     return inputs > 0 ? 0 : 1;
 }

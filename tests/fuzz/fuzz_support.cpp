@@ -28,6 +28,10 @@ void StartApplication() {
     new QApplication(argc, argv);
 }
 
+void StopApplication() {
+    delete QApplication::instance();
+}
+
 void Fail(const char* what) {
     std::fprintf(stderr, "fuzz finding: %s\n", what);
     std::abort();

@@ -10,6 +10,8 @@
 namespace fuzz_support {
 
 void StartApplication();
+// Ends it, for a clean exit after a replay.
+void StopApplication();
 
 inline QByteArray Bytes(const uint8_t* data, size_t size) {
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -117,4 +117,14 @@ TEST_F(DamagedSettingsTest, ADamagedStructuredValueLeavesTheFileBeforeQtReadsIt)
     EXPECT_TRUE(logged.front().contains(u"broken"));
 }
 
+TEST_F(DamagedSettingsTest, AFileOfDamageAloneIsLeftEmpty) {
+    QStringList dropped;
+    EXPECT_EQ(
+        WithoutDamagedValues(
+            "[General]\nKLWindowTabs=@Variant(\\0\\0\\0\\tCal)\n=@Variant(\\0\\0\\0\\tCal)\n", &dropped),
+        QByteArray());
+    dropped.sort();
+    EXPECT_EQ(dropped, (QStringList{QString(), QStringLiteral("KLWindowTabs")}));
+}
+
 }  // namespace
