@@ -10,6 +10,7 @@
 #include "register/file/register_xml.h"
 #include "register/model/money_text.h"
 #include "register/window/register_menus.h"
+#include "register/window/register_table_model.h"
 #include "register/window/window_controller.h"
 #include "shell/app/framework_menus.h"
 #include "shell/controls/popover_base_vc.h"

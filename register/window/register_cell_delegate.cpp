@@ -1,8 +1,8 @@
 #include "register/window/register_cell_delegate.h"
 
 #include "register/window/register_table_model.h"
+#include "register/window/register_table_owner.h"
 #include "register/window/table_view.h"
-#include "register/window/window_controller.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -34,8 +34,8 @@ void PRCellEditor::keyPressEvent(QKeyEvent* event) {
     typing_ = false;
 }
 
-PRRegisterItemDelegate::PRRegisterItemDelegate(PRWindowController& controller, PRTableView& table)
-    : QStyledItemDelegate(&table), controller_(controller), table_(table) {}
+PRRegisterItemDelegate::PRRegisterItemDelegate(PRTableOwner& owner, PRTableView& table)
+    : QStyledItemDelegate(&table), owner_(owner), table_(table) {}
 
 QWidget* PRRegisterItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                               const QModelIndex& index) const {
@@ -82,9 +82,9 @@ void PRRegisterItemDelegate::complete(PRCellEditor* editor) const {
 
 void PRRegisterItemDelegate::commitEditor(QWidget* editor, CellEndKey key) {
     committing_ = true;
-    controller_.setCellEndKey(key);
+    owner_.setCellEndKey(key);
     Q_EMIT commitData(editor);
-    controller_.setCellEndKey(CellEndKey::None);
+    owner_.setCellEndKey(CellEndKey::None);
     committing_ = false;
 }
 
@@ -199,7 +199,7 @@ bool PRRegisterItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* mode
         return false;
     }
     if (event->type() == QEvent::MouseButtonRelease) {
-        controller_.checkboxChanged(index.row(), column);
+        owner_.checkboxChanged(index.row(), column);
     }
     return true;
 }

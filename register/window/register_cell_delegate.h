@@ -6,7 +6,7 @@
 #include <QStyledItemDelegate>
 
 class PRTableView;
-class PRWindowController;
+class PRTableOwner;
 enum class CellEndKey;
 
 // The editor of a register cell. It tells whether the text it just changed
@@ -38,7 +38,7 @@ class PRCellEditor : public QLineEdit {
 class PRRegisterItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
   public:
-    PRRegisterItemDelegate(PRWindowController& controller, PRTableView& table);
+    PRRegisterItemDelegate(PRTableOwner& owner, PRTableView& table);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -66,7 +66,7 @@ class PRRegisterItemDelegate : public QStyledItemDelegate {
     void endEditing(QWidget* editor, CellEndKey key, EndEditHint hint);
     void complete(PRCellEditor* editor) const;
 
-    PRWindowController& controller_;
+    PRTableOwner& owner_;
     PRTableView& table_;
     // Set while a commit runs: an alert it shows takes the focus from the
     // editor, which must not commit a second time.

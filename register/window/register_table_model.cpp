@@ -3,7 +3,7 @@
 #include "foundation/kernel.h"
 #include "foundation/kolor.h"
 #include "register/app/pref_controller.h"
-#include "register/window/window_controller.h"
+#include "register/window/register_table_owner.h"
 
 #include <QBrush>
 
@@ -16,8 +16,10 @@ bool IsRightAligned(RegisterColumn column) {
 
 }  // namespace
 
-PRRegisterTableModel::PRRegisterTableModel(PRWindowController& controller, QObject* parent)
-    : QAbstractTableModel(parent), controller_(controller) {}
+QColor g_redColor(220, 33, 0);
+
+PRRegisterTableModel::PRRegisterTableModel(PRTableOwner& owner, QObject* parent)
+    : QAbstractTableModel(parent), owner_(owner) {}
 
 int PRRegisterTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_;
@@ -36,7 +38,7 @@ Qt::Alignment PRRegisterTableModel::alignmentOf(RegisterColumn column) {
 }
 
 bool PRRegisterTableModel::balanceShown() const {
-    const PRDocument* document = controller_.document();
+    const PRDocument* document = owner_.document();
     return document && document->showBalance(false);
 }
 
@@ -50,7 +52,7 @@ QVariant PRRegisterTableModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return displayValue(row, column);
         case Qt::EditRole: {
-            const PRTransactionRef transaction = controller_.selectedTransactionForRow(row);
+            const PRTransactionRef transaction = owner_.selectedTransactionForRow(row);
             if (!transaction) {
                 return QString();
             }
@@ -74,7 +76,7 @@ QVariant PRRegisterTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant PRRegisterTableModel::displayValue(int64_t row, RegisterColumn column) const {
-    const PRTransactionRef transaction = controller_.selectedTransactionForRow(row);
+    const PRTransactionRef transaction = owner_.selectedTransactionForRow(row);
     if (!transaction || isCheckBoxColumn(column)) {
         return {};
     }
@@ -86,7 +88,7 @@ QVariant PRRegisterTableModel::displayValue(int64_t row, RegisterColumn column) 
 }
 
 QVariant PRRegisterTableModel::foreground(int64_t row, RegisterColumn column) const {
-    const PRTransactionRef transaction = controller_.selectedTransactionForRow(row);
+    const PRTransactionRef transaction = owner_.selectedTransactionForRow(row);
     if (!transaction) {
         return {};
     }
@@ -102,7 +104,7 @@ QVariant PRRegisterTableModel::foreground(int64_t row, RegisterColumn column) co
 }
 
 QVariant PRRegisterTableModel::checkState(int64_t row, RegisterColumn column) const {
-    const PRTransactionRef transaction = controller_.selectedTransactionForRow(row);
+    const PRTransactionRef transaction = owner_.selectedTransactionForRow(row);
     if (!transaction || !isCheckBoxColumn(column)) {
         return {};
     }
@@ -121,7 +123,7 @@ QVariant PRRegisterTableModel::checkState(int64_t row, RegisterColumn column) co
 }
 
 QVariant PRRegisterTableModel::background(int64_t row, RegisterColumn column) const {
-    const PRTransactionRef transaction = controller_.selectedTransactionForRow(row);
+    const PRTransactionRef transaction = owner_.selectedTransactionForRow(row);
     if (!transaction || !transaction->isHighlighted() || isCheckBoxColumn(column)) {
         return {};
     }
@@ -132,7 +134,7 @@ bool PRRegisterTableModel::setData(const QModelIndex& index, const QVariant& val
     if (!index.isValid() || role != Qt::EditRole || !value.canConvert<QString>()) {
         return false;
     }
-    controller_.setObjectValue(value.toString(), RegisterColumn(index.column()), index.row());
+    owner_.setObjectValue(value.toString(), RegisterColumn(index.column()), index.row());
     return true;
 }
 
@@ -141,10 +143,10 @@ Qt::ItemFlags PRRegisterTableModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     }
     Qt::ItemFlags flags = Qt::ItemIsEnabled;
-    if (controller_.shouldSelectRow(index.row())) {
+    if (owner_.shouldSelectRow(index.row())) {
         flags |= Qt::ItemIsSelectable;
     }
-    if (controller_.shouldEditTableColumn(RegisterColumn(index.column()), index.row())) {
+    if (owner_.shouldEditTableColumn(RegisterColumn(index.column()), index.row())) {
         flags |= Qt::ItemIsEditable;
     }
     return flags;
@@ -168,7 +170,7 @@ QVariant PRRegisterTableModel::headerData(int section, Qt::Orientation orientati
 }
 
 void PRRegisterTableModel::reloadData() {
-    const int wanted = int(rowCountFor(controller_.displayedCount()));
+    const int wanted = int(rowCountFor(owner_.displayedCount()));
     if (wanted != rows_) {
         // A new count means a new list (a find, all rows again): the view
         // starts over, which is far cheaper than moving each row.
@@ -230,7 +232,7 @@ void PRRegisterTableModel::removedRows(const QList<int64_t>& rows) {
     if (rows.isEmpty()) {
         return;
     }
-    if (controller_.displayedCount() == 0) {
+    if (owner_.displayedCount() == 0) {
         reloadData();
         return;
     }

@@ -3,11 +3,15 @@
 #include "register/model/register_types.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 
 #include <cstdint>
 
-class PRWindowController;
+class PRTableOwner;
+
+// The warning red of duplicate check numbers and negative balances.
+extern QColor g_redColor;
 
 // The register table's model over the window's document: one row per
 // displayed transaction and, when there is any, a blank row after them. The
@@ -17,7 +21,7 @@ class PRWindowController;
 class PRRegisterTableModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    explicit PRRegisterTableModel(PRWindowController& controller, QObject* parent = nullptr);
+    explicit PRRegisterTableModel(PRTableOwner& owner, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -51,6 +55,6 @@ class PRRegisterTableModel : public QAbstractTableModel {
     QVariant background(int64_t row, RegisterColumn column) const;
     bool balanceShown() const;
 
-    PRWindowController& controller_;
+    PRTableOwner& owner_;
     int rows_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "foundation/kernel.h"
 #include "platform/system_colors.h"
 #include "register/app/pref_controller.h"
+#include "register/window/register_table_model.h"
 #include "register/window/table_view.h"
 #include "register/window/window_controller.h"
 #include "shell/app/system_fonts.h"

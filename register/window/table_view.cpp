@@ -4,16 +4,15 @@
 #include "register/app/pref_controller.h"
 #include "register/window/register_cell_delegate.h"
 #include "register/window/register_table_model.h"
-#include "register/window/window_controller.h"
+#include "register/window/register_table_owner.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-PRTableView::PRTableView(PRWindowController& controller, QWidget* parent)
-    : QTableView(parent), controller_(controller) {
-    cellDelegate_ = new PRRegisterItemDelegate(controller, *this);
+PRTableView::PRTableView(PRTableOwner& owner, QWidget* parent) : QTableView(parent), owner_(owner) {
+    cellDelegate_ = new PRRegisterItemDelegate(owner, *this);
     setItemDelegate(cellDelegate_);
     setSelectionBehavior(SelectRows);
     setSelectionMode(ExtendedSelection);
@@ -35,7 +34,7 @@ PRTableView::PRTableView(PRWindowController& controller, QWidget* parent)
 }
 
 bool PRTableView::isBlankRow(int row) const {
-    return row >= 0 && row >= controller_.displayedCount();
+    return row >= 0 && row >= owner_.displayedCount();
 }
 
 void PRTableView::scrollTo(const QModelIndex& index, ScrollHint hint) {
@@ -67,7 +66,7 @@ std::optional<QString> PRTableView::completionFor(RegisterColumn column, const Q
         return std::nullopt;
     }
     if (column == kColumnDescription && PRPrefController::sharedInstance().autoComplete()) {
-        return controller_.descriptionCompletion(text);
+        return owner_.descriptionCompletion(text);
     }
     return std::nullopt;
 }
@@ -176,12 +175,12 @@ void PRTableView::keyPressEvent(QKeyEvent* event) {
         switch (event->key()) {
             case Qt::Key_Return:
             case Qt::Key_Enter:
-                controller_.editSelectedRow();
+                owner_.editSelectedRow();
                 event->accept();
                 return;
             case Qt::Key_Delete:
             case Qt::Key_Backspace:
-                controller_.sendActionIfEnabled(QStringLiteral("delete"));
+                owner_.sendActionIfEnabled(QStringLiteral("delete"));
                 event->accept();
                 return;
             default:
@@ -192,7 +191,7 @@ void PRTableView::keyPressEvent(QKeyEvent* event) {
 }
 
 void PRTableView::keyboardSearch(const QString& search) {
-    const int64_t count = controller_.displayedCount();
+    const int64_t count = owner_.displayedCount();
     if (search.isEmpty() || count == 0) {
         return;
     }
@@ -207,7 +206,7 @@ void PRTableView::keyboardSearch(const QString& search) {
         start = 0;
     }
     const int64_t end = start > 0 ? start - 1 : count;
-    const int64_t row = controller_.nextTypeSelectMatch(start, end, typeSelectString_);
+    const int64_t row = owner_.nextTypeSelectMatch(start, end, typeSelectString_);
     if (row >= 0) {
         SelectAndCenter(this, row);
     }

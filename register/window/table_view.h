@@ -11,7 +11,7 @@
 #include <optional>
 
 class PRRegisterItemDelegate;
-class PRWindowController;
+class PRTableOwner;
 
 // The register's table: centres every row it scrolls to (except during a
 // check box click), completes transaction types and known descriptions while
@@ -20,7 +20,7 @@ class PRWindowController;
 class PRTableView : public QTableView, public KLCentersWhenScrolling {
     Q_OBJECT
   public:
-    PRTableView(PRWindowController& controller, QWidget* parent = nullptr);
+    PRTableView(PRTableOwner& owner, QWidget* parent = nullptr);
 
     PRRegisterItemDelegate* cellDelegate() const { return cellDelegate_; }
 
@@ -55,7 +55,7 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     QModelIndex nextEditableCell(const QModelIndex& from, bool forward) const;
     bool isBlankRow(int row) const;
 
-    PRWindowController& controller_;
+    PRTableOwner& owner_;
     PRRegisterItemDelegate* cellDelegate_ = nullptr;
     QPersistentModelIndex suppressScroll_;
     QString typeSelectString_;

@@ -23,7 +23,6 @@
 #include <cmath>
 
 DayIndex g_newTransactionDate = 0;
-QColor g_redColor(220, 33, 0);
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "platform/action_dispatch.h"
 #include "register/model/reconciliation.h"
 #include "register/model/register_document.h"
+#include "register/window/register_table_owner.h"
 #include "shell/documents/document_window_controller.h"
 #include "shell/services/undo_manager.h"
 #include "shell/toolbar/toolbar_delegate.h"
@@ -28,11 +29,6 @@ class QVBoxLayout;
 // The date new rows get: today at launch, afterwards the last date typed into
 // a fresh row.
 extern DayIndex g_newTransactionDate;
-// The warning red of duplicate check numbers and negative balances.
-extern QColor g_redColor;
-
-// The keys that can end the editing of a cell, as the commit reads them.
-enum class CellEndKey { None, Return, KeypadEnter, Tab, Backtab };
 
 // The undo names of the register window, by descriptor.
 enum RegisterUndoName : int32_t {
@@ -67,7 +63,8 @@ class PRWindowController : public KLDocumentWC,
                            public KLToolbarDelegate,
                            public KLToolbarSegmentsDelegate,
                            public KLActionResponder,
-                           public PRReconcileHost {
+                           public PRReconcileHost,
+                           public PRTableOwner {
     Q_OBJECT
   public:
     static constexpr char kToolbarGuid[] = "B3A0AC07-B73C-422D-ADE8-3AC2885B690A";
@@ -79,7 +76,7 @@ class PRWindowController : public KLDocumentWC,
     static PRWindowController* create(std::unique_ptr<PRDocument> document = nullptr);
     ~PRWindowController() override;
 
-    PRDocument* document() const;
+    PRDocument* document() const override;
     PRTableView* transactionTable() const { return transactionTable_; }
     PRRegisterTableModel* tableModel() const { return tableModel_; }
     PRStatusView* statusView() const { return statusView_; }
@@ -103,23 +100,23 @@ class PRWindowController : public KLDocumentWC,
     // --- The table's data source and delegate
 
     // The number of displayed transactions (the table shows one row more).
-    int64_t displayedCount() const;
+    int64_t displayedCount() const override;
     // Commits a typed cell; the key that ended the edit is the one recorded
     // by the cell editor (none when the edit ended otherwise).
-    void setObjectValue(const QString& value, RegisterColumn column, int64_t row);
-    void setCellEndKey(CellEndKey key) { cellEndKey_ = key; }
-    bool shouldSelectRow(int64_t row) const;
-    bool shouldEditTableColumn(RegisterColumn column, int64_t row) const;
+    void setObjectValue(const QString& value, RegisterColumn column, int64_t row) override;
+    void setCellEndKey(CellEndKey key) override { cellEndKey_ = key; }
+    bool shouldSelectRow(int64_t row) const override;
+    bool shouldEditTableColumn(RegisterColumn column, int64_t row) const override;
     void tableViewSelectionDidChange();
     void sortDescriptorsDidChange(RegisterColumn column, bool ascending);
-    int64_t nextTypeSelectMatch(int64_t start, int64_t end, const QString& string) const;
-    std::optional<QString> descriptionCompletion(const QString& text) const;
+    int64_t nextTypeSelectMatch(int64_t start, int64_t end, const QString& string) const override;
+    std::optional<QString> descriptionCompletion(const QString& text) const override;
     // Return on the table: edits the selected row, or starts a new one.
-    void editSelectedRow();
+    void editSelectedRow() override;
 
     // --- Helpers every command uses
 
-    PRTransactionRef selectedTransactionForRow(int64_t row) const;
+    PRTransactionRef selectedTransactionForRow(int64_t row) const override;
     // The selected rows in row order; their indexes into rows when asked.
     PRTransactionList selectedTransactions(QList<int64_t>* rows = nullptr) const;
     int64_t indexForTransaction(const PRTransaction& transaction, const PRTransactionList& list) const;
@@ -141,7 +138,7 @@ class PRWindowController : public KLDocumentWC,
     // YES when rows were deleted (and an undo step recorded).
     bool deleteSelection();
     void changeCleared();
-    void checkboxChanged(int64_t row, RegisterColumn column);
+    void checkboxChanged(int64_t row, RegisterColumn column) override;
     void highlight();
     void toggleTax();
     void toggleVoid();
@@ -194,7 +191,7 @@ class PRWindowController : public KLDocumentWC,
     void performAction(const QString& action, QAction* sender) override;
     bool validateAction(const QString& action, QAction* item) override;
     // Performs the action when it is enabled now; NO otherwise.
-    bool sendActionIfEnabled(const QString& action);
+    bool sendActionIfEnabled(const QString& action) override;
 
     // --- KLUndoDelegate
 

@@ -1,0 +1,157 @@
+// The version check on a large downloads page, the news text of a large news
+// page, and a 64 MB download from a loopback HTTPS server with its memory use.
+#include "tests/updates/https_test_server.h"
+#include "updates/news_text.h"
+#include "updates/updater_thread.h"
+#include "updates/version_check.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+using testing_support::HttpsTestServer;
+using testing_support::TestRoute;
+
+constexpr int64_t kBlockSize = 256 * 1024;
+constexpr int64_t kDownloadSize = 64 * 1024 * 1024;
+
+// A page of about 1 MB with 10,000 links, one of them this application's newest file.
+QByteArray DownloadsPage() {
+    QByteArray page = "<html><body><ul>\n";
+    for (int i = 0; i < 10000; ++i) {
+        const QByteArray name = i % 10 == 0 ? "pennyroll_" + QByteArray::number(100 + i % 900) + ".deb"
+                                            : "other_" + QByteArray::number(i) + ".zip";
+        page += "<li><a href=\"" + name + "\">" + name + "</a> " + QByteArray(60, 'd') + "</li>\n";
+    }
+    page += "</ul></body></html>\n";
+    return page;
+}
+
+void BM_VersionCheck(benchmark::State& state) {
+    const QByteArray page = DownloadsPage();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CheckForNewVersion(page, u"pennyroll", {1, 0, 0}));
+    }
+    state.counters["page_KB"] = double(page.size()) / 1024.0;
+}
+BENCHMARK(BM_VersionCheck)->Unit(benchmark::kMillisecond);
+
+// About 200 KB with 500 dated items, newest first.
+QString NewsPage() {
+    QString page = QStringLiteral("<html><body><h1>Harrowmint news</h1>\n");
+    for (int i = 0; i < 500; ++i) {
+        const int month = 12 - (i / 28) % 12;
+        const int day = 28 - i % 28;
+        page +=
+            QStringLiteral("<p>%1/%2/%3: Item %4 <a href=\"https://example.invalid/%4\">more</a> %5</p>\n")
+                .arg(month)
+                .arg(day)
+                .arg(2030 - i / 336)
+                .arg(i)
+                .arg(QString(340, u'n'));
+    }
+    page += QStringLiteral("<p>Older news</p><p>Footer</p></body></html>");
+    return page;
+}
+
+void BM_NewsText(benchmark::State& state) {
+    const QString page = NewsPage();
+    for (auto _ : state) {
+        NewsDocument document;
+        document.setHtml(page);
+        DayIndex latest = 0;
+        benchmark::DoNotOptimize(HandleNewsText(&document, 0, 20300101, QColor(0, 0, 0), &latest));
+    }
+    state.counters["page_KB"] = double(page.toUtf8().size()) / 1024.0;
+}
+BENCHMARK(BM_NewsText)->Unit(benchmark::kMillisecond);
+
+int64_t ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return int64_t(resident) * sysconf(_SC_PAGESIZE);
+}
+
+void BM_Download64MB(benchmark::State& state) {
+    const QByteArray block(kBlockSize, 'b');
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int64_t sent = 0; sent < kDownloadSize; sent += kBlockSize) {
+        hash.addData(block);
+    }
+    HttpsTestServer server;
+    TestRoute file;
+    file.body = {};
+    file.lengthHeader = QByteArray::number(kDownloadSize);
+    file.generator = [block](int64_t sent) { return sent < kDownloadSize ? block : QByteArray(); };
+    server.setRoute(QStringLiteral("/downloads/pennyroll_900.deb"), file);
+    TestRoute digest;
+    digest.body = hash.result().toHex();
+    server.setRoute(QStringLiteral("/downloads/pennyroll_900.deb.sha256"), digest);
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    int64_t growth = 0;
+    for (auto _ : state) {
+        const int64_t before = ResidentBytes();
+        int64_t peak = before;
+        bool success = false;
+        auto* worker = KLAppUpdaterThread::forDownload(server.baseAddress() +
+                                                       QStringLiteral("/downloads/pennyroll_900.deb"));
+        QObject context;
+        QObject::connect(worker, &KLAppUpdaterThread::completed, &context,
+                         [&success, worker] { success = worker->wasSuccessful(); });
+        const QPointer<KLAppUpdaterThread> alive(worker);
+        worker->start();
+        while (alive) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            peak = std::max(peak, ResidentBytes());
+        }
+        growth = std::max(growth, peak - before);
+        if (!success) {
+            state.SkipWithError("the download failed");
+            break;
+        }
+        state.PauseTiming();
+        QDir(downloads).removeRecursively();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * kDownloadSize);
+    state.counters["rss_growth_MB"] = double(growth) / 1048576.0;
+}
+BENCHMARK(BM_Download64MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Downloads, settings and temporary files go to a private home.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_STATE_HOME", (home.path() + QStringLiteral("/.local/state")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

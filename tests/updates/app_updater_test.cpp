@@ -1,0 +1,283 @@
+#include "updates/app_updater.h"
+
+#include "platform/user_defaults.h"
+#include "shell/windows/panel_windows.h"
+#include "tests/updates/updates_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace testing_support {
+namespace {
+
+constexpr char kNewFile[] = "/downloads/pennyroll_2110.deb";
+
+class AppUpdaterTest : public UpdatesTest {
+  protected:
+    void SetUp() override {
+        UpdatesTest::SetUp();
+        for (const char* key : {kAutoUpdateKey, kAutoUpdateMonthlyKey}) {
+            KLUserDefaults::shared().remove(Key(key));
+        }
+        KLUserDefaults::standard().remove(Key(kLastUpdateCheckKey));
+        body_ = QByteArray(200 * 1024, 'p');
+        server_->setRoute(
+            QStringLiteral("/downloads"),
+            Page("<a href=\"pennyroll_100.deb\">1.0</a> <a href=\"pennyroll_2110.deb\">2.1.10</a>"));
+        serveFile(Page(body_));
+    }
+    void TearDown() override {
+        updater_.reset();
+        UpdatesTest::TearDown();
+    }
+
+    void serveFile(TestRoute file) {
+        server_->setRoute(QString::fromLatin1(kNewFile), std::move(file));
+        server_->setRoute(QString::fromLatin1(kNewFile) + QStringLiteral(".sha256"),
+                          Page(QCryptographicHash::hash(body_, QCryptographicHash::Sha256).toHex()));
+    }
+
+    KLAppUpdater& updater() {
+        if (!updater_) {
+            updater_ = std::make_unique<KLAppUpdater>();
+            updater_->setFileHandler([this](const QString& path) { handedOver_ << path; });
+        }
+        return *updater_;
+    }
+
+    bool showsPane(QWidget* pane) {
+        return WaitUntil([&] { return updater().window()->currentPane() == pane; });
+    }
+    bool workerGone() {
+        return WaitUntil([&] { return !updater().isWorking(); });
+    }
+
+    // The user opens the window and presses Check Now.
+    void checkFromTheWindow() {
+        updater().showUpdateDialog();
+        ASSERT_TRUE(updater().window()->isVisible());
+        EXPECT_TRUE(updater().window()->property(kExcludedFromWindowsMenuProperty).toBool());
+        ASSERT_EQ(updater().window()->currentPane(), updater().mainPane());
+        QTest::mouseClick(Button(updater().mainPane(), QStringLiteral("Check Now")), Qt::LeftButton);
+    }
+
+    QByteArray body_;
+    std::unique_ptr<KLAppUpdater> updater_;
+    QStringList handedOver_;
+};
+
+TEST_F(AppUpdaterTest, ANewerVersionIsOfferedDownloadedVerifiedAndHandedOver) {
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(updater().availablePane()));
+    EXPECT_TRUE(updater().availableField()->text().startsWith(QStringLiteral("Version 2.1.10 of Pennyroll ")))
+        << updater().availableField()->text().toStdString();
+    ASSERT_TRUE(updater().lastCheckDate());
+    EXPECT_LE(QDateTime::currentSecsSinceEpoch() - *updater().lastCheckDate(), 5);
+    EXPECT_EQ(KLUserDefaults::standard().string(Key(kLastUpdateCheckKey)),
+              QString::number(*updater().lastCheckDate()));
+
+    // Return presses Download.
+    QTest::keyClick(updater().window(), Qt::Key_Return);
+    ASSERT_TRUE(showsPane(updater().downloadedPane()));
+    const QString saved = QDir(downloadsFolder()).filePath(QStringLiteral("pennyroll_2110.deb"));
+    EXPECT_EQ(handedOver_, QStringList{saved});
+    EXPECT_TRUE(updater().downloadedField()->text().contains(
+        QStringLiteral("sudo apt install ./pennyroll_2110.deb")));
+    EXPECT_TRUE(updater().downloadedField()->text().contains(downloadsFolder()));
+    EXPECT_EQ(updater().downloadAmountField()->text(), QStringLiteral("0.20 MB of 0.20 MB"));
+    EXPECT_EQ(updater().downloadSpinner()->maximum(), body_.size());
+    EXPECT_EQ(updater().downloadSpinner()->value(), body_.size());
+    QTest::mouseClick(Button(updater().downloadedPane(), QStringLiteral("OK")), Qt::LeftButton);
+    EXPECT_FALSE(updater().window()->isVisible());
+}
+
+TEST_F(AppUpdaterTest, AVersionWithoutPatchIsShownInTwoParts) {
+    server_->setRoute(QStringLiteral("/downloads"), Page("<a href=\"pennyroll_320.zip\">"));
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(updater().availablePane()));
+    EXPECT_TRUE(updater().availableField()->text().startsWith(QStringLiteral("Version 3.2 of Pennyroll ")));
+}
+
+TEST_F(AppUpdaterTest, TheNewestVersionShowsTheUpToDatePane) {
+    server_->setRoute(QStringLiteral("/downloads"), Page("<a href=\"pennyroll_100.deb\">"));
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(updater().upToDatePane()));
+    EXPECT_TRUE(updater().lastCheckDate());
+    EXPECT_FALSE(updater().updatePath());
+}
+
+TEST_F(AppUpdaterTest, AFailedCheckTheUserAskedForShowsWhyAndKeepsNoDate) {
+    server_->setRoute(QStringLiteral("/downloads"), Page("", 500));
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(updater().checkFailPane()));
+    EXPECT_FALSE(updater().checkFailReasonField()->text().isEmpty());
+    EXPECT_FALSE(updater().lastCheckDate());
+    EXPECT_FALSE(KLUserDefaults::standard().contains(Key(kLastUpdateCheckKey)));
+}
+
+TEST_F(AppUpdaterTest, AFailedAutomaticCheckLeavesNoTrace) {
+    server_->setRoute(QStringLiteral("/downloads"), Page("", 404));
+    updater().startCheck(false);
+    ASSERT_TRUE(workerGone());
+    QTest::qWait(50);
+    EXPECT_FALSE(updater().window()->isVisible());
+    EXPECT_FALSE(updater().lastCheckDate());
+    EXPECT_FALSE(KLUserDefaults::standard().contains(Key(kLastUpdateCheckKey)));
+}
+
+TEST_F(AppUpdaterTest, AnAutomaticCheckShowsTheWindowOnlyForANewerVersion) {
+    updater().startCheck(false);
+    ASSERT_TRUE(showsPane(updater().availablePane()));
+    EXPECT_TRUE(updater().window()->isVisible());
+    EXPECT_TRUE(updater().window()->isModal());
+}
+
+TEST_F(AppUpdaterTest, AnAutomaticCheckFindingNothingNewStaysHidden) {
+    server_->setRoute(QStringLiteral("/downloads"), Page("<a href=\"pennyroll_100.deb\">"));
+    updater().startCheck(false);
+    ASSERT_TRUE(workerGone());
+    QTest::qWait(50);
+    EXPECT_FALSE(updater().window()->isVisible());
+    EXPECT_TRUE(updater().lastCheckDate());
+}
+
+struct ScheduleCase {
+    const char* name;
+    std::function<QString()> storedLastCheck;  // nothing stored when null
+    bool monthly;
+    bool fetches;
+};
+
+void PrintTo(const ScheduleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AppUpdaterScheduleTest : public AppUpdaterTest, public testing::WithParamInterface<ScheduleCase> {};
+
+QString DaysAgo(int days) {
+    return QString::number(QDateTime::currentDateTime().addDays(-days).toSecsSinceEpoch());
+}
+
+TEST_P(AppUpdaterScheduleTest, TheTickFetchesOnlyWhenDue) {
+    server_->setRoute(QStringLiteral("/downloads"), Page("<a href=\"pennyroll_100.deb\">"));
+    if (GetParam().storedLastCheck) {
+        KLUserDefaults::standard().setValue(Key(kLastUpdateCheckKey), GetParam().storedLastCheck());
+    }
+    KLUserDefaults::shared().setValue(Key(kAutoUpdateKey), true);
+    KLUserDefaults::shared().setValue(Key(kAutoUpdateMonthlyKey), GetParam().monthly);
+    updater().startAutoCheck();
+    ASSERT_TRUE(updater().autoCheckTimer());
+    EXPECT_EQ(updater().autoCheckTimer()->interval(), 86400 * 1000);
+    ASSERT_TRUE(workerGone());
+    QTest::qWait(50);
+    EXPECT_EQ(server_->requests().size(), GetParam().fetches ? 1 : 0);
+    // A second tick on the same day after a successful check fetches nothing more.
+    updater().autoCheckTimerFired();
+    ASSERT_TRUE(workerGone());
+    EXPECT_EQ(server_->requests().size(), GetParam().fetches ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppUpdaterScheduleTest,
+    testing::Values(ScheduleCase{"NeverChecked", nullptr, false, true},
+                    ScheduleCase{"YesterdayWeekly", [] { return DaysAgo(1); }, false, false},
+                    ScheduleCase{"EightDaysAgoWeekly", [] { return DaysAgo(8); }, false, true},
+                    ScheduleCase{"EightDaysAgoMonthly", [] { return DaysAgo(8); }, true, false},
+                    ScheduleCase{"FortyDaysAgoMonthly", [] { return DaysAgo(40); }, true, true},
+                    ScheduleCase{"NotANumber", [] { return QStringLiteral("soon"); }, false, true},
+                    ScheduleCase{"InTheFuture", [] { return DaysAgo(-30); }, false, true}),
+    [](const testing::TestParamInfo<ScheduleCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AppUpdaterTest, TurningAutomaticChecksOffInTheWindowStopsTheTimer) {
+    KLUserDefaults::shared().setValue(Key(kAutoUpdateKey), true);
+    KLUserDefaults::standard().setValue(Key(kLastUpdateCheckKey), DaysAgo(1));
+    updater().startAutoCheck();
+    ASSERT_TRUE(updater().autoCheckTimer());
+    updater().showUpdateDialog();
+    EXPECT_TRUE(updater().autoCheckBox()->isChecked());
+    EXPECT_TRUE(updater().monthlyBox()->isEnabled());
+    QTest::mouseClick(updater().autoCheckBox(), Qt::LeftButton);
+    EXPECT_FALSE(updater().monthlyBox()->isEnabled());
+    QTest::keyClick(updater().window(), Qt::Key_Escape);
+    EXPECT_FALSE(updater().window()->isVisible());
+    EXPECT_FALSE(updater().autoCheckTimer());
+    EXPECT_FALSE(KLUserDefaults::shared().boolean(Key(kAutoUpdateKey)));
+}
+
+TEST_F(AppUpdaterTest, TurningMonthlyChecksOnInTheWindowIsStored) {
+    KLUserDefaults::standard().setValue(Key(kLastUpdateCheckKey), DaysAgo(1));
+    updater().showUpdateDialog();
+    EXPECT_FALSE(updater().monthlyBox()->isEnabled());
+    QTest::mouseClick(updater().autoCheckBox(), Qt::LeftButton);
+    QTest::mouseClick(updater().monthlyBox(), Qt::LeftButton);
+    QTest::mouseClick(Button(updater().mainPane(), QStringLiteral("Cancel")), Qt::LeftButton);
+    EXPECT_TRUE(KLUserDefaults::shared().boolean(Key(kAutoUpdateKey)));
+    EXPECT_TRUE(KLUserDefaults::shared().boolean(Key(kAutoUpdateMonthlyKey)));
+    EXPECT_TRUE(updater().autoCheckTimer());
+}
+
+TEST_F(AppUpdaterTest, CancelDuringADownloadClosesTheWindowAndKeepsNoFile) {
+    TestRoute slow = Page(body_);
+    slow.chunkSize = 16 * 1024;
+    slow.stallAfter = 100 * 1024;
+    serveFile(slow);
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(updater().availablePane()));
+    QTest::mouseClick(Button(updater().availablePane(), QStringLiteral("Download")), Qt::LeftButton);
+    ASSERT_EQ(updater().window()->currentPane(), updater().downloadPane());
+    ASSERT_TRUE(WaitUntil([&] { return updater().downloadAmountField()->text() == "0.10 MB of 0.20 MB"; }))
+        << updater().downloadAmountField()->text().toStdString();
+    EXPECT_EQ(updater().downloadSpinner()->value(), 100 * 1024);
+    // Escape is the Cancel button of the pane.
+    QTest::keyClick(updater().window(), Qt::Key_Escape);
+    EXPECT_FALSE(updater().window()->isVisible());
+    EXPECT_FALSE(updater().isWorking());
+    EXPECT_FALSE(updater().updatePath());
+    // The worker removes what it wrote on its own thread.
+    EXPECT_TRUE(WaitUntil([&] { return FilesIn(downloadsFolder()).isEmpty(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_TRUE(FilesIn(downloadsFolder()).isEmpty());
+    EXPECT_TRUE(handedOver_.isEmpty());
+}
+
+TEST_F(AppUpdaterTest, ADownloadWithoutLengthShowsTheBytesAlone) {
+    TestRoute slow = Page(body_);
+    slow.omitLength = true;
+    slow.chunkSize = 16 * 1024;
+    slow.stallAfter = 100 * 1024;
+    serveFile(slow);
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(updater().availablePane()));
+    QTest::keyClick(updater().window(), Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return updater().downloadAmountField()->text() == "0.10 MB"; }))
+        << updater().downloadAmountField()->text().toStdString();
+    EXPECT_EQ(updater().downloadSpinner()->maximum(), 5242880);
+    QTest::mouseClick(Button(updater().downloadPane(), QStringLiteral("Cancel")), Qt::LeftButton);
+    EXPECT_FALSE(updater().window()->isVisible());
+}
+
+TEST_F(AppUpdaterTest, AFileThatFailsItsDigestShowsTheDownloadFailedPane) {
+    server_->setRoute(QString::fromLatin1(kNewFile) + QStringLiteral(".sha256"),
+                      Page(QCryptographicHash::hash("other", QCryptographicHash::Sha256).toHex()));
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(updater().availablePane()));
+    QTest::keyClick(updater().window(), Qt::Key_Return);
+    ASSERT_TRUE(showsPane(updater().downloadFailPane()));
+    EXPECT_TRUE(updater().downloadFailReasonField()->text().contains(QStringLiteral("SHA-256")));
+    EXPECT_TRUE(FilesIn(downloadsFolder()).isEmpty());
+    EXPECT_TRUE(handedOver_.isEmpty());
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,228 @@
+#include "tests/updates/https_test_server.h"
+
+#include <QFile>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace testing_support {
+namespace {
+
+constexpr int64_t kWriteAhead = 512 * 1024;
+
+TestCertificate MakeCertificate() {
+    QTemporaryDir dir;
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    const QString certificate = dir.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(
+        QStringLiteral("openssl"),
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+         QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate, QStringLiteral("-days"),
+         QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+         QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        qFatal("openssl could not make a test certificate: %s", openssl.readAllStandardError().constData());
+    }
+    QFile keyFile(key);
+    keyFile.open(QIODevice::ReadOnly);
+    TestCertificate made;
+    made.key = QSslKey(&keyFile, QSsl::Ec);
+    made.certificate = QSslCertificate::fromPath(certificate).value(0);
+    if (made.key.isNull() || made.certificate.isNull()) {
+        qFatal("the test certificate could not be read");
+    }
+    return made;
+}
+
+const char* ReasonPhrase(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 404:
+            return "Not Found";
+        default:
+            return "Status";
+    }
+}
+
+}  // namespace
+
+const TestCertificate& TrustedCertificate() {
+    static const TestCertificate* trusted = [] {
+        auto* made = new TestCertificate(MakeCertificate());
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.addCaCertificate(made->certificate);
+        QSslConfiguration::setDefaultConfiguration(configuration);
+        // Loopback only, whatever the machine's proxy settings say.
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        return made;
+    }();
+    return *trusted;
+}
+
+const TestCertificate& UntrustedCertificate() {
+    static const TestCertificate* untrusted = new TestCertificate(MakeCertificate());
+    return *untrusted;
+}
+
+struct HttpsTestServer::Connection {
+    QByteArray request;
+    bool answered = false;
+    TestRoute route;
+    int64_t sent = 0;
+    bool waiting = false;  // a paced piece is scheduled
+};
+
+HttpsTestServer::HttpsTestServer(const TestCertificate& certificate) {
+    TrustedCertificate();
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate.certificate);
+    configuration.setPrivateKey(certificate.key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server_.setSslConfiguration(configuration);
+    connect(&server_, &QTcpServer::pendingConnectionAvailable, this, &HttpsTestServer::accept);
+    if (!server_.listen(QHostAddress::LocalHost, 0)) {
+        qFatal("the test server could not listen");
+    }
+}
+
+HttpsTestServer::~HttpsTestServer() {
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+        it.key()->disconnect(this);
+        it.key()->abort();
+        it.key()->deleteLater();
+        delete it.value();
+    }
+}
+
+void HttpsTestServer::setRoute(const QString& path, TestRoute route) {
+    routes_.insert(path, std::move(route));
+}
+
+QString HttpsTestServer::baseAddress() const {
+    return QStringLiteral("https://127.0.0.1:%1").arg(port());
+}
+
+uint16_t HttpsTestServer::port() const {
+    return server_.serverPort();
+}
+
+void HttpsTestServer::accept() {
+    while (server_.hasPendingConnections()) {
+        auto* socket = qobject_cast<QSslSocket*>(server_.nextPendingConnection());
+        if (!socket) {
+            continue;
+        }
+        connections_.insert(socket, new Connection);
+        connect(socket, &QSslSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        connect(socket, &QSslSocket::encryptedBytesWritten, this, [this, socket] { sendMore(socket); });
+        connect(socket, &QSslSocket::disconnected, this, [this, socket] {
+            delete connections_.take(socket);
+            socket->deleteLater();
+        });
+        readRequest(socket);
+    }
+}
+
+void HttpsTestServer::readRequest(QSslSocket* socket) {
+    Connection* connection = connections_.value(socket);
+    if (!connection || connection->answered) {
+        socket->readAll();
+        return;
+    }
+    connection->request += socket->readAll();
+    const qsizetype end = connection->request.indexOf("\r\n\r\n");
+    if (end < 0) {
+        return;
+    }
+    connection->answered = true;
+    const QList<QByteArray> requestLine =
+        connection->request.left(connection->request.indexOf("\r\n")).split(' ');
+    const QString path = QString::fromLatin1(requestLine.value(1));
+    requests_ << path;
+    TestRoute notFound;
+    notFound.status = 404;
+    notFound.body = "not here";
+    TestRoute route = routes_.value(path, notFound);
+    if (route.silent) {
+        return;
+    }
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + ReasonPhrase(route.status) + "\r\n";
+    if (!route.omitLength) {
+        head +=
+            "Content-Length: " + route.lengthHeader.value_or(QByteArray::number(route.body.size())) + "\r\n";
+    }
+    for (const auto& [name, value] : route.headers) {
+        head += name + ": " + value + "\r\n";
+    }
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+    connection->route = std::move(route);
+    sendMore(socket);
+}
+
+void HttpsTestServer::sendMore(QSslSocket* socket) {
+    Connection* connection = connections_.value(socket);
+    if (!connection || !connection->answered || connection->waiting) {
+        return;
+    }
+    const TestRoute& route = connection->route;
+    while (socket->encryptedBytesToWrite() + socket->bytesToWrite() < kWriteAhead) {
+        if (route.stallAfter >= 0 && connection->sent >= route.stallAfter) {
+            return;
+        }
+        if (route.abortAfter >= 0 && connection->sent >= route.abortAfter) {
+            socket->flush();
+            socket->abort();
+            return;
+        }
+        int64_t size = route.chunkSize;
+        for (int64_t limit : {route.stallAfter, route.abortAfter}) {
+            if (limit >= 0) {
+                size = std::min(size, limit - connection->sent);
+            }
+        }
+        const QByteArray piece = route.generator ? route.generator(connection->sent).left(size)
+                                                 : route.body.mid(connection->sent, size);
+        if (piece.isEmpty()) {
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(piece);
+        connection->sent += piece.size();
+        bytesSent_ += piece.size();
+        if (route.chunkDelayMs > 0) {
+            connection->waiting = true;
+            QTimer::singleShot(route.chunkDelayMs, socket, [this, socket] {
+                if (Connection* paced = connections_.value(socket)) {
+                    paced->waiting = false;
+                    sendMore(socket);
+                }
+            });
+            return;
+        }
+    }
+}
+
+uint16_t ClosedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const uint16_t port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+}  // namespace testing_support

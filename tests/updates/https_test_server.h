@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QSslSocket;
+
+namespace testing_support {
+
+// A self-signed certificate for 127.0.0.1, made with openssl once per process.
+struct TestCertificate {
+    QSslCertificate certificate;
+    QSslKey key;
+};
+// The certificate that the default SSL configuration trusts once this was called.
+const TestCertificate& TrustedCertificate();
+// One that nobody trusts.
+const TestCertificate& UntrustedCertificate();
+
+// What the server answers on one path.
+struct TestRoute {
+    int status = 200;
+    QByteArray body;
+    // The "Content-Length" header: the body's size unless given, none when omitLength.
+    std::optional<QByteArray> lengthHeader;
+    bool omitLength = false;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    // Endless or generated bodies: the next piece from the bytes sent so far
+    // (empty to end); used instead of body when set.
+    std::function<QByteArray(int64_t sent)> generator;
+    // Pacing: pieces of chunkSize with chunkDelayMs between them.
+    int chunkSize = 256 * 1024;
+    int chunkDelayMs = 0;
+    // After this many body bytes: stop sending but keep the connection open
+    // (stallAfter), or reset it (abortAfter).
+    int64_t stallAfter = -1;
+    int64_t abortAfter = -1;
+    // Read the request and never answer.
+    bool silent = false;
+};
+
+// A tiny HTTPS/1.1 server on 127.0.0.1 at a free port, run by the test's own
+// event loop. Each answer closes its connection. Unknown paths answer 404.
+class HttpsTestServer : public QObject {
+  public:
+    explicit HttpsTestServer(const TestCertificate& certificate = TrustedCertificate());
+    ~HttpsTestServer() override;
+
+    void setRoute(const QString& path, TestRoute route);
+    // "https://127.0.0.1:PORT"
+    QString baseAddress() const;
+    uint16_t port() const;
+    // The paths asked for, in order.
+    const QStringList& requests() const { return requests_; }
+    int64_t bytesSent() const { return bytesSent_; }
+
+  private:
+    struct Connection;
+    void accept();
+    void readRequest(QSslSocket* socket);
+    void sendMore(QSslSocket* socket);
+
+    QSslServer server_;
+    QHash<QString, TestRoute> routes_;
+    QHash<QSslSocket*, Connection*> connections_;
+    QStringList requests_;
+    int64_t bytesSent_ = 0;
+};
+
+// A port on 127.0.0.1 where nothing listens.
+uint16_t ClosedPort();
+
+}  // namespace testing_support

@@ -1,0 +1,194 @@
+#include "updates/news_text.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace {
+
+constexpr DayIndex kToday = 20250301;
+
+struct ItemCase {
+    const char* text;
+    qsizetype start;
+    std::optional<DayIndex> date;  // nothing: no item
+    qsizetype itemStart = 0;
+    qsizetype itemLength = 0;
+};
+
+void PrintTo(const ItemCase& c, std::ostream* os) {
+    *os << QString::fromLatin1(c.text).replace(u'\n', QStringLiteral("\\n")).toStdString();
+}
+
+class FindNewsItemTest : public testing::TestWithParam<ItemCase> {};
+
+TEST_P(FindNewsItemTest, FindsDatesThatStartALine) {
+    const ItemCase& item = GetParam();
+    DayIndex date = 0;
+    const std::optional<NewsItemRange> found =
+        FindNextNewsItem(QString::fromLatin1(item.text), item.start, kToday, &date);
+    ASSERT_EQ(found.has_value(), item.date.has_value()) << item.text;
+    if (found) {
+        EXPECT_EQ(date, *item.date);
+        EXPECT_EQ(found->start, item.itemStart);
+        EXPECT_EQ(found->length, item.itemLength);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindNewsItemTest,
+    testing::Values(
+        ItemCase{"Head\n12/5/24: Item", 0, 20241205, 5, 8}, ItemCase{"\n1/15/2025: Item", 0, 20250115, 1, 10},
+        ItemCase{"\n12/5/2018: Item", 0, 20181205, 1, 10}, ItemCase{"\n12/5/2017: Item", 0, std::nullopt},
+        ItemCase{"\n12/5/17: Item", 0, 20171205, 1, 8},
+        ItemCase{"12/5/24: at the very start", 0, std::nullopt}, ItemCase{"\n13/5/24: Item", 0, std::nullopt},
+        ItemCase{"\n0/5/24: Item", 0, std::nullopt}, ItemCase{"\n12/32/24: Item", 0, std::nullopt},
+        ItemCase{"\n12/0/24: Item", 0, std::nullopt}, ItemCase{"\n12/5/24:Item", 0, std::nullopt},
+        ItemCase{"\n12/5/24 Item", 0, std::nullopt}, ItemCase{"x12/5/24: Item", 0, std::nullopt},
+        ItemCase{"\n112/5/24: Item", 0, std::nullopt}, ItemCase{"\n12/5/20245: Item", 0, std::nullopt},
+        ItemCase{"a/b\n1/2/3/\n3/4/25: Item", 0, 20250304, 11, 7},
+        ItemCase{"\n12/5/24: One\n1/2/25: Two", 9, 20250102, 14, 7},
+        ItemCase{"\n12/5/24: One", 1, std::nullopt}),
+    [](const testing::TestParamInfo<ItemCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(FindNewsItemTest, ALongRunOfSlashesAndDigitsIsScannedInLinearTime) {
+    QString text;
+    for (int i = 0; i < 200000; ++i) {
+        text += QStringLiteral("\n1234567/");
+    }
+    text += QStringLiteral("\n2/3/25: Last");
+    DayIndex date = 0;
+    const std::optional<NewsItemRange> found = FindNextNewsItem(text, 0, kToday, &date);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(date, 20250203);
+}
+
+// The page: a heading, three items newest first, a closing line that ends
+// in "news", and a footer.
+const QString kPage = QStringLiteral(
+    "<h1>Harrowmint</h1>"
+    "<p>2/20/25: Pennyroll 2.1 is out. <a href=\"https://example.invalid/a\">Read more</a></p>"
+    "<p>1/5/25: A new help document.</p>"
+    "<p>12/20/24: Winter sale.</p>"
+    "<p>See the archive for older news</p>"
+    "<p>Footer</p>");
+
+QString HandledText(const QString& html, DayIndex previous, DayIndex* latest, bool* found = nullptr) {
+    NewsDocument document;
+    document.setHtml(html);
+    const bool handled = HandleNewsText(&document, previous, kToday, QColor(10, 20, 30), latest);
+    if (found) {
+        *found = handled;
+    }
+    return document.toPlainText();
+}
+
+TEST(HandleNewsTextTest, WithNoPreviousDateEveryItemStaysUpToTheNewsLine) {
+    DayIndex latest = 0;
+    EXPECT_EQ(HandledText(kPage, 0, &latest), QStringLiteral("2/20/25: Pennyroll 2.1 is out. Read more\n"
+                                                             "1/5/25: A new help document.\n"
+                                                             "12/20/24: Winter sale."));
+    EXPECT_EQ(latest, 20250220);
+}
+
+TEST(HandleNewsTextTest, OnlyItemsNewerThanThePreviousDateStay) {
+    DayIndex latest = 0;
+    EXPECT_EQ(HandledText(kPage, 20250105, &latest),
+              QStringLiteral("2/20/25: Pennyroll 2.1 is out. Read more"));
+    EXPECT_EQ(latest, 20250220);
+}
+
+TEST(HandleNewsTextTest, ThePreviousDateItselfIsNotNews) {
+    DayIndex latest = 0;
+    bool found = false;
+    HandledText(kPage, 20250220, &latest, &found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(latest, 20250220);  // not later than the previous date: nothing new
+}
+
+TEST(HandleNewsTextTest, ANewsLineThatIsTheFirstKeptLineCutsNothing) {
+    // The only line ending in "news" is the first item's own.
+    DayIndex latest = 0;
+    EXPECT_EQ(
+        HandledText(QStringLiteral("<p>Intro</p><p>2/1/25: Big news</p><p>Details follow.</p>"), 0, &latest),
+        QStringLiteral("2/1/25: Big news\nDetails follow."));
+}
+
+TEST(HandleNewsTextTest, TrailingWhiteSpaceGoes) {
+    DayIndex latest = 0;
+    EXPECT_EQ(HandledText(QStringLiteral("<p>x</p><p>2/1/25: One   </p><p> </p><p></p>"), 0, &latest),
+              QStringLiteral("2/1/25: One"));
+}
+
+TEST(HandleNewsTextTest, APageWithoutItemsIsNoNews) {
+    DayIndex latest = 77;
+    bool found = true;
+    HandledText(QStringLiteral("<p>Nothing dated here</p>"), 0, &latest, &found);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(latest, 77);
+}
+
+TEST(HandleNewsTextTest, LinksGoAndTheWholeTextTakesTheColour) {
+    NewsDocument document;
+    document.setHtml(kPage);
+    DayIndex latest = 0;
+    ASSERT_TRUE(HandleNewsText(&document, 0, kToday, QColor(10, 20, 30), &latest));
+    int fragments = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            EXPECT_FALSE(format.isAnchor()) << it.fragment().text().toStdString();
+            EXPECT_TRUE(format.anchorHref().isEmpty());
+            EXPECT_FALSE(format.fontUnderline());
+            EXPECT_EQ(format.foreground().color(), QColor(10, 20, 30));
+            ++fragments;
+        }
+    }
+    EXPECT_GT(fragments, 1);
+}
+
+TEST(NewsDocumentTest, LoadsNoImagesOrStyleSheetsThePageNames) {
+    QTemporaryDir dir;
+    const QString imagePath = dir.filePath(QStringLiteral("picture.png"));
+    QImage(4, 4, QImage::Format_RGB32).save(imagePath);
+    const QString sheetPath = dir.filePath(QStringLiteral("style.css"));
+    QFile sheet(sheetPath);
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write("p { color: #ff0000; }");
+    sheet.close();
+    const QString html =
+        QStringLiteral(
+            "<html><head><link rel=\"stylesheet\" href=\"%1\"></head><body>"
+            "<p>Text<img src=\"%2\"></p></body></html>")
+            .arg(QUrl::fromLocalFile(sheetPath).toString(), QUrl::fromLocalFile(imagePath).toString());
+    const QUrl image = QUrl::fromLocalFile(imagePath);
+    const QUrl styleSheet = QUrl::fromLocalFile(sheetPath);
+
+    // A plain document reads both, so the test would see a leak.
+    QTextDocument plain;
+    plain.setHtml(html);
+    ASSERT_FALSE(plain.resource(QTextDocument::ImageResource, image).isNull());
+    ASSERT_FALSE(plain.resource(QTextDocument::StyleSheetResource, styleSheet).isNull());
+
+    NewsDocument news;
+    news.setHtml(html);
+    EXPECT_TRUE(news.resource(QTextDocument::ImageResource, image).isNull());
+    EXPECT_TRUE(news.resource(QTextDocument::StyleSheetResource, styleSheet).isNull());
+    EXPECT_EQ(news.toPlainText().trimmed(), QStringLiteral("Text\uFFFC").trimmed());
+}
+
+TEST(DayIndexLongTextTest, WritesTheMonthInWords) {
+    EXPECT_EQ(DayIndexLongText(20241205), QStringLiteral("December 5, 2024"));
+    EXPECT_EQ(DayIndexLongText(0), QString());
+    EXPECT_EQ(DayIndexLongText(20241305), QStringLiteral(" 5, 2024"));
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include "updates/news_updater.h"
+
+#include "foundation/day_index.h"
+#include "platform/user_defaults.h"
+#include "tests/updates/updates_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+namespace testing_support {
+namespace {
+
+const QByteArray kNewsPage =
+    "<html><body><h1>Harrowmint news</h1>"
+    "<p>2/20/25: Pennyroll 2.1 is out. <a href=\"https://example.invalid/\">More</a></p>"
+    "<p>1/5/25: A new help document.</p>"
+    "<p>Older news</p><p>Footer</p></body></html>";
+
+class NewsUpdaterTest : public UpdatesTest {
+  protected:
+    void SetUp() override {
+        UpdatesTest::SetUp();
+        for (const char* key : {kAutoNewsCheckKey, kLastNewsCheckKey, kLastNewsDateKey}) {
+            KLUserDefaults::shared().remove(Key(key));
+        }
+        servePage(kNewsPage);
+    }
+    void TearDown() override {
+        news_.reset();
+        UpdatesTest::TearDown();
+    }
+
+    void servePage(const QByteArray& body, int status = 200) {
+        TestRoute route;
+        route.status = status;
+        route.body = body;
+        server_->setRoute(QStringLiteral("/news/index.html"), route);
+    }
+
+    KLNewsUpdater& news() {
+        if (!news_) {
+            news_ = std::make_unique<KLNewsUpdater>();
+        }
+        return *news_;
+    }
+    bool showsPane(QWidget* pane) {
+        return WaitUntil(
+            [&] { return news().window()->isVisible() && news().window()->currentPane() == pane; });
+    }
+    bool workerGone() {
+        return WaitUntil([&] { return !news().isWorking(); });
+    }
+    void checkFromTheWindow() {
+        news().showUpdateDialog();
+        ASSERT_EQ(news().window()->currentPane(), news().mainPane());
+        QTest::mouseClick(Button(news().mainPane(), QStringLiteral("Check Now")), Qt::LeftButton);
+    }
+    int64_t stored(const char* key) { return KLUserDefaults::shared().integer(Key(key)); }
+
+    std::unique_ptr<KLNewsUpdater> news_;
+};
+
+TEST_F(NewsUpdaterTest, TheMainPaneShowsTheLinkAndTheDates) {
+    KLUserDefaults::shared().setValue(Key(kLastNewsCheckKey), 20250301);
+    KLUserDefaults::shared().setValue(Key(kLastNewsDateKey), 20250220);
+    news().showUpdateDialog();
+    EXPECT_EQ(news().window()->windowTitle(), QStringLiteral("Check for Harrowmint News"));
+    EXPECT_EQ(news().lastCheckField()->text(), QStringLiteral("March 1, 2025"));
+    EXPECT_EQ(news().lastUpdateField()->text(), QStringLiteral("February 20, 2025"));
+    EXPECT_TRUE(news().newsLinkView()->isReadOnly());
+    EXPECT_TRUE(news().newsLinkView()->toHtml().contains(server_->baseAddress() +
+                                                         QStringLiteral("/news/index.html")));
+    QTest::mouseClick(news().autoCheckBox(), Qt::LeftButton);
+    QTest::keyClick(news().window(), Qt::Key_Escape);
+    EXPECT_FALSE(news().window()->isVisible());
+    EXPECT_TRUE(KLUserDefaults::shared().boolean(Key(kAutoNewsCheckKey)));
+    ASSERT_TRUE(news().autoCheckTimer());
+    EXPECT_EQ(news().autoCheckTimer()->interval(), 3600 * 1000);
+}
+
+TEST_F(NewsUpdaterTest, NewItemsAreShownWithoutLinksAndRemembered) {
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().newsDisplayPane()));
+    EXPECT_EQ(news().window()->windowTitle(), QStringLiteral("Harrowmint News"));
+    EXPECT_EQ(news().newsView()->toPlainText(),
+              QStringLiteral("2/20/25: Pennyroll 2.1 is out. More\n1/5/25: A new help document."));
+    EXPECT_FALSE(news().newsView()->toHtml().contains(QStringLiteral("example.invalid")));
+    EXPECT_EQ(stored(kLastNewsDateKey), 20250220);
+    EXPECT_EQ(stored(kLastNewsCheckKey), DayIndexForToday());
+    EXPECT_EQ(news().lastUpdateField()->text(), QStringLiteral("February 20, 2025"));
+    EXPECT_TRUE(FilesIn(temporaryFolder()).isEmpty());
+    QTest::keyClick(news().window(), Qt::Key_Return);
+    EXPECT_FALSE(news().window()->isVisible());
+}
+
+TEST_F(NewsUpdaterTest, OnlyItemsAfterTheLastShownOneAppear) {
+    KLUserDefaults::shared().setValue(Key(kLastNewsDateKey), 20250105);
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().newsDisplayPane()));
+    EXPECT_EQ(news().newsView()->toPlainText(), QStringLiteral("2/20/25: Pennyroll 2.1 is out. More"));
+}
+
+TEST_F(NewsUpdaterTest, NothingNewShowsTheUpToDatePaneWhenAsked) {
+    KLUserDefaults::shared().setValue(Key(kLastNewsDateKey), 20250220);
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().upToDatePane()));
+    EXPECT_EQ(stored(kLastNewsCheckKey), DayIndexForToday());
+}
+
+TEST_F(NewsUpdaterTest, AnAutomaticCheckShowsOnlyNews) {
+    KLUserDefaults::shared().setValue(Key(kLastNewsDateKey), 20250220);
+    news().startCheck(false);
+    ASSERT_TRUE(workerGone());
+    QTest::qWait(50);
+    EXPECT_FALSE(news().window()->isVisible());
+
+    KLUserDefaults::shared().setValue(Key(kLastNewsDateKey), 20250101);
+    news().startCheck(false);
+    ASSERT_TRUE(showsPane(news().newsDisplayPane()));
+}
+
+TEST_F(NewsUpdaterTest, FailuresShowOnlyWhenAsked) {
+    servePage("", 500);
+    news().startCheck(false);
+    ASSERT_TRUE(workerGone());
+    QTest::qWait(50);
+    EXPECT_FALSE(news().window()->isVisible());
+    EXPECT_FALSE(KLUserDefaults::shared().contains(Key(kLastNewsCheckKey)));
+
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().checkFailPane()));
+    EXPECT_FALSE(news().checkFailReasonField()->text().isEmpty());
+    EXPECT_FALSE(KLUserDefaults::shared().contains(Key(kLastNewsCheckKey)));
+}
+
+TEST_F(NewsUpdaterTest, APageWithoutDatedItemsIsAFailedCheck) {
+    servePage("<p>Under construction</p>");
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().checkFailPane()));
+    EXPECT_FALSE(KLUserDefaults::shared().contains(Key(kLastNewsDateKey)));
+}
+
+TEST_F(NewsUpdaterTest, TicksFetchAtMostOnceADay) {
+    KLUserDefaults::shared().setValue(Key(kAutoNewsCheckKey), true);
+    KLUserDefaults::shared().setValue(Key(kLastNewsDateKey), 20250220);
+    news().startAutoCheck();
+    ASSERT_TRUE(workerGone());
+    news().autoCheckTimerFired();
+    ASSERT_TRUE(workerGone());
+    QTest::qWait(50);
+    EXPECT_EQ(server_->requests().size(), 1);
+}
+
+TEST_F(NewsUpdaterTest, AStoredCheckDayInTheFutureCountsAsNone) {
+    KLUserDefaults::shared().setValue(Key(kLastNewsCheckKey), AddToDayIndex(DayIndexForToday(), 0, 3));
+    KLUserDefaults::shared().setValue(Key(kLastNewsDateKey), 20250220);
+    news().autoCheckTimerFired();
+    ASSERT_TRUE(workerGone());
+    EXPECT_EQ(server_->requests().size(), 1);
+    EXPECT_EQ(stored(kLastNewsCheckKey), DayIndexForToday());
+}
+
+TEST_F(NewsUpdaterTest, CancelWhileFetchingClosesTheWindow) {
+    TestRoute silent;
+    silent.silent = true;
+    server_->setRoute(QStringLiteral("/news/index.html"), silent);
+    checkFromTheWindow();
+    ASSERT_EQ(news().window()->currentPane(), news().checkingPane());
+    QTest::mouseClick(Button(news().checkingPane(), QStringLiteral("Cancel")), Qt::LeftButton);
+    EXPECT_FALSE(news().window()->isVisible());
+    EXPECT_FALSE(news().isWorking());
+    EXPECT_FALSE(KLUserDefaults::shared().contains(Key(kLastNewsCheckKey)));
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,112 @@
+#include "tests/updates/updates_test_support.h"
+
+#include "foundation/kernel.h"
+#include "platform/user_defaults.h"
+#include "shell/app/support_settings.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+
+namespace testing_support {
+
+TestRoute Page(const QByteArray& body, int status) {
+    TestRoute route;
+    route.status = status;
+    route.body = body;
+    return route;
+}
+
+QString Key(const char* key) {
+    return QString::fromLatin1(key);
+}
+
+QPushButton* Button(QWidget* pane, const QString& title) {
+    for (QPushButton* button : pane->findChildren<QPushButton*>()) {
+        if (button->text() == title) {
+            return button;
+        }
+    }
+    ADD_FAILURE() << "no button " << title.toStdString();
+    return nullptr;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+WorkerOutcome RunWorker(KLAppUpdaterThread* worker) {
+    WorkerOutcome outcome;
+    QObject context;
+    QObject::connect(worker, &KLAppUpdaterThread::completed, &context, [&outcome, worker] {
+        ++outcome.completions;
+        outcome.completed = true;
+        outcome.success = worker->wasSuccessful();
+        outcome.downloadPath = worker->downloadPath();
+        outcome.version = worker->versionPath();
+        outcome.page = worker->page();
+        outcome.reason = worker->failureReason();
+        outcome.doneLength = worker->doneLength();
+        outcome.totalLength = worker->totalLength();
+    });
+    QObject::connect(worker, &KLAppUpdaterThread::progressChanged, &context,
+                     [&outcome] { ++outcome.progressReports; });
+    const QPointer<KLAppUpdaterThread> alive(worker);
+    worker->start();
+    EXPECT_TRUE(WaitUntil([&] { return outcome.completed && !alive; }));
+    // Nothing more arrives once the thread is gone.
+    QCoreApplication::processEvents();
+    return outcome;
+}
+
+QStringList FilesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void UpdatesTest::SetUp() {
+    server_ = std::make_unique<HttpsTestServer>();
+    pointSiteAt(*server_);
+    savedVersion_ = g_appVersionString;
+    g_appVersionString = QStringLiteral("1.0.0");
+    savedLimits_ = KLAppUpdaterThread::limits();
+    TransferLimits limits;
+    limits.pageTimeout = std::chrono::milliseconds(2000);
+    limits.downloadTimeout = std::chrono::milliseconds(2000);
+    KLAppUpdaterThread::setLimits(limits);
+    QDir(downloadsFolder()).removeRecursively();
+    QFile::remove(downloadsFolder());
+    for (const QString& name : FilesIn(temporaryFolder())) {
+        QFile::remove(QDir(temporaryFolder()).filePath(name));
+    }
+}
+
+void UpdatesTest::TearDown() {
+    g_appVersionString = savedVersion_;
+    KLAppUpdaterThread::setLimits(savedLimits_);
+    KLUserDefaults::standard().remove(QString::fromLatin1(kWebSiteKey));
+    server_.reset();
+}
+
+QString UpdatesTest::downloadsFolder() const {
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+QString UpdatesTest::temporaryFolder() const {
+    return QDir::tempPath();
+}
+
+void UpdatesTest::pointSiteAt(const HttpsTestServer& server) {
+    KLUserDefaults::standard().setValue(QString::fromLatin1(kWebSiteKey), server.baseAddress());
+}
+
+}  // namespace testing_support

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "text/layout/pane_record.h"
+#include "text/model/doc_range.h"
+
+#include <cstdint>
+
+class KLArrayCP;
+struct DocRecord;
+
+// A document's panes: at most two, inline in its record, the current one
+// chosen by index. Every layout, drawing, selection and find operation works
+// in a pane.
+
+// The current pane; a document without panes gets one without a view, and
+// when that fails the process-wide failsafe pane. Null only for a null
+// document.
+PaneRecord* CurrentPane(DocRecord* doc);
+// Adds a pane for the view (may be null) and makes it current; false with
+// nothing changed when two exist or its lines cache cannot be made.
+bool SetupPane(DocRecord* doc, LXDraftView* view);
+// Initialises a pane for the view; false for a null pane or without memory.
+bool InitPane(DocRecord* doc, PaneRecord* pane, LXDraftView* view);
+// Releases a pane; an index of -1 or at or past the count does nothing.
+void FreePane(DocRecord* doc, int64_t paneIndex);
+void FreeAllPanes(DocRecord* doc);
+
+// Marks the cached lines of every shown pane that a change of the range may
+// affect as needing layout.
+void InvalText(const DocRange* change, bool toParagraphStart);
+// Index of the cached line that holds cp, by a linear scan.
+uint32_t SafeIndexOfCp(const KLArrayCP* lines, int32_t cp, bool countWhenAfter);
+// The first visible cp of the current pane's text.
+int32_t FirstVisibleCp(DocRecord* doc);
+// The range a pane shows: its chapter, or the whole text.
+void GetPaneRange(DocRecord* doc, const PaneRecord* pane, DocRange* out);
+// The range a find scans in the current pane.
+void GetScanRange(DocRecord* doc, bool wholePane, DocRange* out);
+// The width lines are broken at, EMU.
+int32_t DraftWidth(DocRecord* doc, PaneRecord* pane);
+// Typing properties for a caret, from the text before it.
+void SetInsertionPropsFromText(DocRecord* doc, PaneRecord* pane);
+
+// The bounds width of a pane's view in points, for DraftWidth; the view
+// layer fills it. Unset, a view counts as 0 wide.
+using ViewWidthHook = double (*)(const LXDraftView* view);
+extern ViewWidthHook g_viewBoundsWidth;

@@ -1,0 +1,133 @@
+#include "updates/checker_window.h"
+
+#include "platform/bundle_info.h"
+#include "shell/windows/panel_windows.h"
+
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMessageWidth = 380;
+// A dialog has one default button at a time; each pane names its own.
+constexpr char kPaneDefault[] = "paneDefault";
+
+}  // namespace
+
+KLCheckerWindow::KLCheckerWindow(const QString& title) : layout_(new QVBoxLayout(this)) {
+    setWindowTitle(title);
+    setModal(true);
+    setWindowModality(Qt::ApplicationModal);
+    setProperty(kExcludedFromWindowsMenuProperty, true);
+    layout_->setSizeConstraint(QLayout::SetFixedSize);
+    connect(this, &QDialog::finished, this, &KLCheckerWindow::modalEnded);
+}
+
+void KLCheckerWindow::setPane(QWidget* pane) {
+    if (pane == currentPane_) {
+        return;
+    }
+    const QPoint topLeft = pos();
+    if (currentPane_) {
+        currentPane_->hide();
+        layout_->removeWidget(currentPane_);
+    }
+    currentPane_ = pane;
+    pane->setParent(this);
+    layout_->addWidget(pane);
+    pane->show();
+    adjustSize();
+    if (isVisible()) {
+        move(topLeft);
+    }
+    // The pane's default button answers Return and has the keyboard.
+    for (QPushButton* button : pane->findChildren<QPushButton*>()) {
+        if (button->property(kPaneDefault).toBool()) {
+            button->setDefault(true);
+            button->setFocus();
+        }
+    }
+}
+
+void KLCheckerWindow::showModal() {
+    adjustSize();
+    if (QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void KLCheckerWindow::runModal() {
+    QEventLoop loop;
+    connect(this, &KLCheckerWindow::modalEnded, &loop, &QEventLoop::quit);
+    showModal();
+    loop.exec();
+}
+
+void KLCheckerWindow::endModal() {
+    if (isVisible()) {
+        done(QDialog::Accepted);
+    }
+}
+
+void KLCheckerWindow::reject() {
+    Q_EMIT cancelRequested();
+}
+
+CheckerPane MakeCheckerPane(QWidget* parent, const QString& message, const QString& cancelTitle,
+                            const QString& proceedTitle) {
+    CheckerPane pane;
+    pane.widget = new QWidget(parent);
+    pane.layout = new QVBoxLayout(pane.widget);
+    pane.layout->setContentsMargins(0, 0, 0, 0);
+    pane.message = new QLabel(WithAppName(message), pane.widget);
+    pane.message->setWordWrap(true);
+    pane.message->setFixedWidth(kMessageWidth);
+    pane.message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pane.layout->addWidget(pane.message);
+    auto* buttons = new QDialogButtonBox(pane.widget);
+    if (!cancelTitle.isEmpty()) {
+        pane.cancelButton = buttons->addButton(cancelTitle, QDialogButtonBox::RejectRole);
+        pane.cancelButton->setAutoDefault(false);
+    }
+    pane.proceedButton = buttons->addButton(proceedTitle, QDialogButtonBox::AcceptRole);
+    SetPaneDefault(pane.proceedButton);
+    pane.layout->addWidget(buttons);
+    pane.widget->hide();
+    return pane;
+}
+
+void SetPaneDefault(QPushButton* button) {
+    for (QPushButton* sibling : button->parentWidget()->findChildren<QPushButton*>()) {
+        sibling->setProperty(kPaneDefault, false);
+        sibling->setAutoDefault(false);
+    }
+    button->setProperty(kPaneDefault, true);
+}
+
+QString WithAppName(const QString& message) {
+    QString text = message;
+    return text.replace(QStringLiteral("***"), QString::fromLatin1(bundle::kName));
+}
+
+QProgressBar* MakeBusyBar(QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setTextVisible(false);
+    return bar;
+}
+
+QLabel* MakeReasonField(QWidget* parent) {
+    auto* field = new QLabel(parent);
+    field->setWordWrap(true);
+    field->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return field;
+}

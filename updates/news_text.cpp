@@ -1,0 +1,181 @@
+#include "updates/news_text.h"
+
+#include "foundation/char_types.h"
+
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+namespace {
+
+constexpr DayIndex kFirstFourDigitYear = 2018;
+// Month and day have at most two digits, a year four.
+constexpr qsizetype kMaxMonthDigits = 2;
+constexpr qsizetype kMaxYearDigits = 4;
+
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The digits from `at` on, at most `limit` of them (a longer run is none).
+qsizetype DigitRun(QStringView text, qsizetype at, qsizetype limit, int32_t* value) {
+    qsizetype end = at;
+    *value = 0;
+    while (end < text.size() && IsDigit(text[end])) {
+        if (end - at == limit) {
+            return 0;
+        }
+        *value = *value * 10 + (text[end].unicode() - u'0');
+        ++end;
+    }
+    return end - at;
+}
+
+// A date whose first "/" stands at slash: the prefix, or nothing.
+std::optional<NewsItemRange> DateAtSlash(QStringView text, qsizetype start, qsizetype slash, DayIndex today,
+                                         DayIndex* date) {
+    qsizetype monthStart = slash;
+    while (monthStart > start && slash - monthStart < kMaxMonthDigits + 1 && IsDigit(text[monthStart - 1])) {
+        --monthStart;
+    }
+    const qsizetype monthDigits = slash - monthStart;
+    if (monthDigits == 0 || monthDigits > kMaxMonthDigits || monthStart <= start ||
+        text[monthStart - 1] != u'\n') {
+        return std::nullopt;
+    }
+    int32_t month = 0;
+    DigitRun(text, monthStart, kMaxMonthDigits, &month);
+    int32_t day = 0;
+    const qsizetype dayDigits = DigitRun(text, slash + 1, 2, &day);
+    const qsizetype secondSlash = slash + 1 + dayDigits;
+    if (month < 1 || month > 12 || dayDigits == 0 || day < 1 || day > 31 || secondSlash >= text.size() ||
+        text[secondSlash] != u'/') {
+        return std::nullopt;
+    }
+    int32_t year = 0;
+    const qsizetype yearDigits = DigitRun(text, secondSlash + 1, kMaxYearDigits, &year);
+    const qsizetype colon = secondSlash + 1 + yearDigits;
+    if (yearDigits == 0 || colon + 1 >= text.size() || text[colon] != u':' || text[colon + 1] != u' ') {
+        return std::nullopt;
+    }
+    if (year < 100) {
+        year += today / 10000 / 100 * 100;
+    } else if (year < kFirstFourDigitYear) {
+        return std::nullopt;
+    }
+    *date = year * 10000 + month * 100 + day;
+    return NewsItemRange{monthStart, colon + 1 - monthStart};
+}
+
+void DeleteRange(QTextDocument* text, qsizetype from, qsizetype to) {
+    if (to <= from) {
+        return;
+    }
+    QTextCursor cursor(text);
+    cursor.setPosition(int(from));
+    cursor.setPosition(int(to), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+// Where the kept text [first, end) ends when every item is new: before the
+// last line that ends in "news", unless that line is the kept text's first.
+qsizetype EndBeforeNewsLine(QStringView plain, qsizetype first, qsizetype end) {
+    const qsizetype match = plain.sliced(first, end - first).lastIndexOf(u"news\n");
+    if (match < 0) {
+        return end;
+    }
+    const qsizetype lineFeed = plain.sliced(first, match).lastIndexOf(u'\n');
+    return lineFeed < 0 ? end : first + lineFeed + 1;
+}
+
+void RemoveLinks(QTextDocument* text) {
+    QTextCharFormat plain;
+    plain.setAnchor(false);
+    plain.setAnchorHref(QString());
+    plain.setAnchorNames({});
+    plain.setFontUnderline(false);
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (!fragment.fragment().charFormat().isAnchor()) {
+                continue;
+            }
+            QTextCursor run(text);
+            run.setPosition(fragment.fragment().position());
+            run.setPosition(fragment.fragment().position() + fragment.fragment().length(),
+                            QTextCursor::KeepAnchor);
+            run.mergeCharFormat(plain);
+        }
+    }
+}
+
+void ColorWholeText(QTextDocument* text, const QColor& color) {
+    QTextCursor all(text);
+    all.select(QTextCursor::Document);
+    QTextCharFormat colored;
+    colored.setForeground(color);
+    all.mergeCharFormat(colored);
+}
+
+}  // namespace
+
+QVariant NewsDocument::loadResource(int type, const QUrl& name) {
+    return {};
+}
+
+std::optional<NewsItemRange> FindNextNewsItem(QStringView text, qsizetype start, DayIndex today,
+                                              DayIndex* date) {
+    for (qsizetype slash = text.indexOf(u'/', start); slash >= 0; slash = text.indexOf(u'/', slash + 1)) {
+        if (slash == start) {
+            continue;
+        }
+        if (std::optional<NewsItemRange> item = DateAtSlash(text, start, slash, today, date)) {
+            return item;
+        }
+    }
+    return std::nullopt;
+}
+
+bool HandleNewsText(QTextDocument* text, DayIndex previous, DayIndex today, const QColor& color,
+                    DayIndex* latest) {
+    // The plain text has one unit per cursor position of the document.
+    const QString plain = text->toPlainText();
+    DayIndex date = 0;
+    const std::optional<NewsItemRange> first = FindNextNewsItem(plain, 0, today, &date);
+    if (!first) {
+        return false;
+    }
+    *latest = date;
+    qsizetype end = plain.size();
+    bool cutOlder = false;
+    if (previous != 0 && date > previous) {
+        for (std::optional<NewsItemRange> item =
+                 FindNextNewsItem(plain, first->start + first->length, today, &date);
+             item; item = FindNextNewsItem(plain, item->start + item->length, today, &date)) {
+            if (date <= previous) {
+                end = item->start;
+                cutOlder = true;
+                break;
+            }
+        }
+    }
+    if (!cutOlder) {
+        end = EndBeforeNewsLine(plain, first->start, end);
+    }
+    while (end > first->start && TypeOfChar(plain[end - 1].unicode()) == CharType::Space) {
+        --end;
+    }
+    DeleteRange(text, end, plain.size());
+    DeleteRange(text, 0, first->start);
+    RemoveLinks(text);
+    ColorWholeText(text, color);
+    return true;
+}
+
+QString DayIndexLongText(DayIndex day) {
+    if (day == 0) {
+        return {};
+    }
+    const int month = day / 100 % 100;
+    const QString name = month >= 1 && month <= 12 ? longMonthNames[month - 1].toString() : QString();
+    return QStringLiteral("%1 %2, %3").arg(name).arg(day % 100).arg(day / 10000);
+}

@@ -1,0 +1,234 @@
+#include "updates/news_updater.h"
+
+#include "foundation/kernel.h"
+#include "platform/system_colors.h"
+#include "platform/user_defaults.h"
+#include "shell/app/support_settings.h"
+#include "shell/controls/link_text.h"
+#include "updates/check_schedule.h"
+#include "updates/news_text.h"
+#include "updates/updater_thread.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTextBrowser>
+#include <QTextFrame>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr std::chrono::seconds kAutoCheckInterval{3600};
+constexpr qreal kNewsInset = 8;
+
+QString Key(const char* key) {
+    return QString::fromLatin1(key);
+}
+
+DayIndex StoredDay(const char* key, DayIndex today) {
+    return StoredDayIndex(KLUserDefaults::shared().string(Key(key)), today);
+}
+
+// The page's text in the encoding it declares, UTF-8 when it declares none.
+QString DecodedPage(const QByteArray& page) {
+    const std::optional<QStringConverter::Encoding> declared = QStringConverter::encodingForHtml(page);
+    QStringDecoder decoder(declared.value_or(QStringConverter::Utf8));
+    return decoder.decode(page);
+}
+
+QLabel* FieldRow(QVBoxLayout* layout, int index, const QString& title, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->addWidget(new QLabel(title, row));
+    auto* field = new QLabel(row);
+    field->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    rowLayout->addWidget(field, 1);
+    layout->insertWidget(index, row);
+    return field;
+}
+
+}  // namespace
+
+KLNewsUpdater& KLNewsUpdater::sharedInstance() {
+    static KLNewsUpdater* instance = new KLNewsUpdater;
+    return *instance;
+}
+
+KLNewsUpdater::KLNewsUpdater()
+    : KLCheckerController(QStringLiteral("Check for Harrowmint News"), kAutoCheckInterval) {
+    today_ = DayIndexForToday();
+    autoCheck_ = KLUserDefaults::shared().boolean(Key(kAutoNewsCheckKey));
+    buildPanes();
+}
+
+void KLNewsUpdater::buildPanes() {
+    addPane(mainPane_,
+            QStringLiteral("Harrowmint posts news about *** and its other programs on its web site:"),
+            QStringLiteral("Cancel"), QStringLiteral("Check Now"));
+    newsLinkView_ = new QTextBrowser(mainPane_.widget);
+    mainPane_.layout->insertWidget(1, newsLinkView_);
+    lastCheckField_ = FieldRow(mainPane_.layout, 2, QStringLiteral("Last checked:"), mainPane_.widget);
+    lastUpdateField_ = FieldRow(mainPane_.layout, 3, QStringLiteral("Newest news seen:"), mainPane_.widget);
+    autoCheckBox_ =
+        new QCheckBox(QStringLiteral("Check for news automatically once a day"), mainPane_.widget);
+    mainPane_.layout->insertWidget(4, autoCheckBox_);
+    connect(autoCheckBox_, &QCheckBox::toggled, this, [this](bool on) { autoCheck_ = on; });
+
+    addPane(checkingPane_, QStringLiteral("Fetching the Harrowmint news…"), QStringLiteral("Cancel"),
+            QStringLiteral("OK"));
+    checkingPane_.proceedButton->hide();
+    SetPaneDefault(checkingPane_.cancelButton);
+    checkSpinner_ = MakeBusyBar(checkingPane_.widget);
+    checkingPane_.layout->insertWidget(1, checkSpinner_);
+
+    addPane(upToDatePane_, QStringLiteral("There is no news since you last looked."), QString(),
+            QStringLiteral("OK"));
+    addPane(newsDisplayPane_, QStringLiteral("News from Harrowmint since you last looked:"), QString(),
+            QStringLiteral("OK"));
+    newsView_ = new QTextBrowser(newsDisplayPane_.widget);
+    newsView_->setReadOnly(true);
+    newsView_->setOpenLinks(false);
+    newsView_->setMinimumSize(380, 260);
+    newsDisplayPane_.layout->insertWidget(1, newsView_);
+    addPane(checkFailPane_, QStringLiteral("The Harrowmint news could not be fetched."), QString(),
+            QStringLiteral("OK"));
+    checkFailReason_ = MakeReasonField(checkFailPane_.widget);
+    checkFailPane_.layout->insertWidget(1, checkFailReason_);
+}
+
+void KLNewsUpdater::prepareMainPane() {
+    window_->setPane(mainPane_.widget);
+    window_->setWindowTitle(QStringLiteral("Check for Harrowmint News"));
+    today_ = DayIndexForToday();
+    const QString page = KLAppUpdaterThread::newsPageAddress(WebSiteAddress());
+    const QTextDocumentFragment link =
+        LinkText(page, QStringLiteral("Harrowmint news page"), Qt::AlignLeft, false);
+    ShowLinkText(newsLinkView_, link);
+    AdjustScrollViewForLink(newsLinkView_, link, false);
+    newsLinkView_->setFixedSize(newsLinkView_->geometry().size());
+    lastCheckField_->setText(DayIndexLongText(StoredDay(kLastNewsCheckKey, today_)));
+    lastUpdateField_->setText(DayIndexLongText(StoredDay(kLastNewsDateKey, today_)));
+    autoCheckBox_->setChecked(autoCheck_);
+}
+
+void KLNewsUpdater::storeSettings() {
+    KLUserDefaults::shared().setValue(Key(kAutoNewsCheckKey), autoCheck_);
+    KLUserDefaults::shared().sync();
+}
+
+void KLNewsUpdater::autoCheckTimerFired() {
+    today_ = DayIndexForToday();
+    if (currentDownload_ || window_->isVisible() || today_ <= StoredDay(kLastNewsCheckKey, today_)) {
+        return;
+    }
+    checkNowRequest_ = false;
+    startCheck(false);
+}
+
+void KLNewsUpdater::startCheck(bool reportFailure) {
+    if (currentDownload_) {
+        return;
+    }
+    newsPage_.reset();
+    reportFailure_ = reportFailure;
+    auto* worker = new KLNewsUpdaterThread(WebSiteAddress());
+    currentDownload_ = worker;
+    ObserveWorker(worker, this, currentDownload_,
+                  [this](KLAppUpdaterThread* done) { workerCompleted(done); });
+    worker->start();
+}
+
+void KLNewsUpdater::proceed() {
+    if (window_->currentPane() != mainPane_.widget) {
+        window_->endModal();
+        return;
+    }
+    checkNowRequest_ = true;
+    window_->setPane(checkingPane_.widget);
+    checkSpinner_->setRange(0, 0);
+    startCheck(true);
+}
+
+void KLNewsUpdater::willCancel() {
+    newsPage_.reset();
+    checkNowRequest_ = false;
+}
+
+void KLNewsUpdater::workerCompleted(KLAppUpdaterThread* worker) {
+    if (worker->wasSuccessful()) {
+        newsPage_ = worker->page();
+    }
+    failureReason_ = worker->failureReason();
+    dropWorker(worker);
+    if (!newsPage_ && !reportFailure_) {
+        checkNowRequest_ = false;
+        return;
+    }
+    reportCheckResults();
+}
+
+void KLNewsUpdater::showFailure() {
+    if (!reportFailure_) {
+        return;
+    }
+    checkFailReason_->setText(failureReason_);
+    window_->setPane(checkFailPane_.widget);
+    if (!window_->isVisible()) {
+        window_->showModal();
+    }
+}
+
+void KLNewsUpdater::reportCheckResults() {
+    if (!newsPage_) {
+        showFailure();
+        checkNowRequest_ = false;
+        return;
+    }
+    lastCheckField_->setText(DayIndexLongText(today_));
+    KLUserDefaults::shared().setValue(Key(kLastNewsCheckKey), today_);
+    auto* news = new NewsDocument(newsView_);
+    news->setHtml(DecodedPage(*newsPage_));
+    newsPage_.reset();
+    const DayIndex previous = StoredDay(kLastNewsDateKey, today_);
+    DayIndex latest = 0;
+    if (!HandleNewsText(news, previous, today_, NamedSystemColor(SystemColorRole::Text, g_darkMode != 0),
+                        &latest)) {
+        delete news;
+        failureReason_ = QStringLiteral("The news page holds no dated news.");
+        showFailure();
+        checkNowRequest_ = false;
+        KLUserDefaults::shared().sync();
+        return;
+    }
+    QWidget* pane = upToDatePane_.widget;
+    if (latest > previous) {
+        lastUpdateField_->setText(DayIndexLongText(latest));
+        KLUserDefaults::shared().setValue(Key(kLastNewsDateKey), latest);
+        QTextFrameFormat inset = news->rootFrame()->frameFormat();
+        inset.setLeftMargin(kNewsInset);
+        inset.setRightMargin(kNewsInset);
+        inset.setTopMargin(0);
+        inset.setBottomMargin(0);
+        news->rootFrame()->setFrameFormat(inset);
+        // The view drops its own first document itself; later ones are ours.
+        newsView_->setDocument(news);
+        delete shownNews_;
+        shownNews_ = news;
+        pane = newsDisplayPane_.widget;
+        window_->setWindowTitle(QStringLiteral("Harrowmint News"));
+    } else {
+        delete news;
+    }
+    if (checkNowRequest_ || pane == newsDisplayPane_.widget) {
+        window_->setPane(pane);
+        if (!window_->isVisible()) {
+            window_->showModal();
+        }
+    }
+    checkNowRequest_ = false;
+    KLUserDefaults::shared().sync();
+}

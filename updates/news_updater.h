@@ -1,0 +1,80 @@
+#pragma once
+
+#include "foundation/day_index.h"
+#include "updates/checker_controller.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QTextBrowser;
+class QTextDocument;
+
+// Settings of the news check, all in the shared domain.
+inline constexpr const char kAutoNewsCheckKey[] = "com.harrowmint.shared.autoNewsCheck";
+inline constexpr const char kLastNewsCheckKey[] =
+    "com.harrowmint.shared.lastNewsCheck";  // day of the last fetch
+inline constexpr const char kLastNewsDateKey[] = "com.harrowmint.shared.lastNewsDate";  // newest item shown
+
+// The news window and its daily check: fetches the maker's news page on
+// request, or once a day when the user turned that on, and shows the dated
+// items newer than the newest one already shown. An automatic check shows
+// the window only when there is news; failures only when the user asked.
+class KLNewsUpdater : public KLCheckerController {
+    Q_OBJECT
+  public:
+    static KLNewsUpdater& sharedInstance();
+
+    KLNewsUpdater();
+
+    // Fetches when today is later than the day of the last fetch; nothing
+    // while a fetch runs or the window is shown.
+    void autoCheckTimerFired() override;
+    void startCheck(bool reportFailure);
+    void proceed() override;
+
+    // --- Panes
+    QWidget* mainPane() const { return mainPane_.widget; }
+    QWidget* checkingPane() const { return checkingPane_.widget; }
+    QWidget* upToDatePane() const { return upToDatePane_.widget; }
+    QWidget* newsDisplayPane() const { return newsDisplayPane_.widget; }
+    QWidget* checkFailPane() const { return checkFailPane_.widget; }
+    QCheckBox* autoCheckBox() const { return autoCheckBox_; }
+    QTextBrowser* newsLinkView() const { return newsLinkView_; }
+    QTextBrowser* newsView() const { return newsView_; }
+    QLabel* lastCheckField() const { return lastCheckField_; }
+    QLabel* lastUpdateField() const { return lastUpdateField_; }
+    QLabel* checkFailReasonField() const { return checkFailReason_; }
+
+  protected:
+    void prepareMainPane() override;
+    void storeSettings() override;
+    void willCancel() override;
+
+  private:
+    void buildPanes();
+    void workerCompleted(KLAppUpdaterThread* worker);
+    void reportCheckResults();
+    void showFailure();
+
+    std::optional<QByteArray> newsPage_;
+    QString failureReason_;
+    DayIndex today_ = 0;
+    bool reportFailure_ = false;
+    bool checkNowRequest_ = false;
+
+    CheckerPane mainPane_, checkingPane_, upToDatePane_, newsDisplayPane_, checkFailPane_;
+    QTextBrowser* newsLinkView_ = nullptr;
+    QTextBrowser* newsView_ = nullptr;
+    QPointer<QTextDocument> shownNews_;
+    QLabel* lastCheckField_ = nullptr;
+    QLabel* lastUpdateField_ = nullptr;
+    QLabel* checkFailReason_ = nullptr;
+    QCheckBox* autoCheckBox_ = nullptr;
+    QProgressBar* checkSpinner_ = nullptr;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "updates/sha256_hasher.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class KLAppUpdaterThread;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QSaveFile;
+
+// The network work of one updater thread, made inside its run() so that it
+// and its replies live on that thread. Emits finished() when the work is over,
+// after the thread's completion, or as soon as it was cancelled.
+class TransferSession : public QObject {
+    Q_OBJECT
+  public:
+    TransferSession(KLAppUpdaterThread* thread, QNetworkAccessManager* manager);
+    ~TransferSession() override;
+
+    void start();
+    // Stops a running reply and removes what was written (on this thread).
+    Q_INVOKABLE void abort();
+
+  Q_SIGNALS:
+    void finished();
+
+  private:
+    enum class Stage { Page, Digest, File, Done };
+
+    void get(const QUrl& url, std::chrono::milliseconds timeout);
+    void readArrived();
+    void replyFinished();
+    bool readIntoMemory();
+    bool readIntoFile();
+    bool startFile();
+    void pageDone();
+    void fileDone();
+    // Ends the transfer and removes what was written.
+    void stop();
+    void fail(const QString& reason);
+    // Reports the bytes so far, at most every 50 ms; the last count always follows.
+    void reportProgress();
+    void flushProgress();
+    // The completion for this session; NO (and the work stopped) after a cancel.
+    bool claim();
+    // Only after claim().
+    void succeed();
+    void end();
+
+    KLAppUpdaterThread* thread_;
+    QNetworkAccessManager* manager_;
+    QNetworkReply* reply_ = nullptr;
+    Stage stage_ = Stage::Page;
+    QUrl url_;
+    int64_t cap_ = 0;
+    QByteArray memory_;
+    // Download mode.
+    QString fileName_;
+    QString filePath_;
+    std::optional<QByteArray> digest_;
+    std::unique_ptr<QSaveFile> file_;
+    Sha256Hasher hash_;
+    std::optional<int64_t> declaredLength_;
+    int64_t received_ = 0;
+    int64_t reported_ = -1;
+    QTimer progressTimer_;
+};
