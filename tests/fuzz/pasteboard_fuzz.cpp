@@ -4,6 +4,8 @@
 #include "register/model/register_document.h"
 #include "tests/fuzz/fuzz_support.h"
 
+#include <cstdio>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_support::StartApplication();
     PRDocument document;
@@ -17,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)TransactionsPasteboardText(pasted.transactions);
     const QString copied = TransactionsPasteboardXml(pasted.transactions);
     const PastedTransactions again = ReadPastedTransactions(copied, &document);
-    if (TransactionsPasteboardXml(again.transactions) != copied) {
+    if (const QString recopied = TransactionsPasteboardXml(again.transactions); recopied != copied) {
+        std::fprintf(stderr, "copied:\n%s\ncopied again:\n%s\n", qPrintable(copied), qPrintable(recopied));
         fuzz_support::Fail("copied rows change when pasted and copied again");
     }
     return 0;
