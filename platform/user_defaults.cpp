@@ -10,6 +10,9 @@
 #include <QSaveFile>
 #include <QSettings>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // Qt's reader trusts the counts inside structured values; a damaged one
@@ -32,6 +35,22 @@ void RemoveDamagedValues(const QString& path) {
         WriteToSystemLog(
             QStringLiteral("Damaged settings removed from %1: %2").arg(path, dropped.join(u", ")));
     }
+}
+
+// A stored number beyond the 64-bit range reads as the nearest end; not a
+// number reads as 0.
+int64_t DoubleToInteger(double number) {
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (std::isnan(number)) {
+        return 0;
+    }
+    if (number >= kTwoTo63) {
+        return std::numeric_limits<int64_t>::max();
+    }
+    if (number < -kTwoTo63) {
+        return std::numeric_limits<int64_t>::min();
+    }
+    return static_cast<int64_t>(number);
 }
 
 QString DomainPath(const QString& domain) {
@@ -167,7 +186,7 @@ int64_t VariantToInteger(const QVariant& value) {
             return LenientInteger(QString::fromUtf8(value.toByteArray()));
         case QMetaType::Double:
         case QMetaType::Float:
-            return static_cast<int64_t>(value.toDouble());
+            return DoubleToInteger(value.toDouble());
         default:
             return value.toLongLong();
     }
