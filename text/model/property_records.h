@@ -68,8 +68,11 @@ struct BorderProps {
 using TabStop = uint32_t;
 inline constexpr uint32_t kTabPositionMask = 0x01FFFFFF;
 inline constexpr int kMaxTabs = 25;
-inline constexpr TabStop MakeTabStop(uint32_t position, uint32_t align, uint32_t leader) {
-    return (position & kTabPositionMask) | ((leader & 7) << 26) | ((align & 7) << 29);
+// A position outside 0..33,554,431 is clamped, never wrapped into the
+// leader and alignment bits.
+inline constexpr TabStop MakeTabStop(int64_t position, uint32_t align, uint32_t leader) {
+    const int64_t clamped = position < 0 ? 0 : position > kTabPositionMask ? kTabPositionMask : position;
+    return uint32_t(clamped) | ((leader & 7) << 26) | ((align & 7) << 29);
 }
 
 struct ParaProps {
