@@ -204,8 +204,12 @@ bool MoveBackward(DateFields* f, int64_t days) {
     return true;
 }
 
+// 0 for a date whose year a day index cannot hold.
 DayIndex DayIndexOfDate(QDate date) {
-    return date.year() * 10000 + date.month() * 100 + date.day();
+    if (!date.isValid() || !IsInDayIndexYears(date.year())) {
+        return 0;
+    }
+    return static_cast<DayIndex>(int64_t(date.year()) * 10000 + date.month() * 100 + date.day());
 }
 
 }  // namespace
@@ -254,6 +258,18 @@ char16_t* WriteDayIndex(char16_t* out, DayIndex day, bool padded) {
     return WriteDecimal(out, year);
 }
 
+char16_t* WriteRawDayIndex(char16_t* out, DayIndex day) {
+    if (day >= -9999 && day <= 9999) {
+        return WriteText(out, u"<Unknown>");
+    }
+    return WriteDecimal(out, day, 8);
+}
+
+QString FormatRawDayIndex(DayIndex day) {
+    char16_t buffer[16];
+    return StringFromBuffer(buffer, WriteRawDayIndex(buffer, day));
+}
+
 QString FormatDayIndex(DayIndex day, bool padded) {
     if (day >= -9999 && day <= 9999) {
         return QStringLiteral("<Unknown>");
@@ -288,7 +304,7 @@ DayIndex AddToDayIndex(DayIndex index, int32_t months, int32_t days) {
         return 0;
     }
     // 64-bit fields, so that no amount of months or days overflows on the way.
-    DateFields f{index / 10000, (index / 100) % 100 + months, index % 100};
+    DateFields f{index / 10000, (index / 100) % 100 + int64_t(months), index % 100};
     // Bring the month into 1..12, moving whole years.
     const int64_t yearShift = f.month >= 1 ? (f.month - 1) / 12 : -((12 - f.month) / 12);
     f.year += yearShift;

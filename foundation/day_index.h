@@ -24,7 +24,8 @@ inline constexpr std::array<QStringView, 12> shortMonthNames = {
 uint32_t LastDayOfMonth(DayIndex day);
 
 // The date of a moment in the application calendar; the double is a time stamp
-// (seconds since 2001-01-01 UTC).
+// (seconds since 2001-01-01 UTC). 0 for a moment whose year a day index
+// cannot hold.
 DayIndex DayIndexForDate(const QDateTime& date);
 DayIndex DayIndexForDate(double date);
 DayIndex DayIndexForToday();
@@ -34,6 +35,10 @@ DayIndex DayIndexForToday();
 QString FormatDayIndex(DayIndex day, bool padded);
 // The same text written at out; returns the position after it (at most 40 units).
 char16_t* WriteDayIndex(char16_t* out, DayIndex day, bool padded);
+
+// The locale-free form files keep: "yyyymmdd", "<Unknown>" for -9999..9999.
+QString FormatRawDayIndex(DayIndex day);
+char16_t* WriteRawDayIndex(char16_t* out, DayIndex day);
 
 // Reads "yyyymmdd", "yyyy-mm-dd" or the locale's order of day and month with an
 // optional year. Empty text, "?" and "<Unknown>" give 0 with no error; a failure

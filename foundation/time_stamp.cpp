@@ -99,12 +99,20 @@ QDateTime MomentOf(const TimeFields& fields) {
     return QDateTime(date, QTime(0, 0), Qt::LocalTime).addSecs(seconds);
 }
 
+// How the day of a moment is written: in the locale's order, or as the
+// locale-free "yyyymmdd" that files keep.
+using DayWriter = char16_t* (*)(char16_t* out, DayIndex day);
+
+char16_t* WriteLocaleDay(char16_t* out, DayIndex day) {
+    return WriteDayIndex(out, day, false);
+}
+
 // The general writer and reader: every call asks the system's local time.
-QString FormatThroughCalendar(double timeStamp) {
+QString FormatThroughCalendar(double timeStamp, DayWriter writeDay) {
     const QDateTime moment = DateTimeForTimeStamp(timeStamp);
     const QTime time = moment.time();
     char16_t buffer[64];
-    char16_t* end = WriteDayIndex(buffer, DayIndexForDate(moment), false);
+    char16_t* end = writeDay(buffer, DayIndexForDate(moment));
     *end++ = u' ';
     end = WriteDecimal(end, time.hour());
     *end++ = u':';
@@ -114,8 +122,11 @@ QString FormatThroughCalendar(double timeStamp) {
     return StringFromBuffer(buffer, end);
 }
 
+std::optional<TimeFields> ReadRawForm(QStringView text);
+
 double ParseThroughCalendar(QStringView text) {
-    return TimeStampForDateTime(MomentOf(ReadFields(text)));
+    const std::optional<TimeFields> raw = ReadRawForm(text);
+    return TimeStampForDateTime(MomentOf(raw ? *raw : ReadFields(text)));
 }
 
 // The fast way: a register holds two time stamps per row, and every look-up of
@@ -317,8 +328,34 @@ struct LocalMoment {
     int64_t second;
 };
 
-// "m/d/yyyy h:mm:ss" (day first where the locale writes it so) with every
-// field in range; anything else is left to the general reader.
+bool ReadClock(const char16_t** p, const char16_t* end, int64_t* hour, int64_t* minute, int64_t* seconds) {
+    return ReadField(p, end, 2, u':', hour) && ReadField(p, end, 2, u':', minute) &&
+           ReadField(p, end, 2, 0, seconds);
+}
+
+// "yyyymmdd h:mm:ss", the locale-free form files keep, as fields for the
+// calendar; nothing for any other text.
+std::optional<TimeFields> ReadRawForm(QStringView text) {
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    // Eight digits, ten for the years past 9999 that a day index holds.
+    const char16_t* digitsEnd =
+        std::find_if(p, std::min(end, p + 11), [](char16_t c) { return !IsAsciiDigit(char32_t(c)); });
+    int64_t date = 0;
+    TimeFields fields;
+    int64_t* value = fields.value;
+    if (digitsEnd - p < 8 || digitsEnd - p > 10 || !ReadField(&p, end, 10, u' ', &date) ||
+        !ReadClock(&p, end, &value[kHour], &value[kMinute], &value[kSecond])) {
+        return std::nullopt;
+    }
+    value[kYear] = date / 10000;
+    value[kMonth] = date / 100 % 100;
+    value[kDay] = date % 100;
+    return fields;
+}
+
+// "m/d/yyyy h:mm:ss" (day first where the locale writes it so), or the raw
+// form, with every field in range; anything else is left to the general reader.
 std::optional<LocalMoment> ReadWrittenForm(QStringView text) {
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
@@ -328,15 +365,24 @@ std::optional<LocalMoment> ReadWrittenForm(QStringView text) {
     int64_t hour = 0;
     int64_t minute = 0;
     int64_t seconds = 0;
-    if (!ReadField(&p, end, 2, u'/', &first) || !ReadField(&p, end, 2, u'/', &second) ||
-        !ReadField(&p, end, 4, u' ', &year) || !ReadField(&p, end, 2, u':', &hour) ||
-        !ReadField(&p, end, 2, u':', &minute) || !ReadField(&p, end, 2, 0, &seconds)) {
+    int64_t month = 0;
+    int64_t day = 0;
+    if (const std::optional<TimeFields> raw = ReadRawForm(text)) {
+        month = raw->value[kMonth];
+        day = raw->value[kDay];
+        year = raw->value[kYear];
+        hour = raw->value[kHour];
+        minute = raw->value[kMinute];
+        seconds = raw->value[kSecond];
+    } else if (ReadField(&p, end, 2, u'/', &first) && ReadField(&p, end, 2, u'/', &second) &&
+               ReadField(&p, end, 4, u' ', &year) && ReadClock(&p, end, &hour, &minute, &seconds)) {
+        const bool dayFirst = IsDayFirstLocale();
+        month = dayFirst ? second : first;
+        day = dayFirst ? first : second;
+    } else {
         return std::nullopt;
     }
-    const bool dayFirst = IsDayFirstLocale();
-    const int64_t month = dayFirst ? second : first;
-    const int64_t day = dayFirst ? first : second;
-    if (year < kFirstFastYear || month < 1 || month > 12 || day < 1 ||
+    if (year < kFirstFastYear || year > kLastFastYear || month < 1 || month > 12 || day < 1 ||
         day > LastDayOfMonth(DayIndex(year * 10000 + month * 100 + 1)) || hour > 23 || minute > 59 ||
         seconds > 59) {
         return std::nullopt;
@@ -344,7 +390,7 @@ std::optional<LocalMoment> ReadWrittenForm(QStringView text) {
     return LocalMoment{DaysFromCivil(year, month, day), hour * 3600 + minute * 60 + seconds};
 }
 
-std::optional<QString> FormatWithKeptOffset(double timeStamp) {
+std::optional<QString> FormatWithKeptOffset(double timeStamp, DayWriter writeDay) {
     if (!(timeStamp >= kFirstFastStamp && timeStamp < kEndFastStamp)) {
         return std::nullopt;
     }
@@ -360,7 +406,7 @@ std::optional<QString> FormatWithKeptOffset(double timeStamp) {
     const int64_t localDay = FloorDiv(local, kSecondsPerDay);
     const int64_t second = local - localDay * kSecondsPerDay;
     char16_t buffer[64];
-    char16_t* end = WriteDayIndex(buffer, DayIndexFromDays(localDay), false);
+    char16_t* end = writeDay(buffer, DayIndexFromDays(localDay));
     *end++ = u' ';
     end = WriteDecimal(end, second / 3600);
     *end++ = u':';
@@ -381,14 +427,32 @@ double ParseWithKeptOffset(QStringView text) {
 
 }  // namespace
 
-QString FormatTimeForApp(double timeStamp) {
+namespace {
+
+QString FormatTime(double timeStamp, DayWriter writeDay) {
     if (timeStamp == 0.0) {
         return QStringLiteral("-");
     }
-    if (std::optional<QString> text = FormatWithKeptOffset(timeStamp)) {
+    if (std::optional<QString> text = FormatWithKeptOffset(timeStamp, writeDay)) {
         return *std::move(text);
     }
-    return FormatThroughCalendar(timeStamp);
+    return FormatThroughCalendar(timeStamp, writeDay);
+}
+
+}  // namespace
+
+QString FormatTimeForApp(double timeStamp) {
+    return FormatTime(timeStamp, WriteLocaleDay);
+}
+
+double LastDayIndexTimeStamp() {
+    constexpr int64_t kLastYear = std::numeric_limits<DayIndex>::max() / 10000;
+    // A day short of the year's end, for time zones ahead of UTC.
+    return double((DaysFromCivil(kLastYear, 12, 31) - 1) * kSecondsPerDay - kReferenceDateOffset);
+}
+
+QString FormatTimeForFile(double timeStamp) {
+    return FormatTime(timeStamp, WriteRawDayIndex);
 }
 
 double ParseDateAndTime(QStringView text) {

@@ -8,11 +8,18 @@
 // Text form: the day as FormatDayIndex writes it unpadded, a space and the
 // 24-hour local time, "12/25/2017 13:05:09"; "-" for none.
 QString FormatTimeForApp(double timeStamp);
+// The same with the day in the locale-free form "yyyymmdd", as files keep it:
+// "20171225 13:05:09". ParseDateAndTime reads both.
+QString FormatTimeForFile(double timeStamp);
+
+// The latest time stamp whose date, in any time zone, a day index holds.
+double LastDayIndexTimeStamp();
 
 // Reads the numbers of the text as month, day, year, hour, minute and second (day
 // and month swapped where dates are written day first); a trailing "am" or "pm"
 // after the seconds adjusts the hour. Fields missing from the text take the
 // calendar's defaults; text the calendar cannot make a moment of gives 0.
+// Text that begins with an 8-digit "yyyymmdd" day is read in the file form.
 double ParseDateAndTime(QStringView text);
 
 // Both look up the offset of local time from UTC once per week and keep it a

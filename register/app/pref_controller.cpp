@@ -133,8 +133,7 @@ void PRPrefController::setHighlightColor(const QColor& color) {
 void PRPrefController::loadPreferences() {
     loadPrintFont();
     loadPrintInfo();
-    SetCustomTypeNames(defaults_.stringList(QString::fromLatin1(pref_keys::kCustomTypes)));
-    loadHighlightColor();
+    loadCustomTypesAndHighlight();
     for (const BoolSetting& setting : kBoolSettings) {
         const QString key = QString::fromLatin1(setting.key);
         (this->*setting.set)(setting.valueWhenMissing ? defaultYesBoolForKey(defaults_, key)
@@ -157,6 +156,29 @@ void PRPrefController::loadPrintInfo() {
     const std::optional<QPageLayout> layout =
         PageLayoutFromData(defaults_.data(QString::fromLatin1(pref_keys::kPrintInfo)));
     printInfo_ = layout ? *layout : DefaultPrintLayout();
+}
+
+void PRPrefController::loadCustomTypesAndHighlight() {
+    const QString typesKey = QString::fromLatin1(pref_keys::kCustomTypes);
+    QStringList names = defaults_.stringList(typesKey);
+    // Earlier releases stored the highlight colour's text in the custom types'
+    // place: taken as the colour once, and never as a type name.
+    const auto isColourText = [](const QString& name) { return name.startsWith(u'{') && name.endsWith(u'}'); };
+    const auto colour = std::find_if(names.cbegin(), names.cend(), isColourText);
+    if (colour != names.cend()) {
+        const QString colourKey = QString::fromLatin1(pref_keys::kHighlightColor);
+        if (!defaults_.contains(colourKey) && IsUsableKolor(KolorFromString(*colour))) {
+            defaults_.setValue(colourKey, *colour);
+        }
+        names.removeIf(isColourText);
+        if (names.isEmpty()) {
+            defaults_.remove(typesKey);
+        } else {
+            defaults_.setValue(typesKey, names);
+        }
+    }
+    SetCustomTypeNames(names);
+    loadHighlightColor();
 }
 
 void PRPrefController::loadHighlightColor() {

@@ -117,6 +117,7 @@ class PRPrefController : public QObject {
     void loadPreferences();
     void loadPrintFont();
     void loadPrintInfo();
+    void loadCustomTypesAndHighlight();
     void loadHighlightColor();
     void storeBool(const BoolSetting& setting);
     void storePrintFont();

@@ -1,3 +1,4 @@
+#include "register/file/register_bounds.h"
 #include "register/file/register_xml.h"
 #include "register/model/account.h"
 
@@ -17,7 +18,7 @@ void PRAccount::saveToXml(KLXmlEncoder& encoder, const QString& accountType,
     encoder.addAttribute(Name(kKeyType), accountType);
     encoder.openTag(Name(kKeyAccount));
     if (lastStatementDate_ != 0) {
-        encoder.addTag(Name(kKeyDate), FormatDayIndex(lastStatementDate_, false));
+        encoder.addTag(Name(kKeyDate), FormatRawDayIndex(lastStatementDate_));
     } else {
         register_xml::AddNumber(encoder, kKeyDate, 0);
     }
@@ -36,10 +37,10 @@ std::unique_ptr<PRAccount> PRAccount::initWithXml(KLXmlDecoder& decoder, PRDocum
     while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyAccount)) {
         switch (decoder.key()) {
             case kKeyBalance:
-                account->balance_ = decoder.longValue();
+                account->balance_ = register_bounds::ReadMoney(decoder);
                 break;
             case kKeyLastStmt:
-                account->lastStatementBalance_ = decoder.longValue();
+                account->lastStatementBalance_ = register_bounds::ReadMoney(decoder);
                 break;
             case kKeyDate:
                 account->lastStatementDate_ = ParseIntoDayIndex(register_xml::TextView(decoder));

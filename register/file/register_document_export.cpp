@@ -15,8 +15,7 @@ namespace {
 // Writes beside the target and renames the file into place, so that a failed
 // write leaves whatever was at the path untouched.
 bool ReplaceFileWithText(const QString& path, const QString& text, KLError* error) {
-    const QString temporary =
-        stringByAppendingFile(stringByDeletingLastPathComponent(path), guidString(), pathExtension(path));
+    const QString temporary = TemporaryPathBeside(path);
     const bool replaced = CreatePrivateFile(temporary, error) && WriteTextFile(temporary, text, error) &&
                           FinishWrittenFile(temporary, PermissionsForReplacing(path), error) &&
                           RenameItem(temporary, path, error);
@@ -57,14 +56,23 @@ bool PRDocument::archiveToFile(const QString& path, int64_t year) {
 }
 
 bool PRDocument::writeExport(const QString& path, const PRAccount& account, KLError* error) const {
-    RemoveOldExport(path);
     const QString text = account.exportText();
-    return text.isNull() || WriteTextFile(path, text, error);
+    if (text.isNull()) {
+        RemoveOldExport(path);
+        return true;
+    }
+    return WriteTextFile(path, text, error);
 }
 
 bool PRDocument::exportToFolder(const QString& folderPath) {
     const QString baseName =
         filePath().isEmpty() ? QStringLiteral("Untitled") : fileNameMinusExtension(filePath());
+    // Older exports stay when there is nothing to replace them with.
+    if (checkingAccount().transactions().isEmpty() && savingAccount().transactions().isEmpty()) {
+        GiveRegisterAlert(QStringLiteral("Export failed."),
+                          QStringLiteral("I can't export the document. There are no transactions."));
+        return false;
+    }
     sortAllTransactions(false);
     const QString extension = QStringLiteral("txt");
     KLError error;
@@ -77,11 +85,6 @@ bool PRDocument::exportToFolder(const QString& folderPath) {
         written = writeExport(savingsPath, savingAccount(), &error);
     } else {
         RemoveOldExport(savingsPath);
-    }
-    if (checkingAccount().transactions().isEmpty() && savingAccount().transactions().isEmpty()) {
-        GiveRegisterAlert(QStringLiteral("Export failed."),
-                          QStringLiteral("I can't export the document. There are no transactions."));
-        return false;
     }
     if (!written) {
         GiveRegisterAlert(

@@ -5,11 +5,15 @@
 #include "foundation/text_cleanup.h"
 #include "platform/lenient_number.h"
 #include "platform/rect_text.h"
+#include "register/file/register_bounds.h"
 #include "register/file/register_save_info.h"
 #include "register/file/register_xml.h"
 #include "register/file/text_file_writing.h"
 #include "register/model/register_alerts.h"
 #include "register/model/register_document.h"
+
+#include <algorithm>
+#include <utility>
 
 using register_xml::AddFlag;
 using register_xml::AddNumber;
@@ -93,13 +97,25 @@ void PRDocument::writeAttributes(KLXmlEncoder& encoder, bool snapshot) const {
         AddNumber(encoder, kKeyBalance, state_.savedStatementBalance);
         AddNumber(encoder, kKeyCleared, state_.amountCleared);
         AddNumber(encoder, kKeyDiff, state_.difference);
-        encoder.addTag(Name(kKeyDate), FormatDayIndex(state_.savedStatementDate, false));
+        encoder.addTag(Name(kKeyDate), FormatRawDayIndex(state_.savedStatementDate));
+        // The account switch is off while reconciling, so the file says which
+        // account the reconciliation is for; readers that do not know the
+        // element skip it.
+        if (!showChecking_) {
+            encoder.addTag(Name(kKeyAccount), Name(kKeySavings));
+        }
     }
     encoder.closeTag(Name(kKeyAttributes));
 }
 
+void PRDocument::prepareSaveContents() {
+    preparedArchive_ = archive(false);
+}
+
 bool PRDocument::saveCore(const QString& path, bool inPlace, KLError* error) {
-    return WriteTextFile(path, archive(false), error);
+    const QString text =
+        preparedArchive_.isNull() ? archive(false) : std::exchange(preparedArchive_, QString());
+    return WriteTextFile(path, text, error);
 }
 
 bool PRDocument::loadNativeFile(const QString& path) {
@@ -107,11 +123,23 @@ bool PRDocument::loadNativeFile(const QString& path) {
     KLError error;
     std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::createWithFile(path, &error);
     QString format;
-    if (!loadFromXml(decoder.get(), &format)) {
+    const FileState previous = state_;
+    bool loaded = loadFromXml(decoder.get(), &format);
+    // Checked here, not in every reading: undo snapshots are the program's own.
+    if (loaded && !(checkingAccount().balancesFit() && savingAccount().balancesFit())) {
+        state_ = previous;
+        decoder->setError(register_bounds::BalancesTooLargeReason());
+        format = QString::fromUtf16(kCannotReadFormat);
+        loaded = false;
+    }
+    if (!loaded) {
         const QString why = decoder ? decoder->error().value_or(QString()) : reason(error);
         GiveRegisterAlert(QStringLiteral("Can't open file."),
                           FormatString(format, {lastPathComponent(path), why}));
         return false;
+    }
+    if (state_.reconciling) {
+        showChecking_ = !fileReconcilesSavings_;
     }
     sortNames();
     return KLDocument::loadNativeFile(path);
@@ -159,6 +187,7 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
     state_.savedStatementBalance = 0;
     state_.difference = 0;
     state_.savedStatementDate = 0;
+    fileReconcilesSavings_ = false;
 
     while (register_xml::Next(decoder)) {
         if (!IsOpening(decoder)) {
@@ -233,16 +262,20 @@ void PRDocument::readAttributes(KLXmlDecoder& decoder, int64_t subVersion) {
                 state_.showEntryDate = LowByte(decoder);
                 break;
             case kKeyCleared:
-                state_.amountCleared = decoder.longValue();
+                state_.amountCleared = register_bounds::ReadMoney(decoder);
                 break;
             case kKeyDiff:
-                state_.difference = decoder.longValue();
+                state_.difference = register_bounds::ReadMoney(decoder);
                 break;
             case kKeyBalance:
-                state_.savedStatementBalance = decoder.longValue();
+                state_.savedStatementBalance = register_bounds::ReadMoney(decoder);
                 break;
             case kKeyColId:
-                state_.currentColumn = RegisterColumn(decoder.integerValue());
+                state_.currentColumn =
+                    RegisterColumn(std::clamp<int64_t>(decoder.integerValue(), 0, kColumnCount - 1));
+                break;
+            case kKeyAccount:
+                fileReconcilesSavings_ = Text(decoder) == Name(kKeySavings);
                 break;
             case kKeyDate:
                 state_.savedStatementDate = ParseIntoDayIndex(register_xml::TextView(decoder));

@@ -1,6 +1,8 @@
 #include "register/file/register_pasteboard.h"
 
+#include "register/file/register_bounds.h"
 #include "register/file/register_xml.h"
+#include "register/model/money_sums.h"
 
 using register_xml::IsClosing;
 using register_xml::Name;
@@ -34,6 +36,7 @@ PastedTransactions ReadPastedTransactions(const QString& xml, PRDocument* docume
     if (!register_xml::Next(*decoder) || decoder->key() != kKeyTransactions) {
         return pasted;
     }
+    WideMoney sum = 0;
     while (register_xml::Next(*decoder) && !IsClosing(*decoder, kKeyTransactions)) {
         if (decoder->key() != kKeyTrans || !decoder->startTag()) {
             continue;
@@ -42,9 +45,24 @@ PastedTransactions ReadPastedTransactions(const QString& xml, PRDocument* docume
                                                          : PRTransaction::initWithXml(*decoder, document);
         transaction->setClearState(kNotCleared);
         if (!transaction->voided()) {
-            pasted.sum += transaction->amount();
+            sum += transaction->amount();
         }
         pasted.transactions.append(transaction);
     }
+    if (!decoder->error() && !IsAmountInRange(sum)) {
+        decoder->setError(register_bounds::BalancesTooLargeReason());
+    }
+    if (decoder->error()) {
+        return {{}, 0, *decoder->error()};
+    }
+    pasted.sum = Money(sum);
     return pasted;
+}
+
+QString PasteRefusal(const PRAccount& account, const PastedTransactions& pasted) {
+    AmountSpread spread;
+    spread.add(account.transactions());
+    spread.add(pasted.transactions);
+    return spread.fits(WideMoney(account.balance()) + pasted.sum) ? QString()
+                                                                   : register_bounds::BalancesTooLargeReason();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "register/model/account.h"
 #include "register/model/money_text.h"
 #include "register/model/transaction.h"
 
@@ -22,8 +23,15 @@ QString TransactionsPasteboardText(const PRTransactionList& transactions);
 struct PastedTransactions {
     PRTransactionList transactions;
     Money sum = 0;
+    // Why the rows were refused (a value beyond what the register holds, or
+    // damage); null when they were read.
+    QString refusal;
 };
 
 // Reads pasteboard XML; nothing for a text that is not XML or whose root is not
-// a transactions element.
+// a transactions element, nothing with the refusal for damaged rows.
 PastedTransactions ReadPastedTransactions(const QString& xml, PRDocument* document);
+
+// The refusal of pasting the rows into the account: null when its balances
+// and every running balance stay within the largest amount.
+QString PasteRefusal(const PRAccount& account, const PastedTransactions& pasted);

@@ -1,8 +1,11 @@
 #include "foundation/time_stamp.h"
+#include "register/file/register_bounds.h"
 #include "register/file/register_save_info.h"
 #include "register/file/register_xml.h"
 #include "register/model/register_document.h"
 #include "register/model/transaction.h"
+
+#include <algorithm>
 
 using register_xml::AddFlag;
 using register_xml::AddNumber;
@@ -24,10 +27,9 @@ TransactionType TypeForName(QStringView name) {
     return kTypeCredit;
 }
 
-// Rows keep whole seconds since 2001; earlier moments and text that names none give 0.
-uint64_t WholeSecondsOfText(QStringView text) {
-    const double stamp = ParseDateAndTime(text);
-    return stamp > 0 ? uint64_t(stamp) : 0;
+// A stored clear state outside the three the register knows is held to them.
+ClearState ClampedClearState(int64_t value) {
+    return ClearState(std::clamp<int64_t>(value, kNotCleared, kReconciled));
 }
 
 }  // namespace
@@ -37,9 +39,9 @@ void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* sav
         return;
     }
     encoder.openTag(Name(kKeyTrans));
-    encoder.addTag(Name(kKeyDate), FormatDayIndex(date_, false));
-    encoder.addTag(Name(kKeyEntry), FormatTimeForApp(double(entryTime_)));
-    encoder.addTag(Name(kKeyChange), FormatTimeForApp(double(modificationTime_)));
+    encoder.addTag(Name(kKeyDate), FormatRawDayIndex(date_));
+    encoder.addTag(Name(kKeyEntry), FormatTimeForFile(double(entryTime_)));
+    encoder.addTag(Name(kKeyChange), FormatTimeForFile(double(modificationTime_)));
     AddNumber(encoder, kKeyAmount, amount_);
     if (type_ >= 0 && type_ < kTypeCount && g_typeNames[type_]) {
         encoder.addTag(Name(kKeyType), *g_typeNames[type_]);
@@ -88,25 +90,25 @@ void PRTransaction::readChild(KLXmlDecoder& decoder, PRDocument* document,
                               const std::shared_ptr<PRTransaction>& self) {
     switch (decoder.key()) {
         case kKeyAmount:
-            amount_ = decoder.integerValue();
+            amount_ = register_bounds::ReadMoney(decoder);
             break;
         case kKeyCheck:
             checkNumber_ = uint64_t(decoder.integerValue());
             break;
         case kKeyClear:
-            clearState_ = ClearState(decoder.integerValue());
+            clearState_ = ClampedClearState(decoder.integerValue());
             break;
         case kKeyOldClear:
-            originalClearState_ = ClearState(decoder.integerValue());
+            originalClearState_ = ClampedClearState(decoder.integerValue());
             break;
         case kKeyDate:
             date_ = ParseIntoDayIndex(register_xml::TextView(decoder));
             break;
         case kKeyEntry:
-            entryTime_ = WholeSecondsOfText(register_xml::TextView(decoder));
+            entryTime_ = register_bounds::ReadTimeStamp(decoder);
             break;
         case kKeyChange:
-            modificationTime_ = WholeSecondsOfText(register_xml::TextView(decoder));
+            modificationTime_ = register_bounds::ReadTimeStamp(decoder);
             break;
         case kKeyType:
             type_ = TypeForName(register_xml::TextView(decoder));

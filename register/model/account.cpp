@@ -1,5 +1,6 @@
 #include "register/model/account.h"
 
+#include "register/model/money_sums.h"
 #include "register/model/register_types.h"
 
 namespace {
@@ -25,8 +26,37 @@ void PRAccount::setBalancesInTransactions(const PRTransactionList& rows,
                 changedIndexes->insert(i);
             }
         }
-        running -= CountedAmount(row);
+        running = SubtractMoney(running, CountedAmount(row));
     }
+}
+
+void AmountSpread::add(const PRTransactionList& rows) {
+    for (const PRTransactionRef& row : rows) {
+        const Money amount = CountedAmount(*row);
+        (amount < 0 ? payments : deposits) += amount;
+    }
+}
+
+bool AmountSpread::fits(WideMoney balance) const {
+    // Whatever the order of the rows, every running balance lies between the
+    // ending balance less all deposits and the ending balance less all payments.
+    return IsAmountInRange(balance) && IsAmountInRange(balance - deposits) &&
+           IsAmountInRange(balance - payments);
+}
+
+bool PRAccount::balancesFit() const {
+    return IsAmountInRange(lastStatementBalance_) && fitsWith(0, balance_);
+}
+
+bool PRAccount::fitsWith(Money extraAmount, WideMoney balance) const {
+    AmountSpread spread;
+    spread.add(transactions_);
+    (extraAmount < 0 ? spread.payments : spread.deposits) += extraAmount;
+    return spread.fits(balance);
+}
+
+void PRAccount::updateBalance(Money change) {
+    balance_ = AddMoney(balance_, change);
 }
 
 bool PRAccount::duplicateCheckNumber(const PRTransaction& transaction) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "register/model/money_sums.h"
 #include "register/model/money_text.h"
 #include "register/model/transaction.h"
 
@@ -20,6 +21,18 @@ struct YearRange {
     int64_t length = 0;
 };
 using PositionRange = YearRange;
+
+// The counted payments and deposits of rows, summed apart: with them the
+// running balances of an account can be checked to fit in any order.
+struct AmountSpread {
+    WideMoney payments = 0;
+    WideMoney deposits = 0;
+
+    void add(const PRTransactionList& rows);
+    // Whether an account of these rows with the ending balance has every
+    // running balance within the largest amount.
+    bool fits(WideMoney balance) const;
+};
 
 // One of the two accounts of a register: its rows in register order, its
 // ending balance and its last bank statement.
@@ -44,7 +57,14 @@ class PRAccount {
     // ending balance. The positions of rows whose balance changed go into the
     // set when one is given.
     void setBalancesInTransactions(const PRTransactionList& rows, QSet<int64_t>* changedIndexes) const;
-    void updateBalance(Money change) { balance_ += change; }
+    // Adds a change to the ending balance, held to the largest amount.
+    void updateBalance(Money change);
+    // Whether the balances and every running balance, in any order of the
+    // rows, stay within the largest amount.
+    bool balancesFit() const;
+    // The same for the rows with one more counted amount and another ending
+    // balance.
+    bool fitsWith(Money extraAmount, WideMoney balance) const;
     // Whether another check of this account has the row's number.
     bool duplicateCheckNumber(const PRTransaction& transaction) const;
     // Finishing a reconciliation: every clear state 1 becomes 2.

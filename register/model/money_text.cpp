@@ -12,8 +12,9 @@ QChar g_currencySymbolChar;
 
 namespace {
 
-constexpr uint64_t kLargestPositive = std::numeric_limits<Money>::max();
-constexpr uint64_t kLargestNegative = kLargestPositive + 1;
+// Either sign reaches the same size, so that every amount can be negated and
+// no typed amount is one a register file may not hold.
+constexpr uint64_t kLargestMagnitude = std::numeric_limits<Money>::max();
 
 QChar FirstCharOr(const QString& text, QChar fallback) {
     return text.isEmpty() ? fallback : text.front();
@@ -69,7 +70,7 @@ bool AmountReader::read(QChar c, QString* reason) {
         return true;
     }
     const uint64_t digit = c.unicode() - u'0';
-    const uint64_t limit = minusSeen ? kLargestNegative : kLargestPositive;
+    const uint64_t limit = kLargestMagnitude;
     if (value > (limit - digit) / 10) {
         return Fail(reason, QStringLiteral("value is too large"));
     }
@@ -83,12 +84,11 @@ bool AmountReader::finish(Money* cents, QString* reason) const {
         return Fail(reason, QStringLiteral("too many digits after the decimal"));
     }
     const uint64_t factor = scale <= 1 ? 100 : (scale == 10 ? 10 : 1);
-    const uint64_t limit = minusSeen ? kLargestNegative : kLargestPositive;
+    const uint64_t limit = kLargestMagnitude;
     if (value > limit / factor) {
         return Fail(reason, QStringLiteral("value is too large"));
     }
     const uint64_t magnitude = value * factor;
-    // Modular conversion: a magnitude of 2^63 with a minus is the most negative amount.
     *cents = static_cast<Money>(minusSeen ? 0 - magnitude : magnitude);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "register/dialogs/congratulations_dialog.h"
 #include "register/dialogs/reconcile_dialog.h"
 #include "register/model/account.h"
+#include "register/model/money_sums.h"
 #include "register/model/register_document.h"
 #include "shell/services/undo_manager.h"
 
@@ -38,20 +39,20 @@ bool StatementDatesAccepted(const ReconcileStatement& statement) {
 }
 
 Money TickedAmount(const PRAccount& account) {
-    Money sum = 0;
+    WideMoney sum = 0;
     for (const PRTransactionRef& row : account.transactions()) {
         if (row->clearState() == kClearedNow && !row->voided()) {
             sum += row->amount();
         }
     }
-    return sum;
+    return ClampedMoney(sum);
 }
 
 ReconcileStatus ReconcileStatusOf(const PRDocument& document) {
     ReconcileStatus status;
     status.closingBalance = document.currentAccount().lastStatementBalance();
     status.cleared = document.amountCleared();
-    status.remaining = document.difference() - status.cleared;
+    status.remaining = SubtractMoney(document.difference(), status.cleared);
     status.match = status.cleared == document.difference();
     return status;
 }
@@ -90,7 +91,7 @@ void PRReconciliation::begin(const ReconcileStatement& statement) {
     }
     host_.forceDateColumn();
     document.setReconciling(true);
-    document.setDifference(statement.closeAmount - statement.openAmount);
+    document.setDifference(SubtractMoney(statement.closeAmount, statement.openAmount));
     PRAccount& account = document.currentAccount();
     account.setLastStatementBalance(statement.closeAmount);
     account.setLastStatementDate(statement.closeDate);

@@ -1,5 +1,6 @@
 #include "register/model/register_alerts.h"
 
+#include "foundation/format_string.h"
 #include "shell/services/alert.h"
 
 #include <utility>
@@ -22,4 +23,9 @@ int64_t GiveRegisterAlert(const QString& message, const QString& moreInfo, const
         return handler(message, moreInfo, buttons);
     }
     return KLAlert::sharedInstance().giveAlertMessage(message, moreInfo, buttons);
+}
+
+void GiveInvalidAmountAlert(const QString& text, const QString& reason) {
+    GiveRegisterAlert(QStringLiteral("Invalid amount value."),
+                      FormatString(u"The amount you entered, %@, can't be used: %@.", {text, reason}));
 }

@@ -18,3 +18,7 @@ using RegisterAlertHandler =
 void SetRegisterAlertHandler(RegisterAlertHandler handler);
 
 int64_t GiveRegisterAlert(const QString& message, const QString& moreInfo, const QStringList& buttons = {});
+
+// "Invalid amount value." for an amount the user entered that cannot be
+// used, with the text as entered and the reason.
+void GiveInvalidAmountAlert(const QString& text, const QString& reason);

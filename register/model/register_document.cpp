@@ -174,8 +174,8 @@ void PRDocument::updateClearedTransaction(const PRTransaction& transaction) {
     if (transaction.voided()) {
         return;
     }
-    state_.amountCleared +=
-        transaction.clearState() == kClearedNow ? transaction.amount() : -transaction.amount();
+    updateClearedAmount(transaction.clearState() == kClearedNow ? transaction.amount()
+                                                                : -transaction.amount());
 }
 
 void PRDocument::addToSelectionForUndo(const PRTransactionRef& transaction) {

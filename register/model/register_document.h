@@ -75,7 +75,7 @@ class PRDocument : public KLDocument {
     // Starting takes the statement values and every row's clear state of the
     // current account; both ways the shown list is made again.
     void setReconciling(bool reconciling);
-    void updateClearedAmount(Money change) { state_.amountCleared += change; }
+    void updateClearedAmount(Money change) { state_.amountCleared = AddMoney(state_.amountCleared, change); }
     // Counts a row ticked (state 1) or unticked into the cleared amount.
     void updateClearedTransaction(const PRTransaction& transaction);
 
@@ -103,7 +103,10 @@ class PRDocument : public KLDocument {
     // Undo's reader of a document snapshot; a snapshot that cannot be read
     // changes nothing.
     void loadFromArchive(const QString& xml);
-    // Writes the file text to the path; NO with the error when that fails.
+    // Builds the file text before the save makes its temporary file.
+    void prepareSaveContents() override;
+    // Writes the file text (the one prepared, else a new one) to the path; NO
+    // with the error when that fails.
     bool saveCore(const QString& path, bool inPlace, KLError* error) override;
 
     // Document hooks.
@@ -187,5 +190,8 @@ class PRDocument : public KLDocument {
     bool showChecking_ = true;
     // Set while reading when a row refers to a string its file does not hold.
     bool damagedReference_ = false;
+    // Read from the file: a reconciliation of savings was in progress.
+    bool fileReconcilesSavings_ = false;
+    QString preparedArchive_;
     std::function<QRectF()> windowFrameSource_;
 };

@@ -3,6 +3,7 @@
 #include "foundation/format_string.h"
 #include "foundation/time_stamp.h"
 #include "register/file/register_save_info.h"
+#include "register/model/money_sums.h"
 #include "register/model/register_alerts.h"
 
 #include <limits>
@@ -185,9 +186,12 @@ Money PRTransaction::setAmountForString(const QString& text, bool payment) {
     if (reason.isNull() && value < 0) {
         reason = QStringLiteral("value is negative");
     }
+    // The change moves the balances; it must be an amount itself.
+    if (reason.isNull() && !IsAmountInRange(WideMoney(payment ? -value : value) - amount_)) {
+        reason = QStringLiteral("value is too large");
+    }
     if (!reason.isNull()) {
-        GiveRegisterAlert(QStringLiteral("Invalid amount value."),
-                          FormatString(u"The amount you entered, %@, can't be used: %@.", {text, reason}));
+        GiveInvalidAmountAlert(text, reason);
         return 0;
     }
     const Money amount = payment ? -value : value;

@@ -246,6 +246,9 @@ class PRWindowController : public KLDocumentWC,
     CellChange commitNumber(CellCommit& commit);
     CellChange commitDescription(CellCommit& commit);
     CellChange commitAmount(CellCommit& commit, bool payment);
+    // The typed amount into the row of the shown account; 0 when nothing
+    // changed or the amount was refused.
+    Money typeAmount(PRTransaction& transaction, const QString& text, bool payment);
     CellChange commitMemo(CellCommit& commit);
     // A ticked row's amount change counts in the running reconciliation.
     void countInReconciliation(const PRTransaction& transaction, Money change);
@@ -256,6 +259,9 @@ class PRWindowController : public KLDocumentWC,
     void insertDisplayedRows(int64_t first, const PRTransactionList& rows);
     void removeDisplayedRows(const QList<int64_t>& rows);
     void voidTransaction(PRTransaction& transaction);
+    // Whether voiding and restoring the rows keeps every balance of the shown
+    // account within the largest amount; told to the user when it does not.
+    bool voidingFits(const PRTransactionList& rows) const;
     void selectRows(const QList<int64_t>& rows);
     void updateReconcileStatus();
     void updateHighlightTool();

@@ -1,9 +1,12 @@
 // The commands of the register window.
 
+#include "foundation/format_string.h"
 #include "register/app/pref_controller.h"
+#include "register/file/register_bounds.h"
 #include "register/file/register_pasteboard.h"
 #include "register/model/account.h"
 #include "register/model/find_criteria.h"
+#include "register/model/register_alerts.h"
 #include "register/window/register_table_model.h"
 #include "register/window/status_view.h"
 #include "register/window/table_view.h"
@@ -151,7 +154,16 @@ void PRWindowController::paste() {
         return;
     }
     PRDocument* doc = document();
-    const PastedTransactions read = xml.isEmpty() ? PastedTransactions() : ReadPastedTransactions(xml, doc);
+    PastedTransactions read = xml.isEmpty() ? PastedTransactions() : ReadPastedTransactions(xml, doc);
+    if (read.refusal.isNull()) {
+        read.refusal = PasteRefusal(doc->currentAccount(), read);
+    }
+    if (!read.refusal.isNull()) {
+        doc->clearSelectionForUndo();
+        GiveRegisterAlert(QStringLiteral("Can't paste."),
+                          FormatString(u"I can't paste the transactions. %@", {read.refusal}));
+        return;
+    }
     const PRTransactionList& pasted = read.transactions;
     const Money sum = read.sum;
     // Marks read from the pasteboard are not the window's selection.
@@ -226,6 +238,26 @@ void PRWindowController::voidTransaction(PRTransaction& transaction) {
     doc->currentAccount().updateBalance(wasVoided ? amount : -amount);
 }
 
+bool PRWindowController::voidingFits(const PRTransactionList& rows) const {
+    const PRAccount& account = document()->currentAccount();
+    AmountSpread spread;
+    spread.add(account.transactions());
+    WideMoney balance = account.balance();
+    for (const PRTransactionRef& row : rows) {
+        // A voided row starts to count, a counted one stops.
+        const WideMoney change = row->voided() ? row->amount() : -WideMoney(row->amount());
+        (row->amount() < 0 ? spread.payments : spread.deposits) += change;
+        balance += change;
+    }
+    if (spread.fits(balance)) {
+        return true;
+    }
+    GiveRegisterAlert(QStringLiteral("Can't restore the transaction."),
+                      FormatString(u"I can't restore the voided transaction. %@",
+                                   {register_bounds::BalancesTooLargeReason()}));
+    return false;
+}
+
 void PRWindowController::checkboxChanged(int64_t row, RegisterColumn column) {
     PRDocument* doc = document();
     const PRTransactionRef transaction = selectedTransactionForRow(row);
@@ -234,6 +266,9 @@ void PRWindowController::checkboxChanged(int64_t row, RegisterColumn column) {
         return;
     }
     const PRTransactionList touched{transaction};
+    if (column == kColumnVoid && !voidingFits(touched)) {
+        return;
+    }
     if (!recordUndo(kUndoShownAccountChange, kUndoChangeTransaction, touched)) {
         return;
     }
@@ -260,6 +295,9 @@ void PRWindowController::checkboxChanged(int64_t row, RegisterColumn column) {
 }
 
 void PRWindowController::toggleVoid() {
+    if (!voidingFits(selectedTransactions())) {
+        return;
+    }
     QList<int64_t> rows;
     const PRTransactionList selected = recordSelectionChange(kUndoVoidStatus, &rows);
     if (selected.isEmpty()) {

@@ -140,7 +140,7 @@ PRWindowController::CellChange PRWindowController::commitDescription(CellCommit&
         }
         // The amount is filled in as if it had been typed.
         const Money amount = shown[row]->amount();
-        const Money change = transaction.setAmountForString(FormatMoney(qAbs(amount)), amount < 0);
+        const Money change = typeAmount(transaction, FormatMoney(qAbs(amount)), amount < 0);
         if (change == 0) {
             return CellChange::Row;
         }
@@ -153,13 +153,34 @@ PRWindowController::CellChange PRWindowController::commitDescription(CellCommit&
 
 PRWindowController::CellChange PRWindowController::commitAmount(CellCommit& commit, bool payment) {
     PRTransaction& transaction = *commit.transaction;
-    const Money change = transaction.setAmountForString(commit.text.value_or(QString()), payment);
+    const Money change = typeAmount(transaction, commit.text.value_or(QString()), payment);
     if (change == 0) {
         return CellChange::None;
     }
     commit.amountChange = change;
     countInReconciliation(transaction, change);
     return CellChange::Balance;
+}
+
+Money PRWindowController::typeAmount(PRTransaction& transaction, const QString& text, bool payment) {
+    const Money amountBefore = transaction.amount();
+    const TransactionType typeBefore = transaction.type();
+    const uint64_t changedBefore = transaction.modificationTime();
+    const Money change = transaction.setAmountForString(text, payment);
+    if (change == 0 || transaction.voided()) {
+        return change;
+    }
+    // An amount that would carry a running balance past the largest amount is
+    // refused like any other amount too large.
+    const PRAccount& account = document()->currentAccount();
+    if (account.fitsWith(0, WideMoney(account.balance()) + change)) {
+        return change;
+    }
+    transaction.setAmount(amountBefore);
+    transaction.setType(typeBefore);
+    transaction.setModificationTime(changedBefore);
+    GiveInvalidAmountAlert(text, QStringLiteral("value is too large"));
+    return 0;
 }
 
 void PRWindowController::countInReconciliation(const PRTransaction& transaction, Money change) {

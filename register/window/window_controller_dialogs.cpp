@@ -88,10 +88,17 @@ void PRWindowController::reconcile() {
 // --- What they change
 
 void PRWindowController::transfer(Money amount, bool toSavings, DayIndex date) {
+    PRDocument* doc = document();
+    const PRAccount& source = toSavings ? doc->checkingAccount() : doc->savingAccount();
+    const PRAccount& destination = toSavings ? doc->savingAccount() : doc->checkingAccount();
+    if (!source.fitsWith(-amount, WideMoney(source.balance()) - amount) ||
+        !destination.fitsWith(amount, WideMoney(destination.balance()) + amount)) {
+        GiveInvalidAmountAlert(FormatMoney(amount), QStringLiteral("value is too large"));
+        return;
+    }
     if (!recordUndo(kUndoWholeDocument, kUndoTransfer, {})) {
         return;
     }
-    PRDocument* doc = document();
     const PRTransactionRef shown = doc->transfer(amount, toSavings, date);
     doc->regenerateTransactions();
     sortTablePreservingSelection({shown});
@@ -99,6 +106,14 @@ void PRWindowController::transfer(Money amount, bool toSavings, DayIndex date) {
 }
 
 void PRWindowController::setBalances(Money checkingBalance, Money savingBalance) {
+    const bool fit = document()->checkingAccount().fitsWith(0, checkingBalance) &&
+                     document()->savingAccount().fitsWith(0, savingBalance);
+    if (!fit) {
+        const bool checkingFits = document()->checkingAccount().fitsWith(0, checkingBalance);
+        GiveInvalidAmountAlert(FormatMoney(checkingFits ? savingBalance : checkingBalance),
+                               QStringLiteral("value is too large"));
+        return;
+    }
     if (!recordUndo(kUndoWholeDocument, kUndoBalances, {})) {
         return;
     }

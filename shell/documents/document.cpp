@@ -40,12 +40,23 @@ QString BackupPathFor(const QString& folder, const QString& name) {
     return stringByAppendingFile(folder, fileNameMinusExtension(name) + QLatin1Char('~'), extension);
 }
 
+// The contents of a save that could not take its name: under GUID.ext where
+// the folder allows it, so that the user can see and open them.
+QString KeptUnderVisibleName(const QString& temporary, const QString& path) {
+    QString visible = stringByAppendingPathComponent(stringByDeletingLastPathComponent(path), guidString());
+    if (!pathExtension(path).isEmpty()) {
+        visible = stringByAppendingPathExtension(visible, pathExtension(path));
+    }
+    KLError ignored;
+    return RenameItem(temporary, visible, &ignored) ? visible : temporary;
+}
+
 }  // namespace
 
 struct KLDocument::SaveTarget {
     QString path;       // where the contents go
     QString name;       // its file name, for the messages
-    QString temporary;  // GUID.ext beside it
+    QString temporary;  // a hidden .GUID.tmp beside it
     QString backup;     // name~.ext beside it; empty without backups
 };
 
@@ -73,11 +84,7 @@ bool KLDocument::saveTo(const QString& path, bool inPlace, bool asCopy) {
     target.path = path;
     target.name = lastPathComponent(path);
     const QString folder = stringByDeletingLastPathComponent(path);
-    target.temporary = stringByAppendingPathComponent(folder, guidString());
-    const QString extension = pathExtension(path);
-    if (!extension.isEmpty()) {
-        target.temporary = stringByAppendingPathExtension(target.temporary, extension);
-    }
+    target.temporary = TemporaryPathBeside(path);
     if (makeBackups() && ItemExistsAtPath(path)) {
         target.backup = BackupPathFor(folder, target.name);
     }
@@ -97,10 +104,10 @@ bool KLDocument::saveTo(const QString& path, bool inPlace, bool asCopy) {
     QString savedPath = target.path;
     if (replaced.outcome == ReplaceOutcome::MoveFailed) {
         // The contents are safe under the temporary name: the save stands.
-        savedPath = target.temporary;
+        savedPath = KeptUnderVisibleName(target.temporary, path);
         ShowSaveFailedAlert(
             QStringLiteral("I can't save \"%1\" to the requested name; it was saved with the name \"%2\": %3")
-                .arg(target.name, lastPathComponent(target.temporary), reason(replaced.error)));
+                .arg(target.name, lastPathComponent(savedPath), reason(replaced.error)));
     }
     applyFinderAttributes(savedPath, attributes, inPlace);
     if (!asCopy && !forceSaveCopy_) {
@@ -126,6 +133,7 @@ bool KLDocument::refuseFolderAt(const SaveTarget& target) {
 }
 
 bool KLDocument::writeTemporaryFile(const SaveTarget& target, bool inPlace) {
+    prepareSaveContents();
     KLError error;
     bool written = CreatePrivateFile(target.temporary, &error);
     if (written) {

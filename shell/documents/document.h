@@ -62,6 +62,9 @@ class KLDocument : public QObject {
     virtual bool loadNativeFile(const QString& path);
     // Writes the contents to the path (the temporary file). Base: NO.
     virtual bool saveCore(const QString& path, bool inPlace, KLError* error);
+    // Called before the temporary file is made, so that a subclass can build
+    // its contents first and the empty file lives no longer than the writing.
+    virtual void prepareSaveContents() {}
     virtual bool makeBackups() { return true; }
     // Asked for saves that are not in place, with the attributes of the
     // document's previous file: YES to have the (changed) record written.

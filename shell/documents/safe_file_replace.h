@@ -12,6 +12,10 @@
 // renamed into place, so that at every moment the target's name holds either
 // the old contents or the new ones.
 
+// A hidden name beside the path for a file being written: a leading dot and a
+// GUID, ending in ".tmp" so that no document filter lists it.
+QString TemporaryPathBeside(const QString& path);
+
 // YES when the item at the path itself (not a link's target) is a folder.
 bool IsFolderAtPath(const QString& path);
 
@@ -32,7 +36,22 @@ void SyncFolder(const QString& folderPath);
 // rename(2): replaces an item at `to` in one step.
 bool RenameItem(const QString& from, const QString& to, KLError* error);
 
+// link(2): gives the file at `from` the second name `to`, which must be free.
+bool LinkItem(const QString& from, const QString& to, KLError* error);
+
+// Copies the bytes of the file at `from` to the new file `to`, flushed, with
+// the permissions of `from`.
+bool CopyFileItem(const QString& from, const QString& to, KLError* error);
+
 using RenameFunction = std::function<bool(const QString& from, const QString& to, KLError* error)>;
+using LinkFunction = RenameFunction;
+
+// The steps MoveIntoPlace takes; tests put failing ones in.
+struct ReplaceSteps {
+    RenameFunction rename = RenameItem;
+    LinkFunction link = LinkItem;
+    LinkFunction copy = CopyFileItem;
+};
 
 enum class ReplaceOutcome {
     Replaced,      // the new file is at the destination
@@ -43,14 +62,14 @@ enum class ReplaceOutcome {
 struct ReplaceResult {
     ReplaceOutcome outcome = ReplaceOutcome::Replaced;
     KLError error;
-    // The old file went back to the destination after a failed move.
-    bool backupRestored = false;
 };
 
-// Moves the temporary file to the destination. With a backup path and an item
-// at the destination, that item first becomes the backup (an older backup is
-// replaced by that rename); when the move then fails, the backup is renamed
-// back so the destination keeps the old file. Without a backup path the
-// destination is replaced by the one rename.
+// Moves the temporary file to the destination. With a backup path and a file
+// at the destination, the backup name first gets that file as a second name
+// (a hard link, or a copy where the file system has none, made under a hidden
+// name and renamed over an older backup); then one rename puts the new file
+// at the destination. The destination's name is never missing: a kill at any
+// moment leaves the old or the new file there, and a failed step leaves the
+// old one.
 ReplaceResult MoveIntoPlace(const QString& temporaryPath, const QString& destination,
-                            const QString& backupPath, const RenameFunction& rename = RenameItem);
+                            const QString& backupPath, const ReplaceSteps& steps = {});

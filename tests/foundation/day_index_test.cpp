@@ -197,6 +197,25 @@ TEST(DayIndex, TakesTheDateOfAMomentInTheLocalCalendar) {
     EXPECT_EQ(DayIndexForToday(), DayIndexForDate(QDateTime::currentDateTime()));
 }
 
+TEST(DayIndex, MomentsBeyondTheYearsOfADayIndexHaveNoDate) {
+    // The Entry column of a row stamped in year 555551.
+    const double farAhead =
+        double(QDateTime(QDate(555551, 3, 1), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch() - 978307200);
+    EXPECT_EQ(DayIndexForDate(farAhead), 0);
+    EXPECT_EQ(DayIndexForDate(QDateTime(QDate(214749, 1, 1), QTime(12, 0), QTimeZone::utc())), 0);
+    EXPECT_EQ(DayIndexForDate(QDateTime(QDate(214748, 12, 31), QTime(12, 0), QTimeZone::utc())), 2147481231);
+    EXPECT_EQ(DayIndexForDate(QDateTime(QDate(-5, 1, 1), QTime(12, 0), QTimeZone::utc())), 0);
+}
+
+TEST(DayIndex, TheFileFormIsEightDigitsWhateverTheLocale) {
+    for (const char* name : {"en_US", "en_GB", "C"}) {
+        DateOrderLocale locale(name);
+        EXPECT_EQ(FormatRawDayIndex(20230105), QStringLiteral("20230105")) << name;
+        EXPECT_EQ(ParseIntoDayIndex(FormatRawDayIndex(20230105)), 20230105) << name;
+        EXPECT_EQ(FormatRawDayIndex(0), QStringLiteral("<Unknown>")) << name;
+    }
+}
+
 TEST(DayIndex, BoxesAsAnUnsignedNumber) {
     const QVariant number = NumberWithDayIndex(20171225);
     EXPECT_EQ(number.typeId(), QMetaType::UInt);

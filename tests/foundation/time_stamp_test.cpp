@@ -1,6 +1,7 @@
 #include "foundation/time_stamp.h"
 
 #include "foundation/app_calendar.h"
+#include "foundation/day_index.h"
 #include "tests/foundation/date_order_locale.h"
 
 #include "tests/support/qt_printers.h"
@@ -133,6 +134,38 @@ TEST(TimeStamp, WritesAndReadsBackInBothOrders) {
             EXPECT_EQ(ParseDateAndTime(FormatTimeForApp(stamp)), stamp) << name << " " << stamp;
         }
     }
+}
+
+// Files keep the day as "yyyymmdd", so that a file written under one locale
+// reads the same under any other.
+TEST(TimeStamp, TheFileFormReadsBackUnderEveryLocale) {
+    const double stamps[] = {StampOf(2017, 12, 25, 13, 5, 9),   StampOf(2023, 1, 5, 18, 2, 11),
+                             StampOf(2001, 1, 1, 0, 0, 1),      StampOf(1850, 6, 1, 12, 0, 0),
+                             StampOf(9999, 12, 31, 23, 59, 59), StampOf(10000, 1, 1, 0, 0, 0),
+                             StampOf(214748, 12, 30, 12, 0, 0)};
+    QStringList written;
+    {
+        DateOrderLocale writer("en_US");
+        EXPECT_EQ(FormatTimeForFile(StampOf(2023, 1, 5, 18, 2, 11)), QStringLiteral("20230105 18:02:11"));
+        EXPECT_EQ(FormatTimeForFile(0.0), QStringLiteral("-"));
+        for (const double stamp : stamps) {
+            written.append(FormatTimeForFile(stamp));
+        }
+    }
+    for (const char* name : {"en_US", "en_GB", "C"}) {
+        DateOrderLocale reader(name);
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            EXPECT_EQ(ParseDateAndTime(written[i]), stamps[i]) << name << " " << written[i].toStdString();
+        }
+    }
+    // Not the file form: the eight digits must stand alone before the time.
+    DateOrderLocale reader("en_US");
+    EXPECT_NE(ParseDateAndTime(u"12345 78 9:00:00"), ParseDateAndTime(u"00012345 9:00:00"));
+}
+
+TEST(TimeStamp, TheLastStampADayIndexHoldsHasADate) {
+    EXPECT_NE(DayIndexForDate(LastDayIndexTimeStamp()), 0);
+    EXPECT_EQ(DayIndexForDate(LastDayIndexTimeStamp() + 3 * 86400.0), 0);
 }
 
 TEST(TimeStamp, ReadsNumbersSeparatedByAnything) {

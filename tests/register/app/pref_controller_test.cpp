@@ -152,6 +152,40 @@ TEST_F(PrefTest, OnlyTheFirstFourCustomNamesAreLoaded) {
               QStringList({"one", "two", "three", "four"}));
 }
 
+// Earlier releases left the highlight colour's text under the custom types'
+// key: it is the colour once, and never a type.
+TEST_F(PrefTest, AnOldColourUnderTheCustomTypesKeyBecomesTheHighlight) {
+    struct Case {
+        QVariant stored;
+        const char* storedColour;  // under the highlight key, or null
+        Kolor highlight;
+        QStringList namesAfter;
+    };
+    const Case cases[] = {
+        {QStringLiteral("{10, 20, 30}"), nullptr, 0x641E140Au, {}},
+        {QStringList({"{10, 20, 30}", "cash"}), nullptr, 0x641E140Au, {"cash"}},
+        // A colour chosen since wins over the old text.
+        {QStringLiteral("{10, 20, 30}"), "{1, 2, 3}", 0x64030201u, {}},
+        {QStringList({"cash"}), nullptr, 0x644DF5F5u, {"cash"}},
+    };
+    for (const Case& c : cases) {
+        defaults_->remove(QStringLiteral("hmpennyroll.highlightColor"));
+        defaults_->setValue(QStringLiteral("hmpennyroll.customTypes"), c.stored);
+        if (c.storedColour) {
+            defaults_->setValue(QStringLiteral("hmpennyroll.highlightColor"),
+                                QString::fromLatin1(c.storedColour));
+        }
+        const auto prefs = relaunch();
+        EXPECT_EQ(prefs->highlightKolor(), c.highlight) << c.stored.toString().toStdString();
+        EXPECT_EQ(g_typeNames[kTypeFirstCustom],
+                  c.namesAfter.isEmpty() ? std::nullopt : std::optional(c.namesAfter[0]));
+        // Saved at quit, the colour has its own key and the types none of it.
+        prefs->savePreferences();
+        EXPECT_EQ(reread()->stringList(QStringLiteral("hmpennyroll.customTypes")), c.namesAfter);
+        EXPECT_EQ(relaunch()->highlightKolor(), c.highlight);
+    }
+}
+
 TEST_F(PrefTest, SavedNamesCloseUpAndNoNamesRemoveTheKey) {
     PRPrefController prefs(*defaults_);
     g_typeNames[9] = QStringLiteral("cash");

@@ -310,6 +310,18 @@ TEST_F(RegisterFileTest, ExportingWithoutSavingsRemovesAnOldSavingsExport) {
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("Untitled Savings.txt"))));
 }
 
+TEST_F(RegisterFileTest, ARegisterWithoutRowsLeavesOlderExportsAlone) {
+    PRDocument document;
+    document.setFilePath(path(QStringLiteral("Home.HMpennyroll")));
+    WriteText(path(QStringLiteral("Home Checking.txt")), QStringLiteral("old checking"));
+    WriteText(path(QStringLiteral("Home Savings.txt")), QStringLiteral("old savings"));
+    EXPECT_FALSE(document.exportToFolder(folder_.path()));
+    EXPECT_EQ(alerts_.alerts.back().moreInfo,
+              QStringLiteral("I can't export the document. There are no transactions."));
+    EXPECT_EQ(ReadText(path(QStringLiteral("Home Checking.txt"))), QStringLiteral("old checking"));
+    EXPECT_EQ(ReadText(path(QStringLiteral("Home Savings.txt"))), QStringLiteral("old savings"));
+}
+
 // --- Opening files that cannot be read
 
 struct RefusedFile {

@@ -96,9 +96,10 @@ TEST(MoneyText, RefusesAmountsBeyondSixtyFourBits) {
     const ParseCase cases[] = {
         {"92233720368547758.07", kMost, nullptr},
         {"$92,233,720,368,547,758.07", kMost, nullptr},
-        {"-92233720368547758.08", kLeast, nullptr},
+        {"-92233720368547758.07", -kMost, nullptr},
         {"92233720368547758.08", 0, "value is too large"},
-        {"-92233720368547758.09", 0, "value is too large"},
+        // The most negative 64-bit number has no positive twin.
+        {"-92233720368547758.08", 0, "value is too large"},
         {"92233720368547758", 9223372036854775800, nullptr},
         {"92233720368547759", 0, "value is too large"},
         {"922337203685477580.7", 0, "value is too large"},
@@ -141,7 +142,7 @@ TEST(MoneyText, FormatsWithTheSymbolFirstAndTwoDecimals) {
 TEST(MoneyText, WritesAndReadsBackTheExtremes) {
     for (const char* name : {"en_US", "en_GB", "de_DE", "C"}) {
         MoneyLocale locale(name);
-        for (const Money cents : {kMost, kLeast, Money{0}, Money{-1}, Money{123456789}}) {
+        for (const Money cents : {kMost, Money{-kMost}, Money{0}, Money{-1}, Money{123456789}}) {
             QString reason;
             EXPECT_EQ(ParseMoney(FormatMoney(cents), &reason), cents) << name << " " << cents;
             EXPECT_TRUE(reason.isNull()) << name << " " << cents << ": " << reason.toStdString();

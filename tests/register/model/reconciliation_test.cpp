@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -266,6 +267,51 @@ TEST_F(ReconciliationTest, ResumeShowsThePaneOfADocumentSavedWhileReconciling) {
     EXPECT_FALSE(pane().isHidden());
     EXPECT_FALSE(window_.switchEnabled);
     EXPECT_TRUE(pane().finishButton->isEnabled());
+}
+
+// The account switch is off while reconciling: a file saved part-way through
+// a reconciliation of savings must reopen on savings, or Cancel would put the
+// savings statement and states onto checking.
+TEST_F(ReconciliationTest, ASavingsReconciliationSavedPartWayReopensAndCancelsOnSavings) {
+    PRDocument& document = window_.document;
+    PRAccount& savings = document.savingAccount();
+    savings.setTransactions({MakeRow(40000, 20240205, "Interest"), MakeRow(-2500, 20240110, "Fee")});
+    savings.transactions()[1]->setClearState(kReconciled);
+    savings.setLastStatementBalance(300000);
+    savings.setLastStatementDate(20240115);
+    document.setShowChecking(false);
+    document.regenerateTransactions();
+    reconciliation_.begin({300000, 340000, 20240116, 20240215});
+    tick(savings.transactions()[0]);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Part way.HMpennyroll"));
+    KLError error;
+    ASSERT_TRUE(document.saveCore(path, false, &error));
+
+    FakeWindow reopened;
+    ASSERT_TRUE(reopened.document.loadNativeFile(path));
+    EXPECT_TRUE(reopened.document.reconciling());
+    EXPECT_FALSE(reopened.document.showChecking());
+    PRReconciliation resumed(reopened);
+    resumed.resume();
+    reopened.document.regenerateTransactions();
+    EXPECT_EQ(reopened.document.displayTrans().size(), 1) << "savings' row not reconciled before";
+    resumed.cancel();
+
+    const PRAccount& checking = reopened.document.checkingAccount();
+    EXPECT_EQ(checking.lastStatementBalance(), 100000);
+    EXPECT_EQ(checking.lastStatementDate(), 20240131);
+    EXPECT_EQ(checking.transactions()[4]->clearState(), kReconciled);
+    const PRAccount& reopenedSavings = reopened.document.savingAccount();
+    EXPECT_EQ(reopenedSavings.lastStatementBalance(), 300000);
+    EXPECT_EQ(reopenedSavings.lastStatementDate(), 20240115);
+    EXPECT_EQ(reopenedSavings.transactions()[0]->clearState(), kNotCleared);
+    EXPECT_EQ(reopenedSavings.transactions()[1]->clearState(), kReconciled);
+
+    // Reading the file again turns to savings whatever was shown.
+    reopened.document.setShowChecking(true);
+    EXPECT_TRUE(reopened.document.loadNativeFile(path));
+    EXPECT_FALSE(reopened.document.showChecking());
 }
 
 TEST_F(ReconciliationTest, ResumeOfADocumentNotReconcilingLeavesThePaneAway) {

@@ -14,6 +14,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 
+#include <functional>
+#include <limits>
+
 namespace register_testing {
 namespace {
 
@@ -122,6 +125,23 @@ TEST_F(RegisterActionsTest, PastingWithoutRegisterRowsChangesNothing) {
     EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
 }
 
+TEST_F(RegisterActionsTest, PastingRowsThatWouldPassTheLargestBalanceIsRefused) {
+    constexpr Money kLarge = std::numeric_limits<Money>::max() - 100;
+    addRows({MakeRow(kLarge, 20240301, "Windfall")});
+    selectRow(0);
+    controller->copy();
+    controller->paste();
+    EXPECT_EQ(doc().displayTrans().size(), 1);
+    EXPECT_EQ(checking().balance(), kLarge);
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't paste."));
+    EXPECT_EQ(
+        alerts.alerts[0].moreInfo,
+        QStringLiteral("I can't paste the transactions. The balances of an account grow larger than any "
+                       "amount can be."));
+    EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
+}
+
 TEST_F(RegisterActionsTest, RenamingGivesEverySelectedRowTheTidiedName) {
     addTenRows();
     selectRange(2, 4);
@@ -152,6 +172,34 @@ TEST_F(RegisterActionsTest, CheckBoxClicksToggleTheFlags) {
     EXPECT_EQ(undoTitle(), QStringLiteral("Undo Change Transaction"));
     controller->undoEdit();
     EXPECT_EQ(checking().balance(), 7500);
+}
+
+TEST_F(RegisterActionsTest, RestoringAVoidedRowPastTheLargestBalanceIsRefused) {
+    constexpr Money kMost = std::numeric_limits<Money>::max();
+    PRTransactionRef voided = MakeRow(100, 20240302, "Refund");
+    voided->setVoided(true);
+    addRows({MakeRow(kMost - 50, 20240301, "Windfall"), voided});
+    for (const auto& restore :
+         std::initializer_list<std::function<void()>>{[&] { clickCheckBox(1, kColumnVoid); },
+                                                      [&] {
+                                                          selectRow(1);
+                                                          controller->toggleVoid();
+                                                      }}) {
+        alerts.alerts.clear();
+        restore();
+        EXPECT_TRUE(voided->voided());
+        EXPECT_EQ(checking().balance(), kMost - 50);
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_EQ(
+            alerts.alerts[0].moreInfo,
+            QStringLiteral("I can't restore the voided transaction. The balances of an account grow larger "
+                           "than any amount can be."));
+        EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
+    }
+    // Voiding always fits.
+    selectRow(0);
+    controller->toggleVoid();
+    EXPECT_EQ(checking().balance(), 0);
 }
 
 TEST_F(RegisterActionsTest, CheckBoxClicksAreRefusedOnALockedRegister) {

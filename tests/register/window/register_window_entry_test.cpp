@@ -62,6 +62,21 @@ TEST_F(RegisterEntryTest, RunningBalancesAndTheStatusLineFollowEachAmount) {
               QStringLiteral("Showing 2 of 2 transactions \u2014 1 selected"));
 }
 
+TEST_F(RegisterEntryTest, AnAmountThatWouldCarryTheBalancePastTheLargestIsRefused) {
+    addRows({MakeRow(92233720368547758LL * 100, 20240301, "Windfall"), MakeRow(-2500, 20240302, "Fuel")});
+    doubleClickCell(1, kColumnDeposit);
+    type(QStringLiteral("1000"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(alerts.messages(), QStringList{QStringLiteral("Invalid amount value.")});
+    EXPECT_EQ(alerts.alerts.front().moreInfo,
+              QStringLiteral("The amount you entered, 1000, can't be used: value is too large."));
+    const PRTransaction& fuel = *checking().transactions()[1];
+    EXPECT_EQ(fuel.amount(), -2500);
+    EXPECT_EQ(fuel.type(), kTypeDebit);
+    EXPECT_EQ(checking().balance(), 92233720368547758LL * 100 - 2500);
+    EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
+}
+
 TEST_F(RegisterEntryTest, EscapeThrowsTheEditAwayAndRecordsNothing) {
     addRows({MakeRow(-2500, 20240302, "Fuel")});
     doubleClickCell(0, kColumnDescription);

@@ -2,6 +2,9 @@
 
 #include "tests/register/window/register_window_test_support.h"
 
+#include <functional>
+#include <limits>
+
 namespace register_testing {
 namespace {
 
@@ -22,6 +25,36 @@ class RegisterTransferRowTest : public RegisterWindowTest {
         return count;
     }
 };
+
+// Transfers and new balances that would carry a running balance past the
+// largest amount are refused before anything changes.
+TEST_F(RegisterTransferRowTest, DialogAmountsPastTheLargestBalanceAreRefused) {
+    constexpr Money kMost = std::numeric_limits<Money>::max();
+    addRows({MakeRow(-100, 20240301, "Fee")});
+    addRows({MakeRow(kMost - 5, 20240301, "Windfall")}, false);
+    const struct {
+        std::function<void()> act;
+        const char* moreInfo;
+    } cases[] = {
+        {[&] { controller->transfer(10, true, 20240310); },
+         "The amount you entered, $0.10, can't be used: value is too large."},
+        {[&] { controller->setBalances(kMost, 0); },
+         "The amount you entered, $92,233,720,368,547,758.07, can't be used: value is too large."},
+    };
+    for (const auto& c : cases) {
+        alerts.alerts.clear();
+        c.act();
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_EQ(alerts.alerts[0].moreInfo.toStdString(), c.moreInfo);
+        EXPECT_EQ(checking().balance(), -100);
+        EXPECT_EQ(savings().balance(), kMost - 5);
+        EXPECT_EQ(checking().transactions().size() + savings().transactions().size(), 2);
+        EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
+    }
+    // Within the range both go through.
+    controller->transfer(5, true, 20240310);
+    EXPECT_EQ(savings().balance(), kMost);
+}
 
 TEST_F(RegisterTransferRowTest, ReturnAddsTheMirrorWithOneUndoStep) {
     startTransferRow();

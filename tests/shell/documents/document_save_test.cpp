@@ -141,6 +141,25 @@ INSTANTIATE_TEST_SUITE_P(
         BackupCase{"HtmlIsAnOrdinaryName", true, true, false, "Page.html", "Page~.html", "previous"}),
     [](const ::testing::TestParamInfo<BackupCase>& info) { return std::string(info.param.name); });
 
+// A save killed while it builds its contents leaves nothing behind, and the
+// file it writes is hidden from the Open panel until it takes its name.
+TEST_F(DocumentSaveTest, TheTemporaryFileIsHiddenAndMadeOnlyOnceTheContentsAreReady) {
+    const QString target = pathOf(QStringLiteral("Register.HMpennyroll"));
+    WriteFile(target, "previous");
+    QStringList whilePreparing;
+    QString temporary;
+    doc_->whilePreparing = [&] { whilePreparing = NamesIn(folder()); };
+    doc_->afterWrite = [&](const QString& path) { temporary = path; };
+    doc_->contents = "new";
+
+    ASSERT_TRUE(doc_->saveTo(target, true, false));
+
+    EXPECT_EQ(whilePreparing, QStringList({QStringLiteral("Register.HMpennyroll")}));
+    const QString name = QFileInfo(temporary).fileName();
+    EXPECT_TRUE(name.startsWith(u'.') && name.endsWith(u".tmp")) << name.toStdString();
+    EXPECT_EQ(QFileInfo(temporary).path(), folder());
+}
+
 TEST_F(DocumentSaveTest, NewFileIsPrivateAndReplacedFileKeepsItsPermissions) {
     const QString fresh = pathOf(QStringLiteral("Fresh.HMpennyroll"));
     const QString shared = pathOf(QStringLiteral("Shared.HMpennyroll"));

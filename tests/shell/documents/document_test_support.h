@@ -26,12 +26,19 @@ class TestDocument : public KLDocument {
     bool failWriting = false;
     // Runs after the contents were written to the temporary file.
     std::function<void(const QString& path)> afterWrite;
+    // Runs while the contents are prepared, before the temporary file is made.
+    std::function<void()> whilePreparing;
     int attachCount = 0;
     int prepareToCloseCount = 0;
     QStringList prepareToSaveCalls;
 
     bool loadNativeFile(const QString& path) override;
     bool saveCore(const QString& path, bool inPlace, KLError* error) override;
+    void prepareSaveContents() override {
+        if (whilePreparing) {
+            whilePreparing();
+        }
+    }
     bool makeBackups() override { return backups; }
     bool modifyFinderAttributes(FinderAttributes* attributes) override;
     void attachToSavedFile() override { ++attachCount; }

@@ -15,6 +15,14 @@ namespace {
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
+// A step that fails with the error number instead of acting.
+LinkFunction Failing(int errorNumber) {
+    return [errorNumber](const QString&, const QString&, KLError* error) {
+        *error = KLError::fromErrno(errorNumber);
+        return false;
+    };
+}
+
 // Renames for real, except that the call numbered `failing` (from 1) fails.
 RenameFunction FailingRename(int failing, int* calls) {
     return [failing, calls](const QString& from, const QString& to, KLError* error) {
@@ -33,42 +41,124 @@ class MoveIntoPlaceTest : public ::testing::Test {
         WriteFile(backup_, "older");
         WriteFile(temporary_, "new");
     }
+    QStringList names() const {
+        return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
     QTemporaryDir folder_;
     QString target_ = folder_.filePath(QStringLiteral("Register.HMpennyroll"));
     QString backup_ = folder_.filePath(QStringLiteral("Register~.HMpennyroll"));
-    QString temporary_ = folder_.filePath(QStringLiteral("GUID.HMpennyroll"));
+    QString temporary_ = folder_.filePath(QStringLiteral(".GUID.tmp"));
     int calls_ = 0;
 };
 
-TEST_F(MoveIntoPlaceTest, FailedMoveWithBackupPutsTheOldFileBack) {
-    const ReplaceResult result = MoveIntoPlace(temporary_, target_, backup_, FailingRename(2, &calls_));
+struct StepCase {
+    const char* name;
+    int linkError;      // 0: the real link
+    int copyError;      // 0: the real copy
+    int failingRename;  // 0: none; 1 the backup's rename, 2 the final one
+    ReplaceOutcome outcome;
+    const char* targetAfter;
+    const char* backupAfter;
+};
 
-    EXPECT_EQ(result.outcome, ReplaceOutcome::MoveFailed);
-    EXPECT_TRUE(result.backupRestored);
-    EXPECT_EQ(result.error.code, EIO);
-    EXPECT_EQ(ReadFile(target_), QByteArray("old"));
-    EXPECT_EQ(ReadFile(temporary_), QByteArray("new"));
-    EXPECT_EQ(calls_, 3);
+void PrintTo(const StepCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
-TEST_F(MoveIntoPlaceTest, FailedBackupMovesNothing) {
-    const ReplaceResult result = MoveIntoPlace(temporary_, target_, backup_, FailingRename(1, &calls_));
+class MoveIntoPlaceStepTest : public MoveIntoPlaceTest, public ::testing::WithParamInterface<StepCase> {};
 
-    EXPECT_EQ(result.outcome, ReplaceOutcome::BackupFailed);
-    EXPECT_EQ(ReadFile(target_), QByteArray("old"));
-    EXPECT_EQ(ReadFile(backup_), QByteArray("older"));
-    EXPECT_EQ(ReadFile(temporary_), QByteArray("new"));
-    EXPECT_EQ(calls_, 1);
+TEST_P(MoveIntoPlaceStepTest, EveryFailureLeavesTheOldFileAtItsName) {
+    const StepCase& c = GetParam();
+    ReplaceSteps steps;
+    steps.rename = FailingRename(c.failingRename, &calls_);
+    if (c.linkError != 0) {
+        steps.link = Failing(c.linkError);
+    }
+    if (c.copyError != 0) {
+        steps.copy = Failing(c.copyError);
+    }
+
+    const ReplaceResult result = MoveIntoPlace(temporary_, target_, backup_, steps);
+
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(ReadFile(target_), QByteArray(c.targetAfter));
+    EXPECT_EQ(ReadFile(backup_), QByteArray(c.backupAfter));
+    // The new contents are at the target or still at the temporary name, and
+    // no staged backup is left behind.
+    const bool replaced = c.outcome == ReplaceOutcome::Replaced;
+    EXPECT_EQ(ReadFile(temporary_), replaced ? QByteArray("<missing>") : QByteArray("new"));
+    EXPECT_EQ(names().size(), replaced ? 2 : 3) << names().join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveIntoPlaceStepTest,
+    ::testing::Values(
+        StepCase{"Linked", 0, 0, 0, ReplaceOutcome::Replaced, "new", "old"},
+        StepCase{"CopiedWithoutHardLinks", EPERM, 0, 0, ReplaceOutcome::Replaced, "new", "old"},
+        StepCase{"CopiedAcrossDevices", EXDEV, 0, 0, ReplaceOutcome::Replaced, "new", "old"},
+        StepCase{"FailedLink", EIO, 0, 0, ReplaceOutcome::BackupFailed, "old", "older"},
+        StepCase{"FailedCopy", EPERM, ENOSPC, 0, ReplaceOutcome::BackupFailed, "old", "older"},
+        StepCase{"FailedBackupRename", 0, 0, 1, ReplaceOutcome::BackupFailed, "old", "older"},
+        StepCase{"FailedFinalRename", 0, 0, 2, ReplaceOutcome::MoveFailed, "old", "old"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A kill can come between any two steps: the target's name holds a whole
+// file before and after each of them.
+TEST_F(MoveIntoPlaceTest, TheTargetNameIsNeverMissing) {
+    QStringList seen;
+    const auto watched = [&](LinkFunction step) {
+        return [&, step](const QString& from, const QString& to, KLError* error) {
+            seen.append(QString::fromLatin1(ReadFile(target_)));
+            const bool done = step(from, to, error);
+            seen.append(QString::fromLatin1(ReadFile(target_)));
+            return done;
+        };
+    };
+    ReplaceSteps steps;
+    steps.rename = watched(RenameItem);
+    steps.link = watched(LinkItem);
+
+    ASSERT_EQ(MoveIntoPlace(temporary_, target_, backup_, steps).outcome, ReplaceOutcome::Replaced);
+
+    EXPECT_EQ(seen.size(), 6);
+    EXPECT_FALSE(seen.contains(QStringLiteral("<missing>"))) << seen.join(u' ').toStdString();
+    EXPECT_EQ(ReadFile(backup_), QByteArray("old"));
 }
 
 TEST_F(MoveIntoPlaceTest, WithoutBackupOneRenameReplacesTheFile) {
-    const ReplaceResult result = MoveIntoPlace(temporary_, target_, QString(), FailingRename(0, &calls_));
+    ReplaceSteps steps;
+    steps.rename = FailingRename(0, &calls_);
+    steps.link = Failing(EIO);
+    const ReplaceResult result = MoveIntoPlace(temporary_, target_, QString(), steps);
 
     EXPECT_EQ(result.outcome, ReplaceOutcome::Replaced);
     EXPECT_EQ(calls_, 1);
     EXPECT_EQ(ReadFile(target_), QByteArray("new"));
     EXPECT_EQ(ReadFile(backup_), QByteArray("older"));
     EXPECT_FALSE(QFile::exists(temporary_));
+}
+
+TEST(SafeFileReplace, TemporaryNamesAreHiddenAndMatchNoDocumentFilter) {
+    const QString path = TemporaryPathBeside(QStringLiteral("/folder/Register.HMpennyroll"));
+    EXPECT_TRUE(path.startsWith(u"/folder/.")) << path.toStdString();
+    EXPECT_TRUE(path.endsWith(u".tmp"));
+    EXPECT_NE(path, TemporaryPathBeside(QStringLiteral("/folder/Register.HMpennyroll")));
+}
+
+TEST(SafeFileReplace, CopiesKeepTheBytesAndPermissions) {
+    QTemporaryDir folder;
+    const QString from = folder.filePath(QStringLiteral("a"));
+    const QString to = folder.filePath(QStringLiteral("b"));
+    QByteArray bytes(200000, 'x');
+    bytes[123456] = 'y';
+    WriteFile(from, bytes, 0640);
+    KLError error;
+    ASSERT_TRUE(CopyFileItem(from, to, &error));
+    EXPECT_EQ(ReadFile(to), bytes);
+    EXPECT_EQ(QFile::permissions(to), QFile::permissions(from));
+    // The copy never replaces what is there.
+    EXPECT_FALSE(CopyFileItem(from, to, &error));
+    EXPECT_EQ(error.code, EEXIST);
 }
 
 TEST(SafeFileReplace, PrivateFileIsNewAndOwnerOnly) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "register/model/money_text.h"
+
+#include <cstdint>
+
+class KLXmlDecoder;
+
+// What the register readers accept of numbers from a file or a paste: what
+// the program itself can produce. A value beyond it sets the decoder's error
+// with the reason, so the text is refused as for other damage.
+namespace register_bounds {
+
+// An amount or balance in cents, at most the largest amount of either sign.
+Money ReadMoney(KLXmlDecoder& decoder);
+// An entry or change time as whole seconds since 2001 (0 for none and for
+// earlier moments), at most the last moment a day index holds.
+uint64_t ReadTimeStamp(KLXmlDecoder& decoder);
+
+// The reason given for a file whose running balances would pass the largest amount.
+QString BalancesTooLargeReason();
+
+}  // namespace register_bounds

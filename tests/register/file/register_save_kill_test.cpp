@@ -1,0 +1,118 @@
+// Saves killed at random moments by SIGKILL, in a child process that runs
+// this test program again, must leave the register's name holding a whole
+// register and no file the Open panel would list beside it.
+#include "register/model/register_document.h"
+#include "register/model/register_settings.h"
+#include "tests/register/model/register_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdlib>
+#include <iostream>
+#include <random>
+
+#include <signal.h>
+
+namespace {
+
+using register_testing::AlertRecorder;
+using register_testing::MakeRow;
+
+constexpr char kChildFileVariable[] = "PENNYROLL_SAVE_KILL_FILE";
+constexpr int kRows = 50000;
+constexpr char kName[] = "Large.HMpennyroll";
+constexpr char kBackupName[] = "Large~.HMpennyroll";
+
+// The child's side: saves the register over and over until it is killed,
+// saying "saving" before the first save.
+TEST(RegisterSaveKillTest, ChildSavesUntilKilled) {
+    const char* path = std::getenv(kChildFileVariable);
+    if (!path) {
+        GTEST_SKIP() << "run by RegisterSaveKillTest.EveryKilledSaveLeavesAWholeRegister";
+    }
+    AlertRecorder alerts;
+    registerSettings().makeBackup = true;
+    PRDocument document;
+    ASSERT_TRUE(document.loadNativeFile(QString::fromLocal8Bit(path)));
+    PRTransaction& first = *document.checkingAccount().transactions()[0];
+    std::cout << "saving" << std::endl;
+    for (;;) {
+        first.setAmount(first.amount() + 1);
+        ASSERT_TRUE(document.save());
+    }
+}
+
+TEST(RegisterSaveKillTest, EveryKilledSaveLeavesAWholeRegister) {
+    if (std::getenv(kChildFileVariable)) {
+        GTEST_SKIP();
+    }
+    AlertRecorder alerts;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QString::fromLatin1(kName));
+    {
+        PRDocument document;
+        PRTransactionList rows;
+        for (int i = 0; i < kRows; ++i) {
+            rows.append(MakeRow(-100 - i, 20200101 + (i % 28), "A payee of some length", kTypeCheck));
+        }
+        document.checkingAccount().setTransactions(rows);
+        KLError error;
+        ASSERT_TRUE(document.saveCore(path, false, &error));
+    }
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    // From the first save's start to several saves in.
+    std::uniform_int_distribution<int> delayMs(0, 900);
+    const QStringList expected = {QString::fromLatin1(kName), QString::fromLatin1(kBackupName)};
+
+    for (int round = 0; round < 8; ++round) {
+        const int delay = delayMs(random);
+        SCOPED_TRACE(testing::Message()
+                     << "seed " << seed << ", round " << round << ", killed after " << delay << " ms");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kChildFileVariable), path);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=RegisterSaveKillTest.ChildSavesUntilKilled")});
+        ASSERT_TRUE(child.waitForStarted());
+        bool saving = false;
+        while (!saving) {
+            if (child.canReadLine()) {
+                saving = child.readLine().startsWith("saving");
+            } else {
+                ASSERT_TRUE(child.waitForReadyRead(60000)) << child.readAllStandardError().toStdString();
+            }
+        }
+        QThread::msleep(delay);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child stopped saving on its own";
+
+        for (const QString& name : expected) {
+            PRDocument reopened;
+            const QString kept = folder.filePath(name);
+            if (name == expected[1] && !QFile::exists(kept)) {
+                continue;  // killed before the first save kept a backup
+            }
+            ASSERT_TRUE(reopened.loadNativeFile(kept)) << name.toStdString();
+            EXPECT_EQ(reopened.checkingAccount().transactions().size(), kRows) << name.toStdString();
+        }
+        // What the Open panel would list: the register and its backup alone.
+        const QStringList visible = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+        for (const QString& name : visible) {
+            EXPECT_TRUE(expected.contains(name)) << name.toStdString();
+        }
+        const QStringList listed =
+            QDir(folder.path()).entryList({QStringLiteral("*.HMpennyroll")}, QDir::Files | QDir::Hidden);
+        EXPECT_LE(listed.size(), 2) << listed.join(u' ').toStdString();
+    }
+}
+
+}  // namespace
