@@ -58,12 +58,25 @@ struct Edge {
     double arcStart;
 };
 
+// The part of the view being drawn, in the painter's coordinates; pieces
+// wholly outside it are not built, so a huge element costs only what shows.
+QRectF VisibleRect(QPainter& painter) {
+    bool invertible = false;
+    const QTransform toUser = painter.worldTransform().inverted(&invertible);
+    QRectF visible = invertible ? toUser.mapRect(QRectF(painter.window())) : QRectF();
+    if (painter.hasClipping()) {
+        visible &= painter.clipBoundingRect();
+    }
+    return visible;
+}
+
 // Top left to right, right down, bottom right to left, left up. A decorated
 // edge whose predecessor was not decorated starts a new subpath in the line
-// pass; the fill pass runs straight along the undecorated ones.
-template <class AddPieces>
+// pass; the fill pass runs straight along the undecorated ones (and along
+// pieces out of sight).
+template <class AddPiece>
 void WalkEdges(const BorderDrawRecord* record, uint32_t sides, bool fillMode, const QRectF& rect,
-               AddPieces addPieces) {
+               AddPiece addPiece) {
     if (!IsDrawable(record, rect)) {
         return;
     }
@@ -75,6 +88,11 @@ void WalkEdges(const BorderDrawRecord* record, uint32_t sides, bool fillMode, co
         {kSideBottom, bottomRight, bottomLeft, {-1, 0}, {0, 1}, w, 0.0},
         {kSideLeft, bottomLeft, topLeft, {0, -1}, {-1, 0}, h, 270.0},
     };
+    const double t = record->thickness;
+    const double margin = record->lineWidth / 2 + 1;
+    const QRectF visible = VisibleRect(*CurrentQuartzContext());
+    // Joins the path to p: a line in the fill pass, a move in the line pass.
+    const auto skipTo = [&](QPainterPath& path, QPointF p) { fillMode ? path.lineTo(p) : path.moveTo(p); };
     QPainterPath path;
     path.moveTo(topLeft);
     bool previousDrawn = true;
@@ -84,7 +102,28 @@ void WalkEdges(const BorderDrawRecord* record, uint32_t sides, bool fillMode, co
             if (!previousDrawn && !fillMode) {
                 path.moveTo(edge.start);
             }
-            addPieces(path, edge, DecorationCount(edge.length, record->thickness), double(record->thickness));
+            const int n = DecorationCount(edge.length, t);
+            const double d = edge.length / n;
+            const QPointF reach = edge.out * std::max(t, d / 2);
+            bool skipped = false;
+            for (int k = 0; k < n; ++k) {
+                const QPointF start = edge.start + edge.along * (k * d);
+                const QPointF end = start + edge.along * d;
+                const QRectF bounds =
+                    QRectF(start, end + reach).normalized().adjusted(-margin, -margin, margin, margin);
+                if (!bounds.intersects(visible)) {
+                    skipped = true;
+                    continue;
+                }
+                if (skipped) {
+                    skipTo(path, start);
+                    skipped = false;
+                }
+                addPiece(path, edge, start, d, t);
+            }
+            if (skipped) {
+                skipTo(path, edge.end);
+            }
         } else if (fillMode) {
             path.lineTo(edge.end);
         }
@@ -105,20 +144,16 @@ int DecorationCount(double length, double thickness) {
 }
 
 void DrawScallops(const BorderDrawRecord* record, uint32_t sides, bool fillMode, const QRectF& rect) {
-    WalkEdges(record, sides, fillMode, rect, [](QPainterPath& path, const Edge& edge, int n, double) {
-        const double r = edge.length / (2 * n);
-        for (int k = 0; k < n; ++k) {
-            AppendHalfCircle(path, edge.start + edge.along * (r + k * 2 * r), r, edge.arcStart);
-        }
-    });
+    WalkEdges(record, sides, fillMode, rect,
+              [](QPainterPath& path, const Edge& edge, QPointF start, double d, double) {
+                  AppendHalfCircle(path, start + edge.along * (d / 2), d / 2, edge.arcStart);
+              });
 }
 
 void DrawSerrations(const BorderDrawRecord* record, uint32_t sides, bool fillMode, const QRectF& rect) {
-    WalkEdges(record, sides, fillMode, rect, [](QPainterPath& path, const Edge& edge, int n, double t) {
-        const double d = edge.length / n;
-        for (int k = 0; k < n; ++k) {
-            path.lineTo(edge.start + edge.along * (k * d + d / 2) + edge.out * t);
-            path.lineTo(edge.start + edge.along * ((k + 1) * d));
-        }
-    });
+    WalkEdges(record, sides, fillMode, rect,
+              [](QPainterPath& path, const Edge& edge, QPointF start, double d, double t) {
+                  path.lineTo(start + edge.along * (d / 2) + edge.out * t);
+                  path.lineTo(start + edge.along * d);
+              });
 }

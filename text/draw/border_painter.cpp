@@ -15,6 +15,9 @@ namespace {
 
 constexpr float kEmuPerPoint = 12700.0f;
 constexpr uint32_t kLastBorderKind = 15;
+// Two inches: wider lines come only from damaged files, and stroking
+// decorations with them would take minutes.
+constexpr float kMaxLineWidth = 144.0f;
 
 bool IsFiniteRect(const QRectF& rect) {
     return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
@@ -191,6 +194,9 @@ void DrawBorder(const BorderProps* border, uint8_t mode, BorderDisplay display, 
     const uint32_t effectiveKind = display.treatAsBox ? uint32_t(kBorderBox) : kind;
 
     BorderDrawRecord record = RecordOf(*border);
+    if (!(record.lineWidth <= kMaxLineWidth)) {
+        return;
+    }
     if ((record.style == kLineSerrated || record.style == kLineScallops) && kind >= kBorderBetween) {
         record.style = kLineSingle;
     }

@@ -44,8 +44,8 @@ inline constexpr uint32_t kBottomIsOuter = 2048;  // draw mask only: the bottom 
 enum BorderMode : uint8_t { kCellOrPictureBorder = 0, kParagraphBorder = 1 };
 
 // Draws the border with the current painter. A null border, a kind or line
-// style outside the known ones, or a rectangle that is not finite draws
-// nothing.
+// style outside the known ones, a line wider than two inches, or a rectangle
+// that is not finite draws nothing.
 void DrawBorder(const BorderProps* border, uint8_t mode, BorderDisplay display, const QRectF& content);
 // The drawing step once the masks are known.
 void DrawBorderCore(const BorderDrawRecord* record, uint32_t drawMask, uint32_t spaceMask,

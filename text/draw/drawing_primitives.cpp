@@ -51,7 +51,10 @@ void FrameAndFill(QPainter& painter, Kolor frame, Kolor fill, bool integral, dou
 }  // namespace
 
 QPen EnginePen(const QColor& color, double width, const double* dashes, int dashCount) {
-    QPen pen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    // Qt's MiterJoin cuts an over-long miter at the limit, which turns the
+    // cusps of scallops and teeth into long spikes; the SVG join falls back
+    // to a bevel past the limit, as the drawing rules expect.
+    QPen pen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin);
     pen.setMiterLimit(10.0);
     if (dashes && dashCount > 0 && width > 0) {
         pen.setDashPattern(DashPatternInWidths(dashes, dashCount, width));

@@ -18,8 +18,8 @@ class QPainter;
 // visible (opacity outside 1..100 %) draw nothing.
 
 // The stroke every engine line uses: butt caps, miter joins with a limit of
-// 10 (the defaults the drawing rules assume, not Qt's square caps and bevel
-// joins). Dashes are in points, as the rules give them.
+// 10, beyond which a join is bevelled (the defaults the drawing rules
+// assume, not Qt's square caps and bevel joins). Dashes are in points, as the rules give them.
 QPen EnginePen(const QColor& color, double width, const double* dashes = nullptr, int dashCount = 0);
 // Strokes or fills with antialiasing, leaving the painter's state as it was.
 void StrokeEnginePath(QPainter& painter, const QPainterPath& path, const QPen& pen);
