@@ -1,5 +1,6 @@
 #include "foundation/geometry_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -57,4 +58,15 @@ void AppendArc(QPainterPath& path, QPointF centre, double radius, double startDe
     // the same arc has negated angles there.
     const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
     path.arcTo(box, -startDegrees, -SweepBetween(startDegrees, endDegrees, clockwise));
+}
+
+QRect FitRectInto(const QRect& rect, const QRect& area) {
+    if (area.isEmpty()) {
+        return rect;
+    }
+    const int width = std::min(rect.width(), area.width());
+    const int height = std::min(rect.height(), area.height());
+    const int x = std::clamp(rect.x(), area.x(), area.x() + area.width() - width);
+    const int y = std::clamp(rect.y(), area.y(), area.y() + area.height() - height);
+    return QRect(x, y, width, height);
 }

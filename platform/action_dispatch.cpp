@@ -3,6 +3,7 @@
 #include "platform/text_edit_responder.h"
 
 #include <QHash>
+#include <QMainWindow>
 #include <QObject>
 #include <QWidget>
 
@@ -88,10 +89,20 @@ QList<KLActionResponder*> responderChain(const QWidget* window) {
         if (focus && !responder(focus)) {
             add(TextEditResponderFor(focus));
         }
-        for (const QWidget* widget = focus ? focus : top; widget;
+        for (const QWidget* widget = focus; widget && widget != top;
              widget = widget->isWindow() ? nullptr : widget->parentWidget()) {
             add(responder(widget));
         }
+        // With the focus outside the window's content (on the menu bar after
+        // a menu was closed with Escape, say) the content's controller still
+        // answers before the window's.
+        if (const auto* main = qobject_cast<const QMainWindow*>(top)) {
+            for (const QWidget* widget = main->centralWidget(); widget && widget != top;
+                 widget = widget->parentWidget()) {
+                add(responder(widget));
+            }
+        }
+        add(responder(top));
     }
     add(TheRegistry().application);
     return chain;

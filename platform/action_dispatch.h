@@ -56,7 +56,8 @@ KLActionResponder* applicationResponder();
 
 // The controllers an action sent from the window reaches, in order: from
 // the window's focus widget (a text field answers the edit commands itself)
-// up to the window, then the application's.
+// up to the window, the main window's content wherever the focus is, the
+// window, then the application's.
 QList<KLActionResponder*> responderChain(const QWidget* window);
 // The first of them that answers the action, or null.
 KLActionResponder* targetForAction(const QString& action, const QWidget* window);

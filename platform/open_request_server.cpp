@@ -7,7 +7,11 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QRegularExpression>
 
+#include <cerrno>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,20 +30,85 @@ QByteArray EncodeRequest(const QStringList& paths) {
     return framed;
 }
 
+// Copies on other displays of the same user each have their own socket.
+QString DisplayTag() {
+    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty()) {
+        display = qEnvironmentVariable("DISPLAY");
+    }
+    display = QFileInfo(display).fileName();
+    display.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
+    return display;
+}
+
+bool LinkStatus(const QString& path, struct stat* status) {
+    return !path.isEmpty() && lstat(QFile::encodeName(path).constData(), status) == 0;
+}
+
 }  // namespace
 
-KLOpenRequestServer::KLOpenRequestServer(const QString& serverName, QObject* parent)
-    : QObject(parent), serverName_(serverName) {}
+KLOpenRequestServer::KLOpenRequestServer(const QString& socketPath, QObject* parent)
+    : QObject(parent), socketPath_(socketPath) {}
 
 KLOpenRequestServer::~KLOpenRequestServer() = default;
 
-QString KLOpenRequestServer::defaultServerName() {
-    return QStringLiteral("%1.%2").arg(QString::fromLatin1(bundle::kIdentifier)).arg(getuid());
+QString KLOpenRequestServer::defaultSocketPath() {
+    const QString folder = socketFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(), getuid());
+    if (folder.isEmpty()) {
+        return {};
+    }
+    const QString tag = DisplayTag();
+    const QString name = QString::fromLatin1(bundle::kIdentifier) +
+                         (tag.isEmpty() ? QString() : QStringLiteral("-") + tag) + QStringLiteral(".socket");
+    return QDir(folder).filePath(name);
+}
+
+QString KLOpenRequestServer::socketFolder(const QString& runtimeFolder, const QString& temporaryFolder,
+                                          uid_t owner) {
+    if (isPrivateFolder(runtimeFolder, owner)) {
+        return runtimeFolder;
+    }
+    if (temporaryFolder.isEmpty()) {
+        return {};
+    }
+    const QString own =
+        QDir(temporaryFolder)
+            .filePath(QStringLiteral("%1-%2").arg(QString::fromLatin1(bundle::kIdentifier)).arg(owner));
+    const QByteArray encoded = QFile::encodeName(own);
+    if (mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    struct stat status {};
+    // A folder of ours that others may enter is closed; anything else there
+    // (someone else's folder, a link) is refused.
+    if (LinkStatus(own, &status) && S_ISDIR(status.st_mode) && status.st_uid == owner &&
+        (status.st_mode & 077) != 0) {
+        chmod(encoded.constData(), 0700);
+    }
+    return isPrivateFolder(own, owner) ? own : QString();
+}
+
+bool KLOpenRequestServer::isPrivateFolder(const QString& path, uid_t owner) {
+    struct stat status {};
+    return LinkStatus(path, &status) && S_ISDIR(status.st_mode) && status.st_uid == owner &&
+           (status.st_mode & 077) == 0;
+}
+
+bool KLOpenRequestServer::isUsableSocket(const QString& path, uid_t owner) {
+    struct stat status {};
+    if (!LinkStatus(path, &status)) {
+        return errno == ENOENT;
+    }
+    return S_ISSOCK(status.st_mode) && status.st_uid == owner;
 }
 
 bool KLOpenRequestServer::sendToRunningInstance(const QStringList& paths, int timeoutMs) const {
+    // Paths are handed only to a copy of this user.
+    if (socketPath_.isEmpty() || !isUsableSocket(socketPath_, getuid())) {
+        return false;
+    }
     QLocalSocket socket;
-    socket.connectToServer(serverName_);
+    socket.connectToServer(socketPath_);
     if (!socket.waitForConnected(timeoutMs)) {
         return false;
     }
@@ -55,18 +124,21 @@ bool KLOpenRequestServer::listen() {
     if (server_) {
         return server_->isListening();
     }
+    if (socketPath_.isEmpty() || !isUsableSocket(socketPath_, getuid())) {
+        return false;
+    }
     // Listening with access options binds elsewhere and renames over the
     // name, which would steal it from a running copy: ask first.
     QLocalSocket probe;
-    probe.connectToServer(serverName_);
+    probe.connectToServer(socketPath_);
     if (probe.waitForConnected(500)) {
         return false;
     }
     // A copy that crashed leaves its socket file behind.
-    QLocalServer::removeServer(serverName_);
+    QLocalServer::removeServer(socketPath_);
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(serverName_)) {
+    if (!server_->listen(socketPath_)) {
         return false;
     }
     connect(server_, &QLocalServer::newConnection, this, &KLOpenRequestServer::acceptConnections);
@@ -104,9 +176,16 @@ void KLOpenRequestServer::acceptConnections() {
             }
             socket->write("1");
             socket->flush();
-            if (handler_) {
-                handler_(paths);
-            }
+            // Opening may run an alert's event loop, which can delete this
+            // socket while its signal is still being sent: open later.
+            QMetaObject::invokeMethod(
+                this,
+                [this, paths] {
+                    if (handler_) {
+                        handler_(paths);
+                    }
+                },
+                Qt::QueuedConnection);
         });
     }
 }

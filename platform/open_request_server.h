@@ -3,22 +3,37 @@
 #include <QObject>
 #include <QStringList>
 
+#include <sys/types.h>
+
 #include <functional>
 
 class QLocalServer;
 
-// One running copy per user: the first launch listens on a local socket; a
-// later launch hands its file paths to it and exits.
+// One running copy per user and display: the first launch listens on a local
+// socket in a folder only the user can enter; a later launch hands its file
+// paths to it and exits.
 class KLOpenRequestServer : public QObject {
     Q_OBJECT
   public:
     using Handler = std::function<void(const QStringList& paths)>;
 
-    explicit KLOpenRequestServer(const QString& serverName = defaultServerName(), QObject* parent = nullptr);
+    // An empty path: there is no safe place for the socket; the launch
+    // neither hands over nor listens.
+    explicit KLOpenRequestServer(const QString& socketPath = defaultSocketPath(), QObject* parent = nullptr);
     ~KLOpenRequestServer() override;
 
-    // The per-user socket name of this application.
-    static QString defaultServerName();
+    // The socket of this application for this user and display, in
+    // socketFolder(); empty when there is none.
+    static QString defaultSocketPath();
+    // $XDG_RUNTIME_DIR when it is a private folder of the user, else a 0700
+    // folder of the user's own below the temporary folder, made when missing;
+    // empty when neither is private to the user.
+    static QString socketFolder(const QString& runtimeFolder, const QString& temporaryFolder, uid_t owner);
+    // A real folder (no link) of the owner that nobody else may enter.
+    static bool isPrivateFolder(const QString& path, uid_t owner);
+    // Nothing there yet, or a socket of the owner.
+    static bool isUsableSocket(const QString& path, uid_t owner);
+    QString socketPath() const { return socketPath_; }
 
     // Hands the paths to a running copy. True when one took them.
     bool sendToRunningInstance(const QStringList& paths, int timeoutMs = 2000) const;
@@ -26,7 +41,9 @@ class KLOpenRequestServer : public QObject {
     bool listen();
     bool isListening() const;
 
-    // Paths that arrive from later launches, already absolute.
+    // Paths that arrive from later launches, already absolute; called from
+    // the event loop once the request has left the socket, so the handler
+    // may run modal alerts.
     void setHandler(Handler handler) { handler_ = std::move(handler); }
 
     // Absolute, clean paths (canonical where the file exists) of command-line
@@ -36,7 +53,7 @@ class KLOpenRequestServer : public QObject {
   private:
     void acceptConnections();
 
-    QString serverName_;
+    QString socketPath_;
     QLocalServer* server_ = nullptr;
     Handler handler_;
 };

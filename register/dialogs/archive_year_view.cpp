@@ -42,7 +42,7 @@ void PRArchiveYearVC::setYearRange(const YearRange& range) {
         const int64_t newestArchivable = range.location + range.length - 2;
         yearField->setRange(int(first), int(newestArchivable));
         yearField->setEnabled(true);
-        yearField->setToolTip(FormatString(u"A number from from %d to %d", {first, newestArchivable}));
+        yearField->setToolTip(FormatString(u"A number from %d to %d", {first, newestArchivable}));
     } else {
         yearField->setRange(int(first), int(first));
         yearField->setEnabled(false);

@@ -2,9 +2,11 @@
 
 #include "register/dialogs/formatted_field.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -90,6 +92,42 @@ void PRRegisterDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void PRRegisterDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    putButtonsLastInTabOrder();
+    // A field the dialog chose keeps the focus.
+    if (QWidget* chosen = focusWidget(); chosen && !buttons_->isAncestorOf(chosen)) {
+        return;
+    }
+    // The buttons are made before the dialog's own controls, so without this
+    // the focus would start on a button.
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this;
+         widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(this) &&
+            isAncestorOf(widget)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void PRRegisterDialog::putButtonsLastInTabOrder() {
+    if (buttonsLast_) {
+        return;
+    }
+    buttonsLast_ = true;
+    // A widget given a parent joins the end of its window's focus chain.
+    auto* frame = static_cast<QVBoxLayout*>(layout());
+    frame->removeWidget(buttons_);
+    buttons_->setParent(nullptr);
+    buttons_->setParent(this);
+    frame->addWidget(buttons_);
+    buttons_->show();
 }
 
 bool PRRegisterDialog::commitFields() {

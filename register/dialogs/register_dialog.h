@@ -12,6 +12,7 @@ class QBoxLayout;
 class QDialogButtonBox;
 class QKeyEvent;
 class QPushButton;
+class QShowEvent;
 class QVBoxLayout;
 
 // The help topics of the register's dialogs.
@@ -64,9 +65,13 @@ class PRRegisterDialog : public QDialog {
     virtual void ok() {}
 
     void keyPressEvent(QKeyEvent* event) override;
+    // The first field takes the keyboard focus, so typing and Return work at once.
+    void showEvent(QShowEvent* event) override;
 
   private:
     bool commitFields();
+    // Tab goes through the dialog's own controls first, the buttons last.
+    void putButtonsLastInTabOrder();
 
     QVBoxLayout* content_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
@@ -75,4 +80,5 @@ class PRRegisterDialog : public QDialog {
     QPushButton* helpButton_ = nullptr;
     QList<PRFormattedField*> fields_;
     int32_t helpTopic_;
+    bool buttonsLast_ = false;
 };

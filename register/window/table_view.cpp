@@ -140,7 +140,44 @@ QModelIndex PRTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
     return QTableView::moveCursor(cursorAction, modifiers);
 }
 
+// A click into an inactive window only activates it, so the click that
+// brings a window forward never changes a row or ticks a box.
+bool PRTableView::acceptsFirstMouse() const {
+    return false;
+}
+
+bool PRTableView::swallowFirstClick(QMouseEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && !acceptsFirstMouse() && !window()->isActiveWindow()) {
+        swallowingClick_ = true;
+        window()->raise();
+        window()->activateWindow();
+    }
+    if (!swallowingClick_) {
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && event->buttons() == Qt::NoButton) {
+        swallowingClick_ = false;
+    }
+    event->accept();
+    return true;
+}
+
+void PRTableView::mouseMoveEvent(QMouseEvent* event) {
+    if (!swallowFirstClick(event)) {
+        QTableView::mouseMoveEvent(event);
+    }
+}
+
+void PRTableView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!swallowFirstClick(event)) {
+        QTableView::mouseReleaseEvent(event);
+    }
+}
+
 void PRTableView::mousePressEvent(QMouseEvent* event) {
+    if (swallowFirstClick(event)) {
+        return;
+    }
     suppressScroll_ = QPersistentModelIndex();
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && isBlankRow(index.row())) {

@@ -25,6 +25,8 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     PRRegisterItemDelegate* cellDelegate() const { return cellDelegate_; }
 
     bool shouldNotCenterTwice() const override { return true; }
+    // NO: a click into an inactive register window only activates it.
+    bool acceptsFirstMouse() const;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void keyboardSearch(const QString& search) override;
 
@@ -48,16 +50,21 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
   protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QModelIndex nextEditableCell(const QModelIndex& from, bool forward) const;
     bool isBlankRow(int row) const;
+    // Takes the events of a click that only activated the window.
+    bool swallowFirstClick(QMouseEvent* event);
 
     PRTableOwner& owner_;
     PRRegisterItemDelegate* cellDelegate_ = nullptr;
     QPersistentModelIndex suppressScroll_;
     QString typeSelectString_;
     QElapsedTimer typeSelectTimer_;
+    bool swallowingClick_ = false;
 };

@@ -1,5 +1,6 @@
 #include "register/window/window_controller.h"
 
+#include "foundation/geometry_helpers.h"
 #include "foundation/path_strings.h"
 #include "foundation/string_helpers.h"
 #include "platform/notification_center.h"
@@ -17,8 +18,10 @@
 #include <QMainWindow>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 
@@ -31,6 +34,26 @@ constexpr int kMinimumWidth = 800;
 constexpr int kMinimumHeight = 400;
 // A screen at least this wide gets a window of three quarters of its width.
 constexpr int kWideScreen = 1250;
+
+// The window's frame around its content: known once the window manager has
+// framed it; before that, another framed window's, else a title bar's.
+QMargins FrameMargins(const QWidget* window) {
+    const auto marginsOf = [](const QWidget* widget) {
+        const QWindow* handle = widget->windowHandle();
+        return handle && widget->isVisible() ? handle->frameMargins() : QMargins();
+    };
+    if (const QMargins own = marginsOf(window); !own.isNull()) {
+        return own;
+    }
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != window && qobject_cast<const QMainWindow*>(other)) {
+            if (const QMargins margins = marginsOf(other); !margins.isNull()) {
+                return margins;
+            }
+        }
+    }
+    return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+}
 
 // The window's content: the toolbar along the top and, below it, the view
 // that holds the table and the status line. The toolbar moves the container
@@ -217,10 +240,15 @@ void PRWindowController::showDocument() {
 void PRWindowController::placeWindow() {
     QMainWindow* mainWindow = window();
     const QRect stored = document()->windowFrame().toAlignedRect();
-    // A frame kept by another computer may lie beyond every screen here.
-    if (!stored.isEmpty() && QGuiApplication::screenAt(stored.center())) {
-        mainWindow->setGeometry(stored);
-        return;
+    const QMargins frame = FrameMargins(mainWindow);
+    // A frame kept by another computer may lie beyond every screen here, or
+    // come from a bigger one: it is fitted, keeping its size where it fits.
+    if (!stored.isEmpty()) {
+        if (QScreen* screen = QGuiApplication::screenAt(stored.center())) {
+            mainWindow->setGeometry(
+                FitRectInto(stored.marginsAdded(frame), screen->availableGeometry()).marginsRemoved(frame));
+            return;
+        }
     }
     QScreen* screen = mainWindow->screen() ? mainWindow->screen() : QGuiApplication::primaryScreen();
     if (!screen) {
@@ -229,8 +257,10 @@ void PRWindowController::placeWindow() {
     }
     const QRect visible = screen->availableGeometry();
     if (visible.width() >= kWideScreen) {
-        mainWindow->setGeometry(visible.x(), visible.y(), int(std::floor(visible.width() * 0.75)),
-                                visible.height());
+        // The title bar too lies on the screen.
+        const QRect placed(visible.x(), visible.y(), int(std::floor(visible.width() * 0.75)),
+                           visible.height());
+        mainWindow->setGeometry(FitRectInto(placed, visible).marginsRemoved(frame));
     } else {
         mainWindow->setWindowState(mainWindow->windowState() | Qt::WindowMaximized);
     }

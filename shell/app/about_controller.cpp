@@ -2,6 +2,7 @@
 
 #include "foundation/kernel.h"
 #include "platform/bundle_info.h"
+#include "shell/app/document_application.h"
 #include "shell/app/support_settings.h"
 #include "shell/controls/link_text.h"
 
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr char kCopyright[] = "Copyright © 2024 Harrowmint. All rights reserved.";
+constexpr int kIconSize = 64;
 
 QPointer<KLAboutController>& AboutWindow() {
     static QPointer<KLAboutController>* window = new QPointer<KLAboutController>;
@@ -75,6 +77,10 @@ KLAboutController::KLAboutController() {
 
 void KLAboutController::buildWindow() {
     auto* layout = new QVBoxLayout(this);
+    iconView_ = new QLabel(this);
+    iconView_->setPixmap(ApplicationIcon().pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF()));
+    iconView_->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(iconView_);
     QLabel* name = CentredLabel(appName_, this);
     QFont big = name->font();
     big.setBold(true);

@@ -19,6 +19,7 @@ class KLAboutController : public QDialog {
     // The open about box, or null.
     static KLAboutController* aboutWindow();
 
+    QLabel* iconView() const { return iconView_; }
     QTextBrowser* linkView() const { return linkView_; }
     QTextBrowser* licenseLinkView() const { return licenseLinkView_; }
     const QTextDocumentFragment& link() const { return link_; }
@@ -37,6 +38,7 @@ class KLAboutController : public QDialog {
     void buildWindow();
     void windowWillClose();
 
+    QLabel* iconView_ = nullptr;
     QTextBrowser* linkView_ = nullptr;
     QTextBrowser* licenseLinkView_ = nullptr;
     QLabel* descriptionField_ = nullptr;

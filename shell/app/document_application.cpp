@@ -10,12 +10,27 @@
 #include <QPointer>
 #include <QTimer>
 
+// Outside any namespace: the resource initialiser is declared where it is used.
+static void InitIconResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(images);
+        return true;
+    }();
+    (void)done;
+}
+
+QIcon ApplicationIcon() {
+    InitIconResources();
+    return QIcon(QStringLiteral(":/desktop/%1.svg").arg(QString::fromLatin1(bundle::kIdentifier)));
+}
+
 int RunDocumentApplication(int& argc, char** argv, const DocumentAppDelegateFactory& makeDelegate) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(bundle::kName));
     QApplication::setOrganizationName(QString::fromLatin1(bundle::kOrganization));
     QApplication::setApplicationVersion(QString::fromLatin1(bundle::kVersion));
     QApplication::setDesktopFileName(QString::fromLatin1(bundle::kIdentifier));
+    QApplication::setWindowIcon(ApplicationIcon());
 
     // Every argument is a file: there are no options.
     const QStringList paths =
@@ -25,7 +40,8 @@ int RunDocumentApplication(int& argc, char** argv, const DocumentAppDelegateFact
         return 0;
     }
     if (!server.listen()) {
-        LogString(QStringLiteral("Can't listen for the open requests of later launches."));
+        LogString(QStringLiteral("Can't listen for the open requests of later launches at \"%1\".")
+                      .arg(server.socketPath()));
     }
     std::unique_ptr<KLDocumentAppDelegate> delegate = makeDelegate ? makeDelegate() : nullptr;
     if (!delegate) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QStringList>
 
 #include <functional>
@@ -22,3 +23,6 @@ int RunDocumentApplication(int& argc, char** argv, const DocumentAppDelegateFact
 // loop. Requests arriving at the server go to the delegate.
 void StartDocumentApplication(KLDocumentAppDelegate& delegate, const QStringList& paths,
                               KLOpenRequestServer* server);
+
+// The application's own icon, the one the desktop shows for it.
+QIcon ApplicationIcon();

@@ -48,6 +48,26 @@ void ScrollToOffset(QTableView* table, double offset) {
     bar->setValue(logical < 0 ? (offset <= 0 ? 0 : bar->maximum()) : rows->visualIndex(logical));
 }
 
+// The preferred column when it is shown, else the leftmost shown one: the
+// table does not scroll to a cell of a hidden column.
+int ShownColumn(const QTableView* table, int preferred) {
+    if (preferred >= 0 && !table->isColumnHidden(preferred)) {
+        return preferred;
+    }
+    const int leftmost = table->columnAt(0);
+    if (leftmost >= 0) {
+        return leftmost;
+    }
+    const QHeaderView* header = table->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!table->isColumnHidden(column)) {
+            return column;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::optional<double> CenteredScrollOffset(const QRectF& rowRect, const QRectF& visible,
@@ -89,7 +109,7 @@ void SelectAndCenter(QTableView* table, int64_t row) {
         return;
     }
     const QModelIndex current = table->currentIndex();
-    const int column = current.isValid() ? current.column() : 0;
+    const int column = ShownColumn(table, current.isValid() ? current.column() : -1);
     table->selectionModel()->setCurrentIndex(
         table->model()->index(static_cast<int>(row), column, table->rootIndex()),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -105,7 +125,7 @@ void CenterSelection(QTableView* table) {
         return;
     }
     const QModelIndex current = table->currentIndex();
-    const int column = current.isValid() ? current.column() : qMax(0, table->columnAt(0));
+    const int column = ShownColumn(table, current.isValid() ? current.column() : -1);
     table->scrollTo(table->model()->index(static_cast<int>(row), column, table->rootIndex()),
                     QAbstractItemView::EnsureVisible);
     if (!dynamic_cast<const KLCentersWhenScrolling*>(table)) {

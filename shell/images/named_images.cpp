@@ -77,3 +77,21 @@ std::vector<std::shared_ptr<KLImage>> ImagesFromNames(const QStringList& names) 
     }
     return images;
 }
+
+std::unique_ptr<KLImage> LoadBundleImage(const QString& name, const QString& type) {
+    InitImageResources();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || type.contains(QLatin1Char('/'))) {
+        return nullptr;
+    }
+    const QString path =
+        QStringLiteral(":/images/") + name + (type.isEmpty() ? QString() : QStringLiteral(".") + type);
+    if (!QFile::exists(path)) {
+        return nullptr;
+    }
+    std::unique_ptr<KLImage> image = KLImage::createWithContentsOfFile(path);
+    if (image) {
+        // Asked once, so the image settles its size from its file now.
+        (void)image->size();
+    }
+    return image;
+}

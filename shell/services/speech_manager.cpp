@@ -40,6 +40,10 @@ void KLSpeechManager::speakString(const QString& text) {
 }
 
 bool KLSpeechManager::makeSpeaker() {
+    // Synthesizers of one engine share its library's voices, which are
+    // neither thread-safe nor owned by one synthesizer: the old one must be
+    // gone (its worker thread joined) before a new one starts working.
+    delete retired_.data();
     auto* synthesizer = new QTextToSpeech(EngineToUse(engineName_), this);
     if (synthesizer->state() == QTextToSpeech::Error) {
         LogString(QStringLiteral("No speech engine: %1").arg(synthesizer->errorString()));
@@ -91,5 +95,7 @@ void KLSpeechManager::ditchSpeaker() {
     QTextToSpeech* synthesizer = speaker_;
     synthesizer->disconnect(this);
     speaker_ = nullptr;
+    // Deleted later: this may run inside the synthesizer's own signal.
+    retired_ = synthesizer;
     synthesizer->deleteLater();
 }

@@ -35,6 +35,8 @@ class KLSpeechManager : public QObject {
     void speakerStateChanged(QTextToSpeech* synthesizer, int state);
 
     QPointer<QTextToSpeech> speaker_;
+    // A dropped synthesizer whose deletion is still pending.
+    QPointer<QTextToSpeech> retired_;
     bool keepSpeaker_ = false;
     bool sawSpeaking_ = false;
     QString engineName_;

@@ -6,6 +6,26 @@
 
 namespace {
 
+TEST(FitRectInto, KeepsTheSizeThatFitsAndMovesInside) {
+    const QRect screen(0, 30, 1920, 1000);
+    const struct {
+        QRect rect;
+        QRect expected;
+    } cases[] = {
+        {{100, 100, 1200, 800}, {100, 100, 1200, 800}},   // fits: unchanged
+        {{100, 0, 1200, 800}, {100, 30, 1200, 800}},      // above the top: moved down
+        {{1000, 500, 1200, 800}, {720, 230, 1200, 800}},  // past the bottom right: moved in
+        {{-50, 40, 1200, 1100}, {0, 30, 1200, 1000}},     // too tall: height fitted
+        {{0, 0, 3840, 2160}, {0, 30, 1920, 1000}},        // from a bigger screen
+        {{-3000, -2000, 300, 200}, {0, 30, 300, 200}},    // far off: brought on
+        {{1900, 1020, 300, 200}, {1620, 830, 300, 200}},  // mostly off the corner
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FitRectInto(c.rect, screen), c.expected) << c.rect.x() << "," << c.rect.y();
+    }
+    EXPECT_EQ(FitRectInto(QRect(5, 5, 10, 10), QRect()), QRect(5, 5, 10, 10)) << "no area: unchanged";
+}
+
 TEST(CenterRectangle, FitsAndCentresByTheTable) {
     const struct {
         QRectF rect;

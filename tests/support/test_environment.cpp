@@ -1,6 +1,12 @@
 #include "tests/support/test_environment.h"
 
+#include "platform/open_request_server.h"
+
+#include <QCoreApplication>
 #include <QDir>
+
+#include <atomic>
+#include <thread>
 
 namespace testing_support {
 
@@ -10,6 +16,20 @@ QString TestHome() {
 
 QString FixturePath(const QString& name) {
     return QStringLiteral(PR_FIXTURES_DIR "/") + name;
+}
+
+bool HandOverToRunningCopy(const QString& socket, const QStringList& paths) {
+    std::atomic<bool> handed{false};
+    std::atomic<bool> done{false};
+    std::thread launch([&] {
+        handed = KLOpenRequestServer(socket).sendToRunningInstance(paths);
+        done = true;
+    });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    launch.join();
+    return handed;
 }
 
 }  // namespace testing_support

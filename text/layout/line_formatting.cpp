@@ -2,6 +2,7 @@
 
 #include "foundation/char_types.h"
 #include "foundation/kernel.h"
+#include "foundation/kl_array_cp.h"
 #include "foundation/log_entry.h"
 #include "text/layout/line_segments.h"
 #include "text/layout/line_state.h"
@@ -215,6 +216,17 @@ void FetchParagraph(FormatLineContext* c, LineState* s, int32_t cp, PropsRecord*
     AdjustParaProps(c, s);
 }
 
+// A chapter-by-chapter pane shows the chapter of the line while it is laid
+// out.
+uint32_t ChapterIndexOf(DocRecord* doc, int32_t cp) {
+    const KLArrayCP* chapters = doc->chapterCps;
+    const int64_t count = chapters ? chapters->count() : 0;
+    if (count == 0) {
+        return kNoIndex;
+    }
+    return uint32_t(std::max<int64_t>(std::min(chapters->indexOfCp(cp), count - 1), 0));
+}
+
 bool HasPagination(const ParaProps& para) {
     return para.keepNext || para.keep || para.topOfPage || para.bottomOfPage;
 }
@@ -235,7 +247,7 @@ void SetUpLine(FormatLineContext* c, LineState* s, int32_t startCp, int32_t widt
     c->lookAhead = 0;
     c->rowBeginCp = kNoCp;
     std::memset(&c->border, 0, sizeof c->border);
-    std::memset(static_cast<void*>(s), 0, sizeof *s);
+    *s = LineState{};
     s->lastChar = u' ';
     s->openSegment = -1;
     s->skipTarget = kNoCp;
@@ -250,6 +262,10 @@ void SetUpLine(FormatLineContext* c, LineState* s, int32_t startCp, int32_t widt
     c->drawAllLines = pane->drawAllLines;
     s->drawAllLines = pane->drawAllLines != 0;
     s->nextMarkCp = doc->totalLength;
+    s->markLimit = kNoCp;
+    if (!s->drawAllLines && doc->active && (c->flags & kKeepRuns) && !(c->flags & kDragImage)) {
+        s->nextMarkCp = NextMarkBoundary(doc, startCp);
+    }
     c->darkText = c->whitePaper = 0;
     if (!s->drawAllLines && g_darkMode && g_lumovexConfig.bytes[18]) {
         c->darkText = 1;
@@ -573,9 +589,12 @@ void Justify(FormatLineContext* c, LineState* s) {
     for (size_t i = from; i < c->runs->size(); ++i) {
         const LineRun& run = (*c->runs)[i];
         if (run.kind == kRunText) {
-            total += run.width - run.data.text.trailingWhitespace;
+            total += run.width;
             last = int32_t(i);
         }
+    }
+    if (last >= 0) {
+        total -= (*c->runs)[size_t(last)].data.text.trailingWhitespace;
     }
     if (last < 0 || total <= 0) {
         return;
@@ -699,6 +718,35 @@ void AddSelectionRun(FormatLineContext* c, LineState* s) {
         run.endCp = table.end;
     }
     AddRun(c, run);
+}
+
+// Each entry of the document's found ranges is a cp with its length.
+void AddFoundRuns(FormatLineContext* c) {
+    const KLArrayCP* found = c->doc->foundRanges;
+    if (!found || found->count() == 0) {
+        return;
+    }
+    int64_t i = std::max<int64_t>(std::min(found->indexOfCp(c->startCp), found->count() - 1), 0);
+    for (; i < found->count(); ++i) {
+        uint32_t length = 0;
+        const int32_t cp = found->cpGetEntry(&length, i);
+        if (cp >= c->endCp) {
+            break;
+        }
+        const int32_t end = cp + int32_t(length);
+        if (end <= c->startCp) {
+            continue;
+        }
+        const int32_t start = std::max(cp, c->startCp);
+        const float x = LineXFromCpCore(c, start, nullptr);
+        float width = LineXFromCpCore(c, end, nullptr) - x;
+        if (end >= c->endCp && IsBreakReason(c->endReason)) {
+            width += kEndMarkWidth;
+        }
+        if (width > 0) {
+            AddRun(c, MakeRun(kRunFound, 0, start, std::min(end, c->endCp), x, width));
+        }
+    }
 }
 
 bool SameKindData(const LineRun& a, const LineRun& b) {
@@ -888,7 +936,21 @@ void UpdateLineHeight(LineState* s, const LineRun& segment) {
     s->descent = std::max(s->descent, descent);
 }
 
+void FormatLineInPane(int32_t startCp, int32_t width, FormatLineContext* c);
+
 void FormatLine(int32_t startCp, int32_t width, FormatLineContext* c) {
+    PaneRecord* pane = c->pane;
+    if (pane->displayMode != 3) {
+        FormatLineInPane(startCp, width, c);
+        return;
+    }
+    const uint32_t saved = pane->chapterIndex;
+    pane->chapterIndex = ChapterIndexOf(c->doc, startCp);
+    FormatLineInPane(startCp, width, c);
+    pane->chapterIndex = saved;
+}
+
+void FormatLineInPane(int32_t startCp, int32_t width, FormatLineContext* c) {
     LineState state;
     LineState* s = &state;
     PropsRecord paraRecord;
@@ -931,6 +993,7 @@ void FormatLine(int32_t startCp, int32_t width, FormatLineContext* c) {
         ReleaseLineRuns(c);
         return;
     }
+    AddFoundRuns(c);
     AddSelectionRun(c, s);
     PositionRuns(c, s, leftXBeforeAlign, xBeforeBorder);
 }

@@ -1,4 +1,5 @@
 #include "foundation/char_types.h"
+#include "foundation/kl_array_cp.h"
 #include "text/layout/line_segments.h"
 #include "text/layout/line_state.h"
 #include "text/model/doc_record.h"
@@ -51,6 +52,38 @@ void CutAtSelection(FormatLineContext* c, LineState* s, int32_t charRunEnd) {
     }
 }
 
+void UnderlineMarked(LineState* s) {
+    if (!(s->chars->underline == 10 && s->showMarks)) {
+        s->chars->underline = 8;
+    }
+}
+
+// Runs end at the boundaries of the document's marked ranges; text inside
+// one is underlined as marked.
+void CutAtMarkRuns(FormatLineContext* c, LineState* s) {
+    DocRecord* doc = c->doc;
+    if (s->nextMarkCp >= doc->totalLength && s->markLimit == kNoCp) {
+        return;
+    }
+    if (s->cp > s->nextMarkCp) {
+        s->nextMarkCp = NextMarkBoundary(doc, s->cp);
+    }
+    uint32_t length = 0;
+    const int64_t index = MarkBoundaryAt(doc, s->cp, &length);
+    if (index < 0) {
+        s->runLimit = std::min(s->runLimit, s->nextMarkCp);
+        if (s->markLimit != kNoCp && s->cp < s->markLimit) {
+            s->runLimit = std::min(s->runLimit, s->markLimit);
+            UnderlineMarked(s);
+        }
+        return;
+    }
+    UnderlineMarked(s);
+    s->markLimit = s->cp + int32_t(length);
+    s->runLimit = std::min(s->runLimit, std::max(s->markLimit, s->cp + 1));
+    s->nextMarkCp = NextMarkBoundary(doc, s->cp + 1);
+}
+
 bool BreakSegment(FormatLineContext* c, LineState* s) {
     const CharProps& chars = *s->chars;
     if (chars.subscript != 0 || chars.shadow) {
@@ -91,6 +124,33 @@ float TabPoints(TabStop tab) {
 
 }  // namespace
 
+int32_t NextMarkBoundary(DocRecord* doc, int32_t cp) {
+    const KLArrayCP* marks = doc->markRuns2;
+    const int64_t count = marks ? marks->count() : 0;
+    for (int64_t i = count > 0 ? std::max<int64_t>(std::min(marks->indexOfCp(cp), count - 1), 0) : 0;
+         i < count; ++i) {
+        const int32_t at = marks->cpAtIndex(i);
+        if (at >= cp) {
+            return at;
+        }
+    }
+    return doc->totalLength;
+}
+
+int64_t MarkBoundaryAt(DocRecord* doc, int32_t cp, uint32_t* length) {
+    const KLArrayCP* marks = doc->markRuns2;
+    const int64_t count = marks ? marks->count() : 0;
+    if (count == 0) {
+        return -1;
+    }
+    const int64_t i = std::max<int64_t>(std::min(marks->indexOfCp(cp), count - 1), 0);
+    if (marks->cpAtIndex(i) != cp) {
+        return -1;
+    }
+    marks->cpGetEntry(length, i);
+    return i;
+}
+
 void StartRun(FormatLineContext* c, LineState* s, PropsRecord* record, bool noAdvance) {
     DocRecord* doc = c->doc;
     s->runStart = s->cp;
@@ -114,6 +174,7 @@ void StartRun(FormatLineContext* c, LineState* s, PropsRecord* record, bool noAd
     } else {
         s->runLimit = std::min({s->cp + kRunTextLimit, s->paraRange.end, std::max(charRun.end, s->cp + 1)});
         CutAtSelection(c, s, charRun.end);
+        CutAtMarkRuns(c, s);
     }
     if (!BreakSegment(c, s)) {
         return;

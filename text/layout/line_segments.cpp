@@ -288,3 +288,10 @@ float PositionOfLineSegmentIndex(const LineRun* run, int32_t index) {
     }
     return float(OffsetForStringIndex(*segment->line, index));
 }
+
+std::unique_ptr<TypesetLine> CreateLineForSingleCharacter(char16_t character, const CharProps& props) {
+    StyledText text;
+    text.append(QStringView(&character, 1), StyleForProperties(props));
+    Typesetter typesetter(text);
+    return CreateLine(typesetter, 1);
+}

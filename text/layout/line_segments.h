@@ -43,6 +43,9 @@ void FreeLineSegment(LineRun* segment);
 // x of a UTF-16 index in an ended segment.
 float PositionOfLineSegmentIndex(const LineRun* segment, int32_t index);
 
+// One character in the record's attributes (tab leaders, marks); none when
+// it cannot be typeset.
+std::unique_ptr<TypesetLine> CreateLineForSingleCharacter(char16_t character, const CharProps& props);
 // The style a record's text is typeset in: font, letter spacing, colour (with
 // the dark-text mark in the spare byte), outline.
 TextStyle StyleForProperties(const CharProps& props);

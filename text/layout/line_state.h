@@ -11,6 +11,7 @@
 // The working record of one FormatLine call, shared by its helpers (line
 // formatting, runs and tabs, knots). Not part of the engine's interface.
 
+struct DocRecord;
 struct PropsRecord;
 
 inline constexpr int kRunTextLimit = 256;
@@ -77,6 +78,11 @@ bool LineIsFull(const FormatLineContext* c);
 
 // Runs and tabs.
 void StartRun(FormatLineContext* c, LineState* s, PropsRecord* record, bool noAdvance);
+// The first boundary of the document's marked ranges at or after cp; the
+// total length when there is none.
+int32_t NextMarkBoundary(DocRecord* doc, int32_t cp);
+// The entry of a boundary at exactly cp and its length; -1 when cp is none.
+int64_t MarkBoundaryAt(DocRecord* doc, int32_t cp, uint32_t* length);
 void EnforceCase(char16_t* text, int32_t count, int32_t mode, bool atWordStart);
 void SkipBarTabs(FormatLineContext* c, LineState* s);
 void MoveToTabStop(FormatLineContext* c, LineState* s, bool consume);

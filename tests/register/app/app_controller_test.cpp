@@ -2,15 +2,19 @@
 // documents, and its own commands.
 
 #include "register/app/app_controller.h"
+#include "platform/open_request_server.h"
 #include "platform/user_defaults.h"
 #include "shell/app/document_application.h"
 #include "tests/register/window/register_window_test_support.h"
 #include "tests/support/test_environment.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace register_testing {
 namespace {
@@ -116,6 +120,56 @@ TEST_F(AppControllerTest, ADamagedFileIsToldAndItsWindowCloses) {
     EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("Can't open file.")});
     Settle();
     EXPECT_TRUE(registerWindows().isEmpty()) << "the blank window it was read into closed";
+}
+
+// A double click in the file manager hands the file to the running copy. Its
+// alert about a bad or missing file runs an event loop that ends the
+// finished connection; the copy must go on running with its windows.
+TEST_F(AppControllerTest, BadMissingAndGoodFilesFromLaterLaunchesLeaveTheCopyRunning) {
+    const QString socket =
+        QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(QStringLiteral("app-test.socket"));
+    KLOpenRequestServer server(socket);
+    ASSERT_TRUE(server.listen());
+    StartDocumentApplication(*app, {}, &server);
+    Settle();
+    PRWindowController* untitled = registerWindows().front();
+    untitled->addTransaction();
+    Settle();
+    ASSERT_TRUE(untitled->document()->isDirty());
+
+    // The real modal alert, dismissed the way a user does.
+    SetRegisterAlertHandler({});
+    QStringList told;
+    QTimer dismisser;
+    QObject::connect(&dismisser, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            told.append(modal->findChild<QLabel*>() ? modal->findChild<QLabel*>()->text() : QString());
+            QTest::keyClick(modal, Qt::Key_Return);
+        }
+    });
+    dismisser.start(20);
+
+    const QString bad = folder.filePath(QStringLiteral("bad.HMpennyroll"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<pennyroll version=\"1\"><accounts><account");
+    file.close();
+    const QStringList requests{bad, folder.filePath(QStringLiteral("missing.HMpennyroll")), copyOfFixture()};
+    for (const QString& path : requests) {
+        EXPECT_TRUE(testing_support::HandOverToRunningCopy(socket, {path})) << path.toStdString();
+        for (int i = 0; i < 20; ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    QTRY_COMPARE(registerWindows().size(), 2);
+    dismisser.stop();
+
+    EXPECT_EQ(told.size(), 2);
+    EXPECT_TRUE(server.isListening());
+    EXPECT_EQ(registerWindows().front(), untitled);
+    EXPECT_TRUE(untitled->document()->isDirty()) << "the unsaved work is still there";
+    EXPECT_EQ(registerWindows().back()->filePath(), requests.back());
 }
 
 TEST_F(AppControllerTest, TheFirstRunOpensTheDocumentOfAnEarlierRelease) {

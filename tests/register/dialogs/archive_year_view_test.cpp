@@ -16,7 +16,7 @@ TEST(ArchiveYearView, OffersEveryYearButTheNewest) {
     EXPECT_TRUE(view.yearField->isEnabled());
     EXPECT_EQ(view.yearField->minimum(), 2019);
     EXPECT_EQ(view.yearField->maximum(), 2021);
-    EXPECT_EQ(view.yearField->toolTip(), QStringLiteral("A number from from 2019 to 2021"));
+    EXPECT_EQ(view.yearField->toolTip(), QStringLiteral("A number from 2019 to 2021"));
     EXPECT_EQ(view.rangeLabel->text(),
               QStringLiteral("The document contains transactions from 2019 to 2022"));
     EXPECT_EQ(view.yearField->text(), QStringLiteral("2019")) << "a year has no group separator";

@@ -1,9 +1,12 @@
 #include "tests/register/dialogs/dialog_test_support.h"
 
 #include "register/dialogs/balance_dialog.h"
+#include "register/dialogs/find_dialog.h"
 #include "register/dialogs/formatted_field.h"
+#include "register/dialogs/reconcile_dialog.h"
 #include "register/dialogs/rename_dialog.h"
 #include "register/dialogs/transfer_dialog.h"
+#include "register/model/find_criteria.h"
 #include "register/model/register_document.h"
 
 #include <QPushButton>
@@ -242,5 +245,69 @@ TEST(RegisterDialogLayout, EachDialogIsUsableAtItsMinimumSize) {
         EXPECT_TRUE(dialog->rect().contains(dialog->okButton()->mapTo(dialog.get(), QPoint(0, 0))));
     }
 }
+
+// Every dialog opens ready for typing: the keyboard focus in its first field
+// (or the one the dialog chose), and Tab reaches the buttons last.
+struct FirstFieldCase {
+    const char* name;
+    std::function<std::pair<PRRegisterDialog*, QWidget*>(QWidget* window, PRDocument& document)> open;
+};
+
+class FirstFieldTest : public SheetTest, public testing::WithParamInterface<FirstFieldCase> {};
+
+TEST_P(FirstFieldTest, TheFirstFieldHasTheKeyboardFocus) {
+    PRDocument document;
+    const auto [dialog, field] = GetParam().open(window_.get(), document);
+    QPointer<PRRegisterDialog> guard(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QApplication::setActiveWindow(dialog);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    const QWidget* buttonRow = dialog->okButton()->parentWidget();
+    bool pastTheButtons = false;
+    for (QWidget* widget = dialog->nextInFocusChain(); widget != dialog;
+         widget = widget->nextInFocusChain()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus)) {
+            continue;
+        }
+        const bool button = buttonRow->isAncestorOf(widget);
+        EXPECT_FALSE(pastTheButtons && !button) << "a control after the buttons";
+        pastTheButtons = pastTheButtons || button;
+    }
+    dialog->reject();
+    settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, FirstFieldTest,
+    testing::Values(
+        FirstFieldCase{"Transfer",
+                       [](QWidget* window, PRDocument&) -> std::pair<PRRegisterDialog*, QWidget*> {
+                           auto* dialog = PRTransferDialog::runSheetForWindow(window, {});
+                           return {dialog, dialog->amountField};
+                       }},
+        FirstFieldCase{"Balances",
+                       [](QWidget* window, PRDocument& document) -> std::pair<PRRegisterDialog*, QWidget*> {
+                           auto* dialog = PRBalanceDialog::runSheetForWindow(window, document, {});
+                           return {dialog, dialog->checkingField};
+                       }},
+        FirstFieldCase{"Rename",
+                       [](QWidget* window, PRDocument&) -> std::pair<PRRegisterDialog*, QWidget*> {
+                           auto* dialog = PRRenameDialog::runSheetForWindow(window, {});
+                           return {dialog, dialog->nameField};
+                       }},
+        FirstFieldCase{"Reconcile",
+                       [](QWidget* window, PRDocument& document) -> std::pair<PRRegisterDialog*, QWidget*> {
+                           auto* dialog =
+                               PRReconcileDialog::runSheetForWindow(window, document.checkingAccount(), {});
+                           return {dialog, dialog->closeAmountField};
+                       }},
+        FirstFieldCase{"Find",
+                       [](QWidget* window, PRDocument&) -> std::pair<PRRegisterDialog*, QWidget*> {
+                           auto* dialog = new PRFindDialog(PRFindCriteria::sharedInstance(), window);
+                           dialog->setAttribute(Qt::WA_DeleteOnClose);
+                           dialog->open();
+                           return {dialog, dialog->descriptionField};
+                       }}),
+    [](const testing::TestParamInfo<FirstFieldCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

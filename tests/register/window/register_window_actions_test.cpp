@@ -174,6 +174,23 @@ TEST_F(RegisterActionsTest, CheckBoxClicksToggleTheFlags) {
     EXPECT_EQ(checking().balance(), 7500);
 }
 
+TEST_F(RegisterActionsTest, AClickIntoAnInactiveWindowOnlyActivatesIt) {
+    addTenRows();
+    selectRow(1);
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(controller->window()->isActiveWindow());
+
+    clickCheckBox(4, kColumnCleared);
+    EXPECT_EQ(doc().displayTrans()[4]->clearState(), kNotCleared) << "the box is not ticked";
+    EXPECT_EQ(SelectedRow(&table()), 1) << "the selection stays";
+    EXPECT_EQ(QApplication::activeWindow(), controller->window());
+
+    clickCheckBox(4, kColumnCleared);
+    EXPECT_EQ(doc().displayTrans()[4]->clearState(), kClearedNow) << "the next click acts";
+}
+
 TEST_F(RegisterActionsTest, RestoringAVoidedRowPastTheLargestBalanceIsRefused) {
     constexpr Money kMost = std::numeric_limits<Money>::max();
     PRTransactionRef voided = MakeRow(100, 20240302, "Refund");
@@ -402,6 +419,47 @@ TEST_F(RegisterActionsTest, MenuShortcutsAreCheckedBeforeTheyAct) {
     QTest::keyClick(&table(), Qt::Key_T, Qt::ControlModifier);
     settle();
     EXPECT_EQ(checking().transactions().size(), 11) << "New Transaction";
+}
+
+// Escape closes a menu and leaves the keyboard focus on the menu bar, outside
+// the register's views: the window's commands must still be found.
+TEST_F(RegisterActionsTest, CommandsStayReachableAfterAMenuIsClosedWithEscape) {
+    QMenuBar* bar =
+        menu_bar_factory::build(controller->window(), RegisterMenuBarSpec(FrameworkMenuBarSpec()));
+    addTenRows();
+    QAction* transactionMenu = nullptr;
+    for (QAction* action : bar->actions()) {
+        if (action->text() == QStringLiteral("Transaction")) {
+            transactionMenu = action;
+        }
+    }
+    ASSERT_NE(transactionMenu, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(transactionMenu).center());
+    settle();
+    QMenu* open = transactionMenu->menu();
+    ASSERT_TRUE(open->isVisible());
+    QTest::keyClick(open, Qt::Key_Escape);
+    settle();
+    ASSERT_FALSE(open->isVisible());
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : controller->window();
+
+    menu_bar_factory::validateMenu(open, controller->window());
+    for (QAction* item : open->actions()) {
+        if (item->text() == QStringLiteral("New Transaction")) {
+            EXPECT_TRUE(item->isEnabled()) << "focus on " << focus->metaObject()->className();
+        }
+    }
+    QTest::keyClick(focus, Qt::Key_T, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(checking().transactions().size(), 11)
+        << "Ctrl+T with the focus on " << focus->metaObject()->className();
+    if (table().isEditing()) {
+        press(Qt::Key_Escape);
+    }
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(checking().transactions().size(), 10) << "Ctrl+Z with the focus on the menu bar";
 }
 
 TEST_F(RegisterActionsTest, CommandsFollowTheRegistersState) {

@@ -1,12 +1,55 @@
 // Typing transactions into the register table.
 
+#include "foundation/kernel.h"
 #include "register/app/pref_controller.h"
 #include "tests/register/window/register_window_test_support.h"
+
+#include <QImage>
+#include <QPalette>
 
 namespace register_testing {
 namespace {
 
 class RegisterEntryTest : public RegisterWindowTest {};
+
+// Unticked Cleared, Tax and Void boxes stand out from the table in either
+// appearance, whatever colours the desktop theme's palette gives.
+TEST_F(RegisterEntryTest, UntickedBoxesStandOutInLightAndDarkAppearance) {
+    addRows({MakeRow(-100, 20240301, "Grocer")});
+    const QPalette saved = QApplication::palette();
+    const uint8_t savedDark = g_darkMode;
+    for (const bool dark : {false, true}) {
+        QPalette palette = saved;
+        if (dark) {
+            // What a dark desktop theme hands the program.
+            palette.setColor(QPalette::Window, QColor(53, 53, 53));
+            palette.setColor(QPalette::Base, QColor(30, 30, 30));
+            palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+            palette.setColor(QPalette::Text, QColor(230, 230, 230));
+        }
+        QApplication::setPalette(palette);
+        g_darkMode = dark ? 1 : 0;
+        table().clearSelection();
+        settle();
+        const QImage shot = table().viewport()->grab().toImage();
+        for (const RegisterColumn column : {kColumnCleared, kColumnTax, kColumnVoid}) {
+            const QRect cell = table().visualRect(model().index(0, column));
+            const QColor background = shot.pixelColor(cell.left() + 1, cell.center().y());
+            QRect box(0, 0, 12, 12);
+            box.moveCenter(cell.center());
+            int strongest = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QColor pixel = shot.pixelColor(x, y);
+                    strongest = std::max(strongest, std::abs(qGray(pixel.rgb()) - qGray(background.rgb())));
+                }
+            }
+            EXPECT_GE(strongest, 60) << (dark ? "dark" : "light") << " column " << int(column);
+        }
+    }
+    QApplication::setPalette(saved);
+    g_darkMode = savedDark;
+}
 
 TEST_F(RegisterEntryTest, AnEmptyRegisterHasNoRowsAndOneTransactionHasABlankRowAfterIt) {
     EXPECT_EQ(model().rowCount(), 0);

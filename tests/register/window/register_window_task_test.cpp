@@ -6,8 +6,11 @@
 #include "tests/register/window/register_window_test_support.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 
 namespace register_testing {
@@ -84,6 +87,61 @@ TEST_F(RegisterTaskTest, TypeAWeekSaveReopenAndExport) {
                            QStringLiteral("03/01/2024\t\tPaycheck\t\t\t$2,000.00\t\t\t"),
                            QStringLiteral("03/02/2024\t101\tLandlord\t-\t$950.00\t\t\t\tMarch rent"),
                            QStringLiteral("03/04/2024\tvisa\tGrocer\t\t$82.40\t\t\t\t")}));
+}
+
+TEST_F(RegisterTaskTest, ALongRegisterOpensOnItsLastRowInView) {
+    PRDocument document;
+    constexpr int kRows = 10000;
+    for (int i = 0; i < kRows; ++i) {
+        document.checkingAccount().transactions().append(
+            MakeRow(-100, DayIndex(20000101 + (i / 28 / 12) * 10000 + (i / 28 % 12) * 100 + i % 28), "Row"));
+    }
+    const QString path = folder.filePath(QStringLiteral("long.HMpennyroll"));
+    ASSERT_TRUE(document.saveTo(path, false, false));
+
+    controller = openedWindow(path);
+    ASSERT_NE(controller, nullptr);
+    guard = controller;
+    ASSERT_EQ(doc().displayTrans().size(), kRows);
+    EXPECT_EQ(SelectedRow(&table()), kRows - 1);
+    const QRect row = table().visualRect(model().index(kRows - 1, kColumnDescription));
+    EXPECT_TRUE(table().viewport()->rect().contains(row))
+        << "row at y " << row.y() << " in a viewport of " << table().viewport()->height();
+}
+
+// A window's frame, its title bar included, lies on the screen: a stored
+// frame that fits keeps its place and size, one from a bigger screen shrinks.
+// (The offscreen screen is as wide as the window's narrowest layout, so only
+// the vertical fit shows here; the fitting itself is tested alone.)
+TEST_F(RegisterTaskTest, StoredFramesAreFittedToTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int title = controller->window()->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QRect fitting(screen.x() + 10, screen.y() + title + 10, screen.width() - 20,
+                        screen.height() - title - 20);
+    const struct {
+        QRect stored;
+        QRect expected;
+    } cases[] = {
+        {fitting, fitting},
+        {QRect(screen.x(), screen.y(), screen.width() * 2, screen.height() * 2),
+         QRect(screen.x(), screen.y() + title, screen.width(), screen.height() - title)},
+        {QRect(screen.x() + 10, screen.y() - 5, fitting.width(), fitting.height()),
+         QRect(screen.x() + 10, screen.y() + title, fitting.width(), fitting.height())},
+    };
+    for (const auto& c : cases) {
+        PRDocument document;
+        document.setWindowFrame(c.stored);
+        const QString path = folder.filePath(QStringLiteral("framed %1.HMpennyroll").arg(&c - cases));
+        ASSERT_TRUE(document.saveTo(path, false, false));
+        PRWindowController* window = openedWindow(path);
+        ASSERT_NE(window, nullptr);
+        const QRect placed = window->window()->geometry();
+        EXPECT_EQ(placed.y(), c.expected.y()) << "stored at y " << c.stored.y();
+        EXPECT_EQ(placed.height(), c.expected.height()) << "stored " << c.stored.height() << " high";
+        EXPECT_GE(placed.x(), screen.x());
+        window->closeWindow();
+        settle();
+    }
 }
 
 TEST_F(RegisterTaskTest, ReconcileAStatementInThePane) {

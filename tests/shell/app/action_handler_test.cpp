@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +97,21 @@ class ActionHandlerTest : public testing::Test {
 
 // Support mail.
 
+// The maker's addresses come from the application's settings file, so a
+// packager changes them without touching the code.
+TEST_F(ActionHandlerTest, SupportAddressAndWebSiteAreApplicationSettings) {
+    EXPECT_EQ(ApplicationSetting(kSupportEmailKey), QStringLiteral("support@harrowmint.com"));
+    EXPECT_EQ(ApplicationSetting(kWebSiteKey), QStringLiteral("https://www.harrowmint.com"));
+    EXPECT_EQ(SupportEmailAddress(), ApplicationSetting(kSupportEmailKey));
+    EXPECT_EQ(WebSiteAddress(), ApplicationSetting(kWebSiteKey));
+    EXPECT_EQ(WebSiteHostName(), QStringLiteral("www.harrowmint.com"));
+    KLUserDefaults::standard().setValue(QString::fromLatin1(kSupportEmailKey),
+                                        QStringLiteral("help@example.org"));
+    EXPECT_EQ(SupportEmailAddress(), QStringLiteral("help@example.org"));
+    KLUserDefaults::standard().setValue(QString::fromLatin1(kSupportEmailKey), QStringLiteral("no address"));
+    EXPECT_EQ(SupportEmailAddress(), QStringLiteral("support@harrowmint.com"));
+}
+
 TEST_F(ActionHandlerTest, MailedLogsKeepEverySpecialCharacterOfSubjectAndBody) {
     const QByteArray logs = "2024-01-02 10:00:00 id total #3 & more?x=1\n   frame 100%\n";
     writeOwnLog(logs);
@@ -104,7 +121,7 @@ TEST_F(ActionHandlerTest, MailedLogsKeepEverySpecialCharacterOfSubjectAndBody) {
 
     ASSERT_EQ(mail.urls.size(), 1);
     const QUrl url = mail.urls[0];
-    EXPECT_EQ(url.path(), QString::fromLatin1(kDefaultSupportEmail));
+    EXPECT_EQ(url.path(), QStringLiteral("support@harrowmint.com"));
     EXPECT_TRUE(url.toEncoded().contains("subject=Logs%20for%20Notes%20%26%20Co%202.0&body="));
     EXPECT_EQ(QueryItem(url, "subject"), "Logs for Notes & Co 2.0");
     EXPECT_EQ(QueryItem(url, "body"), QString::fromUtf8(logs));
@@ -280,6 +297,10 @@ TEST_F(ActionHandlerTest, AboutBoxShowsTheApplicationAndOpensOnce) {
     EXPECT_TRUE(about->link().toPlainText().contains("www.harrowmint.com"));
     EXPECT_TRUE(about->licenseLink().toHtml().contains("https://www.harrowmint.com/license/"));
     EXPECT_TRUE(about->linkView()->isReadOnly());
+    const QImage icon = about->iconView()->pixmap().toImage();
+    ASSERT_FALSE(icon.isNull()) << "the application's icon";
+    EXPECT_EQ(icon.deviceIndependentSize().toSize(), QSize(64, 64));
+    EXPECT_GT(qAlpha(icon.pixel(icon.width() / 2, icon.height() / 2)), 0);
 
     KLAboutController::introduceVarnikApp(QStringLiteral("another description"));
     EXPECT_EQ(KLAboutController::aboutWindow(), about);

@@ -15,6 +15,7 @@
 #include "shell/windows/application_windows.h"
 #include "tests/shell/app/document_app_test_support.h"
 #include "tests/shell/documents/document_test_support.h"
+#include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <atomic>
-#include <thread>
 
 namespace testing_support {
 namespace {
@@ -358,24 +356,18 @@ TEST_F(DocumentAppTest, LaterLaunchWithoutFilesBringsAWindowForwardOrOpensOne) {
 }
 
 TEST_F(DocumentAppTest, LaterLaunchHandsItsFilesToTheRunningCopy) {
-    const QString name = QStringLiteral("pennyroll-launch-test-%1").arg(QCoreApplication::applicationPid());
+    const QString name =
+        QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
+            .filePath(QStringLiteral("launch-test-%1").arg(QCoreApplication::applicationPid()));
     KLOpenRequestServer server(name);
     ASSERT_TRUE(server.listen());
     StartDocumentApplication(*delegate_, {note("first.note")}, &server);
     QCoreApplication::processEvents();
     const QString later = note("later.note");
 
-    // The later launch blocks until the running copy took its files.
-    std::atomic<bool> done{false};
-    std::atomic<bool> handed{false};
-    std::thread launch([&] {
-        handed = KLOpenRequestServer(name).sendToRunningInstance({later});
-        done = true;
-    });
-    while (!done) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    launch.join();
+    const bool handed = testing_support::HandOverToRunningCopy(name, {later});
+    // The files open on the next turn of the event loop.
+    QCoreApplication::processEvents();
 
     EXPECT_TRUE(handed);
     EXPECT_TRUE(NoteOfFile(folder_ + "/first.note"));

@@ -96,6 +96,19 @@ TEST_F(TableCenteringTest, RowsOutsideMoveWellInside) {
     EXPECT_EQ(Offset(table), before);
 }
 
+// A table does not scroll to a cell of a hidden column, so the row is
+// brought into view through a shown one.
+TEST_F(TableCenteringTest, RowsArriveWithTheFirstColumnHidden) {
+    table.setColumnHidden(0, true);
+    SelectAndCenter(&table, 80);
+    EXPECT_TRUE(WellInside(table, 80)) << table.rowViewportPosition(80);
+    EXPECT_EQ(SelectedRow(&table), 80);
+    table.setCurrentIndex(model.index(5, 0));
+    table.setColumnHidden(1, true);
+    SelectAndCenter(&table, 40);
+    EXPECT_TRUE(WellInside(table, 40)) << table.rowViewportPosition(40);
+}
+
 TEST_F(TableCenteringTest, NoSelectionScrollsNothing) {
     table.verticalScrollBar()->setValue(300);
     CenterSelection(&table);

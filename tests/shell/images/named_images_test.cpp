@@ -52,4 +52,27 @@ TEST(NamedImages, ListStandsInTheStopImageForMissingNames) {
     EXPECT_EQ(images[2], ImageNamed(QStringLiteral("Transfer")));
 }
 
+TEST(NamedImages, BundleImagesLoadByNameAndTypeFromTheResourceFolderOnly) {
+    const struct {
+        const char* name;
+        const char* type;
+        bool found;
+    } cases[] = {
+        {"Reconcile", "svg", true},  {"Reconcile~dark", "svg", true},
+        {"Reconcile", "png", false}, {"NoSuchImage", "svg", false},
+        {"", "svg", false},          {"../desktop/com.harrowmint.pennyroll", "svg", false},  // no subfolder
+    };
+    for (const auto& c : cases) {
+        const std::unique_ptr<KLImage> image =
+            LoadBundleImage(QString::fromUtf8(c.name), QString::fromUtf8(c.type));
+        EXPECT_EQ(image != nullptr, c.found) << c.name << "." << c.type;
+        if (image) {
+            EXPECT_FALSE(image->size().isEmpty()) << c.name;
+        }
+    }
+    // Each call makes a new image, unlike the shared named images.
+    EXPECT_NE(LoadBundleImage(QStringLiteral("Reconcile"), QStringLiteral("svg")).get(),
+              LoadBundleImage(QStringLiteral("Reconcile"), QStringLiteral("svg")).get());
+}
+
 }  // namespace

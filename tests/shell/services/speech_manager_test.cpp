@@ -37,8 +37,10 @@ TEST_F(SpeechManagerTest, NewTextStopsTheFirstAndGetsAFreshSynthesizer) {
     speech.speakString(QStringLiteral("The first text is a long sentence that takes a while to say."));
     QPointer<QTextToSpeech> first = speech.speaker();
     speech.speakString(QStringLiteral("Second."));
-    DropDeferredObjects();
+    // Two synthesizers working at once share the engine's voices: the first
+    // is gone before the second exists.
     EXPECT_TRUE(first.isNull());
+    EXPECT_LE(speech.findChildren<QTextToSpeech*>().size(), 1);
     if (speech.speaker()) {
         EXPECT_TRUE(speech.isSpeaking());
     }

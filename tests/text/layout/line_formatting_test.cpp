@@ -2,6 +2,8 @@
 // Every expected width comes from the typesetter's own measure of the
 // pinned font, never from pixel numbers.
 #include "foundation/font_helpers.h"
+#include "foundation/kl_array_cp.h"
+#include "platform/system_colors.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "text/layout/font_names.h"
 #include "text/layout/line_segments.h"
@@ -359,6 +361,258 @@ TEST(LineSegments, FontsAndColoursOfRecords) {
     EXPECT_EQ(StyleForProperties(props).color, QColor(255, 0, 0));
     props.expand = 2 * 12700;
     EXPECT_DOUBLE_EQ(StyleForProperties(props).letterSpacing, 2.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeptRuns, ALinkShowsItsTextWhole) {
+    DocPtr doc = ReadMini();
+    ASSERT_TRUE(doc);
+    LineContext line(doc.get());
+    const int32_t welcome = CpOf(doc.get(), QStringLiteral("Welcome"));
+    const int32_t link = CpOf(doc.get(), QStringLiteral("Help")) - 9;
+    line.format(welcome, 400);
+    ASSERT_EQ(line.kinds(), (std::vector<uint32_t>{kRunText, kRunText, kRunText}));
+    EXPECT_NEAR((*line->runs)[1].width, Advance("Help"), 0.01);
+    EXPECT_EQ((*line->runs)[1].startCp, link);
+    EXPECT_NEAR(LineXFromCpCore(&line.get(), link, nullptr), Advance("Welcome to "), 0.01);
+}
+
+TEST(KeptRuns, SelectionHighlight) {
+    DocPtr doc = MakeDocument(kPlain, {QString()});
+    LineContext line(doc.get());
+    PaneRecord* pane = CurrentPane(doc.get());
+    pane->selection.cellAnchor = kNoIndex;
+    pane->selection.start = kBase + 6;
+    pane->selection.end = kBase + 10;
+    line.format(kBase, 400);
+    ASSERT_EQ(line->runs->front().kind, kRunSelection);
+    EXPECT_NEAR(line->runs->front().x, Advance("Alpha "), 0.01);
+    EXPECT_NEAR(line->runs->front().width, Advance("beta"), 0.01);
+    // A selection over the line feed is 12 points wider than the text.
+    pane->selection.end = kBase + 25;
+    line.format(kBase, 400);
+    ASSERT_EQ(line->runs->front().kind, kRunSelection);
+    EXPECT_NEAR(line->runs->front().width, Advance("beta gamma delta") + kEndMarkWidth, 0.01);
+    // Without keeping runs only the metrics remain.
+    LineContext metrics(doc.get(), kLayoutForCache);
+    metrics.format(kBase, 400);
+    EXPECT_TRUE(metrics->runs->empty());
+    EXPECT_EQ(metrics->endCp, kBase + 23);
+}
+
+TEST(KeptRuns, BackgroundFirstUnderlineOverTheText) {
+    const QString text = QStringLiteral("Plain marked plain\n\n");
+    DocPtr doc = MakeDocument(text, {QString()});
+    ASSERT_TRUE(doc);
+    doc.reset();
+    // Characters 6-12 in a record with a back colour.
+    const QString format =
+        QStringLiteral(
+            "<fonts><font>DejaVu Sans</font></fonts><properties>"
+            "<prop type=\"char\"><font>0</font><size>48</size></prop>"
+            "<prop type=\"char\"><font>0</font><size>48</size><back>{255, 255, 0}</back>"
+            "<underline>Single</underline></prop>"
+            "<prop type=\"para\"></prop></properties>"
+            "<char><run>0,0</run><run>%1,1</run><run>%2,0</run></char><para><run>0,2</run></para>"
+            "<styles><style name=\"Normal\" type=\"para\" bin=\"0\"><prop>2</prop><char>0</char>"
+            "<next>0</next></style></styles>")
+            .arg(kBase + 6)
+            .arg(kBase + 12);
+    doc = ReadDocument(WritePackage(QStringLiteral(u"\u0000T\u0001") + text,
+                                    QStringLiteral("<knot cp=\"0\" type=\"chapter\" kink=\"beg\"/>"
+                                                   "<knot cp=\"2\" type=\"chapter\" kink=\"end\"/>"),
+                                    format));
+    ASSERT_TRUE(doc);
+    LineContext line(doc.get());
+    line.format(kBase, 400);
+    ASSERT_FALSE(line->runs->empty());
+    const LineRun& highlight = line->runs->front();
+    ASSERT_EQ(highlight.kind, kRunHighlight);
+    EXPECT_EQ(highlight.data.highlight.fill, Kolor(0x6400FFFF));
+    EXPECT_NEAR(highlight.x, Advance("Plain "), 0.01);
+    EXPECT_NEAR(highlight.width, Advance("marked"), 0.01);
+    ASSERT_EQ(line.kinds(), (std::vector<uint32_t>{kRunHighlight, kRunText, kRunUnderline}));
+    const LineRun& underline = line->runs->back();
+    EXPECT_EQ(underline.data.underline.kind, 1);
+    EXPECT_NEAR(underline.x, highlight.x, 0.01);
+    EXPECT_NEAR(underline.width, highlight.width, 0.01);
+}
+
+}  // namespace
+
+namespace {
+
+// The text after the chapter in one character record with the given atoms
+// from the cp on.
+DocPtr StyledFrom(const QString& text, int32_t from, const QString& charAtoms) {
+    const QString format =
+        QStringLiteral(
+            "<fonts><font>DejaVu Sans</font></fonts><properties>"
+            "<prop type=\"char\"><font>0</font><size>48</size></prop>"
+            "<prop type=\"char\"><font>0</font><size>48</size>%1</prop>"
+            "<prop type=\"para\"></prop></properties>"
+            "<char><run>0,0</run><run>%2,1</run></char><para><run>0,2</run></para>"
+            "<styles><style name=\"Normal\" type=\"para\" bin=\"0\"><prop>2</prop><char>0</char>"
+            "<next>0</next></style></styles>")
+            .arg(charAtoms)
+            .arg(kBase + from);
+    return ReadDocument(WritePackage(QStringLiteral(u"\u0000T\u0001") + text,
+                                     QStringLiteral("<knot cp=\"0\" type=\"chapter\" kink=\"beg\"/>"
+                                                    "<knot cp=\"2\" type=\"chapter\" kink=\"end\"/>"),
+                                     format));
+}
+
+TEST(CharacterRuns, CaseAndSizeOfTheText) {
+    struct Case {
+        const char* atoms;
+        const char* shown;
+        double points;
+    };
+    const Case cases[] = {
+        {"<caps>upper</caps>", "ab CDE FGH", 12},
+        {"<caps>lower</caps>", "ab cde fgh", 12},
+        {"<caps>first</caps>", "ab Cde Fgh", 12},
+        {"<caps>small</caps>", "ab CDE FGH", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atoms);
+        // The record starts inside a word: "ab " stays as it is.
+        DocPtr doc = StyledFrom(QStringLiteral("ab cDe fGh\n\n"), 3, QLatin1String(c.atoms));
+        ASSERT_TRUE(doc);
+        LineContext line(doc.get());
+        line.format(kBase, 400);
+        const QString shown = QLatin1String(c.shown);
+        const double expected =
+            c.points == 12 ? Advance(shown) : Advance(shown.left(3)) + Advance(shown.mid(3), c.points);
+        double width = 0;
+        for (const LineRun& run : *line->runs) {
+            width += run.kind == kRunText ? run.width : 0;
+        }
+        EXPECT_NEAR(width, expected, 0.02);
+    }
+}
+
+TEST(CharacterRuns, BaselineShiftStartsASegmentAndMovesTheLine) {
+    DocPtr doc = StyledFrom(QStringLiteral("Base raised\n\n"), 5, QStringLiteral("<sub>-38100</sub>"));
+    ASSERT_TRUE(doc);
+    LineContext line(doc.get());
+    line.format(kBase, 400);
+    ASSERT_EQ(line.kinds(), (std::vector<uint32_t>{kRunText, kRunText}));
+    EXPECT_FLOAT_EQ((*line->runs)[1].data.text.baselineShift, -3.0f);
+    EXPECT_NEAR(line->baseline, EngineFont(kFamily, 12).ascent() + 3.0, 0.01);
+}
+
+TEST(CharacterRuns, RunsNeverSpanMoreThan256Cps) {
+    const QString word = QString(600, QLatin1Char('x'));
+    DocPtr doc = MakeDocument(word + QStringLiteral("\n\n"), {QString()});
+    ASSERT_TRUE(doc);
+    LineContext line(doc.get());
+    line.format(kBase, 100000);
+    EXPECT_EQ(line->endCp, kBase + 512);
+    EXPECT_EQ(line->endReason, kEndItemLimit);
+}
+
+TEST(KeptRuns, FoundRangesAndMarks) {
+    DocPtr doc = MakeDocument(kPlain, {QString()});
+    ASSERT_TRUE(doc);
+    const uint32_t length = 5;
+    ASSERT_TRUE(doc->foundRanges->insertEntry(&length, 0, kBase + 11));
+    PaneRecord* pane = CurrentPane(doc.get());
+    pane->showMarks = 1;
+    LineContext line(doc.get());
+    line.format(kBase, 400);
+    int marks = 0;
+    const LineRun* found = nullptr;
+    for (const LineRun& run : *line->runs) {
+        marks += run.kind == kRunMark;
+        if (run.kind == kRunFound) {
+            found = &run;
+        }
+    }
+    // Three spaces and the line feed.
+    EXPECT_EQ(marks, 4);
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(found->x, Advance("Alpha beta "), 0.01);
+    EXPECT_NEAR(found->width, Advance("gamma"), 0.01);
+    const LineRun& last = line->runs->back();
+    ASSERT_EQ(last.kind, kRunMark);
+    EXPECT_EQ(last.data.mark.code, u'\n');
+    EXPECT_FLOAT_EQ(last.width, kEndMarkWidth);
+    EXPECT_NEAR(last.x, Advance("Alpha beta gamma delta"), 0.01);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeptRuns, MarkedRangesAreUnderlinedWhileTheDocumentIsActive) {
+    DocPtr doc = MakeDocument(kPlain, {QString()});
+    ASSERT_TRUE(doc);
+    const uint32_t length = 4;
+    ASSERT_TRUE(doc->markRuns2->insertEntry(&length, 0, kBase + 6));
+    LineContext line(doc.get());
+    line.format(kBase, 400);
+    EXPECT_EQ(line.kinds(), std::vector<uint32_t>{kRunText});
+    doc->active = 1;
+    line.format(kBase, 400);
+    ASSERT_EQ(line.kinds(), (std::vector<uint32_t>{kRunText, kRunUnderline}));
+    const LineRun& marked = line->runs->back();
+    EXPECT_EQ(marked.data.underline.kind, 8);
+    EXPECT_EQ(marked.startCp, kBase + 6);
+    EXPECT_EQ(marked.endCp, kBase + 10);
+    EXPECT_NEAR(marked.x, Advance("Alpha "), 0.01);
+    EXPECT_NEAR(marked.width, Advance("beta"), 0.01);
+    // The text stays one segment.
+    EXPECT_NEAR((*line->runs)[0].width, Advance("Alpha beta gamma delta"), 0.01);
+}
+
+TEST(FormatLine, KinksShowAsWideSpacesWhenAllTextIsVisible) {
+    DocPtr doc = ReadMini();
+    ASSERT_TRUE(doc);
+    CurrentPane(doc.get())->allTextVisible = 1;
+    LineContext line(doc.get());
+    const int32_t picture = CpOf(doc.get(), QStringLiteral("Picture"));
+    line.format(picture, 400);
+    ASSERT_GE(line->runs->size(), 2u);
+    EXPECT_EQ((*line->runs)[1].kind, kRunText);
+    EXPECT_EQ((*line->runs)[1].startCp, picture + 8);
+    EXPECT_FLOAT_EQ((*line->runs)[1].width, 20.0f);
+    EXPECT_NEAR((*line->runs)[2].x, Advance("Picture ") + 20.0, 0.01);
+}
+
+TEST(FormatLine, AChapterPaneLaysOutInTheLinesChapter) {
+    DocPtr doc = ReadMini();
+    ASSERT_TRUE(doc);
+    PaneRecord* pane = CurrentPane(doc.get());
+    pane->displayMode = 3;
+    pane->chapterIndex = 0;
+    LineContext line(doc.get());
+    const int32_t before = CpOf(doc.get(), QStringLiteral("Before"));
+    line.format(before, 400);
+    EXPECT_GT(line->endCp, before);
+    EXPECT_EQ(pane->chapterIndex, 0u);
+    EXPECT_LT(line->scanStart, before);
+    EXPECT_GE(line->scanEnd, line->endCp);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LineSegments, AutomaticBlackFollowsTheDarkTextMark) {
+    CharProps props{};
+    props.size = 48;
+    props.color = kBlackKolor;
+    EXPECT_FALSE(StyleForProperties(props).color.isValid());
+    props.spare0 = 1;
+    EXPECT_EQ(StyleForProperties(props).color, NamedSystemColor(SystemColorRole::Text, true));
+    props.color = kLinkKolor;
+    EXPECT_EQ(StyleForProperties(props).color, NamedSystemColor(SystemColorRole::Link, true));
+    props.spare0 = 0;
+    EXPECT_EQ(StyleForProperties(props).color, ColorFromKolor(kLinkKolor));
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "text/model/doc_range.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// The RTF of a range of a document, a 7-bit text: the header, font, colour
+// and style tables, the document properties and the body with its
+// formatting, links, pictures and tables. Flags: see RtfExportFlag. With a
+// folder, the text is the "TXT.rtf" of an RTFD folder and the pictures are
+// saved into the folder instead of being written inline.
+QString ExportRtf(const DocRange& range, const std::optional<QString>& folder, uint32_t flags);
+
+// Writes the range as an RTFD folder at path: the folder is made, the
+// pictures saved into it and the text written as "TXT.rtf". False, with the
+// folder removed, when it cannot be written.
+bool WriteRtfdFolder(const DocRange& range, const QString& path);
+
+// The RTF family word of a font ("froman", "fswiss", ..., "fnil").
+QString RtfFontFamilyWord(const QString& fontName);
