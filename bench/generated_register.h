@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 #include <random>
 
@@ -15,7 +16,7 @@ namespace bench_support {
 constexpr int kTransactionCount = 100000;
 
 // A register of ten years with a few hundred payees, as a household keeps it.
-inline void FillRegister(PRDocument& document) {
+inline void FillRegister(PRDocument& document, int count = kTransactionCount) {
     std::mt19937 random(2024);
     QStringList payees;
     for (int i = 0; i < 400; ++i) {
@@ -27,7 +28,7 @@ inline void FillRegister(PRDocument& document) {
     }
     uint64_t stamp = 410000000;
     uint64_t check = 1000;
-    for (int i = 0; i < kTransactionCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         PRAccount& account = i % 5 == 4 ? document.savingAccount() : document.checkingAccount();
         auto row = std::make_shared<PRTransaction>();
         const int kind = int(random() % 10);
@@ -50,22 +51,40 @@ inline void FillRegister(PRDocument& document) {
         if (random() % 4 == 0) {
             row->setMemo(memos[int(random() % memos.size())]);
         }
-        row->setClearState(i < kTransactionCount - 300 ? kReconciled : ClearState(random() % 2));
+        row->setClearState(i < count - 300 ? kReconciled : ClearState(random() % 2));
         account.transactions().append(row);
         account.updateBalance(row->amount());
     }
 }
 
-// The document written once as a file in a folder that lives as long as the
-// process.
+// The folder of the generated files; it lives as long as the process.
+inline QTemporaryDir& GeneratedFolder() {
+    static QTemporaryDir folder;
+    return folder;
+}
+
+// The document written once as a file.
 inline const QString& GeneratedRegisterFile(PRDocument& document) {
-    static QTemporaryDir* folder = new QTemporaryDir;
     static const QString path = [&document] {
-        const QString file = folder->filePath(QStringLiteral("Generated.HMpennyroll"));
+        const QString file = GeneratedFolder().filePath(QStringLiteral("Generated.HMpennyroll"));
         KLError error;
         document.saveCore(file, false, &error);
         return file;
     }();
+    return path;
+}
+
+// A register of count transactions, made and written once per count.
+inline const QString& GeneratedRegisterFileOf(int count) {
+    static std::map<int, QString> paths;
+    QString& path = paths[count];
+    if (path.isEmpty()) {
+        PRDocument document;
+        FillRegister(document, count);
+        path = GeneratedFolder().filePath(QStringLiteral("Generated%1.HMpennyroll").arg(count));
+        KLError error;
+        document.saveCore(path, false, &error);
+    }
     return path;
 }
 

@@ -99,10 +99,8 @@ void BM_FindByText(benchmark::State& state) {
     criteria.setMemo(QStringLiteral("payee k 10"));
     size_t found = 0;
     for (auto _ : state) {
-        found = 0;
-        for (const PRTransactionRef& row : document.currentAccount().transactions()) {
-            found += criteria.matchesTransaction(*row, &document, true) ? 1 : 0;
-        }
+        found = size_t(
+            criteria.matchingTransactions(document.currentAccount().transactions(), &document, true).size());
         benchmark::DoNotOptimize(found);
     }
     state.counters["found"] = double(found);

@@ -13,7 +13,9 @@
 #include <QMainWindow>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -105,6 +107,26 @@ void BM_SortByAnotherColumn(benchmark::State& state) {
     window.sortDescriptorsDidChange(kColumnDate, true);
 }
 BENCHMARK(BM_SortByAnotherColumn)->Unit(benchmark::kMillisecond);
+
+// The floor of a sort: a plain std::sort of the shown rows' dates with their
+// places, from the order of another column, as one header click sorts them.
+void BM_PlainSortOfTheDates(benchmark::State& state) {
+    PRWindowController& window = SharedWindow();
+    window.sortDescriptorsDidChange(kColumnMemo, true);
+    Redraw();
+    std::vector<uint64_t> keys;
+    for (const PRTransactionRef& row : window.document()->displayTrans()) {
+        keys.push_back(uint64_t(uint32_t(row->date())) << 32 | keys.size());
+    }
+    for (auto _ : state) {
+        std::vector<uint64_t> sorted = keys;
+        std::sort(sorted.begin(), sorted.end());
+        benchmark::DoNotOptimize(sorted.data());
+    }
+    window.sortDescriptorsDidChange(kColumnDate, true);
+    Redraw();
+}
+BENCHMARK(BM_PlainSortOfTheDates)->Unit(benchmark::kMillisecond);
 
 void BM_QuickFind(benchmark::State& state) {
     PRWindowController& window = SharedWindow();

@@ -390,9 +390,10 @@ std::optional<LocalMoment> ReadWrittenForm(QStringView text) {
     return LocalMoment{DaysFromCivil(year, month, day), hour * 3600 + minute * 60 + seconds};
 }
 
-std::optional<QString> FormatWithKeptOffset(double timeStamp, DayWriter writeDay) {
+// Null when the moment is outside the fast years or its offset is unknown.
+char16_t* WriteWithKeptOffset(char16_t* out, double timeStamp, DayWriter writeDay) {
     if (!(timeStamp >= kFirstFastStamp && timeStamp < kEndFastStamp)) {
-        return std::nullopt;
+        return nullptr;
     }
     // Whole seconds count down to the earlier second, as the general way counts them.
     const auto milliseconds = static_cast<int64_t>(std::floor(timeStamp * 1000.0));
@@ -400,20 +401,19 @@ std::optional<QString> FormatWithKeptOffset(double timeStamp, DayWriter writeDay
     const std::optional<int32_t> offset =
         OffsetCache::forThisThread().forUtcDay(FloorDiv(utc, kSecondsPerDay));
     if (!offset) {
-        return std::nullopt;
+        return nullptr;
     }
     const int64_t local = utc + *offset;
     const int64_t localDay = FloorDiv(local, kSecondsPerDay);
     const int64_t second = local - localDay * kSecondsPerDay;
-    char16_t buffer[64];
-    char16_t* end = writeDay(buffer, DayIndexFromDays(localDay));
+    char16_t* end = writeDay(out, DayIndexFromDays(localDay));
     *end++ = u' ';
     end = WriteDecimal(end, second / 3600);
     *end++ = u':';
     end = WriteDecimal(end, second / 60 % 60, 2);
     *end++ = u':';
     end = WriteDecimal(end, second % 60, 2);
-    return StringFromBuffer(buffer, end);
+    return end;
 }
 
 double ParseWithKeptOffset(QStringView text) {
@@ -429,14 +429,21 @@ double ParseWithKeptOffset(QStringView text) {
 
 namespace {
 
-QString FormatTime(double timeStamp, DayWriter writeDay) {
+char16_t* WriteTime(char16_t* out, double timeStamp, DayWriter writeDay) {
     if (timeStamp == 0.0) {
-        return QStringLiteral("-");
+        *out = u'-';
+        return out + 1;
     }
-    if (std::optional<QString> text = FormatWithKeptOffset(timeStamp, writeDay)) {
-        return *std::move(text);
+    if (char16_t* end = WriteWithKeptOffset(out, timeStamp, writeDay)) {
+        return end;
     }
-    return FormatThroughCalendar(timeStamp, writeDay);
+    const QString text = FormatThroughCalendar(timeStamp, writeDay);
+    return WriteText(out, QStringView(text).first(std::min<qsizetype>(text.size(), kTimeTextRoom)));
+}
+
+QString FormatTime(double timeStamp, DayWriter writeDay) {
+    char16_t buffer[kTimeTextRoom];
+    return StringFromBuffer(buffer, WriteTime(buffer, timeStamp, writeDay));
 }
 
 }  // namespace
@@ -453,6 +460,10 @@ double LastDayIndexTimeStamp() {
 
 QString FormatTimeForFile(double timeStamp) {
     return FormatTime(timeStamp, WriteRawDayIndex);
+}
+
+char16_t* WriteTimeForFile(char16_t* out, double timeStamp) {
+    return WriteTime(out, timeStamp, WriteRawDayIndex);
 }
 
 double ParseDateAndTime(QStringView text) {

@@ -11,6 +11,10 @@ QString FormatTimeForApp(double timeStamp);
 // The same with the day in the locale-free form "yyyymmdd", as files keep it:
 // "20171225 13:05:09". ParseDateAndTime reads both.
 QString FormatTimeForFile(double timeStamp);
+// The same text written at out, which has room for kTimeTextRoom characters;
+// answers the end. For writers of many rows, without a string per row.
+constexpr int kTimeTextRoom = 64;
+char16_t* WriteTimeForFile(char16_t* out, double timeStamp);
 
 // The latest time stamp whose date, in any time zone, a day index holds.
 double LastDayIndexTimeStamp();

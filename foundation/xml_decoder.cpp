@@ -6,12 +6,12 @@
 #include "platform/lenient_number.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +22,11 @@ namespace {
 constexpr qsizetype kNameSlots = 256;
 constexpr int kMaxCachedNames = 192;
 constexpr int32_t kTextRunKey = 55555;
-constexpr char16_t kByteOrderMark = 0xFEFF;
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+// A text given as a string loses one byte-order mark; a file or data loses
+// one more, and the UTF-8 decoding under it another.
+constexpr int kTextMarks = 1;
+constexpr int kDataMarks = 3;
 
 QString NotValidXml(qsizetype position) {
     return QStringLiteral("this is not a valid XML file (offset 0x%1)").arg(uint32_t(position), 0, 16);
@@ -85,16 +89,37 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, KLError* error) {
     return true;
 }
 
-std::optional<QString> DecodeUtf8(QByteArrayView bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes = bytes.sliced(3);
+// The widened text of at most room plain ASCII bytes; false for longer
+// texts and any other byte.
+[[gnu::always_inline]] inline bool WidenShortAscii(const char* bytes, qsizetype size, char16_t* out,
+                                                   qsizetype room) {
+    if (size > room) {
+        return false;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        return std::nullopt;
+    for (qsizetype i = 0; i < size; ++i) {
+        const uint8_t byte = uint8_t(bytes[i]);
+        if (byte >= 0x80) {
+            return false;
+        }
+        out[i] = byte;
     }
-    return text;
+    return true;
+}
+
+// The widened text of plain ASCII bytes; false, with nothing written, for
+// any other byte.
+bool WidenAscii(const char* bytes, qsizetype size, QString& out) {
+    for (qsizetype i = 0; i < size; ++i) {
+        if (uint8_t(bytes[i]) >= 0x80) {
+            return false;
+        }
+    }
+    out.resize(size);
+    char16_t* target = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < size; ++i) {
+        target[i] = char16_t(uint8_t(bytes[i]));
+    }
+    return true;
 }
 
 // Constant-initialised, so reading it costs no guard.
@@ -108,25 +133,31 @@ KLXmlKeyTablePtr& ClassTable() {
 
 // ---- Creating
 
-KLXmlDecoder::KLXmlDecoder(QString source, qsizetype start)
-    : source_(std::move(source)),
-      text_(reinterpret_cast<const char16_t*>(source_.constData()) + start),
-      size_(source_.size() - start),
-      length_(size_ - 1) {}
+KLXmlDecoder::KLXmlDecoder(QByteArray source, qsizetype start)
+    : source_(std::move(source)), text_(source_.constData() + start), size_(source_.size() - start) {
+    // The last character is never read as the start of anything.
+    length_ = size_ - 1;
+    while (length_ > 0 && (uint8_t(text_[length_]) & 0xC0) == 0x80) {
+        --length_;
+    }
+}
 
-std::unique_ptr<KLXmlDecoder> KLXmlDecoder::create(const QString& text) {
-    const qsizetype bom = text.startsWith(QChar(kByteOrderMark)) ? 1 : 0;
-    std::unique_ptr<KLXmlDecoder> decoder(new KLXmlDecoder(text, bom));
+std::unique_ptr<KLXmlDecoder> KLXmlDecoder::createWithUtf8(QByteArray utf8, int boms) {
+    qsizetype bom = 0;
+    while (boms-- > 0 && QByteArrayView(utf8).sliced(bom).startsWith(kByteOrderMark)) {
+        bom += 3;
+    }
+    std::unique_ptr<KLXmlDecoder> decoder(new KLXmlDecoder(utf8, bom));
     if (decoder->skipBetweenTags() != Between::Tag || decoder->pos_ >= decoder->size_) {
         return nullptr;
     }
     const qsizetype first = decoder->pos_;
-    const QStringView rest = decoder->xml().sliced(first);
-    const bool svg = rest.startsWith(u"<svg");
-    if (!svg && !rest.startsWith(u"<?xml")) {
+    const QByteArrayView rest(decoder->text_ + first, decoder->size_ - first);
+    const bool svg = rest.startsWith("<svg");
+    if (!svg && !rest.startsWith("<?xml")) {
         return nullptr;
     }
-    decoder.reset(new KLXmlDecoder(text, bom + first));
+    decoder.reset(new KLXmlDecoder(std::move(utf8), bom + first));
     if (svg) {
         decoder->svg_ = true;
         decoder->setTagName(QStringLiteral("svg"));
@@ -134,9 +165,12 @@ std::unique_ptr<KLXmlDecoder> KLXmlDecoder::create(const QString& text) {
     return decoder;
 }
 
+std::unique_ptr<KLXmlDecoder> KLXmlDecoder::create(const QString& text) {
+    return createWithUtf8(text.toUtf8(), kTextMarks);
+}
+
 std::unique_ptr<KLXmlDecoder> KLXmlDecoder::createWithData(const QByteArray& utf8) {
-    const std::optional<QString> text = DecodeUtf8(utf8);
-    return text ? create(*text) : nullptr;
+    return utf8.isValidUtf8() ? createWithUtf8(utf8, kDataMarks) : nullptr;
 }
 
 std::unique_ptr<KLXmlDecoder> KLXmlDecoder::createWithFile(const QString& path, KLError* error) {
@@ -144,14 +178,13 @@ std::unique_ptr<KLXmlDecoder> KLXmlDecoder::createWithFile(const QString& path, 
     if (!ReadWholeFile(path, bytes, error)) {
         return nullptr;
     }
-    const std::optional<QString> text = DecodeUtf8(bytes);
-    if (!text) {
+    if (!bytes.isValidUtf8()) {
         if (error) {
             *error = NotUtf8Error(path);
         }
         return nullptr;
     }
-    std::unique_ptr<KLXmlDecoder> decoder = create(*text);
+    std::unique_ptr<KLXmlDecoder> decoder = createWithUtf8(std::move(bytes), kDataMarks);
     if (!decoder && error && error->domain.isEmpty() && error->code == 0) {
         *error = NotXmlError();
     }
@@ -160,14 +193,52 @@ std::unique_ptr<KLXmlDecoder> KLXmlDecoder::createWithFile(const QString& path, 
 
 // ---- Stepping
 
-qsizetype KLXmlDecoder::find(QStringView needle, qsizetype from) const {
-    return from >= size_ ? -1 : xml().indexOf(needle, from);
+qsizetype KLXmlDecoder::find(const char* needle, qsizetype from) const {
+    return from >= size_ ? -1 : QByteArrayView(text_, size_).indexOf(QByteArrayView(needle), from);
+}
+
+qsizetype KLXmlDecoder::unitsBefore(qsizetype position) const {
+    const qsizetype from = qMin(released_, position);
+    return releasedUnits_ + Utf16Units(text_, from, qBound<qsizetype>(0, position, size_)) +
+           qMax<qsizetype>(0, position - size_);
+}
+
+QString KLXmlDecoder::xml() const {
+    const qsizetype first = firstKept();
+    return QString::fromUtf8(text_ + first, size_ - first);
+}
+
+qsizetype KLXmlDecoder::firstKept() const {
+    qsizetype first = released_;
+    while (first < size_ && (uint8_t(text_[first]) & 0xC0) == 0x80) {
+        ++first;
+    }
+    return first;
+}
+
+// Gives back the whole pages before the position, a few megabytes at a time.
+void KLXmlDecoder::releaseReadText() {
+    constexpr qsizetype kReleaseStep = qsizetype(4) << 20;
+    if (pos_ - released_ < kReleaseStep) {
+        return;
+    }
+    const auto pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto start = (reinterpret_cast<uintptr_t>(text_ + released_) + pageSize - 1) & ~(pageSize - 1);
+    const auto end = reinterpret_cast<uintptr_t>(text_ + pos_) & ~(pageSize - 1);
+    if (end <= start) {
+        return;
+    }
+    const qsizetype until = qsizetype(end - reinterpret_cast<uintptr_t>(text_));
+    releasedUnits_ += Utf16Units(text_, released_, until);
+    released_ = until;
+    // The bytes read as zeros from now on; none of them is read again.
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }
 
 bool KLXmlDecoder::fail(qsizetype position) {
     pos_ = position;
     if (!error_) {
-        error_ = NotValidXml(position);
+        error_ = NotValidXml(unitsBefore(position));
     }
     return false;
 }
@@ -175,7 +246,7 @@ bool KLXmlDecoder::fail(qsizetype position) {
 bool KLXmlDecoder::failCdata(qsizetype position) {
     pos_ = position;
     if (!error_) {
-        error_ = QStringLiteral("malformed CDATA at offset 0x%1").arg(uint32_t(position), 0, 16);
+        error_ = QStringLiteral("malformed CDATA at offset 0x%1").arg(uint32_t(unitsBefore(position)), 0, 16);
     }
     return false;
 }
@@ -187,13 +258,13 @@ bool KLXmlDecoder::failCdata(qsizetype position) {
         if (pos_ >= size_) {
             return Between::Tag;
         }
-        const char16_t c = text_[pos_];
-        if (c == u'<') {
-            if (size_ - pos_ < 7 || at(pos_ + 1) != u'!') {
+        const char c = text_[pos_];
+        if (c == '<') {
+            if (at(pos_ + 1) != '!' || FewerUnitsThan(text_, pos_, size_, 7)) {
                 return Between::Tag;
             }
-            if (at(pos_ + 2) == u'-' && at(pos_ + 3) == u'-') {
-                const qsizetype end = find(u"-->", pos_ + 4);
+            if (at(pos_ + 2) == '-' && at(pos_ + 3) == '-') {
+                const qsizetype end = find("-->", pos_ + 4);
                 if (end < 0) {
                     return Between::Bad;
                 }
@@ -202,17 +273,18 @@ bool KLXmlDecoder::failCdata(qsizetype position) {
                 // A declaration, up to its matching ">".
                 int depth = 0;
                 do {
-                    const char16_t d = text_[pos_++];
-                    depth += d == u'<' ? 1 : d == u'>' ? -1 : 0;
+                    const char d = text_[pos_++];
+                    depth += d == '<' ? 1 : d == '>' ? -1 : 0;
                 } while (depth > 0 && pos_ < size_);
             }
-        } else if (c == u'&' && !coalescing_) {
+        } else if (c == '&' && !coalescing_) {
             // A stray reference between tags is passed over; while coalescing it is text.
-            const char16_t next = at(pos_ + 1);
-            if (next == u'<' || IsSpace(next) || pos_ == size_ - 1) {
+            int length = 1;
+            const bool spaceNext = pos_ + 1 < size_ && (FlagsAt(text_, pos_ + 1, size_, &length) & kSpace);
+            if (at(pos_ + 1) == '<' || spaceNext || pos_ == size_ - 1) {
                 return text;
             }
-            const qsizetype semicolon = xml().indexOf(u';', pos_ + 1);
+            const qsizetype semicolon = QByteArrayView(text_, size_).indexOf(';', pos_ + 1);
             pos_ = semicolon < 0 ? size_ : semicolon + 1;
         } else {
             return text;
@@ -221,15 +293,19 @@ bool KLXmlDecoder::failCdata(qsizetype position) {
 }
 
 [[gnu::always_inline]] inline qsizetype KLXmlDecoder::nameEnd(qsizetype from) const {
-    const uint8_t flags = FlagsOf(at(from));
+    if (from >= size_) {
+        return from;
+    }
+    int length = 1;
+    const uint8_t flags = FlagsAt(text_, from, size_, &length);
     if (!(flags & kNameStart) && !(allowNumericTags_ && (flags & kDigit))) {
         return from;
     }
-    const char16_t* text = text_;
+    const char* text = text_;
     const qsizetype size = size_;
-    qsizetype i = from + 1;
-    while (i < size && (FlagsOf(text[i]) & kNameChar)) {
-        ++i;
+    qsizetype i = from + length;
+    while (i < size && (FlagsAt(text, i, size, &length) & kNameChar)) {
+        i += length;
     }
     return i;
 }
@@ -239,6 +315,7 @@ bool KLXmlDecoder::failCdata(qsizetype position) {
     valueOwned_ = false;
     valueLength_ = 0;
     valueStore_.clear();
+    valueTextMade_ = false;
 }
 
 [[gnu::always_inline]] inline void KLXmlDecoder::resetStep() {
@@ -255,7 +332,7 @@ bool KLXmlDecoder::getNextTag() {
     if (!started_) {
         started_ = true;
         if (!svg_) {
-            const qsizetype declarationEnd = find(u"?>", 0);
+            const qsizetype declarationEnd = find("?>", 0);
             if (declarationEnd < 0) {
                 return fail(0);
             }
@@ -263,6 +340,9 @@ bool KLXmlDecoder::getNextTag() {
         }
     } else if (pos_ >= length_) {
         return false;
+    }
+    if (releasesReadText_) {
+        releaseReadText();
     }
     tagStartIndex_ = pos_;
     const Between between = skipBetweenTags();
@@ -272,7 +352,9 @@ bool KLXmlDecoder::getNextTag() {
     }
     if (between == Between::Text) {
         static const QString kTextRunName = QStringLiteral("?");
+        static const QByteArray kTextRunBytes = QByteArrayLiteral("?");
         tagName_ = &kTextRunName;
+        tagBytes_ = &kTextRunBytes;
         key_ = kTextRunKey;
         startTag_ = endTag_ = false;
         return readText(true);
@@ -284,21 +366,23 @@ bool KLXmlDecoder::getNextTag() {
     if (pos_ >= size_) {
         return false;
     }
-    const bool isEnd = at(pos_ + 1) == u'/';
+    const bool isEnd = at(pos_ + 1) == '/';
     const qsizetype nameStart = pos_ + (isEnd ? 2 : 1);
     refreshNames();
     NameSlot* slot = predictName(nameStart);
-    qsizetype end = slot ? nameStart + slot->name.size() : nameEnd(nameStart);
+    qsizetype end = slot ? nameStart + slot->bytes.size() : nameEnd(nameStart);
     if (end == nameStart) {
         return fail(nameStart);
     }
     if (!slot) {
-        const QStringView name(text_ + nameStart, end - nameStart);
-        const uint32_t hash = HashName(name);
-        slot = findName(name, hash);
+        const char* name = text_ + nameStart;
+        const qsizetype size = end - nameStart;
+        const uint32_t hash = HashName(name, size);
+        slot = findName(name, size, hash);
         if (!slot) {
-            setTagName(name.toString());
-            key_ = keyOfName(name, hash);
+            ownTagBytes_ = QByteArray(name, size);
+            setTagName(QString::fromUtf8(ownTagBytes_));
+            key_ = keyOfName(name, size, hash);
         }
     }
     if (slot) {
@@ -306,6 +390,7 @@ bool KLXmlDecoder::getNextTag() {
             lastName_->next[lastWasEnd_] = slot;
         }
         tagName_ = &slot->name;
+        tagBytes_ = &slot->bytes;
         key_ = keyOfSlot(*slot);
     }
     lastName_ = slot;
@@ -325,7 +410,7 @@ bool KLXmlDecoder::getNextTag() {
         return true;
     }
     if (isEnd) {
-        if (text_[pos_] != u'>') {
+        if (text_[pos_] != '>') {
             return fail(pos_);
         }
         ++pos_;
@@ -336,23 +421,22 @@ bool KLXmlDecoder::getNextTag() {
 }
 
 [[gnu::always_inline]] inline bool KLXmlDecoder::readStartTag() {
-    while (pos_ < length_ && IsSpace(text_[pos_])) {
-        ++pos_;
-    }
+    pos_ = qMin(SkipSpace(text_, pos_, length_), length_);
     if (pos_ >= length_) {
         return fail(pos_);
     }
-    const char16_t c = text_[pos_];
+    const char c = text_[pos_];
+    int length = 1;
     bool hasText = false;
-    if (c == u'/') {
-        if (at(pos_ + 1) != u'>') {
+    if (c == '/') {
+        if (at(pos_ + 1) != '>') {
             return fail(pos_);
         }
         pos_ += 2;
-    } else if (c == u'>') {
+    } else if (c == '>') {
         ++pos_;
         hasText = true;
-    } else if (FlagsOf(c) & kLetter) {
+    } else if (FlagsAt(text_, pos_, size_, &length) & kLetter) {
         if (!readAttributes()) {
             return false;
         }
@@ -373,38 +457,39 @@ bool KLXmlDecoder::getNextTag() {
 
 bool KLXmlDecoder::readAttributes() {
     for (;;) {
-        while (pos_ < size_ && IsSpace(text_[pos_])) {
-            ++pos_;
-        }
+        pos_ = SkipSpace(text_, pos_, size_);
         if (pos_ >= size_) {
             return fail(pos_);
         }
         const qsizetype nameStart = pos_;
         if (allowSpaceInAttr_) {
-            while (pos_ < size_ && text_[pos_] != u'/' && text_[pos_] != u'=' && text_[pos_] != u'>') {
+            while (pos_ < size_ && text_[pos_] != '/' && text_[pos_] != '=' && text_[pos_] != '>') {
                 ++pos_;
             }
         } else {
-            while (pos_ < size_ && (FlagsOf(text_[pos_]) & kAttrChar)) {
-                ++pos_;
+            int length = 1;
+            while (pos_ < size_ && (FlagsAt(text_, pos_, size_, &length) & kAttrChar)) {
+                pos_ += length;
             }
         }
         if (pos_ == nameStart) {
             break;
         }
         const qsizetype equals = pos_;
-        const char16_t quote = at(equals + 1);
-        if (at(equals) != u'=' || length_ - equals <= 4 || (quote != u'"' && quote != u'\'')) {
+        const char quote = at(equals + 1);
+        if (at(equals) != '=' || FewerUnitsThan(text_, equals, length_, 5) ||
+            (quote != '"' && quote != '\'')) {
             return fail(equals);
         }
         const qsizetype valueStart = equals + 2;
-        const qsizetype valueEnd = xml().indexOf(QChar(quote), valueStart);
+        const qsizetype valueEnd = QByteArrayView(text_, size_).indexOf(quote, valueStart);
         if (valueEnd < 0) {
             return fail(size_);
         }
-        const QString name(reinterpret_cast<const QChar*>(text_ + nameStart), equals - nameStart);
-        const QStringView raw(text_ + valueStart, valueEnd - valueStart);
-        const QString value = raw.isEmpty() ? QStringLiteral("") : DecodeXmlReferences(raw);
+        const QString name = QString::fromUtf8(text_ + nameStart, equals - nameStart);
+        const qsizetype rawLength = valueEnd - valueStart;
+        const QString value =
+            rawLength == 0 ? QStringLiteral("") : DecodeXmlReferences(textOf(valueStart, rawLength));
         attributes_.insert(name, value);
         if (orderedAttributes_) {
             orderedAttributes_->append(name);
@@ -412,12 +497,12 @@ bool KLXmlDecoder::readAttributes() {
         }
         pos_ = valueEnd + 1;
     }
-    if (at(pos_) == u'/' && at(pos_ + 1) == u'>') {
+    if (at(pos_) == '/' && at(pos_ + 1) == '>') {
         pos_ += 2;
         endTag_ = true;
         return true;
     }
-    if (at(pos_) == u'>') {
+    if (at(pos_) == '>') {
         ++pos_;
         return true;
     }
@@ -425,8 +510,15 @@ bool KLXmlDecoder::readAttributes() {
 }
 
 // decode: the piece holds references to decode.
+QString KLXmlDecoder::textOf(qsizetype start, qsizetype length) const {
+    QString text;
+    if (!WidenAscii(text_ + start, length, text)) {
+        text = QString::fromUtf8(text_ + start, length);
+    }
+    return text;
+}
+
 [[gnu::always_inline]] inline void KLXmlDecoder::appendText(qsizetype start, qsizetype length, bool decode) {
-    const QStringView piece(text_ + start, length);
     const bool plain = !decode;
     if (!hasValue_ && plain) {
         hasValue_ = true;
@@ -435,8 +527,9 @@ bool KLXmlDecoder::readAttributes() {
         return;
     }
     if (hasValue_ && !valueOwned_) {
-        valueStore_ = valueView().toString();
+        valueStore_ = textOf(valueStart_, valueLength_);
     }
+    const QString piece = textOf(start, length);
     if (plain) {
         valueStore_.append(piece);
     } else {
@@ -444,10 +537,11 @@ bool KLXmlDecoder::readAttributes() {
     }
     hasValue_ = true;
     valueOwned_ = true;
+    valueTextMade_ = false;
 }
 
 [[gnu::always_inline]] inline bool KLXmlDecoder::readText(bool textRun) {
-    static constexpr QStringView kCdataStart = u"<![CDATA[";
+    static constexpr QByteArrayView kCdataStart("<![CDATA[");
     bool whiteOnly = true;
     for (;;) {
         bool references = false;
@@ -459,24 +553,24 @@ bool KLXmlDecoder::readAttributes() {
             appendText(pos_, lt - pos_, references);
         } else if (lt > pos_) {
             // In SVG mode a first run of white space only is no text.
-            const bool white = IsAllSpace(QStringView(text_ + pos_, lt - pos_));
+            const bool white = IsAllSpace(text_ + pos_, lt - pos_);
             if (!white || hasValue_) {
                 appendText(pos_, lt - pos_, references);
             }
             whiteOnly = whiteOnly && white;
         }
         pos_ = lt;
-        if (at(lt + 1) != u'!' || size_ - lt < 13 ||
-            !SameText(xml().sliced(lt, kCdataStart.size()), kCdataStart)) {
+        if (at(lt + 1) != '!' || FewerUnitsThan(text_, lt, size_, 13) ||
+            !QByteArrayView(text_ + lt, kCdataStart.size()).startsWith(kCdataStart)) {
             break;
         }
         const qsizetype contentStart = lt + kCdataStart.size();
-        const qsizetype end = find(u"]]>", contentStart);
+        const qsizetype end = find("]]>", contentStart);
         if (end < 0) {
             return failCdata(lt);
         }
         appendText(contentStart, end - contentStart, false);
-        whiteOnly = whiteOnly && svg_ && IsAllSpace(QStringView(text_ + contentStart, end - contentStart));
+        whiteOnly = whiteOnly && svg_ && IsAllSpace(text_ + contentStart, end - contentStart);
         pos_ = end + 3;
     }
     if (textRun) {
@@ -491,15 +585,17 @@ bool KLXmlDecoder::readAttributes() {
 
 // The element's own closing tag right after its text ends the step with it.
 [[gnu::always_inline]] inline void KLXmlDecoder::consumeClosingTag() {
-    if (at(pos_ + 1) != u'/') {
+    if (at(pos_ + 1) != '/') {
         return;
     }
     const qsizetype nameStart = pos_ + 2;
-    const QString& own = xmlTag();
+    const QByteArray& own = *tagBytes_;
     const qsizetype ownEnd = nameStart + own.size();
-    if (ownEnd <= size_ && SameText(QStringView(text_ + nameStart, own.size()), own) &&
-        !(FlagsOf(at(ownEnd)) & kNameChar)) {
-        pos_ = ownEnd + 1;
+    int length = 1;
+    if (ownEnd <= size_ && SameBytes(text_ + nameStart, own.constData(), size_t(own.size())) &&
+        (ownEnd >= size_ || !(FlagsAt(text_, ownEnd, size_, &length) & kNameChar))) {
+        // Past the name and one more character, normally the ">".
+        pos_ = ownEnd + (ownEnd < size_ ? length : 1);
         endTag_ = true;
         return;
     }
@@ -507,9 +603,9 @@ bool KLXmlDecoder::readAttributes() {
     if (end == nameStart) {
         return;
     }
-    const QStringView name(text_ + nameStart, end - nameStart);
-    if (keyOfName(name, HashName(name)) == key_) {
-        pos_ = end + 1;
+    const char* name = text_ + nameStart;
+    if (keyOfName(name, end - nameStart, HashName(name, end - nameStart)) == key_) {
+        pos_ = end + (end < size_ ? Utf8Length(uint8_t(text_[end])) : 1);
         endTag_ = true;
     }
 }
@@ -523,6 +619,8 @@ const KLXmlKeyTable* KLXmlDecoder::activeTable() const {
 void KLXmlDecoder::setTagName(const QString& name) {
     ownTagName_ = name;
     tagName_ = &ownTagName_;
+    ownTagBytes_ = name.toUtf8();
+    tagBytes_ = &ownTagBytes_;
 }
 
 // A new table, or a change to it, makes every cached key stale.
@@ -551,9 +649,10 @@ void KLXmlDecoder::setTagName(const QString& name) {
     if (!guess) {
         return nullptr;
     }
-    const qsizetype end = nameStart + guess->name.size();
-    if (end > size_ || !SameText(QStringView(text_ + nameStart, guess->name.size()), guess->name) ||
-        (FlagsOf(at(end)) & kNameChar)) {
+    const qsizetype end = nameStart + guess->bytes.size();
+    int length = 1;
+    if (end > size_ || !SameBytes(text_ + nameStart, guess->bytes.constData(), size_t(guess->bytes.size())) ||
+        (end < size_ && (FlagsAt(text_, end, size_, &length) & kNameChar))) {
         return nullptr;
     }
     if (guess->numeric && !allowNumericTags_) {
@@ -563,7 +662,7 @@ void KLXmlDecoder::setTagName(const QString& name) {
 }
 
 // The slot of a name, made at its first use; null when the cache is full.
-[[gnu::always_inline]] inline KLXmlDecoder::NameSlot* KLXmlDecoder::findName(QStringView name,
+[[gnu::always_inline]] inline KLXmlDecoder::NameSlot* KLXmlDecoder::findName(const char* name, qsizetype size,
                                                                              uint32_t hash) {
     refreshNames();
     if (!names_) {
@@ -575,12 +674,15 @@ void KLXmlDecoder::setTagName(const QString& name) {
             if (nameCount_ >= kMaxCachedNames) {
                 return nullptr;
             }
-            slot.name = name.toString();
-            slot.numeric = FlagsOf(name[0].unicode()) & kDigit;
+            slot.bytes = QByteArray(name, size);
+            slot.name = QString::fromUtf8(slot.bytes);
+            int length = 1;
+            slot.numeric = FlagsAt(name, 0, size, &length) & kDigit;
             slot.hash = hash;
             slot.used = true;
             ++nameCount_;
-        } else if (slot.hash != hash || !SameText(slot.name, name)) {
+        } else if (slot.hash != hash || slot.bytes.size() != size ||
+                   !SameBytes(slot.bytes.constData(), name, size_t(size))) {
             continue;
         }
         keyOfSlot(slot);
@@ -588,11 +690,11 @@ void KLXmlDecoder::setTagName(const QString& name) {
     }
 }
 
-int32_t KLXmlDecoder::keyOfName(QStringView name, uint32_t hash) {
-    if (const NameSlot* slot = findName(name, hash)) {
+int32_t KLXmlDecoder::keyOfName(const char* name, qsizetype size, uint32_t hash) {
+    if (const NameSlot* slot = findName(name, size, hash)) {
         return slot->key;
     }
-    return namesTable_ ? int32_t(namesTable_->key(name.toString())) : 0;
+    return namesTable_ ? int32_t(namesTable_->key(QString::fromUtf8(name, size))) : 0;
 }
 
 // ---- Reading the current step
@@ -601,36 +703,54 @@ std::optional<QString> KLXmlDecoder::value() const {
     if (!hasValue_) {
         return std::nullopt;
     }
-    return valueOwned_ ? valueStore_ : valueView().toString();
+    if (valueOwned_) {
+        return valueStore_;
+    }
+    return valueTextMade_ ? valueTextView_.toString() : textOf(valueStart_, valueLength_);
 }
 
 QStringView KLXmlDecoder::valueView() const {
     if (!hasValue_) {
         return {};
     }
-    return valueOwned_ ? QStringView(valueStore_) : QStringView(text_ + valueStart_, valueLength_);
+    if (valueOwned_) {
+        return valueStore_;
+    }
+    if (!valueTextMade_) {
+        if (!WidenShortAscii(text_ + valueStart_, valueLength_, shortValue_, kShortValue)) {
+            valueText_ = textOf(valueStart_, valueLength_);
+            valueTextView_ = valueText_;
+        } else {
+            valueTextView_ = QStringView(shortValue_, valueLength_);
+        }
+        valueTextMade_ = true;
+    }
+    return valueTextView_;
 }
 
 int64_t KLXmlDecoder::integerValue() const {
-    const QStringView text = valueView();
     // Plain digits with an optional minus sign, too short to overflow, are
     // read here; anything else goes to the platform's lenient reader.
-    const bool negative = !text.isEmpty() && text[0] == u'-';
-    if (text.size() > (negative ? 1 : 0) && text.size() <= 18) {
-        int64_t number = 0;
-        qsizetype i = negative ? 1 : 0;
-        for (; i < text.size(); ++i) {
-            const unsigned digit = unsigned(text[i].unicode()) - u'0';
-            if (digit > 9) {
-                break;
+    if (hasValue_ && !valueOwned_) {
+        const char* text = text_ + valueStart_;
+        const qsizetype size = valueLength_;
+        const bool negative = size > 0 && text[0] == '-';
+        if (size > (negative ? 1 : 0) && size <= 18) {
+            int64_t number = 0;
+            qsizetype i = negative ? 1 : 0;
+            for (; i < size; ++i) {
+                const unsigned digit = unsigned(uint8_t(text[i])) - '0';
+                if (digit > 9) {
+                    break;
+                }
+                number = number * 10 + digit;
             }
-            number = number * 10 + digit;
-        }
-        if (i == text.size()) {
-            return negative ? -number : number;
+            if (i == size) {
+                return negative ? -number : number;
+            }
         }
     }
-    return LenientInteger(text);
+    return LenientInteger(valueView());
 }
 
 std::optional<QString> KLXmlDecoder::stringAttributeForTag(const QString& name) const {
@@ -691,10 +811,12 @@ QString KLXmlDecoder::decodeEscapes(const QString& text) {
 // ---- Operations kept for the framework
 
 QVariantMap KLXmlDecoder::skipTag() {
-    const QVariantMap bookmark{{QStringLiteral("index"), qint64(pos_)},
+    // A bookmark must be able to go back.
+    releasesReadText_ = false;
+    const QVariantMap bookmark{{QStringLiteral("index"), qint64(unitsBefore(pos_))},
                                {QStringLiteral("level"), qint64(level_)}};
-    const QString closing = QStringLiteral("</%1>").arg(xmlTag());
-    const qsizetype found = xml().lastIndexOf(closing);
+    const QByteArray closing = "</" + *tagBytes_ + ">";
+    const qsizetype found = QByteArrayView(text_, size_).lastIndexOf(closing);
     if (found < pos_) {
         forceDone();
     } else {
@@ -705,7 +827,12 @@ QVariantMap KLXmlDecoder::skipTag() {
 }
 
 void KLXmlDecoder::unskipTag(const QVariantMap& bookmark) {
-    pos_ = std::max<qsizetype>(0, bookmark.value(QStringLiteral("index")).toLongLong());
+    const qsizetype units = std::max<qsizetype>(0, bookmark.value(QStringLiteral("index")).toLongLong());
+    // Text given back is not read again: the walk starts after it.
+    const qsizetype first = firstKept();
+    const qsizetype ahead = qMax<qsizetype>(0, units - releasedUnits_);
+    const qsizetype inText = Utf16Units(text_, first, size_);
+    pos_ = first + ByteOfUtf16Unit(text_ + first, size_ - first, ahead) + qMax<qsizetype>(0, ahead - inText);
     level_ = bookmark.value(QStringLiteral("level")).toLongLong();
 }
 
@@ -713,15 +840,16 @@ bool KLXmlDecoder::skipToTag(const QString& name) {
     if (pos_ >= length_) {
         return false;
     }
-    const QString opening = QStringLiteral("<%1>").arg(name);
-    const qsizetype found = find(opening, pos_ + 1);
+    const QByteArray opening = "<" + name.toUtf8() + ">";
+    const qsizetype found = find(opening.constData(), pos_ + 1);
     if (found < 0) {
         return false;
     }
     pos_ = found + opening.size();
     level_ = 2;
     setTagName(name);
-    key_ = keyOfName(name, HashName(name));
+    key_ = keyOfName(ownTagBytes_.constData(), ownTagBytes_.size(),
+                     HashName(ownTagBytes_.constData(), ownTagBytes_.size()));
     clearValue();
     endTag_ = false;
     attributes_.clear();
@@ -770,14 +898,14 @@ std::optional<QString> KLXmlDecoder::extractTag() {
     if (endTag_) {
         return std::nullopt;
     }
-    const QString closing = QStringLiteral("</%1>").arg(xmlTag());
-    const qsizetype found = find(closing, pos_);
+    const QByteArray closing = "</" + *tagBytes_ + ">";
+    const qsizetype found = find(closing.constData(), pos_);
     if (found < 0) {
         return std::nullopt;
     }
     pos_ = found + closing.size();
     --level_;
-    return xml().sliced(tagStartIndex_, pos_ - tagStartIndex_).toString();
+    return QString::fromUtf8(text_ + tagStartIndex_, pos_ - tagStartIndex_);
 }
 
 void KLXmlDecoder::coalesceMixedContent() {

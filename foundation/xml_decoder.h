@@ -24,6 +24,10 @@
 // It reads the subset of XML the program's formats use: one leading
 // declaration, elements with quoted attributes, empty-element tags, text with
 // character and entity references, CDATA sections and comments.
+//
+// The text is read as UTF-8 bytes, straight from the file: only the texts a
+// reader asks for become strings. Positions in errors and bookmarks count
+// UTF-16 units, as the text's string would.
 class KLXmlDecoder {
   public:
     // Null when nothing is left after leading white space, comments and
@@ -56,8 +60,8 @@ class KLXmlDecoder {
     const QString& xmlTag() const { return *tagName_; }
     // The element's text with references decoded; none when it has no text.
     std::optional<QString> value() const;
-    // The same without a copy (empty when there is none), for parsing in
-    // place; valid until the next step.
+    // The same for parsing in place (empty when there is none); valid until
+    // the next step.
     QStringView valueView() const;
     bool hasValue() const { return hasValue_; }
     bool startTag() const { return startTag_; }
@@ -75,8 +79,15 @@ class KLXmlDecoder {
     void setAllowNumericTags(bool allow) { allowNumericTags_ = allow; }
     bool allowSpaceInAttr() const { return allowSpaceInAttr_; }
     void setAllowSpaceInAttr(bool allow) { allowSpaceInAttr_ = allow; }
-    // The text being read, from its first tag on.
-    QStringView xml() const { return QStringView(text_, size_); }
+    // The text being read, from its first tag on; while releasing, from the
+    // first character not given back.
+    QString xml() const;
+    // For one pass over a large file: the memory of the text already read
+    // goes back to the system as reading goes on, so that a reader building
+    // its model from the file never holds the whole file and the model at
+    // once. Positions before the current step cannot be read again; skipTag
+    // ends the releasing.
+    void setReleasesReadText(bool release) { releasesReadText_ = release; }
 
     // Lenient integer readings of the value (0 when there is none).
     int64_t integerValue() const;
@@ -121,6 +132,7 @@ class KLXmlDecoder {
     enum class Between { Tag, Text, Bad };
     struct NameSlot {
         QString name;
+        QByteArray bytes;
         uint32_t hash = 0;
         int32_t key = 0;
         uint64_t epoch = 0;
@@ -131,10 +143,16 @@ class KLXmlDecoder {
         NameSlot* next[2] = {nullptr, nullptr};
     };
 
-    KLXmlDecoder(QString source, qsizetype start);
+    // Reads the UTF-8 text from start, skipping up to boms byte-order marks.
+    static std::unique_ptr<KLXmlDecoder> createWithUtf8(QByteArray utf8, int boms);
+    KLXmlDecoder(QByteArray source, qsizetype start);
 
-    char16_t at(qsizetype i) const { return i < size_ ? text_[i] : char16_t(0); }
-    qsizetype find(QStringView needle, qsizetype from) const;
+    char at(qsizetype i) const { return i < size_ ? text_[i] : char(0); }
+    qsizetype find(const char* needle, qsizetype from) const;
+    qsizetype unitsBefore(qsizetype position) const;
+    void releaseReadText();
+    // The first character start at or after the text given back.
+    qsizetype firstKept() const;
     bool fail(qsizetype position);
     bool failCdata(qsizetype position);
 
@@ -148,17 +166,18 @@ class KLXmlDecoder {
     void appendText(qsizetype start, qsizetype length, bool decode);
     void clearValue();
     void resetStep();
+    QString textOf(qsizetype start, qsizetype length) const;
 
     void setTagName(const QString& name);
     const KLXmlKeyTable* activeTable() const;
     void refreshNames();
-    NameSlot* findName(QStringView name, uint32_t hash);
+    NameSlot* findName(const char* name, qsizetype size, uint32_t hash);
     NameSlot* predictName(qsizetype nameStart) const;
     int32_t keyOfSlot(NameSlot& slot) const;
-    int32_t keyOfName(QStringView name, uint32_t hash);
+    int32_t keyOfName(const char* name, qsizetype size, uint32_t hash);
 
-    QString source_;
-    const char16_t* text_;
+    QByteArray source_;
+    const char* text_;
     qsizetype size_;
     qsizetype length_;
     qsizetype pos_ = 0;
@@ -166,15 +185,26 @@ class KLXmlDecoder {
     int64_t level_ = 0;
     std::optional<QString> error_;
     const QString* tagName_ = &ownTagName_;
+    const QByteArray* tagBytes_ = &ownTagBytes_;
     QString ownTagName_;
+    QByteArray ownTagBytes_;
     int32_t key_ = 0;
     QHash<QString, QString> attributes_;
     std::optional<QStringList> orderedAttributes_;
     bool hasValue_ = false;
+    // The value is in valueStore_ (decoded references, joined pieces), not
+    // in the text.
     bool valueOwned_ = false;
     qsizetype valueStart_ = 0;
     qsizetype valueLength_ = 0;
     QString valueStore_;
+    // The value in the text as UTF-16, made when a reader asks for a view:
+    // short ASCII values (dates, times, names of types) in the fixed buffer.
+    static constexpr qsizetype kShortValue = 48;
+    mutable char16_t shortValue_[kShortValue];
+    mutable QString valueText_;
+    mutable QStringView valueTextView_;
+    mutable bool valueTextMade_ = false;
     bool startTag_ = false;
     bool endTag_ = false;
     bool haveRoot_ = false;
@@ -183,6 +213,11 @@ class KLXmlDecoder {
     bool allowNumericTags_ = false;
     bool allowSpaceInAttr_ = false;
     bool started_ = false;
+    bool releasesReadText_ = false;
+    // The text before this position has been given back; its UTF-16 units,
+    // which error offsets count.
+    qsizetype released_ = 0;
+    qsizetype releasedUnits_ = 0;
     KLXmlKeyTablePtr keyDecoder_;
 
     // Names met so far with their keys, so a step allocates nothing. The

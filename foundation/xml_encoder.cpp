@@ -134,6 +134,12 @@ void KLXmlEncoder::addTag(const QString& name, const std::optional<QString>& str
     writeTag(name, &value, true);
 }
 
+void KLXmlEncoder::addTextTag(const QString& name, QStringView text) {
+    if (!name.isNull()) {
+        writeTag(name, &text, true);
+    }
+}
+
 void KLXmlEncoder::addTag(const QString& name, int64_t number) {
     writeNumberTag(name, Low32Bits(number));
 }

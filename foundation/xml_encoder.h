@@ -33,6 +33,8 @@ class KLXmlEncoder {
     // A whole element on one line; an empty string gives an empty-element tag,
     // a missing string (or a null name) writes nothing.
     void addTag(const QString& name, const std::optional<QString>& string);
+    // The same for a text that is no string of its own.
+    void addTextTag(const QString& name, QStringView text);
     // The element's text is the number's low 32 bits as a signed decimal.
     void addTag(const QString& name, int64_t number);
     // The element's text is the whole 64-bit number.

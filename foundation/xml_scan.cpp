@@ -40,13 +40,53 @@ uint8_t FlagsOfWide(char16_t c) {
     return FlagsOfClass(TypeOfChar(c));
 }
 
-bool IsAllSpace(QStringView text) {
-    for (const QChar c : text) {
-        if (!IsSpace(c.unicode())) {
-            return false;
-        }
+uint8_t FlagsOfSequence(const char* text, qsizetype size, int* length) {
+    const uint8_t lead = uint8_t(text[0]);
+    const int bytes = int(qMin<qsizetype>(Utf8Length(lead), size));
+    *length = bytes;
+    if (bytes == 4 || bytes == 1) {
+        return 0;
     }
-    return true;
+    const char32_t c = bytes == 2 ? (char32_t(lead & 0x1F) << 6) | (uint8_t(text[1]) & 0x3F)
+                                  : (char32_t(lead & 0x0F) << 12) | (char32_t(uint8_t(text[1]) & 0x3F) << 6) |
+                                        (uint8_t(text[2]) & 0x3F);
+    return FlagsOf(char16_t(c));
+}
+
+qsizetype Utf16Units(const char* text, qsizetype from, qsizetype to) {
+    qsizetype units = 0;
+    qsizetype i = from;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: every byte but a continuation byte starts a
+    // unit, and a four-byte lead starts two.
+    for (; i + 16 <= to; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i continuation = _mm_cmplt_epi8(chunk, _mm_set1_epi8(char(0xC0)));
+        const __m128i fourByteLead = _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8(char(0xEF))),
+                                                   _mm_cmplt_epi8(chunk, _mm_setzero_si128()));
+        units += 16 - __builtin_popcount(unsigned(_mm_movemask_epi8(continuation))) +
+                 __builtin_popcount(unsigned(_mm_movemask_epi8(fourByteLead)));
+    }
+#endif
+    for (; i < to; ++i) {
+        const uint8_t byte = uint8_t(text[i]);
+        units += (byte & 0xC0) != 0x80 ? (byte >= 0xF0 ? 2 : 1) : 0;
+    }
+    return units;
+}
+
+qsizetype ByteOfUtf16Unit(const char* text, qsizetype size, qsizetype units) {
+    qsizetype i = 0;
+    for (qsizetype seen = 0; i < size && seen < units;) {
+        const int length = Utf8Length(uint8_t(text[i]));
+        seen += length == 4 ? 2 : 1;
+        i += length;
+    }
+    return qMin(i, size);
+}
+
+bool IsAllSpace(const char* text, qsizetype size) {
+    return SkipSpace(text, 0, size) >= size;
 }
 
 }  // namespace xml_scan

@@ -122,6 +122,10 @@ bool PRDocument::loadNativeFile(const QString& path) {
     register_xml::InstallPennyrollDecoder();
     KLError error;
     std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::createWithFile(path, &error);
+    // The rows are built in one pass: the file need not stay in memory beside them.
+    if (decoder) {
+        decoder->setReleasesReadText(true);
+    }
     QString format;
     const FileState previous = state_;
     bool loaded = loadFromXml(decoder.get(), &format);

@@ -6,6 +6,7 @@
 #include "register/model/transaction.h"
 
 #include <algorithm>
+#include <iterator>
 
 using register_xml::AddFlag;
 using register_xml::AddNumber;
@@ -32,6 +33,22 @@ ClearState ClampedClearState(int64_t value) {
     return ClearState(std::clamp<int64_t>(value, kNotCleared, kReconciled));
 }
 
+// Written in place: a register writes two times for each row.
+void AddTime(KLXmlEncoder& encoder, RegisterKey key, uint64_t time) {
+    char16_t text[kTimeTextRoom];
+    encoder.addTextTag(Name(key), QStringView(text, WriteTimeForFile(text, double(time))));
+}
+
+void AddUnsigned(KLXmlEncoder& encoder, RegisterKey key, uint64_t number) {
+    char16_t text[24];
+    char16_t* end = text + std::size(text);
+    do {
+        *--end = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    encoder.addTextTag(Name(key), QStringView(end, text + std::size(text)));
+}
+
 }  // namespace
 
 void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* saveInfo) const {
@@ -40,14 +57,14 @@ void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* sav
     }
     encoder.openTag(Name(kKeyTrans));
     encoder.addTag(Name(kKeyDate), FormatRawDayIndex(date_));
-    encoder.addTag(Name(kKeyEntry), FormatTimeForFile(double(entryTime_)));
-    encoder.addTag(Name(kKeyChange), FormatTimeForFile(double(modificationTime_)));
+    AddTime(encoder, kKeyEntry, entryTime_);
+    AddTime(encoder, kKeyChange, modificationTime_);
     AddNumber(encoder, kKeyAmount, amount_);
     if (type_ >= 0 && type_ < kTypeCount && g_typeNames[type_]) {
         encoder.addTag(Name(kKeyType), *g_typeNames[type_]);
     }
     if (type_ == kTypeCheck) {
-        encoder.addTag(Name(kKeyCheck), QString::number(checkNumber_));
+        AddUnsigned(encoder, kKeyCheck, checkNumber_);
     }
     if (clearState_ != kNotCleared) {
         AddNumber(encoder, kKeyClear, clearState_);

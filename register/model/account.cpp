@@ -9,6 +9,8 @@ Money CountedAmount(const PRTransaction& transaction) {
     return transaction.voided() ? 0 : transaction.amount();
 }
 
+constexpr qsizetype kPrefetchAhead = 16;
+
 bool IsRealDate(DayIndex date) {
     return date < -9999 || date > 9999;
 }
@@ -19,6 +21,10 @@ void PRAccount::setBalancesInTransactions(const PRTransactionList& rows,
                                           QSet<int64_t>* changedIndexes) const {
     Money running = balance_;
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        // The rows lie scattered in memory once the list was sorted otherwise.
+        if (i >= kPrefetchAhead) {
+            __builtin_prefetch(rows[i - kPrefetchAhead].get(), 1);
+        }
         PRTransaction& row = *rows[i];
         if (row.balance() != running) {
             row.setBalance(running);

@@ -1,5 +1,6 @@
 #include "register/model/find_criteria.h"
 
+#include "register/model/text_storage_map.h"
 #include "register/model/transaction.h"
 
 namespace {
@@ -48,10 +49,54 @@ bool PRFindCriteria::string(const QString& pattern, const std::optional<QString>
     return text && text->contains(pattern, Qt::CaseInsensitive);
 }
 
+// The search of one pattern in the texts of rows; over a whole list it
+// answers again for a text it has seen.
+class PRFindCriteria::TextTest {
+  public:
+    TextTest(const std::optional<QString>& pattern, bool remember) : pattern_(pattern), remember_(remember) {}
+
+    bool found(const std::optional<QString>& text) {
+        if (!text || !remember_) {
+            return string(*pattern_, text);
+        }
+        if (const int32_t* known = results_.find(*text)) {
+            return *known != 0;
+        }
+        const bool found = string(*pattern_, text);
+        results_.insert(*text, found ? 1 : 0);
+        return found;
+    }
+
+  private:
+    const std::optional<QString>& pattern_;
+    bool remember_;
+    TextStorageMap results_;
+};
+
 bool PRFindCriteria::matchesTransaction(const PRTransaction& transaction, const PRDocument*,
                                         bool textOnly) const {
+    TextTest names(description_, false);
+    TextTest memos(memo_, false);
+    return matches(transaction, textOnly, names, memos);
+}
+
+PRTransactionList PRFindCriteria::matchingTransactions(const PRTransactionList& rows, const PRDocument*,
+                                                       bool textOnly) const {
+    TextTest names(description_, true);
+    TextTest memos(memo_, true);
+    PRTransactionList found;
+    for (const PRTransactionRef& row : rows) {
+        if (matches(*row, textOnly, names, memos)) {
+            found.append(row);
+        }
+    }
+    return found;
+}
+
+bool PRFindCriteria::matches(const PRTransaction& transaction, bool textOnly, TextTest& names,
+                             TextTest& memos) const {
     if (description_ && !description_->isEmpty()) {
-        const bool found = string(*description_, transaction.name());
+        const bool found = names.found(transaction.name());
         if (found && textOnly) {
             return true;
         }
@@ -60,7 +105,7 @@ bool PRFindCriteria::matchesTransaction(const PRTransaction& transaction, const 
         }
     }
     if (memo_ && !memo_->isEmpty()) {
-        if (!string(*memo_, transaction.memo())) {
+        if (!memos.found(transaction.memo())) {
             return false;
         }
         if (textOnly) {

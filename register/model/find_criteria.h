@@ -4,13 +4,16 @@
 #include "register/model/money_text.h"
 #include "register/model/register_types.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class PRDocument;
 class PRTransaction;
+using PRTransactionList = QList<std::shared_ptr<PRTransaction>>;
 
 // What the user asks the register to find. One instance serves the whole
 // application, so the find dialog shows the last criteria again.
@@ -29,6 +32,10 @@ class PRFindCriteria {
     // description in the name or the memo text in the memo.
     bool matchesTransaction(const PRTransaction& transaction, const PRDocument* document,
                             bool textOnly) const;
+    // The rows that match, in their order. Each text shared by many rows
+    // is searched once.
+    PRTransactionList matchingTransactions(const PRTransactionList& rows, const PRDocument* document,
+                                           bool textOnly) const;
     // The pattern occurs in the text, ignoring case; NO without a text.
     static bool string(const QString& pattern, const std::optional<QString>& text);
 
@@ -69,6 +76,8 @@ class PRFindCriteria {
     PRFindCriteria() { reset(); }
 
   private:
+    class TextTest;
+    bool matches(const PRTransaction& transaction, bool textOnly, TextTest& names, TextTest& memos) const;
     bool matchesDate(const PRTransaction& transaction) const;
     bool matchesAmount(const PRTransaction& transaction) const;
     bool matchesMarks(const PRTransaction& transaction) const;

@@ -23,7 +23,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 DayIndex g_newTransactionDate = 0;
 
@@ -504,14 +506,17 @@ void PRWindowController::sortTablePreservingSelection(const PRTransactionList& t
         SelectAndCenter(transactionTable_, 0);
         return;
     }
-    QSet<const PRTransaction*> wanted;
+    // Sorted addresses: the shown list is long, the selection mostly short.
+    std::vector<const PRTransaction*> wanted;
     for (const PRTransactionRef& transaction : transactions) {
-        wanted.insert(transaction.get());
+        wanted.push_back(transaction.get());
     }
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     QList<int64_t> rows;
     const PRTransactionList& shown = doc->displayTrans();
-    for (qsizetype row = 0; row < shown.size() && rows.size() < wanted.size(); ++row) {
-        if (wanted.contains(shown[row].get())) {
+    for (qsizetype row = 0; row < shown.size() && size_t(rows.size()) < wanted.size(); ++row) {
+        if (std::binary_search(wanted.begin(), wanted.end(), shown[row].get())) {
             rows.append(row);
         }
     }

@@ -348,12 +348,7 @@ bool PRWindowController::findTransactions(bool textOnly) {
     const PRFindCriteria& criteria = PRFindCriteria::sharedInstance();
     const PRTransactionList& source =
         criteria.searchCurrentOnly() ? doc->displayTrans() : doc->currentAccount().transactions();
-    PRTransactionList found;
-    for (const PRTransactionRef& transaction : source) {
-        if (criteria.matchesTransaction(*transaction, doc, textOnly)) {
-            found.append(transaction);
-        }
-    }
+    PRTransactionList found = criteria.matchingTransactions(source, doc, textOnly);
     if (found.isEmpty()) {
         QApplication::beep();
         return false;

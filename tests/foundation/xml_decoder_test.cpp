@@ -133,6 +133,27 @@ TEST_F(XmlDecoderTest, StepsThroughARegisterText) {
     EXPECT_FALSE(decoder->getNextTag());
 }
 
+TEST_F(XmlDecoderTest, ReadsNamesAndTextsBeyondAscii) {
+    auto decoder = Decoder(
+        u"<r>\u00A0<\u00E9t\u00E9 n\u00E4me=\"\u20AC\">Caf\u00E9 \U0001F37A &amp; \u00E9</\u00E9t\u00E9>"
+        u"\u2028</r>\u00E9"_qs);
+    ASSERT_TRUE(decoder);
+    ASSERT_TRUE(decoder->getNextTag());
+    EXPECT_EQ(decoder->value(), u"\u00A0"_qs);
+    ASSERT_TRUE(decoder->getNextTag());
+    EXPECT_EQ(decoder->xmlTag(), u"\u00E9t\u00E9"_qs);
+    EXPECT_TRUE(decoder->endTag());
+    EXPECT_EQ(decoder->stringAttributeForTag(u"n\u00E4me"_qs), u"\u20AC"_qs);
+    EXPECT_EQ(decoder->value(), u"Caf\u00E9 \U0001F37A & \u00E9"_qs);
+    EXPECT_EQ(decoder->valueView(), u"Caf\u00E9 \U0001F37A & \u00E9"_qs);
+    ASSERT_TRUE(decoder->getNextTag());
+    EXPECT_EQ(decoder->xmlTag(), u"r"_qs);
+    EXPECT_EQ(decoder->level(), 0);
+    // The last character is never read as the start of anything.
+    EXPECT_FALSE(decoder->getNextTag());
+    EXPECT_FALSE(decoder->error().has_value());
+}
+
 TEST_F(XmlDecoderTest, ReadsNumbersOverTheirFullWidth) {
     auto decoder = Decoder(u"<r><amount>-2200000123456</amount><amount>12x</amount><amount/></r>"_qs);
     ASSERT_TRUE(decoder);
@@ -162,6 +183,9 @@ TEST_F(XmlDecoderTest, SyntaxErrorsStopReadingWithTheFirstError) {
         {u"<a><![CDATA[never closed</a>\n"_qs, u"malformed CDATA at offset 0x2a"_qs},
         {u"<a>text that never ends"_qs, u"this is not a valid XML file (offset 0x3e)"_qs},
         {u"<a/>\n<!-- open comment after the root\n"_qs, u"this is not a valid XML file (offset 0x2c)"_qs},
+        // Offsets count UTF-16 units: two for a character beyond U+FFFF.
+        {u"<p>\u00E9\U0001F37A<b/>c</p>"_qs, u"this is not a valid XML file (offset 0x31)"_qs},
+        {u"<p>\u20AC</p\u00A0>\n"_qs, u"this is not a valid XML file (offset 0x2f)"_qs},
     };
     for (const auto& c : cases) {
         auto decoder = Decoder(c.body);
@@ -497,6 +521,27 @@ TEST_F(XmlDecoderTest, DamagedTextsStopCleanly) {
                 decoder->value();
             }
         }
+    }
+}
+
+// A text of many megabytes read while giving its memory back steps exactly as
+// one read whole, and a fault near its end is reported at the same offset.
+TEST_F(XmlDecoderTest, ReleasingTheReadTextChangesNoStep) {
+    QString body = u"<pennyroll>\n"_qs;
+    for (int i = 0; i < 60000; ++i) {
+        body +=
+            u"\t<trans>\n\t\t<amount>%1</amount>\n\t\t<memo>Caf\u00E9 \U0001F37A &amp; %2</memo>\n"
+            u"\t\t<type a=\"\u20AC\"/>\n\t</trans>\n"_qs.arg(i)
+                .arg(i % 7);
+    }
+    for (const QString& ending : {u"</pennyroll>\n"_qs, u"<bad x=1/>\n</pennyroll>\n"_qs}) {
+        auto whole = Decoder(body + ending);
+        auto released = Decoder(body + ending);
+        ASSERT_TRUE(whole && released);
+        released->setReleasesReadText(true);
+        EXPECT_EQ(AllSteps(*released), AllSteps(*whole));
+        EXPECT_EQ(released->error(), whole->error());
+        EXPECT_EQ(released->level(), whole->level());
     }
 }
 

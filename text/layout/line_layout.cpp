@@ -69,7 +69,7 @@ bool InitFormatLine(DocRecord* doc, PaneRecord* pane, FormatLineContext* context
     std::memset(static_cast<void*>(context), 0, sizeof *context);
     context->doc = doc;
     context->pane = pane;
-    context->flags = flags | (pane && pane->displayMode < 2 ? kDraftMode : 0);
+    context->flags = flags | (pane && pane->displayMode < 2 ? uint32_t(kDraftMode) : 0u);
     runs->reserve(10);
     context->runs = runs;
     return true;

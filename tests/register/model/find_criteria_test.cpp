@@ -54,6 +54,36 @@ TEST(FindCriteria, TextMatchesInBothModes) {
     EXPECT_FALSE(criteria.matchesTransaction(*memoOnly, nullptr, false));
 }
 
+// A list is searched once per shared text; the answer must still be the
+// one each row gives on its own.
+TEST(FindCriteria, AListGivesTheRowsThatMatchOneByOne) {
+    PRFindCriteria criteria;
+    criteria.setDescription(QStringLiteral("rent"));
+    criteria.setMemo(QStringLiteral("rent"));
+    const QString shared = QStringLiteral("Monthly Rent");
+    const QString other = QStringLiteral("Groceries");
+    PRTransactionList rows;
+    for (int i = 0; i < 12; ++i) {
+        PRTransactionRef row = MakeRow(-100 * (i + 1), 20240301 + i % 28);
+        row->setName(i % 3 == 0 ? shared : i % 3 == 1 ? other : QString(other.data(), other.size()));
+        if (i % 4 == 1) {
+            // Storage of its own, as a text typed into one row.
+            row->setMemo(QStringLiteral("RENT in advance"));
+        }
+        rows.append(row);
+    }
+    for (bool textOnly : {true, false}) {
+        PRTransactionList expected;
+        for (const PRTransactionRef& row : rows) {
+            if (criteria.matchesTransaction(*row, nullptr, textOnly)) {
+                expected.append(row);
+            }
+        }
+        EXPECT_EQ(criteria.matchingTransactions(rows, nullptr, textOnly), expected) << textOnly;
+        EXPECT_EQ(expected.size(), textOnly ? 6 : 1) << textOnly;
+    }
+}
+
 TEST(FindCriteria, DateRanges) {
     PRFindCriteria criteria;
     criteria.setFirstDate(20240301);

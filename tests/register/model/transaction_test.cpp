@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 namespace {
@@ -337,7 +338,8 @@ TEST_F(TransactionTest, SortingAListGivesTheOrderOfCompare) {
         }
         row->setMemo(names[random() % 10] ? std::optional<QString>(QString::fromUtf8(names[random() % 8]))
                                           : std::nullopt);
-        row->setCheckNumber(random() % 3);
+        // Numbers past the signed range count as negative ones.
+        row->setCheckNumber(random() % 5 == 0 ? ~uint64_t(random() % 2) : random() % 3);
         row->setEntryTime(random() % 5);
         row->setModificationTime(random() % 5);
         row->setClearState(ClearState(random() % 3));
@@ -347,17 +349,36 @@ TEST_F(TransactionTest, SortingAListGivesTheOrderOfCompare) {
         }
         rows.append(row);
     }
-    for (RegisterColumn column = 0; column <= kColumnCount; ++column) {
-        for (bool ascending : {true, false}) {
-            for (bool withEntry : {false, true}) {
-                const TransactionOrder order{column, ascending, withEntry};
-                PRTransactionList expected = rows;
-                std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
-                    return a->compare(*b, order) == KLOrdering::Ascending;
-                });
-                PRTransactionList sorted = rows;
-                SortTransactionList(sorted, order);
-                ASSERT_EQ(sorted, expected) << column << ascending << withEntry;
+    // Then with ties up to the amounts, with amounts over the whole range,
+    // and with a row of a type outside the table.
+    for (int pass = 0; pass < 4; ++pass) {
+        if (pass == 1) {
+            for (qsizetype i = 0; i < rows.size(); i += 2) {
+                rows[i]->setDate(20240301);
+                rows[i]->setName(QStringLiteral("Acme"));
+            }
+        }
+        if (pass == 2) {
+            for (qsizetype i = 0; i < rows.size(); i += 9) {
+                rows[i]->setAmount(i % 2 ? std::numeric_limits<Money>::min()
+                                         : std::numeric_limits<Money>::max());
+            }
+        }
+        if (pass == 3) {
+            rows.front()->setType(kTypeCount + 2);
+        }
+        for (RegisterColumn column = 0; column <= kColumnCount; ++column) {
+            for (bool ascending : {true, false}) {
+                for (bool withEntry : {false, true}) {
+                    const TransactionOrder order{column, ascending, withEntry};
+                    PRTransactionList expected = rows;
+                    std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+                        return a->compare(*b, order) == KLOrdering::Ascending;
+                    });
+                    PRTransactionList sorted = rows;
+                    SortTransactionList(sorted, order);
+                    ASSERT_EQ(sorted, expected) << column << ascending << withEntry << pass;
+                }
             }
         }
     }
