@@ -57,10 +57,6 @@ bool ShouldDrawDivider(const FormatLineContext& c, int32_t cp, const KnotEntry& 
     return true;
 }
 
-void DrawText(QPainter& painter, const AttributedText& text, QPointF topLeft) {
-    text.drawAtPoint(painter, topLeft, false);
-}
-
 void AddLine(QPainterPath& path, double x0, double x1, double y) {
     path.moveTo(x0, y);
     path.lineTo(x1, y);
@@ -138,7 +134,7 @@ void DrawDividerOrnament(uint32_t style, const QRectF& box, const QColor& color,
             const QSizeF size = star.size();
             const double y = box.y() + (box.height() - size.height()) / 2;
             for (const double x : {cx - s, cx, cx + s}) {
-                DrawText(*painter, star, {x - size.width() / 2, y});
+                star.drawAtPoint(*painter, {x - size.width() / 2, y}, false);
             }
             return;
         }
@@ -173,7 +169,8 @@ void DrawDividerOrnament(uint32_t style, const QRectF& box, const QColor& color,
             const AttributedText end =
                 attributedStringFromString(QStringLiteral("The End"), font, kAlignmentLeft, color);
             const QSizeF size = end.size();
-            DrawText(*painter, end, {cx - size.width() / 2, box.y() + (box.height() - size.height()) / 2});
+            end.drawAtPoint(*painter, {cx - size.width() / 2, box.y() + (box.height() - size.height()) / 2},
+                            false);
             AddSideLines(path, false, box.width(),
                          QRectF(cx - size.width() / 2, box.y(), size.width(), box.height()));
             fill = false;
