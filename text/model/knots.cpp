@@ -670,7 +670,7 @@ bool NextEditRange(DocRange* range, DocRange* piece, PaneRecord* pane, int32_t m
         return true;
     }
     if (mode != 3) {
-        return false;  // the editing modes belong to range replacement
+        return NextEditPiece(range, piece, pane, mode);
     }
     DocRange paneRange;
     GetPaneRange(doc, pane ? pane : CurrentPane(doc), &paneRange);

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+class KLArrayCP;
 struct DocRecord;
+struct PropsRecord;
 struct PaneRecord;
 
 // Look-ups of knots by position, their visibility in a pane and the walk of
@@ -47,6 +49,41 @@ int32_t FirstVisibleCpInPara(DocRecord* doc, PaneRecord* pane, int32_t cp);
 
 // Walks a range in pieces: the piece starts at the range start, which
 // advances. Modes 3 (visible text) and 6 (whole knots); the editing modes
-// come with range replacement. False when no piece was produced.
+// 0, 1, 2, 4, 5 and 7 give pieces that hold whole knots or none of a knot's
+// marks, so that replacing them keeps the knots well nested. False when no
+// piece was produced.
 bool NextEditRange(DocRange* range, DocRange* piece, PaneRecord* pane, int32_t mode,
                    uint32_t* outValue = nullptr);
+
+// The editing modes of NextEditRange.
+bool NextEditPiece(DocRange* range, DocRange* piece, PaneRecord* pane, int32_t mode);
+// Pulls the end of an editing piece back by one when it would remove a
+// paragraph mark that must stay (before kink k of the knot, or the final
+// one); limit is the source range of a copy (mode 7) or null.
+void ProtectParaMark(DocRange* piece, const DocRange* range, PaneRecord* pane, const KnotRecord* knot,
+                     uint32_t k, int32_t mode, const DocRange* limit);
+
+// The values of one kink's entry.
+struct KnotValues {
+    uint32_t value;
+    uint32_t value2;
+    uint16_t shortValue1;
+    uint16_t shortValue2;
+};
+
+// Inserts a knot of the type: mode 0 at the range's start (its text deleted
+// first, the point moved out of knots that cannot hold the new one), mode 1
+// around the range (it becomes the first part), mode 2 with the range as the
+// second part. kinks 0 takes the type's default. The first propsCount kinks
+// get the records (kind 255: none), kink i the values i (zeros past
+// valuesCount). False, with the marks removed again, on failure.
+bool InsertKnotCore(DocRange* range, uint32_t type, uint32_t kinks, uint32_t propsCount, PropsRecord* props,
+                    uint32_t valuesCount, const KnotValues* values, int32_t mode);
+// Removes the knot's marks; the text between them stays.
+void DeleteKnot(KnotRecord* knot);
+// The begin-position index of the knot type (bookmarks, chapters, lists,
+// tables); null for other types.
+KLArrayCP* KnotIndexOf(DocRecord* doc, uint32_t knotType);
+// Raises by one every bookmark guid entry naming bookmark index fromIndex
+// or later (clash entries in their marked form too).
+void RaiseBookmarkReferences(DocRecord* doc, int32_t fromIndex);

@@ -4,6 +4,8 @@ namespace {
 
 thread_local LiveRangeSlot t_slots[kLiveRangeSlots] = {};
 
+}  // namespace
+
 bool RegisterLiveRange(DocRange* range, uint32_t flags) {
     for (LiveRangeSlot& slot : t_slots) {
         if (!slot.range) {
@@ -23,8 +25,6 @@ void UnregisterLiveRange(DocRange* range) {
         }
     }
 }
-
-}  // namespace
 
 LiveRangeSlot* LiveRangeSlots() {
     return t_slots;

@@ -15,12 +15,19 @@ struct LiveRangeSlot {
 };
 
 inline constexpr int kLiveRangeSlots = 8;
+inline constexpr uint32_t kLiveRangeClearedByEdits = 2;
 inline constexpr uint32_t kLiveRangeBeingEdited = 4;
+inline constexpr uint32_t kLiveRangeStaysCollapsed = 8;
 
 static_assert(sizeof(LiveRangeSlot) == 16);
 
 // The calling thread's 8 slots (128 bytes).
 LiveRangeSlot* LiveRangeSlots();
+
+// Registration for a range that outlives one scope (the deferred display's
+// accumulated range); false when every slot is taken.
+bool RegisterLiveRange(DocRange* range, uint32_t flags);
+void UnregisterLiveRange(DocRange* range);
 
 // Registers a range for the guard's lifetime: registration and removal are
 // always paired in one scope.

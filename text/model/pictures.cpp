@@ -6,9 +6,22 @@
 #include "shell/images/image_focus.h"
 #include "shell/images/kl_image.h"
 #include "shell/images/named_images.h"
+#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/knots.h"
+#include "text/model/properties.h"
+#include "text/model/range_replacement.h"
+#include "text/view/selection_core.h"
 
 #include <QFileInfo>
+
+namespace {
+
+constexpr uint32_t kFullVerticalAlign = 3;  // "vafull"
+constexpr uint16_t kPlainZoom = 1000;
+constexpr uint16_t kFitZoom = 16383;
+
+}  // namespace
 
 uint32_t StorePicture(DocRecord* doc, KLImage* image, const std::optional<QString>& name) {
     PictureEntry entry;
@@ -51,4 +64,34 @@ void DrawPicture(QPainter& painter, const KLImage* image, const QRectF& rect, do
     painter.save();
     image->draw(painter, rect, QPainter::CompositionMode_SourceOver, opacity);
     painter.restore();
+}
+
+bool InsertPictureWithIndex(DocRecord* doc, uint32_t pictureIndex) {
+    KnotValues values{pictureIndex, kFullVerticalAlign, g_lumovexConfig.bytes[1] ? kPlainZoom : kFitZoom, 0};
+    CharProps selectionProps;
+    FetchCharPropsFromSelection(doc, &selectionProps);
+    PaneRecord* pane = CurrentPane(doc);
+    if (pane->selection.cellAnchor != kNoIndex) {
+        return false;  // a selection of table cells holds no picture
+    }
+    DocRange range{doc, pane->selection.start, pane->selection.end};
+    if (range.end == range.start + 1) {
+        KnotRecord selected;
+        FetchKnot(doc, range.start, &selected, kKnotPicture);
+        if (selected.entryIndex >= 0 && selected.range.start == range.start) {
+            // A picture replaced by another keeps its alignment, zoom and opacity.
+            values.value2 = selected.entry.value2;
+            values.shortValue1 = selected.entry.shortValue1;
+            values.shortValue2 = selected.entry.shortValue2;
+        }
+    }
+    if (!InsertKnotCore(&range, kKnotPicture, 0, 0, nullptr, 1, &values, 0)) {
+        return false;
+    }
+    PropsRecord props = EmptyPropsRecord(kCharKind);
+    props.character = selectionProps;
+    DocRange mark{doc, range.start, range.start + 1};
+    ApplyPropsToRange(&mark, &props);
+    SelectCpsCore(doc, range.start + 1, range.start + 1);
+    return true;
 }

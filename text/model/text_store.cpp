@@ -9,6 +9,8 @@
 #include "text/model/knots.h"
 #include "text/model/live_ranges.h"
 #include "text/model/properties.h"
+#include "text/model/range_copy.h"
+#include "text/model/range_replacement.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,6 +67,7 @@ struct ExtractContext {
     QString text;
     int32_t nextTable;
     bool withAffixes;
+    bool stopped = false;  // a step gave up: the text is not whole
 };
 
 bool AppendExtract(DocRange* piece, PaneRecord* pane, KnotRecord* knot, void* context);
@@ -91,26 +94,48 @@ void AppendParagraphs(DocRange* piece, PaneRecord* pane, ExtractContext* context
     }
 }
 
-// A tabbed table comes out one line per row: each cell's text without its
-// paragraph mark, a tab between cells, the last cell's paragraph as it is.
-void AppendTabbedTable(DocRecord* doc, const DocRange& table, PaneRecord* pane, ExtractContext* context) {
-    int32_t cp = table.start + 1;
-    while (cp < table.end - 1) {
-        KnotRecord row;
-        FetchKnot(doc, cp, &row, kKnotRow);
-        if (row.entryIndex < 0 || row.range.end <= cp) {
-            return;
-        }
-        for (uint32_t cell = 0; cell + 1 < row.kinkCount; ++cell) {
-            const bool last = cell + 2 == row.kinkCount;
-            DocRange content{doc, row.kinkCps[cell] + 1, row.kinkCps[cell + 1] - (last ? 0 : 1)};
-            FetchVisibleText(&content, pane, AppendExtract, context);
-            if (!last) {
-                context->text.append(u'\t');
-            }
-        }
-        cp = row.range.end;
+// A tabbed table comes out one line per row: it is copied into a plain
+// document, each cell's paragraph mark but the row's last becomes a tab, the
+// row and table marks are removed and the copy's text is walked. False when
+// the copy cannot be made.
+bool AppendTabbedTable(const DocRange& table, ExtractContext* context) {
+    DocRange source = table;
+    DocRecord* copy = NewDocWithRangeCopy(&source, kPlainTextCopy);
+    if (!copy) {
+        return false;
     }
+    const int32_t begin = KnotLimitCp(copy, 0);
+    DocRange copied{copy, begin, std::max(begin, copy->userLength - 1)};
+    {
+        LiveRangeGuard guard(&copied);
+        const char16_t tab = u'\t';
+        for (int32_t cp = copied.start + 1; cp < copied.end;) {
+            KnotRecord row;
+            FetchKnot(copy, cp, &row, kKnotRow);
+            if (row.entryIndex < 0 || row.range.start != cp) {
+                break;
+            }
+            for (uint32_t k = 1; k + 1 < row.kinkCount; ++k) {
+                const int32_t mark = row.kinkCps[k] - 1;
+                const char16_t c = CharacterAt(copy, mark);
+                if (mark > row.kinkCps[k - 1] && (c == u'\n' || c == 0x0B || c == 0x0C)) {
+                    DocRange unit{copy, mark, mark + 1};
+                    ReplaceRangeSimple(&unit, nullptr, &tab, 1);
+                }
+            }
+            DeleteKnot(&row);
+            cp = std::max(row.range.end, cp + 1);
+        }
+        KnotRecord knot;
+        FetchKnot(copy, copied.start, &knot, kKnotTable);
+        DeleteKnot(&knot);
+    }
+    const int32_t outerNext = context->nextTable;
+    context->nextTable = copy->totalLength;
+    FetchVisibleText(&copied, nullptr, AppendExtract, context);
+    context->nextTable = outerNext;
+    DestroyDocument(copy);
+    return !context->stopped;
 }
 
 bool AppendExtract(DocRange* piece, PaneRecord* pane, KnotRecord* knot, void* contextPointer) {
@@ -121,10 +146,10 @@ bool AppendExtract(DocRange* piece, PaneRecord* pane, KnotRecord* knot, void* co
         if (CpIsWithinKnot(doc, piece->start, kKnotTable, &table)) {
             context->nextTable = NextTableBegin(doc, table.start);
             if (IsTabbedTable(&table)) {
-                const int32_t outerNext = context->nextTable;
-                context->nextTable = doc->totalLength;
-                AppendTabbedTable(doc, table, pane, context);
-                context->nextTable = outerNext;
+                if (!AppendTabbedTable(table, context)) {
+                    context->stopped = true;
+                    return false;
+                }
                 piece->end = table.end;
                 return true;
             }
@@ -282,6 +307,10 @@ std::optional<QString> ExtractPlainText(DocRange* range, bool withAffixes) {
     walk.start = std::clamp(walk.start, 0, doc->totalLength);
     walk.end = std::clamp(walk.end, walk.start, doc->totalLength);
     FetchVisibleText(&walk, nullptr, AppendExtract, &context);
+    if (context.stopped) {
+        LogString(QStringLiteral("The plain text of a range could not be extracted whole."));
+        return std::nullopt;
+    }
     if (context.text.isEmpty()) {
         return std::nullopt;
     }

@@ -158,3 +158,26 @@ TEST(Molecules, AStyleAtomPutsTheStylesRecordInPlace) {
     EXPECT_EQ(styled.character.underline, 0);
     EXPECT_EQ(styled.character.size, 72);
 }
+
+TEST(Molecules, AValueLongerThanAnAtomCanDescribeIsRefused) {
+    // The chapter's text boxes (80 bytes) do not fit the atom's 4-bit length.
+    MoleculePtr molecule(NewMolecule());
+    ASSERT_TRUE(molecule);
+    uint8_t boxes[80] = {1};
+    EXPECT_FALSE(AddAtomToMolecule(molecule.get(), kChapterKind, 34, boxes));
+    EXPECT_EQ(molecule->atomCount, 0u);
+    EXPECT_EQ(molecule->used, 0u);
+    PropsRecord a;
+    PropsRecord b;
+    SetBaseProperties(kChapterKind, &a);
+    SetBaseProperties(kChapterKind, &b);
+    a.chapter.textBoxes[5] = 7;
+    a.chapter.columns = 2;
+    MoleculePtr differences(MoleculeWithDifferences(a, b));
+    ASSERT_TRUE(differences);
+    EXPECT_EQ(differences->atomCount, 1u);  // the columns only
+    PropsRecord applied = b;
+    ApplyMoleculeToProps(nullptr, 0, &applied, differences.get());
+    EXPECT_EQ(applied.chapter.columns, 2);
+    EXPECT_EQ(applied.chapter.textBoxes[5], 0);
+}

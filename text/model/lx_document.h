@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QSizeF>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+class QObject;
+struct DocRecord;
+
+// The object through which the user interface holds a text-engine
+// document: it owns one record, carries the document's locks and state
+// flags, answers its sizes and announces its closing ("lxb.docClosing").
+// Editing hosts' undo, spelling and link-detection state is kept but never
+// started in this program.
+class LXDocument {
+  public:
+    // Null when the record cannot be made.
+    static std::unique_ptr<LXDocument> create();
+    ~LXDocument();
+    LXDocument(const LXDocument&) = delete;
+    LXDocument& operator=(const LXDocument&) = delete;
+
+    DocRecord* lumovexDoc() const { return lumovexDoc_; }
+
+    // Life cycle.
+    // For editing hosts: follows the application's activation.
+    void awake();
+    // Releases the panes, posts "lxb.docClosing" and stops observing.
+    void documentWillClose();
+
+    // Activation.
+    void setActive(bool active);
+    void activate();
+    void deactivate();
+    void selectionChanged() { undoDomain_ = 1; }
+    void documentDidChange() { everEdited_ = true; }
+
+    // Sizes.
+    int32_t userLength() const;
+    int32_t totalLength() const;
+    // Points.
+    QSizeF paperSize() const;
+    // Width (low half) and height (high half) in EMU, less the margins.
+    uint64_t pageSize() const;
+
+    // State.
+    bool isDirty() const;
+    bool isLocked() const { return locked_; }
+    void setLocked(bool locked) { locked_ = locked; }
+    bool isLoading() const { return loading_; }
+    void setLoading(bool loading) { loading_ = loading; }
+    bool blockChanges() const { return blockChanges_; }
+    void setBlockChanges(bool block) { blockChanges_ = block; }
+    bool blockSelection() const { return blockSelection_; }
+    void setBlockSelection(bool block) { blockSelection_ = block; }
+    bool backgroundChanges() const { return backgroundChanges_; }
+    void setBackgroundChanges(bool changes) { backgroundChanges_ = changes; }
+    bool suppressUndo() const { return suppressUndo_; }
+    void setSuppressUndo(bool suppress) { suppressUndo_ = suppress; }
+    bool everEdited() const { return everEdited_; }
+    bool isClosing() const { return closing_; }
+    uint32_t findSequenceID() const { return findSequenceID_; }
+    void setFindSequenceID(uint32_t id) { findSequenceID_ = id; }
+    int32_t linkCandidate() const { return linkCandidate_; }
+    int32_t linkInvalidation() const { return linkInvalidation_; }
+    int32_t spellCandidate() const { return spellCandidate_; }
+    int64_t spellerTag() const { return spellerTag_; }
+    void setSpellerTag(int64_t tag) { spellerTag_ = tag; }
+    const QStringList& localDictionary() const { return localDictionary_; }
+    void setLocalDictionary(const QStringList& words) { localDictionary_ = words; }
+    uint64_t changeLockCount() const { return changeLockCount_; }
+    int32_t undoDomain() const { return undoDomain_; }
+    uint64_t undoFrameIndex() const { return undoFrameIndex_; }
+    int32_t undoStartCp() const { return undoStartCp_; }
+    int32_t undoLimitCp() const { return undoLimitCp_; }
+
+    // Fixed answers of this program.
+    bool registerPrivatePictures() const { return false; }
+    bool shouldFindLinks() const { return false; }
+    bool shouldCheckSpelling() const { return false; }
+    bool shouldCorrectSpelling() const { return false; }
+    bool skipNotesWhenSpelling() const { return true; }
+    bool replaceFindAgain(bool, bool, bool) { return false; }
+    bool insertOrChangeLevel(int32_t, int32_t, bool) { return false; }
+
+  private:
+    explicit LXDocument(DocRecord* record);
+
+    DocRecord* lumovexDoc_;
+    int32_t colorApplication_ = 0;
+    uint32_t undoID_ = 0;
+    int32_t undoDomain_ = 1;
+    int32_t undoProperty_ = 0;
+    uint64_t undoFrameIndex_ = 0xFFFFFFFF;
+    int32_t undoStartCp_ = -1;
+    int32_t undoLimitCp_ = -1;
+    bool suppressUndo_ = false;
+    bool selectionBegun_ = false;
+    bool blockSelection_ = false;
+    bool blockChanges_ = false;
+    bool locked_ = false;
+    bool everEdited_ = false;
+    bool loading_ = true;
+    bool closing_ = false;
+    uint64_t changeLockCount_ = 0;
+    int64_t spellerTag_ = 0;
+    QStringList localDictionary_;
+    int32_t spellCandidate_ = 0;
+    int32_t linkCandidate_ = 0;
+    int32_t linkInvalidation_ = 0;
+    uint32_t findSequenceID_ = 0;
+    bool backgroundEnabled_ = false;
+    bool backgroundChanges_ = false;
+    std::unique_ptr<QObject> activation_;  // the application's activation signals, after awake
+};
