@@ -224,6 +224,16 @@ TEST(BorderPainter, DecorationsOnBetweenKindsAreDrawnAsSingleLines) {
     EXPECT_LT(canvas.coverage(37, 70, Qt::black), 0.05);
 }
 
+// An element squeezed to nothing (its border wider than its box) keeps its
+// place: the frame hugs where it stands, never the view's top-left corner.
+TEST(BorderPainter, EmptyContentKeepsItsPlace) {
+    Canvas canvas(160, 150, 1.0, Qt::white);
+    const BorderProps border = Border(kBorderBox, kLineSingle, 2, Qt::black);
+    DrawBorder(&border, kParagraphBorder, LoneBox(), QRectF(60.4, 50.2, -3, 20));
+    EXPECT_GT(canvas.coverage(59, 49, Qt::black), 0.9);
+    EXPECT_LT(canvas.maxCoverage(QRectF(0, 0, 20, 20), Qt::black), 0.01);
+}
+
 TEST(BorderDecorations, PieceCountUsesAtLeastHalfAPointOfThickness) {
     EXPECT_EQ(DecorationCount(30, 4), 7);
     EXPECT_EQ(DecorationCount(3, 4), 1);
