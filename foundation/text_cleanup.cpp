@@ -56,15 +56,16 @@ class Tidier {
         }
     }
 
-    QString result() const { return result_; }
+    // Dropped punctuation can leave a blank at either end.
+    QString result() const { return Trimmed(result_); }
 
   private:
     enum Previous { kOther, kSpace, kLineBreak };
 
     void addLineBreak() {
         if (!keepLineBreaks_) {
-            result_.append(QLatin1Char(' '));
-            previous_ = kOther;  // not merged with blanks around it
+            // Merged with the blanks around it, as a second cleaning would.
+            addSpace();
         } else if (previous_ != kLineBreak) {
             result_.append(QLatin1Char('\n'));
             previous_ = kLineBreak;
@@ -128,7 +129,9 @@ std::optional<QString> cleanUp(const QString& string, bool keepLineBreaks, bool 
     Tidier tidier(keepLineBreaks, stripPunctuation);
     qsizetype units = 1;
     for (qsizetype at = 0; at < trimmed.size(); at += units) {
-        tidier.add(trimmed, at, units, CodePointAt(trimmed, at, &units));
+        // The code point first: it sets how many units it takes.
+        const char32_t c = CodePointAt(trimmed, at, &units);
+        tidier.add(trimmed, at, units, c);
     }
     const QString result = tidier.result();
     return result.isEmpty() ? std::nullopt : std::optional<QString>(result);

@@ -3,8 +3,63 @@
 #include "platform/bundle_info.h"
 #include "platform/lenient_number.h"
 #include "platform/linux_paths.h"
+#include "platform/settings_value_check.h"
+#include "platform/system_log.h"
 
+#include <QFile>
+#include <QSaveFile>
 #include <QSettings>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Qt's reader trusts the counts inside structured values; a damaged one
+// would cost gigabytes at the first read, so such entries leave the file
+// before Qt sees it.
+void RemoveDamagedValues(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    QStringList dropped;
+    const QByteArray cleaned = settings_check::WithoutDamagedValues(file.readAll(), &dropped);
+    file.close();
+    if (dropped.isEmpty()) {
+        return;
+    }
+    QSaveFile replacement(path);
+    if (replacement.open(QIODevice::WriteOnly) && replacement.write(cleaned) == cleaned.size() &&
+        replacement.commit()) {
+        WriteToSystemLog(
+            QStringLiteral("Damaged settings removed from %1: %2").arg(path, dropped.join(u", ")));
+    }
+}
+
+// A stored number beyond the 64-bit range reads as the nearest end; not a
+// number reads as 0.
+int64_t DoubleToInteger(double number) {
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (std::isnan(number)) {
+        return 0;
+    }
+    if (number >= kTwoTo63) {
+        return std::numeric_limits<int64_t>::max();
+    }
+    if (number < -kTwoTo63) {
+        return std::numeric_limits<int64_t>::min();
+    }
+    return static_cast<int64_t>(number);
+}
+
+QString DomainPath(const QString& domain) {
+    const QString path = linux_paths::ConfigFolder() + QLatin1Char('/') + domain + QStringLiteral(".conf");
+    RemoveDamagedValues(path);
+    return path;
+}
+
+}  // namespace
 
 KLUserDefaults& KLUserDefaults::standard() {
     static KLUserDefaults* defaults = new KLUserDefaults(QString::fromLatin1(bundle::kIdentifier));
@@ -17,10 +72,7 @@ KLUserDefaults& KLUserDefaults::shared() {
 }
 
 KLUserDefaults::KLUserDefaults(const QString& domain)
-    : domain_(domain),
-      settings_(std::make_unique<QSettings>(
-          linux_paths::ConfigFolder() + QLatin1Char('/') + domain + QStringLiteral(".conf"),
-          QSettings::IniFormat)) {}
+    : domain_(domain), settings_(std::make_unique<QSettings>(DomainPath(domain), QSettings::IniFormat)) {}
 
 KLUserDefaults::~KLUserDefaults() = default;
 
@@ -101,6 +153,8 @@ void KLUserDefaults::remove(const QString& key) {
 }
 
 bool KLUserDefaults::sync() {
+    // Syncing rereads what another process wrote.
+    RemoveDamagedValues(filePath());
     settings_->sync();
     return settings_->status() == QSettings::NoError;
 }
@@ -132,7 +186,7 @@ int64_t VariantToInteger(const QVariant& value) {
             return LenientInteger(QString::fromUtf8(value.toByteArray()));
         case QMetaType::Double:
         case QMetaType::Float:
-            return static_cast<int64_t>(value.toDouble());
+            return DoubleToInteger(value.toDouble());
         default:
             return value.toLongLong();
     }

@@ -169,16 +169,16 @@ TabGroup::TabGroup(QObject* parent) : QObject(parent) {}
 
 QList<QMainWindow*> TabGroup::windows() const {
     QList<QMainWindow*> list;
-    for (const QPointer<QMainWindow>& w : windows_) {
+    for (const QPointer<QObject>& w : windows_) {
         if (w) {
-            list.append(w);
+            list.append(static_cast<QMainWindow*>(w.data()));
         }
     }
     return list;
 }
 
 QMainWindow* TabGroup::selectedWindow() const {
-    return selected_;
+    return static_cast<QMainWindow*>(selected_.data());
 }
 
 int TabGroup::indexOf(const QMainWindow* window) const {
@@ -203,7 +203,7 @@ void TabGroup::selectWindow(QMainWindow* window) {
     if (indexOf(window) < 0) {
         return;
     }
-    QMainWindow* previous = selected_;
+    QMainWindow* previous = selectedWindow();
     selected_ = window;
     switching_ = true;
     if (previous && previous != window) {
@@ -221,7 +221,7 @@ void TabGroup::selectWindow(QMainWindow* window) {
 
 void TabGroup::pruneDestroyed(QObject* gone) {
     // QWidget announces its end before its pointers are cleared.
-    windows_.removeIf([gone](const QPointer<QMainWindow>& w) { return !w || w.data() == gone; });
+    windows_.removeIf([gone](const QPointer<QObject>& w) { return !w || w.data() == gone; });
     if (selected_.data() == gone) {
         selected_ = nullptr;
     }
@@ -251,9 +251,9 @@ void TabGroup::removeWindow(QMainWindow* window) {
     const QList<QMainWindow*> rest = windows();
     if (selected_ == window || !selected_) {
         selected_ = rest.isEmpty() ? nullptr : rest.value(qMin(index, static_cast<int>(rest.size()) - 1));
-        if (selected_ && window->isVisible()) {
-            selected_->setGeometry(window->geometry());
-            selected_->show();
+        if (QMainWindow* next = selectedWindow(); next && window->isVisible()) {
+            next->setGeometry(window->geometry());
+            next->show();
         }
     }
     if (rest.size() == 1) {
@@ -275,7 +275,7 @@ bool TabGroup::eventFilter(QObject* watched, QEvent* event) {
             QMetaObject::invokeMethod(
                 this,
                 [this, w = QPointer<QMainWindow>(window)] {
-                    if (w && !w->isVisible() && selected_ == w) {
+                    if (w && !w->isVisible() && selected_ == w.data()) {
                         removeWindow(w);
                     }
                 },
@@ -336,7 +336,7 @@ void TabGroup::refreshStrips() {
         for (QMainWindow* member : list) {
             bar->addTab(displayedTitle(member));
         }
-        bar->setCurrentIndex(list.indexOf(selected_.data()));
+        bar->setCurrentIndex(list.indexOf(selectedWindow()));
     }
 }
 

@@ -67,8 +67,10 @@ class TabGroup : public QObject {
     void detachStrip(QMainWindow* window);
     int indexOf(const QMainWindow* window) const;
 
-    QList<QPointer<QMainWindow>> windows_;
-    QPointer<QMainWindow> selected_;
+    // Held as objects: a window announcing its end is no longer a QMainWindow,
+    // so it is compared, never cast.
+    QList<QPointer<QObject>> windows_;
+    QPointer<QObject> selected_;
     bool switching_ = false;
 };
 

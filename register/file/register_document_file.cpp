@@ -2,7 +2,6 @@
 #include "foundation/format_string.h"
 #include "foundation/kernel.h"
 #include "foundation/path_strings.h"
-#include "foundation/text_cleanup.h"
 #include "platform/lenient_number.h"
 #include "platform/rect_text.h"
 #include "register/file/register_bounds.h"
@@ -245,7 +244,7 @@ void PRDocument::readStrings(KLXmlDecoder& decoder, RegisterKey listKey, Registe
                              QStringList* strings) {
     while (register_xml::Next(decoder) && !IsClosing(decoder, listKey)) {
         if (decoder.key() == entryKey && decoder.startTag()) {
-            strings->append(cleanUp(Text(decoder)).value_or(QStringLiteral("")));
+            strings->append(register_xml::UserText(decoder));
         }
     }
 }

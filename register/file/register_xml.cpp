@@ -1,5 +1,9 @@
 #include "register/file/register_xml.h"
 
+#include "foundation/log_entry.h"
+#include "foundation/text_cleanup.h"
+#include "register/model/transaction.h"
+
 KLXmlKeyTablePtr g_pennyrollDecoder;
 
 namespace register_xml {
@@ -21,6 +25,12 @@ NestingCheck::NestingCheck(KLXmlDecoder& decoder) : decoder_(decoder), previous_
 
 NestingCheck::~NestingCheck() {
     g_activeCheck = previous_;
+    if (cutTexts_ > 0) {
+        LogString(
+            QStringLiteral("%1 descriptions or memos longer than %2 characters were cut to that length.")
+                .arg(cutTexts_)
+                .arg(kMaxTextLength));
+    }
 }
 
 NestingCheck* NestingCheck::active(const KLXmlDecoder& decoder) {
@@ -45,6 +55,19 @@ bool NestingCheck::follow() {
         open_.empty() ? QStringLiteral("The element \"%1\" is closed but was never opened.").arg(*name)
                       : QStringLiteral("The element \"%1\" is closed as \"%2\".").arg(*open_.back(), *name));
     return false;
+}
+
+QString UserText(const KLXmlDecoder& decoder) {
+    QString text = cleanUp(Text(decoder)).value_or(QStringLiteral(""));
+    if (text.size() <= kMaxTextLength) {
+        return text;
+    }
+    const bool splitsPair = text[kMaxTextLength - 1].isHighSurrogate();
+    text.truncate(kMaxTextLength - (splitsPair ? 1 : 0));
+    if (NestingCheck* check = NestingCheck::active(decoder)) {
+        check->countCutText();
+    }
+    return text;
 }
 
 void InstallPennyrollDecoder() {

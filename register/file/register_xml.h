@@ -51,12 +51,21 @@ class NestingCheck {
     // set, when it closes an element that is not the open one.
     bool follow();
     static NestingCheck* active(const KLXmlDecoder& decoder);
+    // Counts a description or memo cut to kMaxTextLength; the end of the
+    // read logs how many were.
+    void countCutText() { ++cutTexts_; }
 
   private:
     KLXmlDecoder& decoder_;
     std::vector<const QString*> open_;
     NestingCheck* previous_;
+    int64_t cutTexts_ = 0;
 };
+
+// A description or memo as read: tidied as typed text is (so that saving and
+// opening again changes nothing), at most kMaxTextLength characters, cut at a
+// character boundary and counted by the decoder's check when longer.
+QString UserText(const KLXmlDecoder& decoder);
 
 // The register readers' step: the decoder's next tag, checked for nesting
 // while a check follows that decoder.

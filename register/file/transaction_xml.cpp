@@ -153,7 +153,7 @@ void PRTransaction::readChild(KLXmlDecoder& decoder, PRDocument* document,
             }
             break;
         case kKeyDescription:
-            name_ = Text(decoder);
+            name_ = register_xml::UserText(decoder);
             break;
         case kKeyMemo:
             if (document) {
@@ -161,7 +161,7 @@ void PRTransaction::readChild(KLXmlDecoder& decoder, PRDocument* document,
             }
             break;
         case kKeyMemorandum:
-            memo_ = Text(decoder);
+            memo_ = register_xml::UserText(decoder);
             break;
         default:
             break;

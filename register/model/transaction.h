@@ -17,6 +17,10 @@ class KLXmlEncoder;
 class PRDocument;
 struct RegisterSaveInfo;
 
+// The longest description or memo kept: far beyond what anyone types, and a
+// file or paste with longer texts (damage, or made to hang the window) is cut.
+inline constexpr qsizetype kMaxTextLength = 4096;
+
 // How a list of transactions is ordered: the sort column, its direction and
 // whether entry times break ties of equal dates.
 struct TransactionOrder {

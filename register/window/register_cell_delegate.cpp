@@ -12,7 +12,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
+
+// Characters shown at most in a cell narrower than this many pixels; a wider
+// cell shows one character a pixel, more than any font fits.
+constexpr qsizetype kShownCharacters = 256;
 
 // The desktop style takes its colours from the palette, which need not follow
 // the program's appearance: unticked boxes could vanish on a dark table.
@@ -48,6 +54,7 @@ void DrawCheckBox(QPainter* painter, const QRectF& box, Qt::CheckState state, bo
 
 PRCellEditor::PRCellEditor(RegisterColumn column, QWidget* parent) : QLineEdit(parent), column_(column) {
     setFrame(false);
+    setMaxLength(int(kMaxTextLength));
     const bool right = column == kColumnDate || column == kColumnPayment || column == kColumnDeposit;
     setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
 }
@@ -147,6 +154,22 @@ bool PRRegisterItemDelegate::eventFilter(QObject* object, QEvent* event) {
         return false;
     }
     return QStyledItemDelegate::eventFilter(object, event);
+}
+
+QString PRRegisterItemDelegate::shownPrefix(const QString& text, int cellWidth) {
+    qsizetype length = std::max<qsizetype>(kShownCharacters, cellWidth);
+    if (text.size() <= length) {
+        return text;
+    }
+    if (text[length - 1].isHighSurrogate()) {
+        --length;
+    }
+    return text.left(length) + QChar(0x2026);
+}
+
+void PRRegisterItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = shownPrefix(option->text, option->rect.width());
 }
 
 QRect PRRegisterItemDelegate::checkBoxRect(const QStyleOptionViewItem& option, const QWidget* widget) {

@@ -53,9 +53,14 @@ class PRRegisterItemDelegate : public QStyledItemDelegate {
     static QRect checkBoxRect(const QStyleOptionViewItem& option, const QWidget* widget);
     // Commits the editor's text, with the key that ended the edit.
     void commitEditor(QWidget* editor, CellEndKey key);
+    // The part of a cell's text worth handing to Qt's eliding and shaping,
+    // whose cost grows with the whole text: a prefix the cell's width cannot
+    // outgrow, marked as cut.
+    static QString shownPrefix(const QString& text, int cellWidth);
 
   protected:
     bool eventFilter(QObject* object, QEvent* event) override;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
   private:
     void endEditing(QWidget* editor, CellEndKey key, EndEditHint hint);

@@ -54,7 +54,8 @@ bool StripWillShow(const QMainWindow* window, const QVariantMap& record, const Q
     if (window_tabbing::tabGroup(window)) {
         return true;
     }
-    for (const QString& member : PathsOf(record)) {
+    const QStringList members = PathsOf(record);
+    for (const QString& member : members) {
         if (member != path && ItemExistsAtPath(member)) {
             return true;
         }
@@ -250,7 +251,9 @@ void KLWindowTabManager::loadWindowTabDicts() {
         return;
     }
     QList<QVariantMap> records;
-    for (const QVariant& value : defaults.array(QLatin1String(kWindowTabsKey))) {
+    // Read through a const list: a shared one would be copied, capacity and all.
+    const QVariantList stored = defaults.array(QLatin1String(kWindowTabsKey));
+    for (const QVariant& value : stored) {
         QVariantMap record = value.toMap();
         if (record.isEmpty()) {
             continue;

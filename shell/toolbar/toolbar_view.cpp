@@ -18,11 +18,11 @@
 #include "shell/toolbar/toolbar_segments.h"
 #include "shell/toolbar/toolbar_tool_refs.h"
 
-#include <QHash>
 #include <QTimer>
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -84,12 +84,9 @@ KLToolbarView::~KLToolbarView() {
 
 const void* KLToolbarView::notificationObject(const QString& guid) {
     // Notifications filter on object identity: one interned string per identifier.
-    static QHash<QString, const QString*> interned;
-    const auto found = interned.constFind(guid);
-    if (found != interned.constEnd()) {
-        return found.value();
-    }
-    return interned.insert(guid, new QString(guid)).value();
+    // A set's elements keep their addresses while it grows.
+    static std::set<QString> interned;
+    return &*interned.insert(guid).first;
 }
 
 void KLToolbarView::awakeFromNib(KLToolbarDelegate* delegate) {

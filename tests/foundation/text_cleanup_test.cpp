@@ -1,8 +1,32 @@
 #include "foundation/text_cleanup.h"
 
+#include "tests/support/test_environment.h"
+
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
+
 namespace {
+
+// Every element text of every register fixture.
+QStringList FixtureTexts() {
+    QStringList texts;
+    const QDir fixtures(testing_support::FixturePath(QString()));
+    for (const QString& name : fixtures.entryList({QStringLiteral("*.HMpennyroll")}, QDir::Files)) {
+        QFile file(fixtures.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        QXmlStreamReader reader(&file);
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::Characters && !reader.isWhitespace()) {
+                texts.append(reader.text().toString());
+            }
+        }
+        EXPECT_FALSE(reader.hasError()) << name.toStdString();
+    }
+    return texts;
+}
 
 TEST(CleanUp, TidiesUserText) {
     const struct {
@@ -16,8 +40,11 @@ TEST(CleanUp, TidiesUserText) {
         {QStringLiteral("\u0001\n"), true, false, std::nullopt},
         {QStringLiteral("  Rent   for\t\tMay  "), false, false, QStringLiteral("Rent for May")},
         {QStringLiteral("one\n\n\n\ntwo"), true, false, QStringLiteral("one\ntwo")},
-        {QStringLiteral("one\n\ntwo"), false, false, QStringLiteral("one  two")},
-        {QStringLiteral("one \ntwo"), false, false, QStringLiteral("one  two")},
+        {QStringLiteral("one\n\ntwo"), false, false, QStringLiteral("one two")},
+        {QStringLiteral("one \ntwo"), false, false, QStringLiteral("one two")},
+        {QStringLiteral("Rent\n for May"), false, false, QStringLiteral("Rent for May")},
+        {QStringLiteral("Rent \n for May"), true, false, QStringLiteral("Rent \n for May")},
+        {QStringLiteral("(Rent) ."), false, true, QStringLiteral("Rent")},
         {QStringLiteral("a\u0001b\u007Fc"), false, false, QStringLiteral("abc")},
         {QStringLiteral("Rent, May!"), false, true, QStringLiteral("Rent May")},
         {QStringLiteral("caf\u00E9\u00A0bar"), false, false, QStringLiteral("caf\u00E9 bar")},
@@ -40,6 +67,33 @@ TEST(CleanUp, KeepsFormatCharactersSoEmojiAndBidiTextSurvive) {
     for (const QString& text : kept) {
         EXPECT_EQ(cleanUp(text), text) << text.toStdString();
     }
+}
+
+TEST(CleanUp, CleaningTwiceChangesNothing) {
+    QStringList texts = FixtureTexts();
+    ASSERT_FALSE(texts.isEmpty());
+    texts << QStringLiteral("Rent\n for May") << QStringLiteral("a \r\n\t b")
+          << QStringLiteral("a\u2028 \u2029b") << QStringLiteral("x .\n, y") << QStringLiteral("! a !")
+          << QStringLiteral("a \u0001 \n\u0001 b")
+          << QStringLiteral("\U0001F1E9\U0001F1EA \n \U0001F469\u200D\U0001F4BB");
+    for (const QString& text : texts) {
+        for (const bool keepLineBreaks : {false, true}) {
+            for (const bool stripPunctuation : {false, true}) {
+                const std::optional<QString> once = cleanUp(text, keepLineBreaks, stripPunctuation);
+                if (once) {
+                    EXPECT_EQ(cleanUp(*once, keepLineBreaks, stripPunctuation), once)
+                        << text.toStdString() << " " << keepLineBreaks << stripPunctuation;
+                }
+            }
+        }
+    }
+}
+
+TEST(CleanUp, KeepsCharactersOutsideTheBasicPlaneWhole) {
+    const QString text = QStringLiteral("Trip \U0001F1E9\U0001F1EA \U0001F600");
+    EXPECT_EQ(cleanUp(text), text);
+    EXPECT_EQ(cleanUp(QStringLiteral(" \U0001F600\n\U0001F600 "), true),
+              QStringLiteral("\U0001F600\n\U0001F600"));
 }
 
 TEST(Extract, TakesTheWordBeforeTheKeyToTheEndOfItsLine) {

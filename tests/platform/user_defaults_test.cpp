@@ -4,6 +4,9 @@
 
 #include <QDir>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 TEST(UserDefaults, StoresUnderTheConfigFolderAndReadsBack) {
@@ -59,6 +62,24 @@ TEST(UserDefaults, OneElementListStaysAList) {
     defaults.sync();
     KLUserDefaults reread(QStringLiteral("com.harrowmint.list"));
     EXPECT_EQ(reread.stringList(QStringLiteral("ids")), QStringList{QStringLiteral("only")});
+}
+
+TEST(UserDefaults, StoredNumbersBeyondTheIntegerRangeReadAsItsEnds) {
+    KLUserDefaults defaults(QStringLiteral("com.harrowmint.range"));
+    const struct {
+        QVariant stored;
+        int64_t expected;
+    } cases[] = {{1e271, std::numeric_limits<int64_t>::max()},
+                 {-1e300, std::numeric_limits<int64_t>::min()},
+                 {9223372036854775808.0, std::numeric_limits<int64_t>::max()},
+                 {-9223372036854775808.0, std::numeric_limits<int64_t>::min()},
+                 {std::nan(""), 0},
+                 {float(-2.5), -2},
+                 {1e15, 1000000000000000}};
+    for (const auto& c : cases) {
+        defaults.setValue(QStringLiteral("n"), c.stored);
+        EXPECT_EQ(defaults.integer(QStringLiteral("n")), c.expected) << c.stored.toDouble();
+    }
 }
 
 }  // namespace

@@ -150,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                         }},
         FailedCheckCase{"Timeout",
                         [](HttpsTestServer& s) {
+                            UseShortTransferTimeouts();
                             TestRoute silent;
                             silent.silent = true;
                             s.setRoute("/downloads", silent);

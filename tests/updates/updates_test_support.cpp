@@ -80,8 +80,10 @@ void UpdatesTest::SetUp() {
     g_appVersionString = QStringLiteral("1.0.0");
     savedLimits_ = KLAppUpdaterThread::limits();
     TransferLimits limits;
-    limits.pageTimeout = std::chrono::milliseconds(2000);
-    limits.downloadTimeout = std::chrono::milliseconds(2000);
+    // Generous, so a loaded machine never turns a slow answer into a
+    // timeout; the cases about timeouts shorten them.
+    limits.pageTimeout = std::chrono::milliseconds(15000);
+    limits.downloadTimeout = std::chrono::milliseconds(15000);
     KLAppUpdaterThread::setLimits(limits);
     QDir(downloadsFolder()).removeRecursively();
     QFile::remove(downloadsFolder());
@@ -95,6 +97,13 @@ void UpdatesTest::TearDown() {
     KLAppUpdaterThread::setLimits(savedLimits_);
     KLUserDefaults::standard().remove(QString::fromLatin1(kWebSiteKey));
     server_.reset();
+}
+
+void UseShortTransferTimeouts() {
+    TransferLimits limits = KLAppUpdaterThread::limits();
+    limits.pageTimeout = std::chrono::milliseconds(1500);
+    limits.downloadTimeout = std::chrono::milliseconds(1500);
+    KLAppUpdaterThread::setLimits(limits);
 }
 
 QString UpdatesTest::downloadsFolder() const {

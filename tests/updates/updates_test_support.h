@@ -51,6 +51,9 @@ QStringList FilesIn(const QString& folder);
 
 // A server with the site address setting pointed at it, short limits, the
 // running version 1.0.0, and empty Downloads and temporary folders.
+// Transfer timeouts short enough for a test that waits for one to pass.
+void UseShortTransferTimeouts();
+
 class UpdatesTest : public testing::Test {
   protected:
     void SetUp() override;

@@ -1,3 +1,4 @@
+#include "foundation/logger.h"
 #include "register/file/register_pasteboard.h"
 #include "register/file/register_xml.h"
 #include "register/model/register_document.h"
@@ -538,6 +539,55 @@ TEST_F(RegisterFileTest, DocumentSnapshotsRestoreEverythingButTheDescriptionList
     document.loadFromArchive(
         QStringLiteral("<?xml version=\"1.0\"?>\n<pennyroll version=\"1\">\n\t<accounts>\n"));
     EXPECT_EQ(document.checkingAccount().transactions().size(), 1);
+}
+
+TEST_F(RegisterFileTest, AnUneditedFileStaysTheSameOverTwoSaveAndOpenCycles) {
+    const QString untidy = testing_support::FixturePath(QStringLiteral("untidy_texts.HMpennyroll"));
+    PRDocument first;
+    ASSERT_TRUE(first.loadNativeFile(untidy)) << alerts_.messages().join(u' ').toStdString();
+    EXPECT_TRUE(first.nameStrings().contains(QStringLiteral("Rent for May")));
+    EXPECT_TRUE(first.nameStrings().contains(
+        QStringLiteral("Coffee \U0001F469\u200D\U0001F4BB and \U0001F1E9\U0001F1EA flag")));
+    QString saved = first.archive(false);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        PRDocument again;
+        ASSERT_TRUE(openText(again, saved));
+        const QString resaved = again.archive(false);
+        EXPECT_EQ(LinesWithoutVersions(resaved), LinesWithoutVersions(saved)) << "cycle " << cycle;
+        saved = resaved;
+    }
+}
+
+TEST_F(RegisterFileTest, OverlongDescriptionsAndMemosAreCutWithANoteInTheLog) {
+    QFile::remove(KLLogger::logFilePath());
+    // The cut falls inside a character outside the basic plane, which goes whole.
+    const QString huge =
+        QString(kMaxTextLength - 1, u'd') + QStringLiteral("\U0001F600") + QString(1000000, u'e');
+    QString text = ReadText(testing_support::FixturePath(kHousehold));
+    text.replace(QStringLiteral("<desc seq=\"0\">Opening deposit</desc>"),
+                 QStringLiteral("<desc seq=\"0\">%1</desc>").arg(huge));
+    text.replace(QStringLiteral("<memo seq=\"0\">groceries</memo>"),
+                 QStringLiteral("<memo seq=\"0\">%1</memo>").arg(huge));
+    PRDocument document;
+    ASSERT_TRUE(openText(document, text)) << alerts_.messages().join(u' ').toStdString();
+    const QString kept(kMaxTextLength - 1, u'd');
+    EXPECT_TRUE(document.nameStrings().contains(kept));
+    EXPECT_TRUE(document.memoStrings().contains(kept));
+    for (const PRTransactionRef& row : document.checkingAccount().transactions()) {
+        EXPECT_LE(row->name().value_or(QString()).size(), kMaxTextLength);
+        EXPECT_LE(row->memo().value_or(QString()).size(), kMaxTextLength);
+    }
+    QFile log(KLLogger::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("2 descriptions or memos longer than 4096 characters were cut"));
+
+    PRTransactionRef row = MakeRow(-100, 20240301);
+    row->setName(huge);
+    row->setMemo(huge);
+    const PastedTransactions pasted = ReadPastedTransactions(TransactionsPasteboardXml({row}), &document);
+    ASSERT_EQ(pasted.transactions.size(), 1);
+    EXPECT_EQ(pasted.transactions[0]->name(), kept);
+    EXPECT_EQ(pasted.transactions[0]->memo(), kept);
 }
 
 TEST_F(RegisterFileTest, PasteboardHoldsInlineTransactionsAndTextLines) {

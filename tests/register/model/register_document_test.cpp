@@ -124,8 +124,10 @@ TEST_F(RegisterDocumentTest, TransfersMakeARowInEachAccount) {
     EXPECT_EQ(document_.nameStrings().size(), 2);
 
     document_.setShowChecking(true);
-    EXPECT_EQ(document_.transfer(100, false, 20240302), document_.checkingAccount().transactions()[1]);
-    EXPECT_EQ(document_.checkingAccount().transactions()[1]->name(), QStringLiteral("Transfer from savings"));
+    const PRTransactionRef back = document_.transfer(100, false, 20240302);
+    ASSERT_EQ(document_.checkingAccount().transactions().size(), 2);
+    EXPECT_EQ(back, document_.checkingAccount().transactions()[1]);
+    EXPECT_EQ(back->name(), QStringLiteral("Transfer from savings"));
     EXPECT_EQ(document_.checkingAccount().balance(), 5100);
 }
 

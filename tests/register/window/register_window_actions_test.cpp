@@ -239,23 +239,26 @@ TEST_F(RegisterActionsTest, AClickOutsideTheBoxesRecordsNothing) {
 
 TEST_F(RegisterActionsTest, FlagCommandsChangeEverySelectedRowInOneNamedStep) {
     struct Case {
-        void (PRWindowController::*command)();
+        // A plain function: gcc's vptr check misreads a call through a
+        // member function pointer here and stops the sanitizer build.
+        void (*command)(PRWindowController&);
         const char* undoName;
         bool (*flag)(const PRTransaction&);
     };
     const Case cases[] = {
-        {&PRWindowController::changeCleared, "Undo Cleared Flag",
+        {[](PRWindowController& w) { w.changeCleared(); }, "Undo Cleared Flag",
          [](const PRTransaction& t) { return t.clearState() == kClearedNow; }},
-        {&PRWindowController::toggleTax, "Undo Tax Flag", [](const PRTransaction& t) { return t.tax(); }},
-        {&PRWindowController::toggleVoid, "Undo Void Status",
+        {[](PRWindowController& w) { w.toggleTax(); }, "Undo Tax Flag",
+         [](const PRTransaction& t) { return t.tax(); }},
+        {[](PRWindowController& w) { w.toggleVoid(); }, "Undo Void Status",
          [](const PRTransaction& t) { return t.voided(); }},
-        {&PRWindowController::highlight, "Undo Highlight",
+        {[](PRWindowController& w) { w.highlight(); }, "Undo Highlight",
          [](const PRTransaction& t) { return t.isHighlighted(); }},
     };
     addTenRows();
     for (const Case& c : cases) {
         selectRange(1, 2);
-        (controller->*c.command)();
+        c.command(*controller);
         EXPECT_EQ(undoTitle(), QString::fromLatin1(c.undoName));
         EXPECT_TRUE(c.flag(*doc().displayTrans()[1]) && c.flag(*doc().displayTrans()[2])) << c.undoName;
         EXPECT_FALSE(c.flag(*doc().displayTrans()[3])) << c.undoName;

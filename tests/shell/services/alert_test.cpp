@@ -45,6 +45,19 @@ void operator delete(void* block, size_t) noexcept {
     std::free(block);
 }
 
+// The nothrow forms too, so that every block is freed by the allocator that made it.
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+
 namespace {
 
 // The newest alert: the top of the modal stack, else any visible sheet.

@@ -108,6 +108,12 @@ class WindowTabsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         KLKernel::sharedInstance();  // the fonts the bar draws with
+        // A double click on a widget without a window leaves QTest's button
+        // held, and every later move would be a drag: start with none held.
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+            QWidget idle;
+            QTest::mouseRelease(&idle, Qt::LeftButton);
+        }
         savedDarkMode_ = g_darkMode;
         g_darkMode = 0;
         host.resize(900, 60);

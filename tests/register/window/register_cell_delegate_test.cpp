@@ -1,0 +1,71 @@
+#include "tests/register/window/register_window_test_support.h"
+
+#include <QProxyStyle>
+#include <QStyleOptionViewItem>
+
+#include <algorithm>
+
+namespace {
+
+using register_testing::MakeRow;
+using register_testing::RegisterWindowTest;
+
+// A style that notes the longest text a table cell hands it to draw.
+class CellTextStyle : public QProxyStyle {
+  public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_ItemViewItem) {
+            if (const auto* cell = qstyleoption_cast<const QStyleOptionViewItem*>(option)) {
+                longest = std::max(longest, cell->text.size());
+                drawn.append(cell->text);
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    mutable qsizetype longest = 0;
+    mutable QStringList drawn;
+};
+
+TEST(ShownPrefix, KeepsWhatACellCanShowAndMarksTheCut) {
+    const QString shortText = QStringLiteral("Corner Grocer");
+    EXPECT_EQ(PRRegisterItemDelegate::shownPrefix(shortText, 120), shortText);
+    const QString longText(5000, u'x');
+    EXPECT_EQ(PRRegisterItemDelegate::shownPrefix(longText, 120), QString(256, u'x') + QChar(0x2026));
+    EXPECT_EQ(PRRegisterItemDelegate::shownPrefix(longText, 1000).size(), 1001);
+    // A character outside the basic plane is never split.
+    const QString emoji = QString(255, u'x') + QStringLiteral("\U0001F600") + longText;
+    EXPECT_EQ(PRRegisterItemDelegate::shownPrefix(emoji, 0), QString(255, u'x') + QChar(0x2026));
+}
+
+class RegisterCellDelegateTest : public RegisterWindowTest {};
+
+TEST_F(RegisterCellDelegateTest, AHugeDescriptionIsPaintedFromAShortPrefix) {
+    const QString huge = QStringLiteral("Rent ") + QString(1000000, u'r');
+    PRTransactionRef row = MakeRow(-100, 20240301, "x");
+    row->setName(huge);
+    row->setMemo(huge);
+    addRows({row});
+    auto* style = new CellTextStyle;
+    style->setParent(&table());
+    table().setStyle(style);
+    table().viewport()->repaint();
+    ASSERT_FALSE(style->drawn.isEmpty());
+    EXPECT_LE(style->longest, 1001);
+    EXPECT_TRUE(std::any_of(style->drawn.begin(), style->drawn.end(), [](const QString& text) {
+        return text.startsWith(u"Rent rrr") && text.endsWith(QChar(0x2026));
+    }));
+    // The model still holds the whole text: only painting is cut.
+    EXPECT_EQ(cellText(0, kColumnDescription).size(), huge.size());
+}
+
+TEST_F(RegisterCellDelegateTest, TheCellEditorTakesNoMoreThanTheLongestKeptText) {
+    addRows({MakeRow(-100, 20240301, "Rent")});
+    doubleClickCell(0, kColumnMemo);
+    ASSERT_NE(editor(), nullptr);
+    editor()->insert(QString(kMaxTextLength + 10, u'm'));
+    EXPECT_EQ(editor()->text().size(), kMaxTextLength);
+}
+
+}  // namespace
