@@ -2,11 +2,12 @@
 
 #include "foundation/kl_array_cp.h"
 #include "foundation/log_entry.h"
-#include "text/export/list_marker_text.h"
 #include "text/export/style_parts.h"
 #include "text/layout/font_names.h"
+#include "text/layout/table_geometry.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/lists.h"
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
 
@@ -265,11 +266,10 @@ void SetNextListRange(WriterState& state, int32_t cp) {
 }
 
 void StartList(WriterState& state) {
-    KnotRecord knot;
-    FetchKnot(state.doc, state.nextList.start, &knot, kKnotList);
-    const PropsRecord props = ListPropsOf(state.doc, knot);
-    state.markers = CompletedListMarkers(props.list);
-    state.showAllLevels = props.list.showAllLevels;
+    ListProps props{};
+    FetchList(state.doc, state.nextList.start + 1, nullptr, &props);
+    state.markers = CompletedListMarkers(props);
+    state.showAllLevels = props.showAllLevels;
     state.listStarted = true;
 }
 
@@ -280,7 +280,7 @@ void AddToList(WriterState& state, const ParaProps& para) {
     if (!state.listStarted) {
         StartList(state);
     }
-    const int level = ListLevelOfStyle(state.doc, para.style);
+    const int level = int(ListLevelOfStyle(state.doc, para.style)) - 1;
     if (level >= 0) {
         // An item ends the nested lists below its level, so that they
         // number afresh under the next item.
@@ -335,8 +335,9 @@ bool HoldsParagraphs(uint32_t type) {
 int32_t PieceEnd(DocRecord* doc, int32_t cp, int32_t limit) {
     const int32_t next = NextKnotCp(doc, cp);
     if (next == cp) {
-        const KnotEntry entry = KinkEntryAt(doc, cp);
-        const int32_t knotLimit = HoldsParagraphs(entry.knotType) ? cp + 1 : KnotLimitCp(doc, cp);
+        const KnotEntry* entry = KinkEntryAt(doc, cp);
+        const bool paragraphs = entry && HoldsParagraphs(entry->knotType);
+        const int32_t knotLimit = paragraphs ? cp + 1 : KnotLimitCp(doc, cp);
         return std::max(knotLimit, cp + 1);
     }
     return next != kNoCp && next < limit ? next : limit;
@@ -412,7 +413,7 @@ struct TableRows {
 TableRows CollectRows(WriterState& state, int32_t begin) {
     TableRows out;
     FetchKnot(state.doc, begin, &out.table, kKnotTable);
-    out.props = TablePropsOf(state.doc, out.table).table;
+    out.props = TablePropsAtIndex(state.doc, out.table.entry.propsIndex);
     const int32_t limit = std::min(state.end, out.table.range.end - 2);
     for (int32_t cp = out.table.range.start + 1; cp < limit;) {
         KnotRecord row;
@@ -448,7 +449,7 @@ QTextTableFormat TableFormatOf(const TableProps& table, int columns) {
 QTextTableCellFormat CellFormatOf(DocRecord* doc, const TableProps& table, const KnotRecord& row, int r,
                                   int rowCount, int c) {
     QTextTableCellFormat format;
-    const Kolor color = c + 1 < int(row.kinkCount) ? KinkEntryAt(doc, row.kinkCps[c + 1]).value : kNoKolor;
+    const Kolor color = CellKolor(doc, row, uint32_t(c));
     if (IsVisibleKolor(color)) {
         format.setBackground(ColorFromKolor(color));
     }

@@ -1,13 +1,14 @@
 #include "text/export/rtf_body.h"
 
 #include "text/export/link_targets.h"
-#include "text/export/list_marker_text.h"
 #include "text/export/rtf_keywords.h"
 #include "text/export/rtf_writer_state.h"
 #include "text/export/style_parts.h"
+#include "text/layout/table_geometry.h"
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/lists.h"
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
 
@@ -121,7 +122,8 @@ void EmitTableStart(RtfWriterState& state, const KnotRecord& table) {
     }
     AppendLiteral(state, u"{\\*");
     EmitControlWord(state, RtfKey("lmvxtable"));
-    PropsRecord props = TablePropsOf(state.range.doc, table);
+    PropsRecord props = EmptyPropsRecord(kTableKind);
+    props.table = TablePropsAtIndex(state.range.doc, table.entry.propsIndex);
     PropsRecord base = TableBaseline();
     base.table.titleRow = props.table.titleRow ? 0 : 1;
     base.table.border.backColor = props.table.border.backColor + 1;
@@ -141,7 +143,7 @@ void EmitTableStart(RtfWriterState& state, const KnotRecord& table) {
 
 bool RowHasCellColor(DocRecord* doc, const KnotRecord& row, uint32_t columns) {
     for (uint32_t c = 0; c < columns && c + 1 < row.kinkCount; ++c) {
-        if (IsVisibleKolor(KinkEntryAt(doc, row.kinkCps[c + 1]).value)) {
+        if (IsVisibleKolor(CellKolor(doc, row, c))) {
             return true;
         }
     }
@@ -165,7 +167,7 @@ void EmitRowGeometry(RtfWriterState& state, const KnotRecord& row, const TablePr
     }
     int64_t x = table.left;
     for (uint32_t c = 0; c < table.columns && c < uint32_t(kMaxTableColumns); ++c) {
-        const Kolor color = c + 1 < row.kinkCount ? KinkEntryAt(doc, row.kinkCps[c + 1]).value : kNoKolor;
+        const Kolor color = CellKolor(doc, row, c);
         if (IsVisibleKolor(color)) {
             EmitControlAndValue(state, RtfKey("clcfpat"), IndexForColor(state, color));
         }
@@ -178,15 +180,15 @@ void EmitRowGeometry(RtfWriterState& state, const KnotRecord& row, const TablePr
 
 int32_t EmitRow(RtfWriterState& state, const KnotRecord& row) {
     DocRecord* doc = state.range.doc;
+    KnotRecord given = row;
     KnotRecord table;
-    DocRange tableRange;
-    if (CpIsWithinKnot(doc, row.range.start, kKnotTable, &tableRange)) {
-        FetchKnot(doc, tableRange.start, &table, kKnotTable);
-    } else {
-        FetchKnot(doc, kNoCp, &table, kKnotTable);
+    TableProps props;
+    if (!FetchTable(doc, kNoCp, &table, &given, &props)) {
+        // A row outside a table takes the document's normal table.
+        FetchKnot(doc, kNoCp, &table);
+        props = TablePropsAtIndex(doc, kNoIndex);
     }
-    const PropsRecord props = TablePropsOf(doc, table);
-    EmitRowGeometry(state, row, props.table);
+    EmitRowGeometry(state, row, props);
     for (uint32_t c = 0; c + 1 < row.kinkCount; ++c) {
         // The cell's last paragraph ends on the next kink, which the cell
         // mark stands for.
@@ -304,7 +306,15 @@ int32_t EmitSectionAt(RtfWriterState& state, int32_t cp) {
 }
 
 void EmitListMarker(RtfWriterState& state, int32_t paraStart, const ParaProps& para) {
-    const std::optional<QString> marker = ListMarkerTextAt(state.range.doc, &state.pane, paraStart, para);
+    DocRecord* doc = state.range.doc;
+    const uint32_t level = ListLevelOfStyle(doc, para.style);
+    KnotRecord list;
+    ListProps listProps;
+    if (level == 0 || !FetchList(doc, paraStart, &list, &listProps)) {
+        return;
+    }
+    const std::optional<QString> marker =
+        ListEntryMarker(doc, &state.pane, nullptr, paraStart, list.range.start, level - 1, listProps);
     if (!marker) {
         return;
     }

@@ -8,6 +8,7 @@
 #include "text/export/style_parts.h"
 #include "text/layout/font_names.h"
 #include "text/layout/panes.h"
+#include "text/layout/table_geometry.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
 #include "text/model/properties.h"
@@ -92,14 +93,14 @@ void RegisterTableColors(RtfWriterState& state) {
         if (table.entryIndex < 0) {
             continue;
         }
-        const PropsRecord props = TablePropsOf(doc, table);
-        if (props.table.border.kind != 0) {
-            RegisterColor(state, props.table.border.lineColor, false);
-            RegisterColor(state, props.table.border.innerColor, false);
+        const TableProps props = TablePropsAtIndex(doc, table.entry.propsIndex);
+        if (props.border.kind != 0) {
+            RegisterColor(state, props.border.lineColor, false);
+            RegisterColor(state, props.border.innerColor, false);
         }
-        RegisterColor(state, props.table.border.backColor, true);
-        if (props.table.stripe) {
-            RegisterColor(state, props.table.stripeColor, false);
+        RegisterColor(state, props.border.backColor, true);
+        if (props.stripe) {
+            RegisterColor(state, props.stripeColor, false);
         }
         for (int32_t cp = table.range.start + 1; cp < table.range.end - 1;) {
             KnotRecord row;
@@ -107,8 +108,8 @@ void RegisterTableColors(RtfWriterState& state) {
             if (row.entryIndex < 0 || row.range.end <= cp) {
                 break;
             }
-            for (uint32_t k = 1; k < row.kinkCount; ++k) {
-                RegisterColor(state, KinkEntryAt(doc, row.kinkCps[k]).value, false);
+            for (uint32_t c = 0; c + 1 < row.kinkCount; ++c) {
+                RegisterColor(state, CellKolor(doc, row, c), false);
             }
             cp = row.range.end;
         }

@@ -2,10 +2,9 @@
 
 #include "foundation/kl_array_cp.h"
 #include "text/model/doc_record.h"
+#include "text/model/knots.h"
 #include "text/model/properties.h"
 #include "text/model/styles.h"
-
-#include <cstring>
 
 PropsRecord StyleCharacterPart(DocRecord* doc, uint32_t styleIndex) {
     PropsRecord out = EmptyPropsRecord(kCharKind);
@@ -19,39 +18,12 @@ PropsRecord StyleCharacterPart(DocRecord* doc, uint32_t styleIndex) {
     return out;
 }
 
-namespace {
-
-PropsRecord KnotProps(DocRecord* doc, uint32_t propsIndex, uint32_t normalIndex, uint32_t kind) {
-    PropsRecord out;
-    if (propsIndex != kNoIndex && PropsAtIndex(doc, propsIndex, &out) && out.kind == kind) {
-        return out;
+Kolor CellKolor(DocRecord* doc, const KnotRecord& row, uint32_t column) {
+    if (column + 1 >= row.kinkCount) {
+        return kNoKolor;
     }
-    if (normalIndex != kNoIndex && PropsAtIndex(doc, normalIndex, &out) && out.kind == kind) {
-        return out;
-    }
-    out = EmptyPropsRecord(kind);
-    SetDefaultProperties(doc, kind, &out);
-    return out;
-}
-
-}  // namespace
-
-PropsRecord TablePropsOf(DocRecord* doc, const KnotRecord& table) {
-    return KnotProps(doc, table.entry.propsIndex, doc->normalTableProps, kTableKind);
-}
-
-PropsRecord ListPropsOf(DocRecord* doc, const KnotRecord& list) {
-    return KnotProps(doc, list.entry.propsIndex, doc->normalListProps, kListKind);
-}
-
-KnotEntry KinkEntryAt(const DocRecord* doc, int32_t cp) {
-    KnotEntry entry;
-    std::memset(&entry, 0, sizeof entry);
-    const int64_t index = doc->knots->indexOfCp(cp);
-    if (index >= 0 && index < doc->knots->count() && doc->knots->cpAtIndex(index) == cp) {
-        doc->knots->getEntry(&entry, index);
-    }
-    return entry;
+    const KnotEntry* entry = KinkEntryAt(doc, row.kinkCps[column + 1]);
+    return entry ? entry->value : kNoKolor;
 }
 
 int32_t NextIndexedCp(const DocRecord* doc, const KLArrayCP* index, int32_t cp) {

@@ -9,6 +9,7 @@
 #include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/lists.h"
 #include "text/model/properties.h"
 #include "text/model/styles.h"
 #include "text/model/text_store.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kListStyleFirst = 21;
-constexpr uint32_t kListStyleLast = 29;
 bool g_nothingFitLogged = false;
 
 bool IsWordChar(char16_t c) {
@@ -153,12 +152,12 @@ void RemoveTabsBefore(ParaProps* para, int32_t position) {
     para->tabCount = uint16_t(kept);
 }
 
-QString MarkerText(const ListMarker& marker) {
-    // Numbered levels need the list numbering; bullets show their character.
-    if (marker.type == 1 && marker.prefix) {
-        return QString(QChar(marker.prefix));
-    }
-    return QString();
+// A paragraph whose level has no text marker (a checkbox level, or a list
+// with picture markers) shows a checkbox followed by a tab.
+void SetCheckboxPrefix(ParaProps* para) {
+    para->prefix[0] = 2;
+    para->prefix[1] = 0;
+    para->prefix[2] = u'\t';
 }
 
 void AdjustParaProps(FormatLineContext* c, LineState* s) {
@@ -167,42 +166,34 @@ void AdjustParaProps(FormatLineContext* c, LineState* s) {
     s->lineFirstCp = c->startCp > s->paraRange.start ? VisibleCpCore(doc, c->pane, c->startCp, true, false)
                                                      : s->paraFirstCp;
     s->hasListMarker = false;
-    DocRange list;
-    if (!CpIsWithinKnot(doc, s->lineFirstCp, kKnotList, &list)) {
+    KnotRecord knot;
+    ListProps props;
+    if (!FetchList(doc, s->lineFirstCp, &knot, &props)) {
         if (s->para->headerTabs) {
             AddHeaderTabs(doc, c->pane, s->para);
         }
         SkipBarTabs(c, s);
         return;
     }
-    s->listLimit = list.end;
+    s->listLimit = knot.range.end;
     s->listType = kKnotList;
-    RecordListStart(c, s, list);
-    KnotRecord knot;
-    FetchKnot(doc, list.start, &knot, kKnotList);
-    PropsRecord listRecord;
-    if (knot.entryIndex < 0 || !PropsAtIndex(doc, knot.entry.propsIndex, &listRecord) ||
-        listRecord.kind != kListKind) {
-        SetDefaultProperties(doc, kListKind, &listRecord);
-    }
-    const ListProps& props = listRecord.list;
-    StyleRecord style;
-    if (GetStyleRecord(doc, s->para->style, &style) && style.bin >= kListStyleFirst &&
-        style.bin <= kListStyleLast) {
-        const uint32_t level = style.bin - kListStyleFirst;
+    RecordListStart(c, s, knot.range);
+    const uint32_t styleLevel = ListLevelOfStyle(doc, s->para->style);
+    if (styleLevel > 0) {
+        const uint32_t level = styleLevel - 1;
         if (props.indent != 0) {
             s->para->leftIndent = int32_t(level + 1) * props.indent + (props.flushLeft ? 0 : props.indent);
             s->para->firstIndent = -props.indent;
             RemoveTabsBefore(s->para, s->para->leftIndent);
         }
         if (s->lineFirstCp == s->paraFirstCp) {
-            const ListMarker& marker = props.markers[level];
-            s->listMarker = MarkerText(marker);
-            s->hasListMarker = !s->listMarker.isEmpty();
-            if (marker.type == 2) {
-                s->para->prefix[0] = 2;
-                s->para->prefix[1] = 0;
-                s->para->prefix[2] = u'\t';
+            const std::optional<QString> marker =
+                ListEntryMarker(doc, c->pane, c->listCache, s->lineFirstCp, knot.range.start, level, props);
+            if (marker) {
+                s->listMarker = *marker;
+                s->hasListMarker = true;
+            } else {
+                SetCheckboxPrefix(s->para);
             }
         }
     }

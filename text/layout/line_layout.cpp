@@ -2,6 +2,7 @@
 
 #include "text/layout/line_segments.h"
 #include "text/layout/pane_record.h"
+#include "text/model/doc_record.h"
 
 #include <cstring>
 
@@ -69,6 +70,7 @@ bool InitFormatLine(DocRecord* doc, PaneRecord* pane, FormatLineContext* context
     std::memset(static_cast<void*>(context), 0, sizeof *context);
     context->doc = doc;
     context->pane = pane;
+    context->listCache = doc ? doc->listNumberCache : nullptr;
     context->flags = flags | (pane && pane->displayMode < 2 ? uint32_t(kDraftMode) : 0u);
     runs->reserve(10);
     context->runs = runs;

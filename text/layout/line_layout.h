@@ -10,6 +10,7 @@
 
 struct DocRecord;
 struct PaneRecord;
+class KLArrayCP;
 struct LineSegment;
 
 // One display line laid out: FormatLine fills a context prepared once with
@@ -134,7 +135,7 @@ static_assert(sizeof(LineRun) == 80);
 struct FormatLineContext {
     DocRecord* doc;
     PaneRecord* pane;
-    void* listCache;
+    KLArrayCP* listCache;
     uint32_t flags;
     uint32_t itemCount;
     int32_t startCp;

@@ -82,6 +82,14 @@ uint32_t TableColumnCount(const TableProps& props) {
     return std::min<uint32_t>(props.columns, kMaxTableColumns);
 }
 
+TableProps TablePropsAtIndex(DocRecord* doc, uint32_t propsIndex) {
+    PropsRecord record;
+    if (!PropsAtIndex(doc, propsIndex, &record) || record.kind != kTableKind) {
+        SetDefaultProperties(doc, kTableKind, &record);
+    }
+    return record.table;
+}
+
 bool FetchTable(DocRecord* doc, int32_t cp, KnotRecord* table, KnotRecord* row, TableProps* props) {
     const bool main = OnMainThreadHere();
     KnotRecord rowRecord;
@@ -121,11 +129,7 @@ bool FetchTable(DocRecord* doc, int32_t cp, KnotRecord* table, KnotRecord* row, 
         *table = tableRecord;
     }
     if (props) {
-        PropsRecord record;
-        if (!PropsAtIndex(doc, tableRecord.entry.propsIndex, &record) || record.kind != kTableKind) {
-            SetDefaultProperties(doc, kTableKind, &record);
-        }
-        *props = record.table;
+        *props = TablePropsAtIndex(doc, tableRecord.entry.propsIndex);
     }
     return true;
 }

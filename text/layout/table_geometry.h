@@ -31,6 +31,9 @@ struct CellIndents {
 // The columns a table's widths can describe, whatever its count says.
 uint32_t TableColumnCount(const TableProps& props);
 
+// The table record at the index; the document's normal table record when
+// the index holds none.
+TableProps TablePropsAtIndex(DocRecord* doc, uint32_t propsIndex);
 // The row and the table around cp, and the table's properties; any out may
 // be null. With cp -1 the row is given. False when cp lies in no table.
 bool FetchTable(DocRecord* doc, int32_t cp, KnotRecord* table, KnotRecord* row, TableProps* props);

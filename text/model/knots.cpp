@@ -387,6 +387,14 @@ bool FindOuterKnot(const DocRange* range, DocRange* outRange) {
     return false;
 }
 
+KnotEntry* KinkEntryAt(DocRecord* doc, int32_t cp) {
+    const int64_t index = doc->knots->indexOfCp(cp);
+    if (index < 0 || index >= doc->knots->count() || doc->knots->cpAtIndex(index) != cp) {
+        return nullptr;
+    }
+    return static_cast<KnotEntry*>(doc->knots->entryAtIndex(index));
+}
+
 void SetPropsOnKink(DocRecord* doc, int64_t entryIndex, uint32_t propsIndex) {
     if (entryIndex < 0 || entryIndex >= doc->knots->count()) {
         return;

@@ -26,6 +26,8 @@ int32_t NextKnotCp(DocRecord* doc, int32_t cp);
 int32_t KnotLimitCp(DocRecord* doc, int32_t cp);
 // The range of the knot around the range; false when there is none.
 bool FindOuterKnot(const DocRange* range, DocRange* outRange);
+// The knots-array entry of the kink at cp; null when no kink lies there.
+KnotEntry* KinkEntryAt(DocRecord* doc, int32_t cp);
 // Sets the property index of a knot entry.
 void SetPropsOnKink(DocRecord* doc, int64_t entryIndex, uint32_t propsIndex);
 

@@ -61,17 +61,6 @@ void CountEntry(Counters& running, int32_t level) {
     }
 }
 
-Markers CompletedMarkers(const ListProps& props) {
-    Markers markers;
-    for (int i = 0; i < 9; ++i) {
-        markers[i] = props.markers[i];
-        if (markers[i].type == kUndefMarker) {
-            markers[i] = i == 0 ? ListMarker{kNumberMarker, 0, 0, u'.'} : markers[i - 1];
-        }
-    }
-    return markers;
-}
-
 int32_t CacheValue(const KLArrayCP* cache, int64_t index) {
     int32_t value = 0;
     std::memcpy(&value, cache->entryAtIndex(index), sizeof value);
@@ -99,14 +88,6 @@ void DeleteCacheEntries(KLArrayCP* cache, int32_t from, int32_t to) {
         ++last;
     }
     cache->deleteEntries(last - first, first);
-}
-
-KnotEntry* ListEntryAt(DocRecord* doc, int32_t listBegin) {
-    const int64_t index = doc->knots->indexOfCp(listBegin);
-    if (index >= doc->knots->count() || doc->knots->cpAtIndex(index) != listBegin) {
-        return nullptr;
-    }
-    return static_cast<KnotEntry*>(doc->knots->entryAtIndex(index));
 }
 
 // Rebuilds the cache entries of the list's paragraphs.
@@ -252,6 +233,17 @@ uint32_t ListLevelOfStyle(DocRecord* doc, uint32_t styleIndex) {
     return record.bin - (kFirstListStyleId - 1);
 }
 
+std::array<ListMarker, 9> CompletedListMarkers(const ListProps& props) {
+    std::array<ListMarker, 9> markers;
+    for (size_t i = 0; i < markers.size(); ++i) {
+        markers[i] = props.markers[i];
+        if (markers[i].type == kUndefMarker) {
+            markers[i] = i == 0 ? ListMarker{kNumberMarker, 0, 0, u'.'} : markers[i - 1];
+        }
+    }
+    return markers;
+}
+
 bool FetchList(DocRecord* doc, int32_t cp, KnotRecord* knot, ListProps* listProps) {
     DocRange list;
     if (!CpIsWithinKnot(doc, cp, kKnotList, &list)) {
@@ -268,7 +260,7 @@ bool FetchList(DocRecord* doc, int32_t cp, KnotRecord* knot, ListProps* listProp
         const uint32_t index =
             out->entry.propsIndex == kNoIndex ? doc->normalListProps : out->entry.propsIndex;
         if (!PropsAtIndex(doc, index, &record) || record.kind != kListKind) {
-            PropsAtIndex(doc, doc->normalListProps, &record);
+            SetDefaultProperties(doc, kListKind, &record);
         }
         *listProps = record.list;
     }
@@ -290,7 +282,7 @@ void InvalListCache(const DocRange* range) {
         const int32_t cp = cache->cpAtIndex(i);
         DocRange list;
         if (cp >= handledEnd && CpIsWithinKnot(doc, cp, kKnotList, &list)) {
-            if (KnotEntry* entry = ListEntryAt(doc, list.start)) {
+            if (KnotEntry* entry = KinkEntryAt(doc, list.start)) {
                 entry->value = (entry->value & ~0xFFu) | 1u;
             }
             InvalText(&list, false);
@@ -301,7 +293,7 @@ void InvalListCache(const DocRange* range) {
     DocRange list;
     for (int32_t cp : {range->start, range->end}) {
         if (CpIsWithinKnot(doc, cp, kKnotList, &list)) {
-            if (KnotEntry* entry = ListEntryAt(doc, list.start)) {
+            if (KnotEntry* entry = KinkEntryAt(doc, list.start)) {
                 entry->value = (entry->value & ~0xFFu) | 1u;
             }
         }
@@ -315,7 +307,7 @@ std::optional<QString> ListEntryMarker(DocRecord* doc, PaneRecord* pane, KLArray
         return std::nullopt;
     }
     cache = cache ? cache : doc->listNumberCache;
-    const Markers markers = CompletedMarkers(listProps);
+    const Markers markers = CompletedListMarkers(listProps);
     bool showAll = listProps.showAllLevels != 0;
     bool anyNumbered = false;
     for (const ListMarker& marker : markers) {
@@ -338,7 +330,7 @@ std::optional<QString> ListEntryMarker(DocRecord* doc, PaneRecord* pane, KLArray
         return std::nullopt;
     }
     const int32_t key = std::max(paragraphCp, listBeginCp + 1);
-    KnotEntry* entry = ListEntryAt(doc, listBeginCp);
+    KnotEntry* entry = KinkEntryAt(doc, listBeginCp);
     const bool stale = entry && (entry->value & 0xFF) != 0;
     if (stale || !HasCacheEntryFor(cache, key)) {
         if (entry) {

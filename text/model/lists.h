@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -35,6 +36,9 @@ void ChangeIndent(DocRecord* doc, int32_t* position, int32_t limit, int32_t sele
 void ListNumberingChanged();
 // Marks the numbering of every list the range touches stale.
 void InvalListCache(const DocRange* range);
+// The nine markers with level 1's default (a number and ".") and each
+// undefined later level taking the one before.
+std::array<ListMarker, 9> CompletedListMarkers(const ListProps& props);
 // The list knot around cp and, when asked, its ListProps; false outside
 // lists.
 bool FetchList(DocRecord* doc, int32_t cp, KnotRecord* knot, ListProps* listProps);
