@@ -446,7 +446,7 @@ TEST_F(DownloadTest, CancelRacingTheEndGivesOneCompletionAndAConsistentFile) {
         });
         const QPointer<KLAppUpdaterThread> alive(worker);
         worker->start();
-        WaitUntil([&] { return worker->doneLength() > 0 || !alive; }, 5000);
+        WaitUntil([&] { return !alive || worker->doneLength() > 0; }, 5000);
         if (alive) {
             worker->cancel();
         }

@@ -443,7 +443,7 @@ void PostScrollCheck(DocRecord* doc, PaneRecord* pane) {
     if (lines->count() == 0) {
         TrashDraft(doc, pane, false);
     } else {
-        static_cast<LineCacheEntry*>(lines->entryAtIndex(0))->needsLayout = 1;
+        MarkNeedsLayout(lines, 0);
         if (pane->trashedWholeText) {
             // Nothing to repair until the whole-text layout is drawn again.
         } else if (doc->displayFlags[0]) {

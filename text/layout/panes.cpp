@@ -28,11 +28,6 @@ LineCacheEntry LineAt(const KLArrayCP* lines, int64_t index) {
     return entry;
 }
 
-void MarkNeedsLayout(KLArrayCP* lines, int64_t index) {
-    auto* entry = static_cast<uint8_t*>(lines->entryAtIndex(index));
-    entry[offsetof(LineCacheEntry, needsLayout)] = 1;
-}
-
 bool IsParagraphBoundary(char16_t c) {
     return c == kParaMark || c == u'\n' || c == 0x000B || c == 0x000C;
 }
@@ -60,6 +55,13 @@ void InvalPane(PaneRecord* pane, int32_t scanStart, int32_t end) {
 }
 
 }  // namespace
+
+// Written as a byte: cached lines follow a 4-byte position, so the entry
+// itself is not aligned for its doubles.
+void MarkNeedsLayout(KLArrayCP* lines, int64_t index) {
+    auto* entry = static_cast<uint8_t*>(lines->entryAtIndex(index));
+    entry[offsetof(LineCacheEntry, needsLayout)] = 1;
+}
 
 PaneRecord* CurrentPane(DocRecord* doc) {
     if (!doc) {

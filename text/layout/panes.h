@@ -24,6 +24,8 @@ bool InitPane(DocRecord* doc, PaneRecord* pane, LXDraftView* view);
 // Releases a pane; an index of -1 or at or past the count does nothing.
 void FreePane(DocRecord* doc, int64_t paneIndex);
 void FreeAllPanes(DocRecord* doc);
+// Marks the cached line at the index to be laid out again.
+void MarkNeedsLayout(KLArrayCP* lines, int64_t index);
 
 // Marks the cached lines of every shown pane that a change of the range may
 // affect as needing layout.

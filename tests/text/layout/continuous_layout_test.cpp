@@ -185,7 +185,7 @@ TEST(ContinuousLayout, AnEditedLineIsLaidOutAgainAndTheRestKept) {
     g_viewHeight = 4.5 * LineHeight();
     view.pane->firstVisibleCp = ParaCp(3);
     view.draw();
-    static_cast<LineCacheEntry*>(view.pane->lines->entryAtIndex(2))->needsLayout = 1;
+    MarkNeedsLayout(view.pane->lines, 2);
     g_laidOut.clear();
     g_redraws = 0;
     PostScrollCheck(view.doc.get(), view.pane);
