@@ -2,6 +2,8 @@
 #pragma once
 
 #include "foundation/day_index.h"
+#include "register/model/money_text.h"
+#include "register/model/register_alerts.h"
 #include "register/model/register_document.h"
 
 #include <QStringList>
@@ -14,6 +16,13 @@
 namespace bench_support {
 
 constexpr int kTransactionCount = 100000;
+
+// What every register benchmark needs before it measures: the money format,
+// and alerts answered without being shown.
+inline void PrepareRegisterForMeasuring() {
+    LoadMoneyFormat();
+    SetRegisterAlertHandler([](const QString&, const QString&, const QStringList&) { return int64_t(0); });
+}
 
 // A register of ten years with a few hundred payees, as a household keeps it.
 inline void FillRegister(PRDocument& document, int count = kTransactionCount) {

@@ -73,8 +73,7 @@ int LaunchToFirstPaint(int argc, char** argv, const char* path) {
     clock.start();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    LoadMoneyFormat();
-    SetRegisterAlertHandler([](const QString&, const QString&, const QStringList&) { return int64_t(0); });
+    bench_support::PrepareRegisterForMeasuring();
     PRWindowController* controller = PRWindowController::create();
     if (!controller || !controller->document()->loadNativeFile(QString::fromLocal8Bit(path))) {
         return 1;

@@ -137,9 +137,7 @@ BENCHMARK(BM_SortByDescription)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    LoadMoneyFormat();
-    // Alerts are not shown while measuring.
-    SetRegisterAlertHandler([](const QString&, const QString&, const QStringList&) { return int64_t(0); });
+    bench_support::PrepareRegisterForMeasuring();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -148,9 +148,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
-    LoadMoneyFormat();
-    // Alerts are not shown while measuring.
-    SetRegisterAlertHandler([](const QString&, const QString&, const QStringList&) { return int64_t(0); });
+    bench_support::PrepareRegisterForMeasuring();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

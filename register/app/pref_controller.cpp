@@ -163,7 +163,9 @@ void PRPrefController::loadCustomTypesAndHighlight() {
     QStringList names = defaults_.stringList(typesKey);
     // Earlier releases stored the highlight colour's text in the custom types'
     // place: taken as the colour once, and never as a type name.
-    const auto isColourText = [](const QString& name) { return name.startsWith(u'{') && name.endsWith(u'}'); };
+    const auto isColourText = [](const QString& name) {
+        return name.startsWith(u'{') && name.endsWith(u'}');
+    };
     const auto colour = std::find_if(names.cbegin(), names.cend(), isColourText);
     if (colour != names.cend()) {
         const QString colourKey = QString::fromLatin1(pref_keys::kHighlightColor);

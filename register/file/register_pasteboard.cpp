@@ -64,5 +64,5 @@ QString PasteRefusal(const PRAccount& account, const PastedTransactions& pasted)
     spread.add(account.transactions());
     spread.add(pasted.transactions);
     return spread.fits(WideMoney(account.balance()) + pasted.sum) ? QString()
-                                                                   : register_bounds::BalancesTooLargeReason();
+                                                                  : register_bounds::BalancesTooLargeReason();
 }

@@ -88,9 +88,10 @@ bool CopyFileItem(const QString& from, const QString& to, KLError* error) {
         return Fail(error);
     }
     struct stat status = {};
-    const int out = fstat(in, &status) == 0 ? open(NativePath(to).constData(),
-                                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivatePermissions)
-                                            : -1;
+    const int out =
+        fstat(in, &status) == 0
+            ? open(NativePath(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivatePermissions)
+            : -1;
     bool copied = out >= 0;
     char buffer[1 << 16];
     while (copied) {
@@ -135,8 +136,8 @@ namespace {
 
 // File systems without hard links answer link(2) with one of these.
 bool MeansNoHardLinks(int errorNumber) {
-    return errorNumber == EPERM || errorNumber == EXDEV || errorNumber == EMLINK ||
-           errorNumber == ENOTSUP || errorNumber == EOPNOTSUPP || errorNumber == ENOSYS;
+    return errorNumber == EPERM || errorNumber == EXDEV || errorNumber == EMLINK || errorNumber == ENOTSUP ||
+           errorNumber == EOPNOTSUPP || errorNumber == ENOSYS;
 }
 
 // The backup name gets the file at the destination, replacing an older backup

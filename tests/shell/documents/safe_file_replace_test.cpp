@@ -92,14 +92,13 @@ TEST_P(MoveIntoPlaceStepTest, EveryFailureLeavesTheOldFileAtItsName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MoveIntoPlaceStepTest,
-    ::testing::Values(
-        StepCase{"Linked", 0, 0, 0, ReplaceOutcome::Replaced, "new", "old"},
-        StepCase{"CopiedWithoutHardLinks", EPERM, 0, 0, ReplaceOutcome::Replaced, "new", "old"},
-        StepCase{"CopiedAcrossDevices", EXDEV, 0, 0, ReplaceOutcome::Replaced, "new", "old"},
-        StepCase{"FailedLink", EIO, 0, 0, ReplaceOutcome::BackupFailed, "old", "older"},
-        StepCase{"FailedCopy", EPERM, ENOSPC, 0, ReplaceOutcome::BackupFailed, "old", "older"},
-        StepCase{"FailedBackupRename", 0, 0, 1, ReplaceOutcome::BackupFailed, "old", "older"},
-        StepCase{"FailedFinalRename", 0, 0, 2, ReplaceOutcome::MoveFailed, "old", "old"}),
+    ::testing::Values(StepCase{"Linked", 0, 0, 0, ReplaceOutcome::Replaced, "new", "old"},
+                      StepCase{"CopiedWithoutHardLinks", EPERM, 0, 0, ReplaceOutcome::Replaced, "new", "old"},
+                      StepCase{"CopiedAcrossDevices", EXDEV, 0, 0, ReplaceOutcome::Replaced, "new", "old"},
+                      StepCase{"FailedLink", EIO, 0, 0, ReplaceOutcome::BackupFailed, "old", "older"},
+                      StepCase{"FailedCopy", EPERM, ENOSPC, 0, ReplaceOutcome::BackupFailed, "old", "older"},
+                      StepCase{"FailedBackupRename", 0, 0, 1, ReplaceOutcome::BackupFailed, "old", "older"},
+                      StepCase{"FailedFinalRename", 0, 0, 2, ReplaceOutcome::MoveFailed, "old", "old"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A kill can come between any two steps: the target's name holds a whole

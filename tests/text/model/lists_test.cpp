@@ -1,7 +1,7 @@
 #include "text/model/lists.h"
 
 #include "foundation/kl_array_cp.h"
-#include "shell/services/alert_controller.h"
+#include "tests/text/support/alert_during.h"
 #include "tests/text/support/document_consistency.h"
 #include "tests/text/support/mini_document.h"
 #include "text/layout/panes.h"
@@ -13,9 +13,6 @@
 #include "text/model/styles.h"
 #include "text/model/text_store.h"
 #include "text/view/selection_core.h"
-
-#include <QApplication>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -52,28 +49,6 @@ void SetLevel(DocRecord* doc, const QString& text, uint32_t styleId) {
     const int32_t cp = CpOf(doc, text);
     const DocRange para{doc, cp, cp + 1};
     ASSERT_TRUE(ApplyParaStyle(&para, StyleIndexForStyleId(doc, styleId, true)));
-}
-
-// Answers the alert that shows while the call runs; "" when none showed.
-QString AlertDuring(const std::function<void()>& call) {
-    QString shown;
-    QTimer poll;
-    int attempts = 0;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* alert = qobject_cast<KLAlertController*>(QApplication::activeModalWidget());
-        if (alert) {
-            shown = alert->message() + u'|' + alert->moreInfo();
-            alert->done(0);
-        }
-        if (alert || ++attempts > 300) {
-            poll.stop();
-        }
-    });
-    poll.start();
-    call();
-    poll.stop();
-    return shown;
 }
 
 }  // namespace

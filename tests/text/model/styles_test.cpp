@@ -1,12 +1,9 @@
 #include "text/model/styles.h"
 #include "foundation/kl_array.h"
 #include "foundation/kl_array_string.h"
-#include "shell/services/alert_controller.h"
+#include "tests/text/support/alert_during.h"
 #include "tests/text/support/mini_document.h"
 #include "text/model/properties.h"
-
-#include <QApplication>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -109,28 +106,12 @@ TEST(Styles, The4001stStyleIsRefusedWithAnAlert) {
         const StyleRecord record{254, kCharKind, 0, kNoStyle, kNoStyle, 0, kNoIndex};
         d->styles->addEntry(&record, QStringLiteral("S%1").arg(i));
     }
-    QString shown;
-    QTimer poll;
-    int attempts = 0;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* alert = qobject_cast<KLAlertController*>(QApplication::activeModalWidget());
-        if (alert) {
-            shown = alert->message() + u'|' + alert->moreInfo();
-            alert->done(0);
-        }
-        if (alert || ++attempts > 500) {
-            poll.stop();
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                modal->close();
-            }
-        }
-    });
-    poll.start();
     PropsRecord props;
     SetDefaultProperties(d, kCharKind, &props);
     PropsRecord none = EmptyPropsRecord(kNoKind);
-    EXPECT_EQ(CreateStyle(d, QStringLiteral("One too many"), 254, 0, kNoStyle, &props, &none), kNoIndex);
+    const QString shown = AlertDuring([&] {
+        EXPECT_EQ(CreateStyle(d, QStringLiteral("One too many"), 254, 0, kNoStyle, &props, &none), kNoIndex);
+    });
     EXPECT_EQ(d->styles->count(), int64_t(kMaxStyles));
     EXPECT_EQ(shown,
               QStringLiteral("Can't create style.|I can't create the new style. You have exceeded the limit "
