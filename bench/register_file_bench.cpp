@@ -109,11 +109,11 @@ void BM_WriteBytes(benchmark::State& state) {
     CountBytes(state, bytes.size());
 }
 
-// The register's text without writing it.
+// The register's file text without writing it.
 void BM_EncodeXml(benchmark::State& state) {
     PRDocument& document = LoadedRegister(state);
     for (auto _ : state) {
-        const QString text = document.archive(false);
+        const QByteArray text = document.archiveUtf8(false);
         benchmark::DoNotOptimize(text.constData());
     }
     CountBytes(state, QFile(FileOf(state)).size());

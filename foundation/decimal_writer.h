@@ -9,20 +9,22 @@
 // with leading zeros, the sign counting as one ("%0*d" of printf); returns the
 // position after it. Formatters of dates and lengths build their text in a
 // stack buffer this way and make one string at the end.
-inline char16_t* WriteDecimal(char16_t* out, int64_t value, int minWidth = 1) {
+// Written as UTF-16 (char16_t) or as UTF-8 bytes (char) alike.
+template <typename Char>
+inline Char* WriteDecimal(Char* out, int64_t value, int minWidth = 1) {
     uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    char16_t digits[20];
+    Char digits[20];
     int count = 0;
     do {
-        digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
+        digits[count++] = static_cast<Char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
     if (value < 0) {
-        *out++ = u'-';
+        *out++ = Char('-');
         --minWidth;
     }
     for (int pad = minWidth - count; pad > 0; --pad) {
-        *out++ = u'0';
+        *out++ = Char('0');
     }
     while (count > 0) {
         *out++ = digits[--count];

@@ -1,7 +1,6 @@
 #include "foundation/xml_encoder.h"
 
 #include "foundation/decimal_writer.h"
-#include "foundation/string_helpers.h"
 #include "foundation/xml_escape.h"
 #include "platform/platform_types.h"
 
@@ -10,8 +9,8 @@
 
 namespace {
 
-constexpr QStringView kDeclaration = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-constexpr QStringView kSvgNamespace = u" xmlns=\"http://www.w3.org/2000/svg\"";
+constexpr QByteArrayView kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+constexpr QByteArrayView kSvgNamespace = " xmlns=\"http://www.w3.org/2000/svg\"";
 
 // "%d" of the low 32 bits, as numbers of this width are written.
 int32_t Low32Bits(int64_t number) {
@@ -19,52 +18,53 @@ int32_t Low32Bits(int64_t number) {
 }
 
 // Room kept after the text, so short pieces may be written in whole words.
-constexpr qsizetype kSlack = 8;
+constexpr qsizetype kSlack = 16;
 
-// Names and numbers are short: a few overlapping word moves beat a call to memcpy.
-[[gnu::always_inline]] inline QChar* Write(QChar* out, QStringView text) {
-    const char* in = reinterpret_cast<const char*>(text.data());
-    char* to = reinterpret_cast<char*>(out);
-    const size_t bytes = size_t(text.size()) * sizeof(QChar);
-    uint64_t a;
-    uint64_t b;
-    if (bytes > 32) {
-        std::memcpy(to, in, bytes);
-    } else if (bytes > 16) {
-        uint64_t c;
-        uint64_t d;
-        std::memcpy(&a, in, 8);
-        std::memcpy(&b, in + 8, 8);
-        std::memcpy(&c, in + bytes - 16, 8);
-        std::memcpy(&d, in + bytes - 8, 8);
-        std::memcpy(to, &a, 8);
-        std::memcpy(to + 8, &b, 8);
-        std::memcpy(to + bytes - 16, &c, 8);
-        std::memcpy(to + bytes - 8, &d, 8);
-    } else if (bytes >= 8) {
-        std::memcpy(&a, in, 8);
-        std::memcpy(&b, in + bytes - 8, 8);
-        std::memcpy(to, &a, 8);
-        std::memcpy(to + bytes - 8, &b, 8);
-    } else if (bytes >= 4) {
-        uint32_t x;
-        uint32_t y;
-        std::memcpy(&x, in, 4);
-        std::memcpy(&y, in + bytes - 4, 4);
-        std::memcpy(to, &x, 4);
-        std::memcpy(to + bytes - 4, &y, 4);
-    } else if (bytes == 2) {
-        std::memcpy(to, in, 2);
-    }
-    return out + text.size();
+// The longest a number is written.
+constexpr qsizetype kNumberRoom = 20;
+
+char* WriteBytes(char* out, QByteArrayView bytes) {
+    std::memcpy(out, bytes.data(), size_t(bytes.size()));
+    return out + bytes.size();
 }
 
-// May write up to three tabs past the end, into the slack.
-[[gnu::always_inline]] inline QChar* WriteTabs(QChar* out, uint64_t count) {
-    constexpr uint64_t kFourTabs = 0x0009000900090009ull;
-    char* to = reinterpret_cast<char*>(out);
-    for (uint64_t i = 0; i < count; i += 4, to += 8) {
-        std::memcpy(to, &kFourTabs, 8);
+// Names are short: a few overlapping word moves beat a call to memcpy.
+[[gnu::always_inline]] inline char* WriteShortBytes(char* out, QByteArrayView bytes) {
+    const char* in = bytes.data();
+    const size_t n = size_t(bytes.size());
+    if (n > 16) {
+        std::memcpy(out, in, n);
+    } else if (n >= 8) {
+        uint64_t a;
+        uint64_t b;
+        std::memcpy(&a, in, 8);
+        std::memcpy(&b, in + n - 8, 8);
+        std::memcpy(out, &a, 8);
+        std::memcpy(out + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a;
+        uint32_t b;
+        std::memcpy(&a, in, 4);
+        std::memcpy(&b, in + n - 4, 4);
+        std::memcpy(out, &a, 4);
+        std::memcpy(out + n - 4, &b, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            out[i] = in[i];
+        }
+    }
+    return out + n;
+}
+
+char* WriteName(char* out, const KLXmlName& name) {
+    return name.isUtf8() ? WriteShortBytes(out, name.utf8()) : WriteXmlUtf8(name.utf16(), out, false);
+}
+
+// May write up to seven tabs past the end, into the slack.
+[[gnu::always_inline]] inline char* WriteTabs(char* out, uint64_t count) {
+    constexpr uint64_t kEightTabs = 0x0909090909090909ull;
+    for (uint64_t i = 0; i < count; i += 8) {
+        std::memcpy(out + i, &kEightTabs, 8);
     }
     return out + count;
 }
@@ -82,41 +82,57 @@ KLXmlEncoder::KLXmlEncoder(uint64_t capacity, bool svg) : svg_(svg), savedLevel_
     }
 }
 
-const QString& KLXmlEncoder::xml() const {
+const QByteArray& KLXmlEncoder::utf8() const {
     if (xml_.size() != used_) {
         xml_.resize(used_);
     }
     return xml_;
 }
 
-void KLXmlEncoder::append(QStringView text) {
-    Write(grow(text.size()), text);
+void KLXmlEncoder::append(QByteArrayView bytes) {
+    finish(WriteBytes(room(bytes.size()), bytes));
 }
 
 KLXmlEncoder KLXmlEncoder::forSvg() {
     return KLXmlEncoder(0, true);
 }
 
-void KLXmlEncoder::addAttribute(const QString& name, const std::optional<QString>& string) {
+void KLXmlEncoder::addAttribute(KLXmlName name, const std::optional<QString>& string) {
     if (!string || string->isEmpty()) {
         return;
     }
-    attributes_.append(name);
-    attributes_.append(EscapeXmlText(*string));
+    const qsizetype start = attributes_.size();
+    attributes_.resize(start + 4 + name.room() + kMaxXmlUtf8BytesPerUnit * string->size());
+    char* out = attributes_.data() + start;
+    *out++ = ' ';
+    out = WriteName(out, name);
+    *out++ = '=';
+    *out++ = '"';
+    out = WriteXmlUtf8(*string, out, true);
+    *out++ = '"';
+    attributes_.resize(out - attributes_.constData());
 }
 
-void KLXmlEncoder::addAttribute(const QString& name, int64_t number) {
-    attributes_.append(name);
-    attributes_.append(initWithNumber(Low32Bits(number)));
+void KLXmlEncoder::addAttribute(KLXmlName name, int64_t number) {
+    const qsizetype start = attributes_.size();
+    attributes_.resize(start + 4 + name.room() + kNumberRoom);
+    char* out = attributes_.data() + start;
+    *out++ = ' ';
+    out = WriteName(out, name);
+    *out++ = '=';
+    *out++ = '"';
+    out = WriteDecimal(out, Low32Bits(number));
+    *out++ = '"';
+    attributes_.resize(out - attributes_.constData());
 }
 
-void KLXmlEncoder::openTag(const QString& name) {
+void KLXmlEncoder::openTag(KLXmlName name) {
     writeTag(name, nullptr, false);
     pendingChild_ = true;
 }
 
-void KLXmlEncoder::closeTag(const QString& name) {
-    const bool onOneLine = pendingChild_ && used_ > 0 && xml_.at(used_ - 1) == QLatin1Char('\n');
+void KLXmlEncoder::closeTag(KLXmlName name) {
+    const bool onOneLine = pendingChild_ && used_ > 0 && xml_.at(used_ - 1) == '\n';
     if (onOneLine) {
         --used_;
     }
@@ -126,7 +142,7 @@ void KLXmlEncoder::closeTag(const QString& name) {
     writeEndTag(name, !onOneLine);
 }
 
-void KLXmlEncoder::addTag(const QString& name, const std::optional<QString>& string) {
+void KLXmlEncoder::addTag(KLXmlName name, const std::optional<QString>& string) {
     if (name.isNull() || !string) {
         return;
     }
@@ -134,26 +150,26 @@ void KLXmlEncoder::addTag(const QString& name, const std::optional<QString>& str
     writeTag(name, &value, true);
 }
 
-void KLXmlEncoder::addTextTag(const QString& name, QStringView text) {
+void KLXmlEncoder::addTextTag(KLXmlName name, QStringView text) {
     if (!name.isNull()) {
         writeTag(name, &text, true);
     }
 }
 
-void KLXmlEncoder::addTag(const QString& name, int64_t number) {
+void KLXmlEncoder::addTag(KLXmlName name, int64_t number) {
     writeNumberTag(name, Low32Bits(number));
 }
 
-void KLXmlEncoder::addTagWithLongNumber(const QString& name, int64_t number) {
+void KLXmlEncoder::addTagWithLongNumber(KLXmlName name, int64_t number) {
     writeNumberTag(name, number);
 }
 
-void KLXmlEncoder::openAndCloseTag(const QString& name) {
+void KLXmlEncoder::openAndCloseTag(KLXmlName name) {
     const QStringView empty(u"");
     writeTag(name, &empty, false);
 }
 
-void KLXmlEncoder::openTag(const QString& name, const std::optional<QString>& value, bool safeValue) {
+void KLXmlEncoder::openTag(KLXmlName name, const std::optional<QString>& value, bool safeValue) {
     if (!value) {
         writeTag(name, nullptr, false);
         return;
@@ -162,83 +178,85 @@ void KLXmlEncoder::openTag(const QString& name, const std::optional<QString>& va
     writeTag(name, &view, !safeValue);
 }
 
-void KLXmlEncoder::writeNumberTag(const QString& name, int64_t number) {
-    // Written in place, without a string of its own.
-    char16_t digits[20];
-    const char16_t* end = WriteDecimal(digits, number);
-    const QStringView value(digits, end - digits);
-    writeTag(name, &value, false);
-}
-
-// Room for count more characters at the end of the text.
-QChar* KLXmlEncoder::grow(qsizetype count) {
-    const qsizetype needed = used_ + count;
-    if (needed + kSlack > xml_.size()) {
-        xml_.resize(std::max({needed + kSlack, 2 * xml_.size(), xml_.capacity(), qsizetype(4096)}));
+char* KLXmlEncoder::room(qsizetype count) {
+    const qsizetype needed = used_ + count + kSlack;
+    if (needed > xml_.size()) {
+        xml_.resize(std::max({needed, 2 * xml_.size(), xml_.capacity(), qsizetype(4096)}));
     }
-    QChar* out = xml_.data() + used_;
-    used_ = needed;
-    return out;
+    return xml_.data() + used_;
 }
 
-void KLXmlEncoder::writeTag(QStringView name, const QStringView* value, bool escape) {
+template <typename WriteValue>
+void KLXmlEncoder::writeTag(KLXmlName name, qsizetype valueRoom, WriteValue writeValue) {
     pendingChild_ = false;
     const bool withNamespace = svg_ && empty_;
-    escape = escape && value && !IsXmlSafe(*value);
-    const qsizetype valueLength = !value ? 0 : escape ? XmlEscapedLength(*value) : value->size();
-    qsizetype count = qsizetype(level_) + 1 + name.size() + 1 + 1;
+    const bool hasValue = valueRoom >= 0;
+    qsizetype count = qsizetype(level_) + 1 + name.room() + 1 + 1 + attributes_.size();
     count += withNamespace ? kSvgNamespace.size() : 0;
-    for (qsizetype i = 0; i + 1 < attributes_.size(); i += 2) {
-        count += 1 + attributes_[i].size() + 2 + attributes_[i + 1].size() + 1;
-    }
-    if (value) {
-        count += value->isEmpty() ? 1 : valueLength + 2 + name.size() + 1;
+    if (hasValue) {
+        count += 1 + valueRoom + 2 + name.room() + 1;
     }
 
-    QChar* out = WriteTabs(grow(count), level_);
-    *out++ = QLatin1Char('<');
-    out = Write(out, name);
+    char* out = WriteTabs(room(count), level_);
+    *out++ = '<';
+    char* const nameStart = out;
+    out = WriteName(out, name);
+    const size_t nameBytes = size_t(out - nameStart);
     if (withNamespace) {
-        out = Write(out, kSvgNamespace);
+        out = WriteBytes(out, kSvgNamespace);
     }
-    for (qsizetype i = 0; i + 1 < attributes_.size(); i += 2) {
-        *out++ = QLatin1Char(' ');
-        out = Write(out, attributes_[i]);
-        *out++ = QLatin1Char('=');
-        *out++ = QLatin1Char('"');
-        out = Write(out, attributes_[i + 1]);
-        *out++ = QLatin1Char('"');
+    if (!attributes_.isEmpty()) {
+        out = WriteBytes(out, attributes_);
+        attributes_.clear();
     }
-    if (value && value->isEmpty()) {
-        *out++ = QLatin1Char('/');
+    char* const close = out;
+    *out++ = '>';
+    if (hasValue) {
+        char* const valueStart = out;
+        out = writeValue(out);
+        if (out == valueStart) {
+            // An empty value gives an empty-element tag.
+            *close = '/';
+            *out++ = '>';
+        } else {
+            *out++ = '<';
+            *out++ = '/';
+            std::memcpy(out, nameStart, nameBytes);
+            out += nameBytes;
+            *out++ = '>';
+        }
     }
-    *out++ = QLatin1Char('>');
-    if (value && !value->isEmpty()) {
-        out = escape ? WriteXmlEscaped(*value, out) : Write(out, *value);
-        *out++ = QLatin1Char('<');
-        *out++ = QLatin1Char('/');
-        out = Write(out, name);
-        *out++ = QLatin1Char('>');
-    }
-    *out = QLatin1Char('\n');
+    *out++ = '\n';
+    finish(out);
 
-    if (!value) {
+    if (!hasValue) {
         ++level_;
     }
     empty_ = false;
-    if (!attributes_.isEmpty()) {
-        attributes_.clear();
-    }
 }
 
-void KLXmlEncoder::writeEndTag(QStringView name, bool indent) {
+void KLXmlEncoder::writeTag(KLXmlName name, const QStringView* value, bool escape) {
+    if (!value) {
+        writeTag(name, -1, [](char* out) { return out; });
+        return;
+    }
+    const qsizetype valueRoom = value->size() * (escape ? kMaxXmlUtf8BytesPerUnit : 3);
+    writeTag(name, valueRoom, [value, escape](char* out) { return WriteXmlUtf8(*value, out, escape); });
+}
+
+void KLXmlEncoder::writeNumberTag(KLXmlName name, int64_t number) {
+    writeTag(name, kNumberRoom, [number](char* out) { return WriteDecimal(out, number); });
+}
+
+void KLXmlEncoder::writeEndTag(KLXmlName name, bool indent) {
     const uint64_t tabs = indent ? level_ : 0;
-    QChar* out = WriteTabs(grow(qsizetype(tabs) + name.size() + 4), tabs);
-    *out++ = QLatin1Char('<');
-    *out++ = QLatin1Char('/');
-    out = Write(out, name);
-    *out++ = QLatin1Char('>');
-    *out = QLatin1Char('\n');
+    char* out = WriteTabs(room(qsizetype(tabs) + name.room() + 4), tabs);
+    *out++ = '<';
+    *out++ = '/';
+    out = WriteName(out, name);
+    *out++ = '>';
+    *out++ = '\n';
+    finish(out);
 }
 
 void KLXmlEncoder::saveInsertionPoint() {
@@ -251,8 +269,8 @@ void KLXmlEncoder::beginInsertion() {
     }
     const InsertionPoint& point = insertionStack_.back();
     if (uint64_t(used_) > point.length) {
-        savedTail_ =
-            QStringView(xml_).sliced(qsizetype(point.length), used_ - qsizetype(point.length)).toString();
+        savedTail_ = QString::fromUtf8(
+            QByteArrayView(xml_).sliced(qsizetype(point.length), used_ - qsizetype(point.length)));
         used_ = qsizetype(point.length);
     }
     savedLevel_ = level_;
@@ -267,7 +285,7 @@ void KLXmlEncoder::endInsertion() {
     savedLevel_ = uint64_t(kNotFound);
     cancelInsertion();
     if (savedTail_) {
-        append(*savedTail_);
+        append(savedTail_->toUtf8());
         savedTail_.reset();
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -151,6 +152,122 @@ QString EscapeXmlText(QStringView text) {
     QString result(XmlEscapedLength(text), Qt::Uninitialized);
     WriteXmlEscaped(text, result.data());
     return result;
+}
+
+namespace {
+
+char* WriteAsciiEscaped(char16_t c, char* out) {
+    const auto put = [out](const char* entity, size_t length) {
+        std::memcpy(out, entity, length);
+        return out + length;
+    };
+    switch (kAsciiEscapes[c]) {
+        case kKeep:
+            *out = char(c);
+            return out + 1;
+        case kSpace:
+            *out = ' ';
+            return out + 1;
+        case kAmp:
+            return put("&amp;", 5);
+        case kLt:
+            return put("&lt;", 4);
+        case kGt:
+            return put("&gt;", 4);
+        default:
+            return put("&quot;", 6);
+    }
+}
+
+char* WriteUtf8(uint32_t code, char* out) {
+    if (code < 0x800) {
+        *out++ = char(0xC0 | code >> 6);
+    } else if (code < 0x10000) {
+        *out++ = char(0xE0 | code >> 12);
+        *out++ = char(0x80 | (code >> 6 & 0x3F));
+    } else {
+        *out++ = char(0xF0 | code >> 18);
+        *out++ = char(0x80 | (code >> 12 & 0x3F));
+        *out++ = char(0x80 | (code >> 6 & 0x3F));
+    }
+    *out++ = char(0x80 | (code & 0x3F));
+    return out;
+}
+
+char* WriteUnpairedSurrogate(const char16_t* unit, char* out, bool escape) {
+    if (escape) {
+        *out = ' ';
+        return out + 1;
+    }
+    // What Qt's own conversion makes of it.
+    const QByteArray replaced = QStringView(unit, 1).toUtf8();
+    std::memcpy(out, replaced.constData(), size_t(replaced.size()));
+    return out + replaced.size();
+}
+
+// Units that are written as they are, one byte each, are skipped eight at a
+// time: printable ASCII, and when escaping not the four that become entities.
+[[gnu::always_inline]] inline qsizetype PlainAsciiRun(const char16_t* c, qsizetype i, qsizetype n,
+                                                      bool escape, char*& out) {
+#if defined(__SSE2__)
+    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
+    const __m128i space = _mm_set1_epi16(0x20);
+    const __m128i amp = _mm_set1_epi16(u'&');
+    const __m128i lt = _mm_set1_epi16(u'<');
+    const __m128i gt = _mm_set1_epi16(u'>');
+    const __m128i quot = _mm_set1_epi16(u'"');
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        __m128i stop = _mm_cmpeq_epi16(_mm_and_si128(chunk, nonAscii), zero);
+        stop = _mm_xor_si128(stop, _mm_set1_epi16(-1));
+        if (escape) {
+            stop = _mm_or_si128(stop, _mm_cmplt_epi16(chunk, space));
+            stop = _mm_or_si128(
+                stop, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chunk, amp), _mm_cmpeq_epi16(chunk, lt)),
+                                   _mm_or_si128(_mm_cmpeq_epi16(chunk, gt), _mm_cmpeq_epi16(chunk, quot))));
+        }
+        if (_mm_movemask_epi8(stop) != 0) {
+            break;
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(chunk, chunk));
+        out += 8;
+    }
+#endif
+    return i;
+}
+
+}  // namespace
+
+char* WriteXmlUtf8(QStringView text, char* out, bool escape) {
+    const char16_t* c = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (n - i >= 8) {
+            i = PlainAsciiRun(c, i, n, escape, out);
+        }
+        // One by one up to the next place a run of eight may start.
+        for (const qsizetype stop = std::min(n, i + 8); i < stop;) {
+            const char16_t unit = c[i++];
+            if (unit < 0x80) {
+                if (escape && kAsciiEscapes[unit] != kKeep) {
+                    out = WriteAsciiEscaped(unit, out);
+                } else {
+                    *out++ = char(unit);
+                }
+            } else if (IsHighSurrogate(unit) && i < n && IsLowSurrogate(c[i])) {
+                out = WriteUtf8(QChar::surrogateToUcs4(unit, c[i++]), out);
+            } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+                out = WriteUnpairedSurrogate(c + i - 1, out, escape);
+            } else if (escape && unit >= 0xFFFE) {
+                *out++ = ' ';
+            } else {
+                out = WriteUtf8(unit, out);
+            }
+        }
+    }
+    return out;
 }
 
 namespace {

@@ -21,6 +21,13 @@ qsizetype XmlEscapedLength(QStringView text);
 QChar* WriteXmlEscaped(QStringView text, QChar* out);
 QString EscapeXmlText(QStringView text);
 
+// The most bytes one UTF-16 unit takes in UTF-8 once escaped ("&quot;").
+inline constexpr qsizetype kMaxXmlUtf8BytesPerUnit = 6;
+// Writes the text as UTF-8 at out, escaped as above when asked, and answers
+// the position after it; out must hold kMaxXmlUtf8BytesPerUnit bytes for each
+// unit of the text. Unescaped, the bytes are those of QString::toUtf8().
+char* WriteXmlUtf8(QStringView text, char* out, bool escape);
+
 // What reference decoding does with "&#N;" and "&#xH;".
 enum class CharacterReferences {
     Decode,  // they give their character

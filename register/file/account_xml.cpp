@@ -5,6 +5,7 @@
 using register_xml::IsClosing;
 using register_xml::IsOpening;
 using register_xml::Name;
+using register_xml::Tag;
 using register_xml::Text;
 
 QString PRAccount::archive(bool checking) const {
@@ -15,21 +16,21 @@ QString PRAccount::archive(bool checking) const {
 
 void PRAccount::saveToXml(KLXmlEncoder& encoder, const QString& accountType,
                           const RegisterSaveInfo* saveInfo) const {
-    encoder.addAttribute(Name(kKeyType), accountType);
-    encoder.openTag(Name(kKeyAccount));
+    encoder.addAttribute(Tag(kKeyType), accountType);
+    encoder.openTag(Tag(kKeyAccount));
     if (lastStatementDate_ != 0) {
-        encoder.addTag(Name(kKeyDate), FormatRawDayIndex(lastStatementDate_));
+        encoder.addTag(Tag(kKeyDate), FormatRawDayIndex(lastStatementDate_));
     } else {
         register_xml::AddNumber(encoder, kKeyDate, 0);
     }
     register_xml::AddNumber(encoder, kKeyBalance, balance_);
     register_xml::AddNumber(encoder, kKeyLastStmt, lastStatementBalance_);
-    encoder.openTag(Name(kKeyTransactions));
+    encoder.openTag(Tag(kKeyTransactions));
     for (const PRTransactionRef& transaction : transactions_) {
         transaction->saveToXml(encoder, saveInfo);
     }
-    encoder.closeTag(Name(kKeyTransactions));
-    encoder.closeTag(Name(kKeyAccount));
+    encoder.closeTag(Tag(kKeyTransactions));
+    encoder.closeTag(Tag(kKeyAccount));
 }
 
 std::unique_ptr<PRAccount> PRAccount::initWithXml(KLXmlDecoder& decoder, PRDocument* document) {

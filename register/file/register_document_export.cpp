@@ -14,7 +14,7 @@ namespace {
 
 // Writes beside the target and renames the file into place, so that a failed
 // write leaves whatever was at the path untouched.
-bool ReplaceFileWithText(const QString& path, const QString& text, KLError* error) {
+bool ReplaceFileWithText(const QString& path, const QByteArray& text, KLError* error) {
     const QString temporary = TemporaryPathBeside(path);
     const bool replaced = CreatePrivateFile(temporary, error) && WriteTextFile(temporary, text, error) &&
                           FinishWrittenFile(temporary, PermissionsForReplacing(path), error) &&
@@ -44,7 +44,7 @@ bool PRDocument::archiveToFile(const QString& path, int64_t year) {
     archiveDocument.checkingAccount().copyTransactions(checkingAccount(), year, &checkingRun);
     archiveDocument.savingAccount().copyTransactions(savingAccount(), year, &savingRun);
     KLError error;
-    if (!ReplaceFileWithText(path, archiveDocument.archive(false), &error)) {
+    if (!ReplaceFileWithText(path, archiveDocument.archiveUtf8(false), &error)) {
         GiveRegisterAlert(
             QStringLiteral("Archive failed."),
             FormatString(u"I can't archive old transactions to \"%@\". %@", {path, reason(error)}));

@@ -20,6 +20,7 @@ using register_xml::IsClosing;
 using register_xml::IsOpening;
 using register_xml::LowByte;
 using register_xml::Name;
+using register_xml::Tag;
 using register_xml::Text;
 
 namespace {
@@ -29,7 +30,7 @@ constexpr int64_t kFormatSubVersion = 1;
 // Files of the first release stored the whole window frame, title bar included.
 constexpr double kOldTitleBarHeight = 70.0;
 
-// Characters a written row takes at most in the usual case, for the encoder's
+// Bytes a written row takes at most in the usual case, for the encoder's
 // first allocation.
 constexpr uint64_t kCharactersPerRow = 340;
 
@@ -41,17 +42,21 @@ bool IsVersionOne(const QString& version) {
 
 void WriteStrings(KLXmlEncoder& encoder, RegisterKey listKey, RegisterKey entryKey,
                   const QStringList& strings) {
-    encoder.openTag(Name(listKey));
+    encoder.openTag(Tag(listKey));
     for (qsizetype i = 0; i < strings.size(); ++i) {
-        encoder.addAttribute(Name(kKeySeq), int64_t(i));
-        encoder.addTag(Name(entryKey), strings[i]);
+        encoder.addAttribute(Tag(kKeySeq), int64_t(i));
+        encoder.addTag(Tag(entryKey), strings[i]);
     }
-    encoder.closeTag(Name(listKey));
+    encoder.closeTag(Tag(listKey));
 }
 
 }  // namespace
 
 QString PRDocument::archive(bool snapshot) const {
+    return QString::fromUtf8(archiveUtf8(snapshot));
+}
+
+QByteArray PRDocument::archiveUtf8(bool snapshot) const {
     RegisterSaveInfo saveInfo;
     saveInfo.reconciling = state_.reconciling;
     if (!snapshot) {
@@ -63,57 +68,57 @@ QString PRDocument::archive(bool snapshot) const {
     const uint64_t rows =
         uint64_t(checkingAccount().transactions().size() + savingAccount().transactions().size());
     KLXmlEncoder encoder(4096 + rows * kCharactersPerRow);
-    encoder.addAttribute(Name(kKeyVersion), kFormatVersion);
-    encoder.addAttribute(Name(kKeySub), kFormatSubVersion);
-    encoder.openTag(Name(kKeyPennyroll));
+    encoder.addAttribute(Tag(kKeyVersion), kFormatVersion);
+    encoder.addAttribute(Tag(kKeySub), kFormatSubVersion);
+    encoder.openTag(Tag(kKeyPennyroll));
     writeAttributes(encoder, snapshot);
     if (!snapshot) {
         WriteStrings(encoder, kKeyDescriptions, kKeyDesc, saveInfo.names.strings());
         WriteStrings(encoder, kKeyMemos, kKeyMemo, saveInfo.memos.strings());
     }
-    encoder.openTag(Name(kKeyAccounts));
+    encoder.openTag(Tag(kKeyAccounts));
     checkingAccount().saveToXml(encoder, Name(kKeyChecking), info);
     savingAccount().saveToXml(encoder, Name(kKeySavings), info);
-    encoder.closeTag(Name(kKeyAccounts));
-    encoder.closeTag(Name(kKeyPennyroll));
-    return encoder.xml();
+    encoder.closeTag(Tag(kKeyAccounts));
+    encoder.closeTag(Tag(kKeyPennyroll));
+    return encoder.utf8();
 }
 
 void PRDocument::writeAttributes(KLXmlEncoder& encoder, bool snapshot) const {
-    encoder.openTag(Name(kKeyAttributes));
-    encoder.addTag(Name(kKeyAppVer), g_appVersionString);
-    encoder.addTag(Name(kKeySysVer), g_systemVersionString);
+    encoder.openTag(Tag(kKeyAttributes));
+    encoder.addTag(Tag(kKeyAppVer), g_appVersionString);
+    encoder.addTag(Tag(kKeySysVer), g_systemVersionString);
     AddNumber(encoder, kKeyColId, state_.currentColumn);
     AddFlag(encoder, kKeyAscend, state_.sortAscending);
     AddFlag(encoder, kKeyChangeCol, state_.showChangeDate);
     AddFlag(encoder, kKeyEntryCol, state_.showEntryDate);
     if (!snapshot) {
         const QRectF frame = windowFrameSource_ ? windowFrameSource_() : state_.windowFrame;
-        encoder.addTag(Name(kKeyFrame), StringFromRect(frame));
+        encoder.addTag(Tag(kKeyFrame), StringFromRect(frame));
     }
     if (state_.reconciling) {
         AddNumber(encoder, kKeyReconcile, 1);
         AddNumber(encoder, kKeyBalance, state_.savedStatementBalance);
         AddNumber(encoder, kKeyCleared, state_.amountCleared);
         AddNumber(encoder, kKeyDiff, state_.difference);
-        encoder.addTag(Name(kKeyDate), FormatRawDayIndex(state_.savedStatementDate));
+        encoder.addTag(Tag(kKeyDate), FormatRawDayIndex(state_.savedStatementDate));
         // The account switch is off while reconciling, so the file says which
         // account the reconciliation is for; readers that do not know the
         // element skip it.
         if (!showChecking_) {
-            encoder.addTag(Name(kKeyAccount), Name(kKeySavings));
+            encoder.addTag(Tag(kKeyAccount), Name(kKeySavings));
         }
     }
-    encoder.closeTag(Name(kKeyAttributes));
+    encoder.closeTag(Tag(kKeyAttributes));
 }
 
 void PRDocument::prepareSaveContents() {
-    preparedArchive_ = archive(false);
+    preparedArchive_ = archiveUtf8(false);
 }
 
 bool PRDocument::saveCore(const QString& path, bool inPlace, KLError* error) {
-    const QString text =
-        preparedArchive_.isNull() ? archive(false) : std::exchange(preparedArchive_, QString());
+    const QByteArray text =
+        preparedArchive_.isNull() ? archiveUtf8(false) : std::exchange(preparedArchive_, QByteArray());
     return WriteTextFile(path, text, error);
 }
 

@@ -1,5 +1,7 @@
 #include "register/file/register_keys.h"
 
+#include <QByteArray>
+
 #include <array>
 
 namespace {
@@ -61,5 +63,16 @@ const std::array<QString, kRegisterKeyCount + 1>& KeyNames() {
 
 const QString& RegisterKeyName(RegisterKey key) {
     const auto& names = KeyNames();
+    return key >= 1 && key <= kRegisterKeyCount ? names[size_t(key)] : names[0];
+}
+
+QByteArrayView RegisterKeyUtf8Name(RegisterKey key) {
+    static const std::array<QByteArray, kRegisterKeyCount + 1> names = [] {
+        std::array<QByteArray, kRegisterKeyCount + 1> bytes;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = KeyNames()[i].toUtf8();
+        }
+        return bytes;
+    }();
     return key >= 1 && key <= kRegisterKeyCount ? names[size_t(key)] : names[0];
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 
@@ -58,3 +59,5 @@ enum RegisterKey : int32_t {
 
 // The element name of a key (1 to 46); empty for any other number.
 const QString& RegisterKeyName(RegisterKey key);
+// The same name as UTF-8 bytes, for writing.
+QByteArrayView RegisterKeyUtf8Name(RegisterKey key);

@@ -6,14 +6,15 @@
 
 using register_xml::IsClosing;
 using register_xml::Name;
+using register_xml::Tag;
 
 QString TransactionsPasteboardXml(const PRTransactionList& transactions) {
     KLXmlEncoder encoder;
-    encoder.openTag(Name(kKeyTransactions));
+    encoder.openTag(Tag(kKeyTransactions));
     for (const PRTransactionRef& transaction : transactions) {
         transaction->saveToXml(encoder, nullptr);
     }
-    encoder.closeTag(Name(kKeyTransactions));
+    encoder.closeTag(Tag(kKeyTransactions));
     return encoder.xml();
 }
 

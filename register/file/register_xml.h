@@ -82,9 +82,14 @@ inline const QString& Name(RegisterKey key) {
     return RegisterKeyName(key);
 }
 
+// The same name for the encoder, as the bytes it writes.
+inline KLXmlName Tag(RegisterKey key) {
+    return KLXmlName(RegisterKeyUtf8Name(key));
+}
+
 // A number element over the full 64 bits.
 inline void AddNumber(KLXmlEncoder& encoder, RegisterKey key, int64_t number) {
-    encoder.addTagWithLongNumber(Name(key), number);
+    encoder.addTagWithLongNumber(Tag(key), number);
 }
 
 // A flag element, written only when set (with the value 1).

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -20,7 +21,7 @@ bool Fail(KLError* error, int errorNumber) {
 constexpr qsizetype kPieceLength = 1 << 18;
 
 // 0 when every byte was written, else the error number.
-int WriteAll(int descriptor, const QByteArray& bytes) {
+int WriteAll(int descriptor, QByteArrayView bytes) {
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -37,28 +38,22 @@ int WriteAll(int descriptor, const QByteArray& bytes) {
     return 0;
 }
 
-}  // namespace
-
-bool WriteTextFile(const QString& path, const QString& text, KLError* error) {
+// Opens the path and writes the pieces into it, each piece a call of
+// nextPiece until it gives an empty one.
+template <typename NextPiece>
+bool WritePieces(const QString& path, NextPiece nextPiece, KLError* error) {
     const QByteArray name = QFile::encodeName(path);
     const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         return Fail(error, errno);
     }
-    // Converted piece by piece, so that a long text needs no second copy of
-    // itself in memory.
-    for (qsizetype start = 0; start < text.size();) {
-        qsizetype length = std::min(kPieceLength, text.size() - start);
-        if (start + length < text.size() && text[start + length - 1].isHighSurrogate()) {
-            --length;
-        }
-        const int errorNumber = WriteAll(descriptor, QStringView(text).sliced(start, length).toUtf8());
+    for (QByteArrayView piece = nextPiece(); !piece.isEmpty(); piece = nextPiece()) {
+        const int errorNumber = WriteAll(descriptor, piece);
         if (errorNumber != 0) {
             ::close(descriptor);
             ::unlink(name.constData());
             return Fail(error, errorNumber);
         }
-        start += length;
     }
     if (::close(descriptor) != 0) {
         const int errorNumber = errno;
@@ -66,4 +61,32 @@ bool WriteTextFile(const QString& path, const QString& text, KLError* error) {
         return Fail(error, errorNumber);
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteTextFile(const QString& path, const QString& text, KLError* error) {
+    // Converted piece by piece, so that a long text needs no second copy of
+    // itself in memory.
+    qsizetype start = 0;
+    QByteArray converted;
+    return WritePieces(
+        path,
+        [&]() -> QByteArrayView {
+            qsizetype length = std::min(kPieceLength, text.size() - start);
+            if (start + length < text.size() && text[start + length - 1].isHighSurrogate()) {
+                --length;
+            }
+            converted = QStringView(text).sliced(start, length).toUtf8();
+            start += length;
+            return converted;
+        },
+        error);
+}
+
+bool WriteTextFile(const QString& path, const QByteArray& utf8, KLError* error) {
+    bool written = false;
+    return WritePieces(
+        path, [&]() { return std::exchange(written, true) ? QByteArrayView() : QByteArrayView(utf8); },
+        error);
 }

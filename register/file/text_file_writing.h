@@ -2,6 +2,7 @@
 
 #include "platform/kl_error.h"
 
+#include <QByteArray>
 #include <QString>
 
 // Writes the text as UTF-8 without a byte-order mark to the path, replacing
@@ -9,3 +10,5 @@
 // temporary path first). NO with the system's error when any step fails; a
 // file left half-written is removed.
 bool WriteTextFile(const QString& path, const QString& text, KLError* error);
+// The same for a text that is UTF-8 already.
+bool WriteTextFile(const QString& path, const QByteArray& utf8, KLError* error);

@@ -12,6 +12,7 @@ using register_xml::AddFlag;
 using register_xml::AddNumber;
 using register_xml::LowByte;
 using register_xml::Name;
+using register_xml::Tag;
 using register_xml::Text;
 
 namespace {
@@ -33,10 +34,16 @@ ClearState ClampedClearState(int64_t value) {
     return ClearState(std::clamp<int64_t>(value, kNotCleared, kReconciled));
 }
 
+// Written in place, as the times below: a register writes one for each row.
+void AddDay(KLXmlEncoder& encoder, RegisterKey key, DayIndex day) {
+    char16_t text[16];
+    encoder.addTextTag(Tag(key), QStringView(text, WriteRawDayIndex(text, day)));
+}
+
 // Written in place: a register writes two times for each row.
 void AddTime(KLXmlEncoder& encoder, RegisterKey key, uint64_t time) {
     char16_t text[kTimeTextRoom];
-    encoder.addTextTag(Name(key), QStringView(text, WriteTimeForFile(text, double(time))));
+    encoder.addTextTag(Tag(key), QStringView(text, WriteTimeForFile(text, double(time))));
 }
 
 void AddUnsigned(KLXmlEncoder& encoder, RegisterKey key, uint64_t number) {
@@ -46,7 +53,7 @@ void AddUnsigned(KLXmlEncoder& encoder, RegisterKey key, uint64_t number) {
         *--end = char16_t(u'0' + number % 10);
         number /= 10;
     } while (number != 0);
-    encoder.addTextTag(Name(key), QStringView(end, text + std::size(text)));
+    encoder.addTextTag(Tag(key), QStringView(end, text + std::size(text)));
 }
 
 }  // namespace
@@ -55,13 +62,13 @@ void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* sav
     if (!shouldSave()) {
         return;
     }
-    encoder.openTag(Name(kKeyTrans));
-    encoder.addTag(Name(kKeyDate), FormatRawDayIndex(date_));
+    encoder.openTag(Tag(kKeyTrans));
+    AddDay(encoder, kKeyDate, date_);
     AddTime(encoder, kKeyEntry, entryTime_);
     AddTime(encoder, kKeyChange, modificationTime_);
     AddNumber(encoder, kKeyAmount, amount_);
     if (type_ >= 0 && type_ < kTypeCount && g_typeNames[type_]) {
-        encoder.addTag(Name(kKeyType), *g_typeNames[type_]);
+        encoder.addTag(Tag(kKeyType), *g_typeNames[type_]);
     }
     if (type_ == kTypeCheck) {
         AddUnsigned(encoder, kKeyCheck, checkNumber_);
@@ -86,13 +93,13 @@ void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* sav
         }
     } else {
         if (name_) {
-            encoder.addTag(Name(kKeyDescription), *name_);
+            encoder.addTag(Tag(kKeyDescription), *name_);
         }
         if (memo_) {
-            encoder.addTag(Name(kKeyMemorandum), *memo_);
+            encoder.addTag(Tag(kKeyMemorandum), *memo_);
         }
     }
-    encoder.closeTag(Name(kKeyTrans));
+    encoder.closeTag(Tag(kKeyTrans));
 }
 
 std::shared_ptr<PRTransaction> PRTransaction::initWithXml(KLXmlDecoder& decoder, PRDocument* document) {

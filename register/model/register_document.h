@@ -93,6 +93,8 @@ class PRDocument : public KLDocument {
 
     // The file text (NO) or the whole-document undo snapshot (YES).
     QString archive(bool snapshot) const;
+    // The same as the bytes of a file.
+    QByteArray archiveUtf8(bool snapshot) const;
     // Reads a register file into the document; a failure shows "Can't open
     // file." and leaves the document as it was.
     bool loadNativeFile(const QString& path) override;
@@ -192,6 +194,6 @@ class PRDocument : public KLDocument {
     bool damagedReference_ = false;
     // Read from the file: a reconciliation of savings was in progress.
     bool fileReconcilesSavings_ = false;
-    QString preparedArchive_;
+    QByteArray preparedArchive_;
     std::function<QRectF()> windowFrameSource_;
 };

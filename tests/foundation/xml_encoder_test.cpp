@@ -46,6 +46,30 @@ TEST(XmlEncoder, WritesTheOneLayout) {
     EXPECT_EQ(encoder.level(), 0u);
 }
 
+// A name given as its UTF-8 bytes writes as the same name given as a string;
+// the text is the file's bytes.
+TEST(XmlEncoder, NamesAsBytesWriteAsStrings) {
+    const QString value = u"Caf\u00E9 & Co"_qs;
+    KLXmlEncoder byString;
+    byString.addAttribute(u"seq"_qs, int64_t(3));
+    byString.openTag(u"r\u00E9sum\u00E9"_qs);
+    byString.addTag(u"desc"_qs, value);
+    byString.addTagWithLongNumber(u"amount"_qs, -12);
+    byString.closeTag(u"r\u00E9sum\u00E9"_qs);
+    const QByteArray resume = u"r\u00E9sum\u00E9"_qs.toUtf8();
+    KLXmlEncoder byBytes;
+    byBytes.addAttribute(KLXmlName(QByteArrayView("seq")), int64_t(3));
+    byBytes.openTag(KLXmlName(resume));
+    byBytes.addTag(KLXmlName(QByteArrayView("desc")), value);
+    byBytes.addTagWithLongNumber(KLXmlName(QByteArrayView("amount")), -12);
+    byBytes.closeTag(KLXmlName(resume));
+    EXPECT_EQ(byBytes.utf8(), byString.utf8());
+    EXPECT_EQ(byString.xml(), kDeclaration +
+                                  u"<r\u00E9sum\u00E9 seq=\"3\">\n\t<desc>Caf\u00E9 &amp; Co</desc>\n"
+                                  u"\t<amount>-12</amount>\n</r\u00E9sum\u00E9>\n"_qs);
+    EXPECT_EQ(byString.utf8(), byString.xml().toUtf8());
+}
+
 TEST(XmlEncoder, ContainerWithoutChildrenStandsOnOneLine) {
     KLXmlEncoder encoder;
     encoder.openTag(u"accounts"_qs);

@@ -31,6 +31,32 @@ TEST(XmlEscape, ReplacesOnlyWhatXmlCannotHold) {
     }
 }
 
+// Written straight as UTF-8, a text gives the bytes of the escaped string's
+// conversion, or unescaped of the string's own; long runs of plain ASCII are
+// written eight at a time, so each case stands at several places of one.
+TEST(XmlEscape, WritesUtf8AsTheStringsConversion) {
+    const QString cases[] = {
+        u"a<b & \"c\" 'd' >"_qs,
+        u"tab\tline\ncr\r"_qs + QChar(0x01) + QChar(0x7F),
+        u"caf\u00E9 \u20AC \U0001F468\u200D\U0001F469 \u05E9\u05DC"_qs,
+        u"a\uFFFEb\uFFFFc"_qs,
+        u"lone "_qs + QChar(0xD83D) + u" high "_qs + QChar(0xDE00) + u" low"_qs,
+        u"ends high "_qs + QChar(0xD83D),
+        u""_qs,
+    };
+    for (const QString& text : cases) {
+        for (qsizetype lead : {0, 1, 7, 8, 9, 16}) {
+            const QString placed = QString(lead, u'x') + text + QString(lead % 5, u'y');
+            for (const bool escape : {true, false}) {
+                QByteArray written(placed.size() * kMaxXmlUtf8BytesPerUnit, '\0');
+                written.truncate(WriteXmlUtf8(placed, written.data(), escape) - written.constData());
+                EXPECT_EQ(written, escape ? EscapeXmlText(placed).toUtf8() : placed.toUtf8())
+                    << placed.toStdString() << (escape ? " escaped" : "");
+            }
+        }
+    }
+}
+
 TEST(XmlEscape, DecodesReferencesInOnePass) {
     const struct {
         const char16_t* text;
