@@ -58,14 +58,25 @@ qsizetype Utf16Units(const char* text, qsizetype from, qsizetype to) {
     qsizetype i = from;
 #if defined(__SSE2__)
     // Sixteen bytes at a time: every byte but a continuation byte starts a
-    // unit, and a four-byte lead starts two.
-    for (; i + 16 <= to; i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const __m128i continuation = _mm_cmplt_epi8(chunk, _mm_set1_epi8(char(0xC0)));
-        const __m128i fourByteLead = _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8(char(0xEF))),
-                                                   _mm_cmplt_epi8(chunk, _mm_setzero_si128()));
-        units += 16 - __builtin_popcount(unsigned(_mm_movemask_epi8(continuation))) +
-                 __builtin_popcount(unsigned(_mm_movemask_epi8(fourByteLead)));
+    // unit, and a four-byte lead starts two. The marks are summed per byte
+    // lane, at most 255 chunks before a lane could overflow.
+    while (i + 16 <= to) {
+        __m128i continuations = _mm_setzero_si128();
+        __m128i fourByteLeads = _mm_setzero_si128();
+        qsizetype chunks = 0;
+        for (; chunks < 255 && i + 16 <= to; ++chunks, i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            const __m128i continuation = _mm_cmplt_epi8(chunk, _mm_set1_epi8(char(0xC0)));
+            const __m128i fourByteLead = _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8(char(0xEF))),
+                                                       _mm_cmplt_epi8(chunk, _mm_setzero_si128()));
+            continuations = _mm_sub_epi8(continuations, continuation);
+            fourByteLeads = _mm_sub_epi8(fourByteLeads, fourByteLead);
+        }
+        const auto laneSum = [](__m128i counts) {
+            const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+            return qsizetype(_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+        };
+        units += 16 * chunks - laneSum(continuations) + laneSum(fourByteLeads);
     }
 #endif
     for (; i < to; ++i) {

@@ -113,22 +113,24 @@ class PRTransaction {
     void readChild(KLXmlDecoder& decoder, PRDocument* document, const std::shared_ptr<PRTransaction>& self);
     bool setTypeForNumber(const QString& digits);
 
-    TransactionType type_ = 0;
-    DayIndex date_ = 0;
-    uint64_t entryTime_ = 0;
-    uint64_t modificationTime_ = 0;
+    // What the running balances and their checks read of every row comes
+    // first, in one cache line: those walks pass over all rows at each edit.
     Money amount_ = 0;
     Money balance_ = 0;
-    uint64_t checkNumber_ = 0;
-    std::optional<QString> name_;
-    std::optional<QString> memo_;
-    ClearState clearState_ = kNotCleared;
-    ClearState originalClearState_ = kNotCleared;
-    bool tax_ = false;
     bool voided_ = false;
+    bool tax_ = false;
     bool duplicate_ = false;
     bool selected_ = false;
     bool highlighted_ = false;
+    TransactionType type_ = 0;
+    DayIndex date_ = 0;
+    ClearState clearState_ = kNotCleared;
+    ClearState originalClearState_ = kNotCleared;
+    uint64_t entryTime_ = 0;
+    uint64_t modificationTime_ = 0;
+    uint64_t checkNumber_ = 0;
+    std::optional<QString> name_;
+    std::optional<QString> memo_;
 };
 
 using PRTransactionRef = std::shared_ptr<PRTransaction>;
