@@ -97,7 +97,7 @@ KLXmlEncoder KLXmlEncoder::forSvg() {
     return KLXmlEncoder(0, true);
 }
 
-void KLXmlEncoder::addAttribute(KLXmlName name, const std::optional<QString>& string) {
+void KLXmlEncoder::addAttribute(const KLXmlName& name, const std::optional<QString>& string) {
     if (!string || string->isEmpty()) {
         return;
     }
@@ -113,7 +113,7 @@ void KLXmlEncoder::addAttribute(KLXmlName name, const std::optional<QString>& st
     attributes_.resize(out - attributes_.constData());
 }
 
-void KLXmlEncoder::addAttribute(KLXmlName name, int64_t number) {
+void KLXmlEncoder::addAttribute(const KLXmlName& name, int64_t number) {
     const qsizetype start = attributes_.size();
     attributes_.resize(start + 4 + name.room() + kNumberRoom);
     char* out = attributes_.data() + start;
@@ -126,12 +126,12 @@ void KLXmlEncoder::addAttribute(KLXmlName name, int64_t number) {
     attributes_.resize(out - attributes_.constData());
 }
 
-void KLXmlEncoder::openTag(KLXmlName name) {
+void KLXmlEncoder::openTag(const KLXmlName& name) {
     writeTag(name, nullptr, false);
     pendingChild_ = true;
 }
 
-void KLXmlEncoder::closeTag(KLXmlName name) {
+void KLXmlEncoder::closeTag(const KLXmlName& name) {
     const bool onOneLine = pendingChild_ && used_ > 0 && xml_.at(used_ - 1) == '\n';
     if (onOneLine) {
         --used_;
@@ -142,7 +142,7 @@ void KLXmlEncoder::closeTag(KLXmlName name) {
     writeEndTag(name, !onOneLine);
 }
 
-void KLXmlEncoder::addTag(KLXmlName name, const std::optional<QString>& string) {
+void KLXmlEncoder::addTag(const KLXmlName& name, const std::optional<QString>& string) {
     if (name.isNull() || !string) {
         return;
     }
@@ -150,26 +150,26 @@ void KLXmlEncoder::addTag(KLXmlName name, const std::optional<QString>& string) 
     writeTag(name, &value, true);
 }
 
-void KLXmlEncoder::addTextTag(KLXmlName name, QStringView text) {
+void KLXmlEncoder::addTextTag(const KLXmlName& name, QStringView text) {
     if (!name.isNull()) {
         writeTag(name, &text, true);
     }
 }
 
-void KLXmlEncoder::addTag(KLXmlName name, int64_t number) {
+void KLXmlEncoder::addTag(const KLXmlName& name, int64_t number) {
     writeNumberTag(name, Low32Bits(number));
 }
 
-void KLXmlEncoder::addTagWithLongNumber(KLXmlName name, int64_t number) {
+void KLXmlEncoder::addTagWithLongNumber(const KLXmlName& name, int64_t number) {
     writeNumberTag(name, number);
 }
 
-void KLXmlEncoder::openAndCloseTag(KLXmlName name) {
+void KLXmlEncoder::openAndCloseTag(const KLXmlName& name) {
     const QStringView empty(u"");
     writeTag(name, &empty, false);
 }
 
-void KLXmlEncoder::openTag(KLXmlName name, const std::optional<QString>& value, bool safeValue) {
+void KLXmlEncoder::openTag(const KLXmlName& name, const std::optional<QString>& value, bool safeValue) {
     if (!value) {
         writeTag(name, nullptr, false);
         return;
@@ -187,7 +187,7 @@ char* KLXmlEncoder::room(qsizetype count) {
 }
 
 template <typename WriteValue>
-void KLXmlEncoder::writeTag(KLXmlName name, qsizetype valueRoom, WriteValue writeValue) {
+void KLXmlEncoder::writeTag(const KLXmlName& name, qsizetype valueRoom, WriteValue writeValue) {
     pendingChild_ = false;
     const bool withNamespace = svg_ && empty_;
     const bool hasValue = valueRoom >= 0;
@@ -235,7 +235,7 @@ void KLXmlEncoder::writeTag(KLXmlName name, qsizetype valueRoom, WriteValue writ
     empty_ = false;
 }
 
-void KLXmlEncoder::writeTag(KLXmlName name, const QStringView* value, bool escape) {
+void KLXmlEncoder::writeTag(const KLXmlName& name, const QStringView* value, bool escape) {
     if (!value) {
         writeTag(name, -1, [](char* out) { return out; });
         return;
@@ -244,11 +244,11 @@ void KLXmlEncoder::writeTag(KLXmlName name, const QStringView* value, bool escap
     writeTag(name, valueRoom, [value, escape](char* out) { return WriteXmlUtf8(*value, out, escape); });
 }
 
-void KLXmlEncoder::writeNumberTag(KLXmlName name, int64_t number) {
+void KLXmlEncoder::writeNumberTag(const KLXmlName& name, int64_t number) {
     writeTag(name, kNumberRoom, [number](char* out) { return WriteDecimal(out, number); });
 }
 
-void KLXmlEncoder::writeEndTag(KLXmlName name, bool indent) {
+void KLXmlEncoder::writeEndTag(const KLXmlName& name, bool indent) {
     const uint64_t tabs = indent ? level_ : 0;
     char* out = WriteTabs(room(qsizetype(tabs) + name.room() + 4), tabs);
     *out++ = '<';

@@ -44,27 +44,27 @@ class KLXmlEncoder {
 
     // Queued for the next tag with the value escaped; an empty or missing
     // value queues nothing.
-    void addAttribute(KLXmlName name, const std::optional<QString>& string);
+    void addAttribute(const KLXmlName& name, const std::optional<QString>& string);
     // The value is the number's low 32 bits as a signed decimal.
-    void addAttribute(KLXmlName name, int64_t number);
+    void addAttribute(const KLXmlName& name, int64_t number);
 
     // The start tag of an element that will have children, on its own line.
-    void openTag(KLXmlName name);
+    void openTag(const KLXmlName& name);
     // An element opened and closed with nothing in between ends up on one line.
-    void closeTag(KLXmlName name);
+    void closeTag(const KLXmlName& name);
     // A whole element on one line; an empty string gives an empty-element tag,
     // a missing string (or a null name) writes nothing.
-    void addTag(KLXmlName name, const std::optional<QString>& string);
+    void addTag(const KLXmlName& name, const std::optional<QString>& string);
     // The same for a text that is no string of its own.
-    void addTextTag(KLXmlName name, QStringView text);
+    void addTextTag(const KLXmlName& name, QStringView text);
     // The element's text is the number's low 32 bits as a signed decimal.
-    void addTag(KLXmlName name, int64_t number);
+    void addTag(const KLXmlName& name, int64_t number);
     // The element's text is the whole 64-bit number.
-    void addTagWithLongNumber(KLXmlName name, int64_t number);
-    void openAndCloseTag(KLXmlName name);
+    void addTagWithLongNumber(const KLXmlName& name, int64_t number);
+    void openAndCloseTag(const KLXmlName& name);
     // Under all of the above: a value gives a whole element (escaped unless
     // safe), an empty value an empty-element tag, no value an open element.
-    void openTag(KLXmlName name, const std::optional<QString>& value, bool safeValue);
+    void openTag(const KLXmlName& name, const std::optional<QString>& value, bool safeValue);
 
     bool isEmpty() const { return empty_; }
     // The text as it is written to a file.
@@ -88,13 +88,13 @@ class KLXmlEncoder {
 
     KLXmlEncoder(uint64_t capacity, bool svg);
 
-    void writeTag(KLXmlName name, const QStringView* value, bool escape);
+    void writeTag(const KLXmlName& name, const QStringView* value, bool escape);
     // A start tag, then, when valueRoom is not negative, the value that
     // writeValue writes in at most valueRoom bytes and the end tag.
     template <typename WriteValue>
-    void writeTag(KLXmlName name, qsizetype valueRoom, WriteValue writeValue);
-    void writeNumberTag(KLXmlName name, int64_t number);
-    void writeEndTag(KLXmlName name, bool indent);
+    void writeTag(const KLXmlName& name, qsizetype valueRoom, WriteValue writeValue);
+    void writeNumberTag(const KLXmlName& name, int64_t number);
+    void writeEndTag(const KLXmlName& name, bool indent);
     // Room for at most count more bytes at the end of the text; finish()
     // says where the writing into it ended.
     char* room(qsizetype count);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -66,13 +67,15 @@ const QString& RegisterKeyName(RegisterKey key) {
     return key >= 1 && key <= kRegisterKeyCount ? names[size_t(key)] : names[0];
 }
 
-QByteArrayView RegisterKeyUtf8Name(RegisterKey key) {
-    static const std::array<QByteArray, kRegisterKeyCount + 1> names = [] {
-        std::array<QByteArray, kRegisterKeyCount + 1> bytes;
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            bytes[i] = KeyNames()[i].toUtf8();
+const KLXmlName& RegisterKeyXmlName(RegisterKey key) {
+    static const std::array<QByteArray, kRegisterKeyCount + 1> bytes = [] {
+        std::array<QByteArray, kRegisterKeyCount + 1> made;
+        for (size_t i = 0; i < made.size(); ++i) {
+            made[i] = KeyNames()[i].toUtf8();
         }
-        return bytes;
+        return made;
     }();
-    return key >= 1 && key <= kRegisterKeyCount ? names[size_t(key)] : names[0];
+    // Views of the bytes above, which stay in place for the program's life.
+    static const std::vector<KLXmlName> names(bytes.begin(), bytes.end());
+    return names[key >= 1 && key <= kRegisterKeyCount ? size_t(key) : 0];
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArrayView>
+#include "foundation/xml_encoder.h"
+
 #include <QHash>
 #include <QString>
 
@@ -59,5 +60,5 @@ enum RegisterKey : int32_t {
 
 // The element name of a key (1 to 46); empty for any other number.
 const QString& RegisterKeyName(RegisterKey key);
-// The same name as UTF-8 bytes, for writing.
-QByteArrayView RegisterKeyUtf8Name(RegisterKey key);
+// The same name for writing, as its UTF-8 bytes.
+const KLXmlName& RegisterKeyXmlName(RegisterKey key);

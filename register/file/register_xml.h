@@ -83,8 +83,8 @@ inline const QString& Name(RegisterKey key) {
 }
 
 // The same name for the encoder, as the bytes it writes.
-inline KLXmlName Tag(RegisterKey key) {
-    return KLXmlName(RegisterKeyUtf8Name(key));
+inline const KLXmlName& Tag(RegisterKey key) {
+    return RegisterKeyXmlName(key);
 }
 
 // A number element over the full 64 bits.

@@ -68,7 +68,7 @@ void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* sav
     AddTime(encoder, kKeyChange, modificationTime_);
     AddNumber(encoder, kKeyAmount, amount_);
     if (type_ >= 0 && type_ < kTypeCount && g_typeNames[type_]) {
-        encoder.addTag(Tag(kKeyType), *g_typeNames[type_]);
+        encoder.addTextTag(Tag(kKeyType), *g_typeNames[type_]);
     }
     if (type_ == kTypeCheck) {
         AddUnsigned(encoder, kKeyCheck, checkNumber_);
@@ -93,10 +93,10 @@ void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* sav
         }
     } else {
         if (name_) {
-            encoder.addTag(Tag(kKeyDescription), *name_);
+            encoder.addTextTag(Tag(kKeyDescription), *name_);
         }
         if (memo_) {
-            encoder.addTag(Tag(kKeyMemorandum), *memo_);
+            encoder.addTextTag(Tag(kKeyMemorandum), *memo_);
         }
     }
     encoder.closeTag(Tag(kKeyTrans));
