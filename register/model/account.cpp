@@ -37,10 +37,17 @@ void PRAccount::setBalancesInTransactions(const PRTransactionList& rows,
 }
 
 void AmountSpread::add(const PRTransactionList& rows) {
-    for (const PRTransactionRef& row : rows) {
-        const Money amount = CountedAmount(*row);
-        (amount < 0 ? payments : deposits) += amount;
+    WideMoney paid = 0;
+    WideMoney deposited = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i + kPrefetchAhead < rows.size()) {
+            __builtin_prefetch(rows[i + kPrefetchAhead].get());
+        }
+        const Money amount = CountedAmount(*rows[i]);
+        (amount < 0 ? paid : deposited) += amount;
     }
+    payments += paid;
+    deposits += deposited;
 }
 
 bool AmountSpread::fits(WideMoney balance) const {
