@@ -6,6 +6,7 @@
 #include "text/draw/border_painter.h"
 #include "text/draw/divider_drawing.h"
 #include "text/draw/drawing_primitives.h"
+#include "text/draw/line_decorations.h"
 #include "text/draw/line_highlights.h"
 #include "text/layout/border_geometry.h"
 #include "text/layout/line_layout.h"
@@ -111,10 +112,12 @@ void DrawTextSegment(QPainter& painter, const FormatLineContext& c, const LineRu
     DrawLine(painter, *text.segment->line, baseline);
 }
 
-void DrawLineRuns(QPainter& painter, FormatLineContext& c, const QRectF& line, const QRectF& highlightBand) {
+void DrawLineRuns(QPainter& painter, FormatLineContext& c, const QRectF& line, const QRectF& highlightBand,
+                  double z) {
     const bool dragImage = c.flags & kDragImage;
     const bool flashing = c.pane->flashDrawing != 0;
-    for (const LineRun& run : *c.runs) {
+    for (size_t i = 0; i < c.runs->size(); ++i) {
+        const LineRun& run = (*c.runs)[i];
         const double x = line.x() + c.leftX + run.x;
         switch (run.kind) {
             case kRunHighlight:
@@ -129,6 +132,9 @@ void DrawLineRuns(QPainter& painter, FormatLineContext& c, const QRectF& line, c
                              float(highlightBand.bottom()), 1.0f);
                 break;
             }
+            case kRunUnderline:
+                DrawUnderlineRun(c, i, line.x(), line.y(), z);
+                break;
             case kRunFound:
                 if (!dragImage && !flashing) {
                     FillEngineRect(painter, QRectF(x, line.y(), run.width, line.height()),
@@ -143,6 +149,15 @@ void DrawLineRuns(QPainter& painter, FormatLineContext& c, const QRectF& line, c
                 DrawOrFindPicture(&ignored, &c, run, true, float(x), line.y(), line.height());
                 break;
             }
+            case kRunMark:
+                DrawInvisibleChar(&c, run, line);
+                break;
+            case kRunTab:
+                DrawTabLeader(c, run, line.x(), line.y());
+                if (c.pane->showMarks) {
+                    DrawInvisibleChar(&c, run, line);
+                }
+                break;
             case kRunSelection:
                 if (!dragImage && !flashing) {
                     DrawLineHighlight(c.doc, c.pane, QRectF(x, line.y(), run.width, line.height()));
@@ -152,6 +167,33 @@ void DrawLineRuns(QPainter& painter, FormatLineContext& c, const QRectF& line, c
                 break;
         }
     }
+}
+
+// The caret's colour: the opaque complement of what lies behind it.
+Kolor InsertionPointKolor(const FormatLineContext& c, const ParaProps& para, Kolor lineBackground) {
+    PropsRecord chars;
+    FetchCharProps(c.doc, c.pane->selection.start, nullptr, &chars);
+    Kolor behind = c.darkText ? kBlackKolor : Kolor(0x64FFFFFF);
+    for (const Kolor k : {chars.character.backColor, para.border.backColor, lineBackground}) {
+        if (IsValidKolor(k)) {
+            behind = k;
+            break;
+        }
+    }
+    return ((behind & 0x00FFFFFF) ^ 0x00FFFFFF) | 0x64000000;
+}
+
+// A caret the pane asks a text line for, one device pixel wide.
+void DrawLineCaret(const FormatLineContext& c, const ParaProps& para, Kolor lineBackground,
+                   const QRectF& line, double z) {
+    const int32_t cp = c.pane->caretCp;
+    if (cp == 0 || cp < c.startCp || cp >= c.endCp) {
+        return;
+    }
+    const float x = float(std::rint((line.x() + c.leftX + LineXFromCpCore(&c, cp, nullptr)) * z) / z);
+    const float top = float(line.y() + c.spaceAbove);
+    const float bottom = float(line.bottom() - c.spaceBelow);
+    DrawLineCore(InsertionPointKolor(c, para, lineBackground), nullptr, 0, x, top, x, bottom, float(1 / z));
 }
 
 }  // namespace
@@ -186,7 +228,10 @@ void DrawFormattedLine(FormatLineContext* context, Kolor lineBackground, LineCar
     if (c.lineKind == kDividerLine) {
         DrawDividerLine(context, lineRect);
     } else if (c.lineKind == kTextLine) {
-        DrawLineRuns(*painter, c, lineRect, band);
+        DrawLineRuns(*painter, c, lineRect, band, z);
     }
     PopLineClip(*painter);
+    if (c.lineKind == kTextLine) {
+        DrawLineCaret(c, para.para, lineBackground, lineRect, z);
+    }
 }
