@@ -1,7 +1,7 @@
 // The engine's scroll view: its layout, its knob, and scroller clicks and
 // wheel turns becoming the document's scrolling.
-#include "platform/notification_center.h"
 #include "shell/controls/scroller.h"
+#include "tests/support/heard_notifications.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "tests/text/view/shown_document.h"
 #include "text/layout/continuous_layout.h"
@@ -21,21 +21,13 @@ using namespace view_testing;
 
 namespace {
 
+using testing_support::Heard;
+
 constexpr int kParagraphs = 150;
 
 text_testing::DocPtr Paragraphs() {
     return ParagraphsDocument(kParagraphs);
 }
-
-// Counts a notification while it lives.
-struct Heard {
-    int count = 0;
-    explicit Heard(const QString& name) {
-        KLNotificationCenter::defaultCenter().addObserver(this, name, nullptr,
-                                                          [this](const KLNotification&) { ++count; });
-    }
-    ~Heard() { KLNotificationCenter::defaultCenter().removeObserver(this); }
-};
 
 void Wheel(QWidget* target, QPoint angle, QPoint pixels = {}) {
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
