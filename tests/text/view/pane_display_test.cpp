@@ -182,6 +182,54 @@ TEST(PaneDisplay, ScrollingByTheDocumentMovesThePane) {
     EXPECT_EQ(shown.count(), 0);
 }
 
+TEST(PaneDisplay, ATallPictureScrollsThroughByWheelAndPage) {
+    TallPicture fixture;
+    const int32_t lineCp = fixture.lineCp;
+    ShownDocument shown(std::move(fixture.doc), QSize(400, 100));
+    DocRecord* doc = shown.doc();
+    shown.pushLimits();
+    shown.showFrom(DraftLineStart(doc, shown.pane, lineCp, kLineStartOfCp));
+    shown.paint();
+    ASSERT_EQ(shown.count(), 1);
+    const double height = shown.bottom(0) - shown.top(0);
+    const float step = TallLinePartialScroll(doc, shown.pane, shown.key(0), height);
+    ASSERT_GT(step, 0);
+    const int32_t first = shown.pane->firstVisibleCp;
+    // A wheel notch moves through the picture by steps, the line kept.
+    shown.document->scrollDraft(shown.view, 1, kScrollByLine, true);
+    EXPECT_EQ(shown.pane->firstVisibleCp, first);
+    EXPECT_FLOAT_EQ(shown.pane->partialOffset, step);
+    // Inside it, a wheel delta counts in steps, and the picture's cps do
+    // not count as shown.
+    EXPECT_EQ(shown.document->lineCountForDelta(-2.5 * step, shown.view), 3u);
+    EXPECT_EQ(shown.document->draftHeight(shown.view), 0);
+    // The scroller's position includes the fraction scrolled through.
+    shown.paint();
+    EXPECT_NEAR(shown.scroll.currentPosition(true), first + step / height, 1e-6);
+    // A page goes by the view's height.
+    shown.document->scrollDraft(shown.view, 1, kScrollByPage, true);
+    EXPECT_FLOAT_EQ(shown.pane->partialOffset, step + 100);
+    EXPECT_EQ(shown.pane->firstVisibleCp, first);
+    // Drawn again, the line's top sits above the view by the offset.
+    shown.paint();
+    EXPECT_DOUBLE_EQ(shown.top(0), -(step + 100));
+}
+
+TEST(PaneDisplay, TrashingTheLastTopicPastItsEndShowsItsStart) {
+    ShownDocument shown(text_testing::ReadMini(), QSize(400, 200));
+    DocRecord* doc = shown.doc();
+    shown.pane->chapterIndex = uint32_t(doc->chapterCps->count() - 1);
+    DocRange range;
+    GetPaneRange(doc, shown.pane, &range);
+    EXPECT_EQ(range.end, doc->totalLength);
+    shown.pane->firstVisibleCp = doc->totalLength;
+    shown.document->trashDisplay(shown.view);
+    EXPECT_EQ(shown.pane->firstVisibleCp, range.start);
+    shown.paint();
+    EXPECT_GT(shown.count(), 0);
+    EXPECT_GE(shown.key(0), range.start);
+}
+
 TEST(PaneDisplay, TrashingAPaneOnlyWhenItsLayoutIsInUse) {
     ShownDocument shown(Paragraphs(), ViewOfLines(4.5));
     shown.paint();
