@@ -280,8 +280,9 @@ void RowPiece(const EditStep& step, const KnotRecord& row) {
     }
 }
 
-// No knot at the start: the text up to the next knot.
-void PlainPiece(const EditStep& step) {
+// No knot at the start: the text up to the next knot. False for a copy's
+// piece that starts on the final paragraph mark, which is never copied.
+bool PlainPiece(const EditStep& step) {
     DocRecord* doc = step.doc;
     const int32_t s = step.range->start;
     DocRange paneRange;
@@ -294,7 +295,7 @@ void PlainPiece(const EditStep& step) {
     *step.piece = DocRange{doc, s, stop};
     step.range->start = stop;
     if (step.mode == 1 || step.mode == 3) {
-        return;
+        return s < doc->totalLength - 1;
     }
     KnotRecord following;
     const bool atKnot = next != kNoCp && stop == next;
@@ -303,6 +304,7 @@ void PlainPiece(const EditStep& step) {
     }
     ProtectParaMark(step.piece, step.range, step.pane, atKnot ? &following : nullptr, 0, step.mode,
                     step.limit);
+    return true;
 }
 
 }  // namespace
@@ -319,8 +321,7 @@ bool NextEditPiece(DocRange* range, DocRange* piece, PaneRecord* pane, int32_t m
     KnotRecord knot;
     FetchKnot(doc, s, &knot);
     if (knot.entryIndex < 0) {
-        PlainPiece(step);
-        return true;
+        return PlainPiece(step);
     }
     if (IsPointKnot(knot)) {
         KnotRecord numbered;

@@ -260,3 +260,16 @@ TEST(KnotEditing, ACopyEndingInAParagraphStandsInForTheMarkItReplaces) {
         EXPECT_EQ(CheckKnotParagraphs(d), "") << c.name;
     }
 }
+
+TEST(KnotEditing, TheFinalParagraphMarkIsNeverCopied) {
+    DocPtr source = ReadMini();
+    DocPtr doc = ReadMini();
+    DocRecord* d = doc.get();
+    const QString before = Text(d, 0, d->totalLength);
+    DocRange dest{d, 24, 24};
+    DocRange from{source.get(), source->totalLength - 1, source->totalLength};
+    ASSERT_TRUE(ReplaceRangeCore(&dest, &from, false));
+    EXPECT_EQ(Text(d, 0, d->totalLength), before);
+    EXPECT_EQ(dest.start, dest.end);
+    EXPECT_EQ(CheckDocumentConsistency(d), "");
+}
