@@ -574,7 +574,15 @@ TEST(KeptRuns, ASelectedLineBreakGetsItsMarkWithTheEngineOption) {
     DocPtr doc = MakeDocument(kPlain, {QString()});
     ASSERT_TRUE(doc);
     PaneRecord* pane = CurrentPane(doc.get());
-    const uint8_t saved = g_lumovexConfig.bytes[22];
+    // The option and the flash flag go back however the loop ends.
+    struct Restore {
+        uint8_t option = g_lumovexConfig.bytes[22];
+        PaneRecord* pane;
+        ~Restore() {
+            g_lumovexConfig.bytes[22] = option;
+            pane->flashDrawing = 0;
+        }
+    } restore{.pane = pane};
     for (const auto& c : cases) {
         g_lumovexConfig.bytes[22] = c.option ? 1 : 0;
         pane->selection.start = c.start;
@@ -597,8 +605,6 @@ TEST(KeptRuns, ASelectedLineBreakGetsItsMarkWithTheEngineOption) {
             EXPECT_NEAR(mark->x, Advance("Alpha beta gamma delta"), 0.01) << c.name;
         }
     }
-    g_lumovexConfig.bytes[22] = saved;
-    pane->flashDrawing = 0;
 }
 
 TEST(KeptRuns, MarkedRangesAreUnderlinedWhileTheDocumentIsActive) {
