@@ -1,6 +1,9 @@
 // Drawing a view's pane: which lines are laid out, kept, drawn and reported.
 #include "foundation/current_painter.h"
+#include "foundation/kernel.h"
 #include "foundation/kl_array_cp.h"
+#include "platform/system_colors.h"
+#include "shell/controls/scroller.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "tests/text/view/shown_document.h"
 #include "text/layout/continuous_layout.h"
@@ -57,6 +60,26 @@ TEST(PaneDisplay, KeepsAndInksOnlyTheLinesItShows) {
     }
     // The scroller learns the first shown cp.
     EXPECT_EQ(shown.scroll.currentPosition(true), ParaCp(10));
+}
+
+TEST(PaneDisplay, TheBackgroundFollowsTheAppearance) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        g_darkMode = dark ? 1 : 0;
+        ShownDocument shown(Paragraphs(), ViewOfLines(4.5), true);
+        const QImage image = shown.paint();
+        // The inset, left of every line, shows the text background.
+        EXPECT_EQ(image.pixelColor(2, 2), NamedSystemColor(SystemColorRole::TextBackground, dark));
+        const QImage frame = shown.scroll.grab().toImage();
+        const QRect corner = shown.scroll.cornerRect();
+        const QColor inside = frame.pixelColor(corner.center());
+        if (dark) {
+            EXPECT_TRUE(inside == g_grooveFillColor || inside == g_noKnobFillColor);
+        } else {
+            EXPECT_EQ(inside, QColor(Qt::white));
+        }
+    }
+    g_darkMode = 0;
 }
 
 TEST(PaneDisplay, ARectangleOutsideTheViewDrawsAndChangesNothing) {
