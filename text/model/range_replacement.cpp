@@ -12,6 +12,7 @@
 #include "text/model/live_ranges.h"
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
+#include "text/model/word_limits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -474,7 +475,28 @@ uint32_t SplitRuns(const DocRange* range, uint32_t kind, int64_t* outEndIndex, u
     return uint32_t(startIndex);
 }
 
+namespace {
+
+// The start goes back to its word's start; the end goes to the word limit of
+// the last character, not past its paragraph.
+void ExpandToWords(DocRange* range) {
+    DocRecord* doc = range->doc;
+    PaneRecord* pane = CurrentPane(doc);
+    const int32_t last = std::max(range->start, range->end - 1);
+    DocRange para;
+    FetchParaProps(doc, nullptr, last, &para, nullptr);
+    const int32_t limit = std::min(para.end, WordLimit(doc, pane, last, false));
+    range->start = WordStart(doc, pane, range->start);
+    range->end = std::max({range->end, limit, range->start});
+}
+
+}  // namespace
+
 void ExpandDocRange(DocRange* range, int32_t mode) {
+    if (mode == 0) {
+        ExpandToWords(range);
+        return;
+    }
     if (mode != 1) {
         return;
     }
