@@ -1,3 +1,4 @@
+#include "foundation/kl_array_cp.h"
 #include "platform/notification_center.h"
 #include "platform/system_beep.h"
 #include "tests/text/support/mini_document.h"
@@ -6,6 +7,7 @@
 #include "text/model/find_state.h"
 #include "text/model/lx_document.h"
 #include "text/model/package_reader.h"
+#include "text/model/range_replacement.h"
 #include "text/model/text_scan.h"
 #include "text/model/text_store.h"
 #include "text/view/found_text.h"
@@ -343,4 +345,32 @@ TEST_F(FindTest, BrokenReferencesAreFoundAndTheirAbsenceBeeps) {
     select(variable + 1, variable + 1);
     EXPECT_TRUE(document_->performFind(false, false));
     EXPECT_EQ(selected(), Hit(variable, variable + 1));
+}
+
+TEST_F(FindTest, DeletedBookmarksAndClosedDocumentsForgetKnotFinds) {
+    ASSERT_TRUE(load(MiniPath()));
+    FindState& state = FindState::shared();
+    state.findType = kFindPictures;
+    state.knotIndex = 0;
+    DocRange bookmark{doc(), 71, 89};
+    ASSERT_TRUE(ReplaceRangeSimple(&bookmark, nullptr, nullptr, 0));
+    EXPECT_EQ(state.findType, uint32_t(kFindNothing));
+    EXPECT_EQ(state.knotIndex, 1u);
+    // Every picture asked for: the find stays.
+    state.findType = kFindPictures;
+    document_->wipeDocMemory();
+    EXPECT_EQ(state.findType, uint32_t(kFindPictures));
+    state.findType = kFindBookmarkReferences;
+    document_->wipeDocMemory();
+    EXPECT_EQ(state.findType, uint32_t(kFindNothing));
+}
+
+TEST_F(FindTest, InvalidatingFindResultsEmptiesTheList) {
+    ASSERT_TRUE(load(MiniPath()));
+    const int32_t length = 5;
+    ASSERT_TRUE(doc()->foundRanges->insertEntry(&length, 0, 40));
+    InvalidateFindResults(doc());
+    EXPECT_EQ(doc()->foundRanges->count(), 0);
+    InvalidateFindResults(doc());  // an empty list stays empty
+    EXPECT_EQ(doc()->foundRanges->count(), 0);
 }
