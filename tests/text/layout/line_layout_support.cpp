@@ -65,6 +65,15 @@ text_testing::DocPtr MakeDocument(const QString& body, const std::vector<QString
     return doc;
 }
 
+PaneRecord* ShowInView(DocRecord* doc, LXDraftView* view, void* service) {
+    FreeAllPanes(doc);
+    SetupPane(doc, view);
+    doc->viewService = service;
+    doc->paperWidth = 600;
+    doc->docProps.leftMargin = doc->docProps.rightMargin = 0;
+    return CurrentPane(doc);
+}
+
 LineContext::LineContext(DocRecord* doc, uint32_t flags) {
     InitFormatLine(doc, CurrentPane(doc), &context_, flags);
 }
