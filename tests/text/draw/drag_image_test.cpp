@@ -1,7 +1,9 @@
 // The selection's drag rectangle and image over a pane's lines cache, and
 // the flash drawn from them.
 #include "text/draw/drag_image.h"
+#include "foundation/kernel.h"
 #include "foundation/kl_array_cp.h"
+#include "platform/system_colors.h"
 #include "tests/text/draw/draw_canvas.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "text/layout/continuous_layout.h"
@@ -210,4 +212,21 @@ TEST(SelectionFlash, ACaretFlashesSixteenPointsAroundIt) {
     SelectCpsCore(d, d->totalLength - 1, d->totalLength - 1);
     view.pane->lines->setCount(0);
     EXPECT_FALSE(FlashRectForSelection(d, &rect));
+}
+
+TEST(SelectionFlash, AFrameIsTheHighlightUnderTheSelectedText) {
+    ShownPane view(Paragraphs(10), ParaCp(0));
+    QRectF rect;
+    ASSERT_TRUE(view.dragRect(ParaCp(1), ParaCp(1) + 4, &rect));
+    const QColor highlight = NamedSystemColor(SystemColorRole::Selection, g_darkMode != 0);
+    for (double progress : {0.0, 0.5}) {
+        SCOPED_TRACE(progress);
+        draw_testing::Canvas canvas(kViewWidth, kViewHeight, 1.0, Qt::white);
+        DrawFlash(view.doc.get(), rect, progress, false, 1.0);
+        const QRectF grown = FlashFillRect(rect, progress, false, 1.0);
+        const QPointF leftOfText(rect.left() - 10, rect.center().y());
+        EXPECT_EQ(canvas.pixel(leftOfText.x(), leftOfText.y()), progress > 0 ? highlight : QColor(Qt::white));
+        EXPECT_EQ(canvas.pixel(grown.right() + 2, grown.center().y()), QColor(Qt::white));
+        EXPECT_GT(canvas.maxCoverage(rect, QColor(0, 0, 0)), 0.5);
+    }
 }
