@@ -225,6 +225,16 @@ void GetScanRange(DocRecord* doc, bool wholePane, DocRange* out) {
     }
 }
 
+DocRange PaneRangeOf(DocRecord* doc, const PaneRecord* pane) {
+    DocRange range;
+    GetPaneRange(doc, pane, &range);
+    return range;
+}
+
+double PaneZoom(const PaneRecord* pane) {
+    return pane->zoom > 0 ? pane->zoom : 1.0;
+}
+
 int32_t DraftWidth(DocRecord* doc, PaneRecord* pane) {
     if (!pane) {
         pane = CurrentPane(doc);

@@ -1,13 +1,23 @@
 #pragma once
 
+#include <QPointF>
 #include <QSizeF>
 #include <QStringList>
+#include <Qt>
 
 #include <cstdint>
 #include <memory>
 
+class LXDraftView;
 class QObject;
 struct DocRecord;
+
+// A selection as a location and a length; a cell selection has location
+// kNotFound.
+struct SelectionRange {
+    int64_t location;
+    int64_t length;
+};
 
 // The object through which the user interface holds a text-engine
 // document: it owns one record, carries the document's locks and state
@@ -84,6 +94,26 @@ class LXDocument {
     bool skipNotesWhenSpelling() const { return true; }
     bool replaceFindAgain(bool, bool, bool) { return false; }
     bool insertOrChangeLevel(int32_t, int32_t, bool) { return false; }
+
+    // --- Selection: mouse selections, navigation keys and the selection's state
+    // Engine modifier bits of the platform's modifier flags.
+    static uint8_t convertModifiers(Qt::KeyboardModifiers modifiers);
+    // Bits for menu validation; 0 while the document is loading.
+    uint32_t selectionMask() const;
+    SelectionRange selectionRange() const;
+    void setSelection(SelectionRange range);
+    // Brings the selection into view and flashes it; with Option held first
+    // returns to the saved insertion point.
+    bool showSelection();
+    // The click point in the view's coordinates; true while a mouse
+    // selection is in progress after the call.
+    bool startSelection(QPointF point, LXDraftView* view, int32_t selectionType,
+                        Qt::KeyboardModifiers modifiers);
+    void continueSelection(QPointF point);
+    void endSelection();
+    // forcedModifiers 0 takes the keys held now.
+    void performSelectionKey(uint32_t key, uint32_t forcedModifiers, LXDraftView* view);
+    bool selectionBegun() const { return selectionBegun_; }
 
   private:
     explicit LXDocument(DocRecord* record);
