@@ -547,3 +547,14 @@ void LocateCpInLine(CpLocator* locator, const FormatLineContext* context, double
     locator->cp = std::min(cp, last);
     locator->lineEnd = 0;
 }
+
+bool PointInCpsRect(DocRecord* doc, PaneRecord* pane, int32_t from, int32_t to, double x, double y) {
+    CpLocator l = MakeLocator(doc, from);
+    l.pane = pane;
+    PointRect r;
+    if (!IsLocationVisible(&l, &r, false) || l.lineIndex == kNoIndex) {
+        return false;
+    }
+    XAndWidthForCp(&l, std::max(to, from + 1), &r);
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+}

@@ -80,5 +80,9 @@ int32_t CpFromLineX(CpLocator* locator, KLArrayCP* lines, bool bounds, double x,
 // divider line.
 void LocateCpInLine(CpLocator* locator, const FormatLineContext* context, double x);
 
+// Whether the point lies on the cps [from, to) of one line; a knot whose
+// text stands for its first cp (a link) is measured to its limit.
+bool PointInCpsRect(DocRecord* doc, PaneRecord* pane, int32_t from, int32_t to, double x, double y);
+
 // The rectangle of the view the pane shows (its bounds; zero without a view).
 PointRect VisibleRectOf(const PaneRecord* pane);

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class LXDraftView;
 class QObject;
+struct CpLocator;
 struct DocRecord;
 
 // A selection as a location and a length; a cell selection has location
@@ -114,6 +116,8 @@ class LXDocument {
     // forcedModifiers 0 takes the keys held now.
     void performSelectionKey(uint32_t key, uint32_t forcedModifiers, LXDraftView* view);
     bool selectionBegun() const { return selectionBegun_; }
+    // The cursor for a point of the view; none without a pane of the view.
+    std::optional<Qt::CursorShape> setCursor(QPointF point, LXDraftView* view, CpLocator* locator);
 
   private:
     explicit LXDocument(DocRecord* record);

@@ -5,6 +5,7 @@
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
 #include "text/model/lx_document.h"
+#include "text/view/cursor_shape.h"
 #include "text/view/keyboard_navigation.h"
 #include "text/view/mouse_selection.h"
 #include "text/view/selection_core.h"
@@ -169,4 +170,13 @@ void LXDocument::performSelectionKey(uint32_t key, uint32_t forcedModifiers, LXD
     const uint32_t modifiers =
         forcedModifiers ? forcedModifiers : convertModifiers(QGuiApplication::keyboardModifiers());
     SelectKeyDraft(doc, key, modifiers, false);
+}
+
+std::optional<Qt::CursorShape> LXDocument::setCursor(QPointF point, LXDraftView* view, CpLocator* locator) {
+    DocRecord* doc = lumovexDoc_;
+    const int64_t index = view && !closing_ ? PaneIndexOfView(doc, view) : -1;
+    if (index < 0 || !std::isfinite(point.x()) || !std::isfinite(point.y())) {
+        return std::nullopt;
+    }
+    return CursorShapeAt(doc, &doc->panes[index], point.x(), point.y(), locked_, locator);
 }

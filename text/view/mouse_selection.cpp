@@ -245,12 +245,9 @@ int32_t DefaultUnit(const CpLocator& click) {
     return kUnitCharacter;
 }
 
-// Whether the point lies inside the rectangle of cp.
-bool PointOnCp(DocRecord* doc, int32_t cp, double x, double y) {
-    CpLocator l = MakeLocator(doc, cp);
-    PointRect r;
-    return GetRectContainingCp(&l, &r, false) && x >= r.x && x < r.x + std::max(r.width, 1.0) && y >= r.y &&
-           y < r.y + r.height;
+// Whether the point lies on the knot's own text.
+bool PointOnKnot(DocRecord* doc, const KnotRecord& knot, double x, double y) {
+    return PointInCpsRect(doc, CurrentPane(doc), knot.range.start, knot.range.end, x, y);
 }
 
 void ActOnLink(DocRecord* doc, SelectionTracker* t, const KnotRecord& knot) {
@@ -258,7 +255,7 @@ void ActOnLink(DocRecord* doc, SelectionTracker* t, const KnotRecord& knot) {
         SelectCpsCore(doc, knot.range.start, knot.range.end, false, false);
         return;
     }
-    if (t->click.cp <= knot.range.start && !PointOnCp(doc, knot.range.start, t->clickX, t->clickY)) {
+    if (t->click.cp <= knot.range.start && !PointOnKnot(doc, knot, t->clickX, t->clickY)) {
         SelectCpsCore(doc, knot.range.start, knot.range.start, true, false);
         return;
     }
@@ -325,7 +322,7 @@ void ActOnClick(DocRecord* doc, PaneRecord* pane, SelectionTracker* t) {
             break;
         case kKnotPicture:
         case kKnotTag:
-            if (PointOnCp(doc, knot.range.start, t->clickX, t->clickY)) {
+            if (PointOnKnot(doc, knot, t->clickX, t->clickY)) {
                 SelectCpsCore(doc, knot.range.start, knot.range.end, true, false);
             } else {
                 SelectCpsCore(doc, knot.range.start, knot.range.start, true, false);
