@@ -174,6 +174,18 @@ class LXDocument {
     // The cursor for a point of the view; none without a pane of the view.
     std::optional<Qt::CursorShape> setCursor(QPointF point, LXDraftView* view, CpLocator* locator);
 
+    // Finding, with the process-wide find state (text/model/find_state.h).
+    // Runs the current find forward (from the selection's end, or from the
+    // top) or backward from the selection's start; a hit is selected and
+    // flashed, or in a help document announced with "lxb.helpFound". A
+    // failed find leaves the selection as it was.
+    bool performFind(bool fromStart, bool forward);
+    // The next reference to a bookmark that no longer exists; beeps when
+    // there is none.
+    bool findBrokenLink(bool fromStart);
+    // Forgets find state that points into this document's knots.
+    void wipeDocMemory();
+
   private:
     explicit LXDocument(DocRecord* record);
 

@@ -7,6 +7,7 @@
 #include "text/layout/panes.h"
 #include "text/model/deferred_display.h"
 #include "text/model/doc_record.h"
+#include "text/model/find_state.h"
 #include "text/model/knots.h"
 #include "text/model/lists.h"
 #include "text/model/live_ranges.h"
@@ -213,6 +214,7 @@ void DeleteKnotEntries(DocRecord* doc, const DocRange& range) {
     if (lastBookmark > firstBookmark) {
         doc->bookmarkCps->deleteEntries(lastBookmark - firstBookmark, firstBookmark);
         DropBookmarkReferences(doc, int32_t(firstBookmark), int32_t(lastBookmark - firstBookmark));
+        FindState::shared().forgetKnotFind();
     }
     DeleteEntriesInRange(&range, doc->tableCps, false);
     DeleteEntriesInRange(&range, doc->listCps, false);
