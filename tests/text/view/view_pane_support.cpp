@@ -13,7 +13,10 @@ LXDraftView* ViewPane::view() {
     return reinterpret_cast<LXDraftView*>(&fake);
 }
 
-ViewPane::ViewPane(text_testing::DocPtr document, double w, double h) : doc(std::move(document)) {
+ViewPane::ViewPane(text_testing::DocPtr document, double w, double h)
+    : doc(std::move(document)), savedHooks_(g_draftViewHooks), savedWidth_(g_viewBoundsWidth) {
+    // A real view installs hooks of its own; this fake view takes none of them.
+    g_draftViewHooks = DraftViewHooks{};
     width = w;
     height = h;
     redraws = 0;
@@ -33,8 +36,8 @@ ViewPane::ViewPane(text_testing::DocPtr document, double w, double h) : doc(std:
 }
 
 ViewPane::~ViewPane() {
-    g_draftViewHooks = DraftViewHooks{};
-    g_viewBoundsWidth = nullptr;
+    g_draftViewHooks = savedHooks_;
+    g_viewBoundsWidth = savedWidth_;
     doc->viewService = nullptr;
 }
 

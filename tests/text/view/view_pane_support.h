@@ -1,7 +1,9 @@
 #pragma once
 
 #include "tests/text/layout/line_layout_support.h"
+#include "text/layout/continuous_layout.h"
 #include "text/layout/pane_record.h"
+#include "text/layout/panes.h"
 
 #include <vector>
 
@@ -37,6 +39,8 @@ class ViewPane {
 
   private:
     int service_ = 0;
+    DraftViewHooks savedHooks_;
+    ViewWidthHook savedWidth_;
 };
 
 }  // namespace view_testing
