@@ -12,6 +12,7 @@
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
 #include "text/model/word_limits.h"
+#include "text/view/found_text.h"
 #include "text/view/selection_core.h"
 
 #include <algorithm>
@@ -600,6 +601,9 @@ void SelectKeyDraft(DocRecord* doc, uint32_t key, uint32_t modifiers, bool noTab
     }
     if (pane->lines->count() == 0) {
         CalculateLines(doc, pane, nullptr);
+    }
+    if (key != kKeyPageDown && key != kKeyPageUp) {
+        InvalidateFindResults(doc);
     }
     Nav n = MakeNav(doc, pane, modifiers);
     const int32_t oldStart = n.sel->start;

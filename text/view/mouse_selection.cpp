@@ -9,6 +9,7 @@
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
 #include "text/model/word_limits.h"
+#include "text/view/follow_link.h"
 #include "text/view/keyboard_navigation.h"
 #include "text/view/selection_core.h"
 
@@ -259,11 +260,11 @@ void ActOnLink(DocRecord* doc, SelectionTracker* t, const KnotRecord& knot) {
         SelectCpsCore(doc, knot.range.start, knot.range.start, true, false);
         return;
     }
-    if (knot.kinkCount < 2 || !g_clickFollowHooks.followHyperLink) {
+    if (knot.kinkCount < 2) {
         return;
     }
     const std::optional<QString> target = RawTextString(doc, knot.kinkCps[0] + 1, knot.kinkCps[1]);
-    g_clickFollowHooks.followHyperLink(target.value_or(QString()), g_lumovexConfig.bytes[14] != 0);
+    FollowHyperLink(target.value_or(QString()), g_lumovexConfig.bytes[14] != 0);
 }
 
 void ActOnVariable(DocRecord* doc, PaneRecord* pane, SelectionTracker* t, const KnotRecord& knot) {

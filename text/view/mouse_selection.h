@@ -47,11 +47,9 @@ struct SelectionTracker {
     SelectionRecord saved;  // the selection at the click
 };
 
-// What ending a click hands on: links to the system, bookmark references of
-// a help document to its window. The view layer and the link code fill
-// them; unset, nothing is followed.
+// Where a click on a bookmark reference of a help document goes: to the help
+// window showing the view. Unset, nothing is followed.
 struct ClickFollowHooks {
-    bool (*followHyperLink)(const QString& target, bool openFiles) = nullptr;
     void (*followBookmark)(LXDraftView* view, int32_t cp) = nullptr;
 };
 extern ClickFollowHooks g_clickFollowHooks;

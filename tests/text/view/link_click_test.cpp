@@ -1,5 +1,6 @@
 // Clicks and the cursor over a link: the link is followed on a click that
 // did not drag, selected whole with Option, and shows the pointing hand.
+#include "tests/support/url_catcher.h"
 #include "tests/text/view/view_pane_support.h"
 #include "text/draw/point_location.h"
 #include "text/model/doc_record.h"
@@ -22,20 +23,9 @@ const QString kLinkKnots = QStringLiteral(
     "<knot cp=\"7\" type=\"link\" kink=\"beg\"/><knot cp=\"28\" type=\"link\" kink=\"mid\"/>"
     "<knot cp=\"33\" type=\"link\" kink=\"end\"/>");
 
-QStringList g_followed;
-bool g_openFiles = true;
-
 class LinkClick : public ::testing::Test {
   protected:
-    void SetUp() override {
-        g_followed.clear();
-        g_clickFollowHooks.followHyperLink = [](const QString& target, bool openFiles) {
-            g_followed << target;
-            g_openFiles = openFiles;
-            return true;
-        };
-    }
-    void TearDown() override { g_clickFollowHooks = ClickFollowHooks{}; }
+    testing_support::UrlCatcher catcher{QStringLiteral("http")};
 
     // The middle of the link's text.
     static double LinkX(ViewPane& v) {
@@ -48,15 +38,14 @@ TEST_F(LinkClick, AClickFollowsTheLinksTarget) {
     ViewPane v(MakeDocument(kLinkText, {}, kLinkKnots));
     ASSERT_TRUE(StartMouseSelection(v.doc.get(), LinkX(v), v.midY(0), kPlainClick, 0));
     EndMouseSelection(v.doc.get());
-    EXPECT_EQ(g_followed, QStringList{QStringLiteral("http://example.com/a")});
-    EXPECT_FALSE(g_openFiles);
+    EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl(QStringLiteral("http://example.com/a"))});
 }
 
 TEST_F(LinkClick, OptionClickSelectsTheWholeLink) {
     ViewPane v(MakeDocument(kLinkText, {}, kLinkKnots));
     ASSERT_TRUE(StartMouseSelection(v.doc.get(), LinkX(v), v.midY(0), kPlainClick, kModOption));
     EndMouseSelection(v.doc.get());
-    EXPECT_TRUE(g_followed.isEmpty());
+    EXPECT_TRUE(catcher.urls.isEmpty());
     EXPECT_EQ(v.start(), 7);
     EXPECT_EQ(v.end(), 34);
 }
@@ -67,7 +56,7 @@ TEST_F(LinkClick, ADragAcrossTheLinkOnlySelects) {
     ContinueTextSelectionTracking(v.doc.get(), v.line(0).x + Advance(QStringLiteral("See Link no")),
                                   v.midY(0));
     EndMouseSelection(v.doc.get());
-    EXPECT_TRUE(g_followed.isEmpty());
+    EXPECT_TRUE(catcher.urls.isEmpty());
     EXPECT_LT(v.start(), v.end());
 }
 
