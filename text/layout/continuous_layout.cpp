@@ -666,6 +666,10 @@ void PageDown(DocRecord* doc, PaneRecord* pane, double viewHeight, int32_t* newF
 
 }  // namespace
 
+float DraftTopOffset(const DocRecord* doc, const PaneRecord* pane) {
+    return TopOffset(doc, pane);
+}
+
 void ScrollVertDraft(DocRecord* doc, PaneRecord* pane, int32_t amount, int32_t unit) {
     if (pane->wholeTextLayout) {
         if (pane->lines->count() == 0) {

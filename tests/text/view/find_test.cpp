@@ -150,9 +150,10 @@ TEST_F(FindTest, TextFindsOverTheVisibleTextOfEveryKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.find);
         select(0, 0);
+        const Hit before = selected();
         const bool found = findText(QString::fromLatin1(c.find), c.options);
         EXPECT_EQ(found, c.hit.first >= 0);
-        EXPECT_EQ(selected(), found ? c.hit : Hit(0, 0));
+        EXPECT_EQ(selected(), found ? c.hit : before);
     }
 }
 
@@ -277,6 +278,8 @@ TEST_F(FindTest, AHelpDocumentAnnouncesHitsInAnyTopic) {
                                                           object = note.object;
                                                       });
     select(121, 121);
+    // A caret is kept inside the shown topic.
+    const Hit before = selected();
     EXPECT_TRUE(findText(QStringLiteral("Right"), 0, false));
     int32_t start = 0;
     int32_t length = 0;
@@ -284,7 +287,7 @@ TEST_F(FindTest, AHelpDocumentAnnouncesHitsInAnyTopic) {
     EXPECT_EQ(start, cpOf(QStringLiteral("Right")));
     EXPECT_EQ(length, 5);
     EXPECT_EQ(object, this);
-    EXPECT_EQ(selected(), Hit(121, 121));  // the help window selects it
+    EXPECT_EQ(selected(), before);  // the help window selects it
     EXPECT_FALSE(doc()->stateFlags[kStateWholeDocScan]);
     // Backward a text in the first topic; forward, knots are not looked for.
     EXPECT_TRUE(findText(QStringLiteral("Welcome"), 0, false, false));
