@@ -5,13 +5,14 @@
 #include "foundation/kl_array_cp.h"
 #include "text/draw/drawing_primitives.h"
 #include "text/draw/formatted_line_drawing.h"
-#include "text/layout/continuous_layout.h"
+#include "text/draw/point_location.h"
 #include "text/layout/line_layout.h"
 #include "text/layout/panes.h"
 #include "text/layout/table_geometry.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
 #include "text/model/pictures.h"
+#include "text/view/selection_core.h"
 
 #include <QPainter>
 
@@ -39,28 +40,17 @@ QRectF EntryRect(const LineCacheEntry& entry) {
     return QRectF(entry.x, entry.top, entry.width, entry.height);
 }
 
-// The cached line holding cp when it shows in the view; -1 otherwise.
-int64_t ShownLineHolding(DocRecord* doc, const PaneRecord* pane, int32_t cp) {
-    if (!doc->viewService || !pane->lines) {
-        return -1;
-    }
-    DocRange range;
-    GetPaneRange(doc, pane, &range);
-    const int64_t index = pane->lines->indexOfCpSafe(std::min(cp, range.end - 1));
-    if (index == kNotFound || index >= pane->lines->count()) {
-        return -1;
-    }
-    DraftViewRect visible;
-    if (pane->view && g_draftViewHooks.bounds) {
-        visible = g_draftViewHooks.bounds(pane->view);
-    }
-    const LineCacheEntry entry = CacheEntry(pane, index);
-    const float bottom = float(visible.y + visible.height);
-    return entry.top + entry.height >= visible.y && bottom > entry.top ? index : -1;
+// The cached line holding cp, as locating it without scrolling finds it;
+// -1 for none.
+int64_t CachedLineHolding(DocRecord* doc, int32_t cp) {
+    CpLocator locator = MakeLocator(doc, cp);
+    IsLocationVisible(&locator, nullptr, false);
+    return locator.lineIndex == kNoIndex ? -1 : int64_t(locator.lineIndex);
 }
 
 float XOfCp(const FormatLineContext* context, int32_t cp) {
-    return LineXFromCpCore(context, cp, nullptr);
+    float width = 0;
+    return XAndWidthForCpOnLine(context, cp, cp, &width, 0);
 }
 
 bool IsStrictlyInside(const FormatLineContext* context, int32_t cp) {
@@ -292,8 +282,8 @@ bool GetTextDragRect(DocRecord* doc, FormatLineContext* context, DragLines* line
     const SelectionRecord& sel = pane->selection;
     const SelectionBounds selection{sel.start, sel.end};
     lines->lastCp = sel.end > sel.start ? sel.end - 1 : sel.start;
-    lines->first = ShownLineHolding(doc, pane, sel.start);
-    lines->last = ShownLineHolding(doc, pane, lines->lastCp);
+    lines->first = CachedLineHolding(doc, sel.start);
+    lines->last = CachedLineHolding(doc, lines->lastCp);
     const KLArrayCP* cache = pane->lines;
     if (lines->first < 0) {
         const int64_t after = cache->indexOfCpAfter(sel.start);
@@ -330,7 +320,7 @@ bool GetTextDragRect(DocRecord* doc, FormatLineContext* context, DragLines* line
 
 void DrawDragImage(DocRecord* doc, const QRectF& rect) {
     uint32_t pictureIndex = 0;
-    if (SelectionIsPicture(doc, &pictureIndex)) {
+    if (IsSelectionPicture(doc, &pictureIndex)) {
         const auto* entry = static_cast<const PictureEntry*>(doc->pictures->entryAtIndex(pictureIndex));
         if (QPainter* painter = CurrentQuartzContext()) {
             DrawPicture(*painter, entry->image, rect, 1.0);
@@ -358,19 +348,4 @@ void DrawDragImage(DocRecord* doc, const QRectF& rect) {
         });
     }
     ReleaseRunArray(&context);
-}
-
-bool SelectionIsPicture(DocRecord* doc, uint32_t* pictureIndex) {
-    const PaneRecord* pane = CurrentPane(doc);
-    const SelectionRecord& sel = pane->selection;
-    if (sel.cellAnchor != kNoIndex || sel.end != sel.start + 1 || !doc->pictures) {
-        return false;
-    }
-    KnotRecord knot;
-    FetchKnot(doc, sel.start, &knot, kKnotPicture);
-    if (knot.entryIndex < 0 || knot.range.start != sel.start || knot.entry.value >= doc->pictures->count()) {
-        return false;
-    }
-    *pictureIndex = knot.entry.value;
-    return true;
 }

@@ -31,6 +31,3 @@ bool GetTextDragRect(DocRecord* doc, FormatLineContext* context, DragLines* line
 // Draws the selection's image with the current painter: a selected picture
 // scaled into the rectangle, otherwise the selected text at its place.
 void DrawDragImage(DocRecord* doc, const QRectF& rect);
-
-// The picture-table index when the selection is exactly one picture knot.
-bool SelectionIsPicture(DocRecord* doc, uint32_t* pictureIndex);

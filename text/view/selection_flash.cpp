@@ -10,6 +10,8 @@
 #include "text/layout/line_layout.h"
 #include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/view/selection_core.h"
+#include "text/view/selection_core.h"
 
 #include <QEasingCurve>
 #include <QElapsedTimer>
@@ -81,7 +83,7 @@ bool FlashRectForSelection(DocRecord* doc, QRectF* rect) {
     DragLines lines;
     const bool found = GetTextDragRect(doc, &context, &lines, rect);
     uint32_t picture = 0;
-    if (found && SelectionIsPicture(doc, &picture)) {
+    if (found && IsSelectionPicture(doc, &picture)) {
         LineCacheEntry entry;
         pane->lines->getEntry(&entry, lines.first);
         QRectF own;

@@ -143,7 +143,7 @@ TEST(DragImage, ASelectionInATableMustStayInOneCellOrCoverTheRow) {
     // A selected picture is drawn scaled into the rectangle it is given.
     SelectCpsCore(d, 149, 150);
     uint32_t picture = 99;
-    ASSERT_TRUE(SelectionIsPicture(d, &picture));
+    ASSERT_TRUE(IsSelectionPicture(d, &picture));
     EXPECT_EQ(picture, 0u);
     draw_testing::Canvas canvas(kViewWidth, kViewHeight, 1.0, Qt::white);
     const QRectF target(200, 100, 40, 40);
@@ -157,7 +157,7 @@ TEST(DragImage, ASelectionInATableMustStayInOneCellOrCoverTheRow) {
     EXPECT_TRUE(inked);
     EXPECT_EQ(canvas.pixel(150, 50), QColor(Qt::white));
     SelectCpsCore(d, 149, 151);
-    EXPECT_FALSE(SelectionIsPicture(d, &picture));
+    EXPECT_FALSE(IsSelectionPicture(d, &picture));
 }
 
 TEST(DragImage, TheImageIsTheSelectedTextAlone) {
