@@ -2,6 +2,7 @@
 #include "platform/notification_center.h"
 #include "tests/text/view/shown_document.h"
 #include "text/layout/pane_record.h"
+#include "text/model/find_state.h"
 #include "text/view/found_text.h"
 #include "text/view/selection_core.h"
 
@@ -81,4 +82,23 @@ TEST(DraftViewFlash, ACaretFlashesButASelectionOffTheLinesDoesNot) {
     PostFlash(shown.view);
     EXPECT_TRUE(recorder.flashes.empty());
     EXPECT_TRUE(shown.view->flashRect().isEmpty());
+}
+
+TEST(DraftViewFlash, AFoundTextIsBroughtIntoViewAndFlashed) {
+    ShownDocument shown(ParagraphsDocument(40), ViewOfLines(4.5));
+    shown.showFrom(ParaCp(0));
+    shown.paint();
+    PaintRecorder recorder(shown.view);
+    FindState& state = FindState::shared();
+    state.findType = kFindText;
+    state.findOptions = kFindIgnoreCase;
+    state.setFindString(QStringLiteral("PARA 0U"));  // paragraph 30, in base 36
+    ASSERT_TRUE(shown.document->performFind(true, true));
+    EXPECT_EQ(shown.pane->selection.start, ParaCp(30));
+    EXPECT_EQ(shown.pane->selection.end, ParaCp(30) + 7);
+    EXPECT_GT(shown.pane->firstVisibleCp, ParaCp(20));
+    ASSERT_FALSE(recorder.flashes.empty());
+    EXPECT_FALSE(recorder.flashes.front().isEmpty());
+    state.setFindString(std::nullopt);
+    state.findType = kFindNothing;
 }
