@@ -11,7 +11,6 @@
 #include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/view/selection_core.h"
-#include "text/view/selection_core.h"
 
 #include <QEasingCurve>
 #include <QElapsedTimer>
@@ -121,13 +120,14 @@ void RunFlashAnimation(double seconds, const std::function<void(double progress)
     const double total = std::max(seconds, 0.0) * 1000.0;
     QElapsedTimer timer;
     timer.start();
+    step(0.0);  // the first frame, however late the next one comes
     for (;;) {
+        const qint64 next = (timer.elapsed() / kFlashFrameMilliseconds + 1) * kFlashFrameMilliseconds;
+        QThread::msleep(std::max<qint64>(1, std::min<qint64>(next, qint64(total)) - timer.elapsed()));
         const double t = total > 0 ? std::min(double(timer.elapsed()) / total, 1.0) : 1.0;
         step(curve.valueForProgress(t));
         if (t >= 1.0) {
             return;
         }
-        const qint64 next = (timer.elapsed() / kFlashFrameMilliseconds + 1) * kFlashFrameMilliseconds;
-        QThread::msleep(std::max<qint64>(1, std::min<qint64>(next, qint64(total)) - timer.elapsed()));
     }
 }
