@@ -706,6 +706,10 @@ bool KeepLinesFrom(PaneRecord* pane, int32_t newFirst) {
 
 }  // namespace
 
+float DraftTopOffset(const DocRecord* doc, const PaneRecord* pane) {
+    return TopOffset(doc, pane);
+}
+
 void ScrollVertDraft(DocRecord* doc, PaneRecord* pane, int32_t amount, int32_t unit) {
     if (pane->wholeTextLayout) {
         if (pane->lines->count() == 0) {

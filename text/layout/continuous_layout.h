@@ -119,6 +119,9 @@ bool IsTallFirstLine(DocRecord* doc, PaneRecord* pane);
 void PostScrollCheck(DocRecord* doc, PaneRecord* pane);
 void NoteNewScrollPosition(DocRecord* doc, PaneRecord* pane);
 
+// The space above the first line, points (help documents and an option).
+float DraftTopOffset(const DocRecord* doc, const PaneRecord* pane);
+
 // The width of the narrowest line, points.
 float MinimumLineWidth();
 // DraftWidth for breaking lines: never below the narrowest line, so that a
