@@ -1,13 +1,33 @@
 #pragma once
 
+#include <QPointF>
 #include <QSizeF>
 #include <QStringList>
+#include <Qt>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+class LXDraftView;
 class QObject;
+class QRectF;
+struct CpLocator;
 struct DocRecord;
+struct PaneRecord;
+
+// A pane's range as a location and a length.
+struct PaneSpan {
+    int32_t location = 0;
+    int32_t length = 0;
+};
+
+// A selection as a location and a length; a cell selection has location
+// kNotFound.
+struct SelectionRange {
+    int64_t location;
+    int64_t length;
+};
 
 // The object through which the user interface holds a text-engine
 // document: it owns one record, carries the document's locks and state
@@ -84,6 +104,87 @@ class LXDocument {
     bool skipNotesWhenSpelling() const { return true; }
     bool replaceFindAgain(bool, bool, bool) { return false; }
     bool insertOrChangeLevel(int32_t, int32_t, bool) { return false; }
+
+    // --- Display: the bridge between views and panes (pane_display.cpp).
+    // A view without a pane is ignored by all of them.
+    // Draws the lines of the view's pane that meet the rectangle (bounds
+    // coordinates) with the current painter.
+    void drawView(LXDraftView* view, const QRectF& clip);
+    int32_t draftWidth(LXDraftView* view);
+    // Discards the layout of the view's pane; with no view, makes the whole
+    // text stale in the panes that have views.
+    void trashDisplay(LXDraftView* view);
+    bool draftFitsToWindow(LXDraftView* view);
+    void blinkInsertionPoint();
+    void hideInsertionPoint();
+    bool showingBounds();
+    void toggleShowBounds();
+    bool showingMarks();
+    void toggleShowMarks();
+    PaneRecord* paneForView(const LXDraftView* view) const;
+    uint32_t paneForDisplayMode(int32_t) const { return 0xFFFFFFFF; }
+    LXDraftView* currentPaneView();
+    PaneRecord* currentPane();
+    void closeAllPanes();
+    double leftPaneEdge(LXDraftView* view);
+    void setDisplayMode(int32_t, LXDraftView*) {}
+    bool createAnnotationPaneForRange(int32_t, int32_t) { return false; }
+    uint32_t createPane(int32_t, int32_t, bool) { return 0xFFFFFFFF; }
+    void focusView(LXDraftView* view);
+    void unfocusView(LXDraftView* view);
+    void selectPane(uint32_t) {}
+    void focusPane(uint32_t index);
+    PaneSpan paneRange(LXDraftView* view);
+    // The cps the view shows, for the vertical scroller.
+    int32_t draftHeight(LXDraftView* view);
+    float maxDraftWidth() const;
+    // Vertical: by lines (unit 0) or pages (1), of which only the sign
+    // counts, or to a cp from the range start (2). Horizontal: the lines
+    // follow the scroll view's position.
+    void scrollDraft(LXDraftView* view, int32_t position, int32_t unit, bool vertical);
+    void scrollByPage(bool, LXDraftView*) {}
+    // How many single-line scrolls a wheel delta (points, positive up)
+    // stands for: 1 to 40.
+    uint32_t lineCountForDelta(double delta, LXDraftView* view);
+
+    // --- Help loading
+    // Takes over the record (a document read elsewhere) in place of its own,
+    // which is destroyed; only before the document is shown in a view.
+    void adoptRecord(DocRecord* record);
+
+    // --- Selection: mouse selections, navigation keys and the selection's state
+    // Engine modifier bits of the platform's modifier flags.
+    static uint8_t convertModifiers(Qt::KeyboardModifiers modifiers);
+    // Bits for menu validation; 0 while the document is loading.
+    uint32_t selectionMask() const;
+    SelectionRange selectionRange() const;
+    void setSelection(SelectionRange range);
+    // Brings the selection into view and flashes it; with Option held first
+    // returns to the saved insertion point.
+    bool showSelection();
+    // The click point in the view's coordinates; true while a mouse
+    // selection is in progress after the call.
+    bool startSelection(QPointF point, LXDraftView* view, int32_t selectionType,
+                        Qt::KeyboardModifiers modifiers);
+    void continueSelection(QPointF point);
+    void endSelection();
+    // forcedModifiers 0 takes the keys held now.
+    void performSelectionKey(uint32_t key, uint32_t forcedModifiers, LXDraftView* view);
+    bool selectionBegun() const { return selectionBegun_; }
+    // The cursor for a point of the view; none without a pane of the view.
+    std::optional<Qt::CursorShape> setCursor(QPointF point, LXDraftView* view, CpLocator* locator);
+
+    // Finding, with the process-wide find state (text/model/find_state.h).
+    // Runs the current find forward (from the selection's end, or from the
+    // top) or backward from the selection's start; a hit is selected and
+    // flashed, or in a help document announced with "lxb.helpFound". A
+    // failed find leaves the selection as it was.
+    bool performFind(bool fromStart, bool forward);
+    // The next reference to a bookmark that no longer exists; beeps when
+    // there is none.
+    bool findBrokenLink(bool fromStart);
+    // Forgets find state that points into this document's knots.
+    void wipeDocMemory();
 
   private:
     explicit LXDocument(DocRecord* record);
