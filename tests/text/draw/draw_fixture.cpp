@@ -222,7 +222,7 @@ DrawFixture MakeFixture(const QString& package) {
     for (const QString& word : UnderlineWords()) {
         const int chars =
             b.prop(QStringLiteral("char"),
-                   QStringLiteral("<font>0</font><size>48</size><underline>%1</underline>").arg(word));
+                   QStringLiteral("<font>0</font><size>96</size><underline>%1</underline>").arg(word));
         b.paraStart(plain);
         f.places.insert(QStringLiteral("underline ") + word, b.cp());
         b.chars(chars);
@@ -231,7 +231,7 @@ DrawFixture MakeFixture(const QString& package) {
         b.text(QStringLiteral("\n"));
     }
     const int strike =
-        b.prop(QStringLiteral("char"), QStringLiteral("<font>0</font><size>48</size><strike>1</strike>"));
+        b.prop(QStringLiteral("char"), QStringLiteral("<font>0</font><size>96</size><strike>1</strike>"));
     b.paraStart(plain);
     f.places.insert(QStringLiteral("strike"), b.cp());
     b.chars(strike);
@@ -245,6 +245,18 @@ DrawFixture MakeFixture(const QString& package) {
         f.places.insert(QStringLiteral("leader ") + LeaderWords()[i], b.cp());
         b.paragraph(para, QStringLiteral("Lead\tEnd"));
     }
+    const int marked = b.prop(QStringLiteral("char"),
+                              QStringLiteral("<font>0</font><size>48</size><back>{255, 255, 0}</back>"));
+    b.paraStart(plain);
+    f.places.insert(QStringLiteral("highlight"), b.cp());
+    b.text(QStringLiteral("Plain "));
+    b.chars(marked);
+    b.text(QStringLiteral("marked"));
+    b.chars(0);
+    b.text(QStringLiteral(" plain\n"));
+    const int whiteBack = b.prop(QStringLiteral("para"), QStringLiteral("<back>{255, 255, 255}</back>"));
+    f.places.insert(QStringLiteral("white back"), b.cp());
+    b.paragraph(whiteBack, QStringLiteral("On white"));
     f.places.insert(QStringLiteral("marks"), b.cp());
     b.paragraph(plain, QStringLiteral(u"a b\u00A0c\td"));
     b.paraStart(plain);
