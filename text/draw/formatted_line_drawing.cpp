@@ -92,6 +92,15 @@ bool PushLineClip(QPainter& painter, const FormatLineContext& c, float rightEdge
     return true;
 }
 
+// The line's own rows, without bound left and right: paragraph boxes and
+// tables may reach into the margins, but what a damaged record says never
+// draws over the lines above or below.
+void PushBandClip(QPainter& painter, const QRectF& snapped) {
+    constexpr double kFar = 1.0e7;
+    painter.save();
+    painter.setClipRect(QRectF(-kFar, snapped.y(), 2 * kFar, snapped.height()), Qt::IntersectClip);
+}
+
 void PopLineClip(QPainter& painter) {
     if (g_clipNesting > 0) {
         --g_clipNesting;
@@ -216,10 +225,14 @@ void DrawFormattedLine(FormatLineContext* context, Kolor lineBackground, LineCar
     FetchParaProps(c.doc, c.pane, c.startCp, nullptr, &para);
     QRectF band = lineRect;
     if (c.lineKind == kTextLine && c.paragraphBox && !dragImage) {
+        PushBandClip(*painter, snapped);
         DrawParagraphBox(c, para.para, lineRect, snapped, &band);
+        painter->restore();
     }
     if (c.lineKind == kTableRowLine) {
+        PushBandClip(*painter, snapped);
         DrawTableRow(context, lineRect, clip);
+        painter->restore();
         return;
     }
     if (!PushLineClip(*painter, c, rightEdge, lineRect, snapped, clip)) {

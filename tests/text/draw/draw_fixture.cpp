@@ -129,9 +129,12 @@ QString Emu(double points) {
     return QString::number(int64_t(points * kPoint));
 }
 
-QString BorderAtoms(const QString& kind, const QString& line) {
-    return QStringLiteral("<btype>%1</btype><bline>%2</bline><bwidth>%3</bwidth><color>{0, 0, 0}</color>")
-        .arg(kind, line, Emu(kBorderWidth));
+// Teeth, scallops and gradient bands of tables and pictures are 4 points
+// deep; paragraphs carry no such depth.
+QString BorderAtoms(const QString& kind, const QString& line, bool deep = false) {
+    const QString depth = deep ? QStringLiteral("<bthick>%1</bthick>").arg(Emu(4)) : QString();
+    return QStringLiteral("<btype>%1</btype><bline>%2</bline><bwidth>%3</bwidth><color>{0, 0, 0}</color>%4")
+        .arg(kind, line, Emu(kBorderWidth), depth);
 }
 
 // A table of rows x 3 cells "r,c", each cell's text ended by a paragraph
@@ -183,8 +186,8 @@ DrawFixture MakeFixture(const QString& package) {
         b.paragraph(para, QStringLiteral("Paragraph in a %1 border").arg(line));
     }
     for (const QString& line : BorderLineWords()) {
-        const int table =
-            b.prop(QStringLiteral("table"), TableAtoms(BorderAtoms(QStringLiteral("Box+between"), line)));
+        const int table = b.prop(QStringLiteral("table"),
+                                 TableAtoms(BorderAtoms(QStringLiteral("Box+between"), line, true)));
         f.places.insert(QStringLiteral("cell ") + line, b.cp());
         Table(b, table, 1, plain);
         b.paragraph(plain, QString());
@@ -192,7 +195,7 @@ DrawFixture MakeFixture(const QString& package) {
     b.image(QStringLiteral("small.png"));
     b.image(QStringLiteral("large.png"));
     for (const QString& line : BorderLineWords()) {
-        const int frame = b.prop(QStringLiteral("frame"), BorderAtoms(QStringLiteral("Box"), line));
+        const int frame = b.prop(QStringLiteral("frame"), BorderAtoms(QStringLiteral("Box"), line, true));
         b.paraStart(plain);
         f.places.insert(QStringLiteral("picture ") + line, b.cp());
         b.knot(kKnotPicture, "pic", kKinkSingle,
