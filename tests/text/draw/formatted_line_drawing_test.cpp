@@ -28,20 +28,6 @@ constexpr double kX = 10;
 constexpr double kTop = 10;
 constexpr Kolor kBackKolor = 0x64FFE0C0;  // red 192, green 224, blue 255
 
-// The appearance's flag for the length of a test.
-class DarkMode {
-  public:
-    explicit DarkMode(bool dark) : saved_(g_darkMode) { g_darkMode = dark; }
-    ~DarkMode() { g_darkMode = saved_; }
-
-  private:
-    uint8_t saved_;
-};
-
-bool IsDark(const Appearance& look) {
-    return look.background.lightness() < 128;
-}
-
 // One fixture line laid out at the pane's zoom, ready to draw at (kX, kTop).
 class FixtureLine {
   public:

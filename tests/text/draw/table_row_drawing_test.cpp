@@ -26,19 +26,6 @@ namespace {
 constexpr double kX = 10;
 constexpr double kTop = 10;
 
-class DarkMode {
-  public:
-    explicit DarkMode(bool dark) : saved_(g_darkMode) { g_darkMode = dark; }
-    ~DarkMode() { g_darkMode = saved_; }
-
-  private:
-    uint8_t saved_;
-};
-
-bool IsDark(const Appearance& look) {
-    return look.background.lightness() < 128;
-}
-
 // Row `index` of the table at the place, laid out and drawn at (kX, kTop).
 class FixtureRow {
   public:
