@@ -26,6 +26,9 @@ constexpr Kolor kFoundKolor = 0x64C0C0C0;
 // Clips pushed by line drawing and not yet popped; guards the restore.
 uint64_t g_clipNesting = 0;
 
+// Taller than this a line is a damaged value, not a line.
+constexpr double kMaxLineHeight = 1.0e5;
+
 bool IsFiniteRect(const QRectF& r) {
     return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
            std::isfinite(r.height());
@@ -211,7 +214,7 @@ void DrawFormattedLine(FormatLineContext* context, Kolor lineBackground, LineCar
                        float rightEdge, const QRectF& lineRect, const QRectF& clip) {
     QPainter* painter = CurrentQuartzContext();
     if (!context || !context->doc || !context->pane || !context->runs || !painter ||
-        !IsFiniteRect(lineRect)) {
+        !IsFiniteRect(lineRect) || lineRect.height() < 0 || lineRect.height() > kMaxLineHeight) {
         return;
     }
     FormatLineContext& c = *context;

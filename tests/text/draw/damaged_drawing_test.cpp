@@ -191,6 +191,11 @@ TEST(DamagedDrawing, DamagedElementsDrawNothingOfThemselves) {
          "<image>99</image><opacity>501</opacity>", "picture half"},
         {"negative picture index", "structure.xml", "<image>0</image><opacity>501</opacity>",
          "<image>-7</image><opacity>501</opacity>", "picture half"},
+        // Fixed lines of 157,480 points, and at least as tall.
+        {"absurd fixed line height", "format.xml", "<height>-254000</height>", "<height>-2000000000</height>",
+         "fixed"},
+        {"absurd least line height", "format.xml", "<height>-254000</height>", "<height>2000000000</height>",
+         "fixed"},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,10 +208,11 @@ TEST(DamagedDrawing, DamagedElementsDrawNothingOfThemselves) {
         ASSERT_TRUE(doc);
         LineContext line(doc.get());
         line.format(TheDrawFixture().places.value(QString::fromLatin1(c.place)), kFixtureWidth);
-        Canvas canvas(kFixtureWidth + 20, line->height + 20, 1.0, Qt::white);
+        const double height = std::min<double>(line->height, kMaxCanvasHeight);
+        Canvas canvas(kFixtureWidth + 20, height + 20, 1.0, Qt::white);
         DrawFormattedLine(&line.get(), kNoKolor, nullptr, 0, QRectF(10, 10, kFixtureWidth, line->height),
                           QRectF());
-        EXPECT_TRUE(RowsUntouched(canvas, 0, line->height + 20, Qt::white));
+        EXPECT_TRUE(RowsUntouched(canvas, 0, height + 20, Qt::white)) << line->height;
     }
 }
 
