@@ -4,6 +4,7 @@
 #include "text/draw/formatted_line_drawing.h"
 
 #include "foundation/kernel.h"
+#include "foundation/kl_array_cp.h"
 #include "tests/text/draw/draw_canvas.h"
 #include "tests/text/draw/draw_fixture.h"
 #include "tests/text/layout/line_layout_support.h"
@@ -31,9 +32,10 @@ constexpr Kolor kBackKolor = 0x64FFE0C0;  // red 192, green 224, blue 255
 // One fixture line laid out at the pane's zoom, ready to draw at (kX, kTop).
 class FixtureLine {
   public:
-    FixtureLine(DocRecord* doc, const QString& place, double zoom, int skip = 0) : doc_(doc) {
+    FixtureLine(DocRecord* doc, const QString& place, double zoom, int skip = 0, uint32_t flags = kKeepRuns)
+        : doc_(doc) {
         CurrentPane(doc)->zoom = float(zoom);
-        context_ = std::make_unique<LineContext>(doc);
+        context_ = std::make_unique<LineContext>(doc, flags);
         int32_t cp = TheDrawFixture().places.value(place, -1);
         EXPECT_GE(cp, 0) << qPrintable(place);
         for (int i = 0; i <= skip; ++i) {
@@ -44,8 +46,8 @@ class FixtureLine {
     FormatLineContext& context() { return context_->get(); }
     QRectF rect() { return QRectF(kX, kTop, kFixtureWidth, context().height); }
     double baseline() { return kTop + context().baseline; }
-    void draw(Kolor background = kNoKolor, const QRectF& clip = QRectF()) {
-        DrawFormattedLine(&context(), background, nullptr, 0, rect(), clip);
+    void draw(Kolor background = kNoKolor, const QRectF& clip = QRectF(), float rightEdge = 0) {
+        DrawFormattedLine(&context(), background, nullptr, rightEdge, rect(), clip);
     }
     const LineRun* run(uint32_t kind, int nth = 0) {
         for (const LineRun& run : *context().runs) {
@@ -405,6 +407,76 @@ TEST(FormattedLineDrawing, WhiteParagraphBackFollowsTheDarkAppearance) {
         g_lumovexConfig.bytes[18] = 0;
         const QColor expected = IsDark(look) ? QColor(30, 30, 30) : QColor(255, 255, 255);
         EXPECT_EQ(canvas.pixel(400, kTop + 2), expected);
+    }
+}
+
+// The drag image keeps the text but leaves out highlights, found ranges and
+// the selection.
+TEST(FormattedLineDrawing, DragImageDrawsTheTextAlone) {
+    text_testing::DocPtr doc = ReadDrawFixture();
+    ASSERT_TRUE(doc);
+    const int32_t start = TheDrawFixture().places.value(QStringLiteral("highlight"));
+    SelectionRecord& sel = CurrentPane(doc.get())->selection;
+    sel.start = start + 1;
+    sel.end = start + 5;
+    const uint32_t length = 6;
+    ASSERT_TRUE(doc->foundRanges->insertEntry(&length, 0, start + 13));
+    const QColor yellow = ColorFromKolor(kMarkedKolor);
+    const QColor grey(192, 192, 192);
+    for (const bool drag : {false, true}) {
+        SCOPED_TRACE(drag ? "drag image" : "line");
+        FixtureLine line(doc.get(), QStringLiteral("highlight"), 1.0, 0, kKeepRuns | (drag ? kDragImage : 0));
+        Canvas canvas(kFixtureWidth + 20, 60, 1.0, Qt::white);
+        line.draw(kBackKolor);
+        const double top = kTop + 0.5;
+        const double marked = kX + Advance(QStringLiteral("Plain ")) + 2;
+        const double found = kX + Advance(QStringLiteral("Plain marked p")) + 1;
+        EXPECT_EQ(canvas.pixel(marked, top) == yellow, !drag);
+        EXPECT_EQ(canvas.pixel(kX + Advance(QStringLiteral("P")) + 1, top) == grey, !drag);
+        EXPECT_EQ(canvas.pixel(found, top) == grey, !drag);
+        EXPECT_EQ(canvas.pixel(400, top) == ColorFromKolor(kBackKolor), !drag);
+        EXPECT_GT(canvas.maxCoverage(line.rect(), Qt::black), 0.8);
+    }
+    sel.start = sel.end = 0;
+    doc->foundRanges->setCount(0);
+}
+
+// A divider line's clip ends at the view's right edge when one is given.
+TEST(FormattedLineDrawing, DividerIsClippedAtTheRightEdge) {
+    text_testing::DocPtr doc = ReadDrawFixture();
+    ASSERT_TRUE(doc);
+    for (const float edge : {0.0f, 200.0f}) {
+        SCOPED_TRACE(testing::Message() << "right edge " << edge);
+        FixtureLine line(doc.get(), QStringLiteral("divider plainLine"), 1.0);
+        ASSERT_EQ(line.context().lineKind, kDividerLine);
+        Canvas canvas(kFixtureWidth + 20, 60, 1.0, Qt::white);
+        line.draw(kNoKolor, QRectF(), edge);
+        const QRectF band(0, kTop, 0, line.rect().height());
+        EXPECT_GT(canvas.maxCoverage(QRectF(kX + 100, kTop, 80, band.height()), Qt::black), 0.3);
+        const double beyond = canvas.maxCoverage(QRectF(210, kTop, 200, band.height()), Qt::black);
+        EXPECT_EQ(beyond > 0.3, edge == 0);
+    }
+}
+
+// The pane's caret cp, when set, gets a one-device-pixel line in the
+// complement of the paper (black on white).
+TEST(FormattedLineDrawing, PaneCaretIsALineAtItsCp) {
+    text_testing::DocPtr doc = ReadDrawFixture();
+    ASSERT_TRUE(doc);
+    const int32_t start = TheDrawFixture().places.value(QStringLiteral("white back"));
+    PaneRecord* pane = CurrentPane(doc.get());
+    for (const double zoom : kZooms) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+        pane->caretCp = start + 3;  // "On |white"
+        FixtureLine line(doc.get(), QStringLiteral("white back"), zoom);
+        Canvas canvas(kFixtureWidth + 20, 60, zoom, QColor(0, 0, 255));
+        line.draw();
+        pane->caretCp = 0;
+        const double x = std::rint((kX + Advance(QStringLiteral("On "))) * zoom) / zoom;
+        const double middle = kTop + line.rect().height() / 2;
+        EXPECT_EQ(canvas.pixel(x + 0.5 / zoom, middle), QColor(0, 0, 0));
+        EXPECT_EQ(canvas.pixel(x - 0.5 / zoom, middle), QColor(255, 255, 255));
+        EXPECT_EQ(canvas.pixel(x + 0.5 / zoom, kTop + 0.5 / zoom), QColor(0, 0, 0));
     }
 }
 

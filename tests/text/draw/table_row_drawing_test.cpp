@@ -29,9 +29,9 @@ constexpr double kTop = 10;
 // Row `index` of the table at the place, laid out and drawn at (kX, kTop).
 class FixtureRow {
   public:
-    FixtureRow(DocRecord* doc, const QString& place, int index, double zoom) {
+    FixtureRow(DocRecord* doc, const QString& place, int index, double zoom, uint32_t flags = kKeepRuns) {
         CurrentPane(doc)->zoom = float(zoom);
-        context_ = std::make_unique<LineContext>(doc);
+        context_ = std::make_unique<LineContext>(doc, flags);
         int32_t cp = TheDrawFixture().places.value(place, -1);
         EXPECT_GE(cp, 0) << qPrintable(place);
         for (int i = 0; i <= index; ++i) {
@@ -214,6 +214,39 @@ TEST(TableRowDrawing, CellTextIsClippedToTheVisibleCell) {
             EXPECT_GT(canvas.maxCoverage(QRectF(kX + 100, kTop, cut - kX - 100.5, height), Qt::black), 0.5);
             const double after = canvas.maxCoverage(QRectF(cut + 1 / zoom, kTop, 20, height), Qt::black);
             EXPECT_EQ(after > 0.5, !narrow);
+        }
+    }
+}
+
+// Selected cells are filled with the selection colour under their text; the
+// drag image of the selection draws only their text.
+TEST(TableRowDrawing, SelectedCellsAreHighlighted) {
+    text_testing::DocPtr doc = ReadDrawFixture();
+    ASSERT_TRUE(doc);
+    SelectionRecord& sel = CurrentPane(doc.get())->selection;
+    const int32_t table = TheDrawFixture().places.value(QStringLiteral("table None"));
+    const QColor grey(192, 192, 192);
+    for (const double zoom : kZooms) {
+        for (const bool drag : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << (drag ? " drag image" : ""));
+            sel.cellAnchor = 1;
+            sel.unit = 1;
+            sel.start = table;
+            sel.end = table + 12;
+            sel.firstCell = 1;
+            sel.lastCell = 3;
+            FixtureRow line(doc.get(), QStringLiteral("table None"), 0, zoom,
+                            kKeepRuns | (drag ? kDragImage : 0));
+            Canvas canvas(kFixtureWidth + 20, 60, zoom, Qt::white);
+            line.draw();
+            sel = SelectionRecord{kNoIndex};
+            const double height = line.bottom() - line.top();
+            EXPECT_NE(canvas.pixel(kX + 80, line.middle()), grey);
+            EXPECT_EQ(canvas.pixel(kX + 180, line.middle()) == grey, !drag);
+            EXPECT_EQ(canvas.pixel(kX + 280, line.middle()) == grey, !drag);
+            EXPECT_EQ(canvas.maxCoverage(QRectF(kX, kTop, 90, height), Qt::black) > 0.5, !drag);
+            EXPECT_GT(canvas.maxCoverage(QRectF(kX + 100, kTop, 90, height), Qt::black), 0.5);
+            EXPECT_GT(canvas.maxCoverage(QRectF(kX + 200, kTop, 90, height), Qt::black), 0.5);
         }
     }
 }
