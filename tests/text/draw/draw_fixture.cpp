@@ -260,6 +260,10 @@ DrawFixture MakeFixture(const QString& package) {
     const int whiteBack = b.prop(QStringLiteral("para"), QStringLiteral("<back>{255, 255, 255}</back>"));
     f.places.insert(QStringLiteral("white back"), b.cp());
     b.paragraph(whiteBack, QStringLiteral("On white"));
+    const int bar =
+        b.prop(QStringLiteral("para"), QStringLiteral("<tab x=\"%1\" align=\"bar\"/>").arg(Emu(150)));
+    f.places.insert(QStringLiteral("bar tab"), b.cp());
+    b.paragraph(bar, QStringLiteral("Left\tright of a bar"));
     f.places.insert(QStringLiteral("marks"), b.cp());
     b.paragraph(plain, QStringLiteral(u"a b\u00A0c\td"));
     b.paraStart(plain);

@@ -35,7 +35,8 @@ struct DrawFixture {
     // Where each element starts, by name: "para Double", "cell Dots" (the
     // table), "picture Scallops", "table Box+between", "striped", "divider
     // pyramid", "underline Word" (24 pt), "strike" (24 pt), "leader Dots",
-    // "highlight" ("marked" on yellow), "white back", "marks",
+    // "highlight" ("marked" on yellow), "white back", "bar tab" (at 150
+    // points), "marks",
     // "picture half", "picture 300", "fixed".
     QHash<QString, int32_t> places;
 };

@@ -480,4 +480,23 @@ TEST(FormattedLineDrawing, PaneCaretIsALineAtItsCp) {
     }
 }
 
+// A bar tab is a rule one point wide at its position, through the line.
+TEST(FormattedLineDrawing, BarTabIsARuleThroughTheLine) {
+    text_testing::DocPtr doc = ReadDrawFixture();
+    ASSERT_TRUE(doc);
+    for (const double zoom : kZooms) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+        FixtureLine line(doc.get(), QStringLiteral("bar tab"), zoom);
+        ASSERT_TRUE(line.run(kRunBarRule));
+        Canvas canvas(kFixtureWidth + 20, 60, zoom, Qt::white);
+        line.draw();
+        const double x = kX + 150;
+        EXPECT_GT(canvas.coverage(x + 0.5, kTop + 0.5 / zoom, Qt::black), 0.95);
+        EXPECT_GT(canvas.coverage(x + 0.5, line.rect().bottom() - 1, Qt::black), 0.95);
+        EXPECT_LT(canvas.coverage(x - 0.5 / zoom, kTop + 0.5 / zoom, Qt::black), 0.05);
+        EXPECT_LT(canvas.coverage(x + 1 + 0.5 / zoom, kTop + 0.5 / zoom, Qt::black), 0.05);
+        EXPECT_LT(canvas.coverage(x + 0.5, line.rect().bottom() + 0.5, Qt::black), 0.05);
+    }
+}
+
 }  // namespace
