@@ -264,6 +264,15 @@ DrawFixture MakeFixture(const QString& package) {
         b.prop(QStringLiteral("para"), QStringLiteral("<tab x=\"%1\" align=\"bar\"/>").arg(Emu(150)));
     f.places.insert(QStringLiteral("bar tab"), b.cp());
     b.paragraph(bar, QStringLiteral("Left\tright of a bar"));
+    b.paraStart(plain);
+    f.places.insert(QStringLiteral("link"), b.cp());
+    b.text(QStringLiteral("See "));
+    b.knot(kKnotLink, "link", kKinkBegin);
+    b.text(QStringLiteral("#target"));
+    b.knot(kKnotLink, "link", kKinkMiddle);
+    b.text(QStringLiteral("Help"));
+    b.knot(kKnotLink, "link", kKinkEnd);
+    b.text(QStringLiteral(" now\n"));
     f.places.insert(QStringLiteral("marks"), b.cp());
     b.paragraph(plain, QStringLiteral(u"a b\u00A0c\td"));
     b.paraStart(plain);

@@ -36,7 +36,7 @@ struct DrawFixture {
     // table), "picture Scallops", "table Box+between", "striped", "divider
     // pyramid", "underline Word" (24 pt), "strike" (24 pt), "leader Dots",
     // "highlight" ("marked" on yellow), "white back", "bar tab" (at 150
-    // points), "marks",
+    // points), "link" ("See " and a link to "#target"), "marks",
     // "picture half", "picture 300", "fixed".
     QHash<QString, int32_t> places;
 };

@@ -14,6 +14,7 @@
 #include "text/layout/panes.h"
 #include "text/layout/typesetter.h"
 #include "text/model/doc_record.h"
+#include "text/model/knot_records.h"
 #include "text/model/properties.h"
 
 #include <gtest/gtest.h>
@@ -497,6 +498,38 @@ TEST(FormattedLineDrawing, BarTabIsARuleThroughTheLine) {
         EXPECT_LT(canvas.coverage(x + 1 + 0.5 / zoom, kTop + 0.5 / zoom, Qt::black), 0.05);
         EXPECT_LT(canvas.coverage(x + 0.5, line.rect().bottom() + 0.5, Qt::black), 0.05);
     }
+}
+
+// With marks and all text shown, a link's begin kink shows "<06" (the sign
+// and the knot type in hexadecimal) in grey where its mark run stands.
+TEST(FormattedLineDrawing, KinkMarksShowTheirKnotType) {
+    text_testing::DocPtr doc = ReadDrawFixture();
+    ASSERT_TRUE(doc);
+    PaneRecord* pane = CurrentPane(doc.get());
+    const QColor grey(128, 128, 128);
+    pane->showMarks = 1;
+    pane->allTextVisible = 1;
+    FixtureLine line(doc.get(), QStringLiteral("link"), 1.0);
+    pane->showMarks = 0;
+    pane->allTextVisible = 0;
+    const LineRun* mark = nullptr;
+    for (int i = 0; const LineRun* run = line.run(kRunMark, i); ++i) {
+        if (run->data.mark.subtype == 2) {
+            mark = run;
+        }
+    }
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->data.mark.code, kKnotLink);
+    Canvas canvas(kFixtureWidth + 20, 60, 1.0, Qt::white);
+    line.draw();
+    const EngineFont font(g_systemFont.family(), 9);
+    StyledText text;
+    TextStyle style;
+    style.font = font;
+    text.append(QStringLiteral("<06"), style);
+    const double width = Typesetter(text).xOfIndex(3);
+    const double x = line.x(*mark);
+    EXPECT_GT(canvas.maxCoverage(QRectF(x, kTop, width, font.ascent() + font.descent()), grey), 0.6);
 }
 
 }  // namespace
