@@ -97,6 +97,16 @@ bool ShowsSelectionOnEnter() {
     return g_lumovexConfig.bytes[11] != 0;
 }
 
+// Keys and drags that scroll go through the view's scroll view, as its
+// scrollers do.
+void InstallAutoScrollHook() {
+    g_autoScrollHook = [](LXDraftView* view, int32_t direction, bool vertical) {
+        if (LXDraftScrollView* scroll = view->draftScrollView()) {
+            scroll->autoScroll(direction, vertical);
+        }
+    };
+}
+
 }  // namespace
 
 QPointF LXDraftView::boundsPoint(const QPointF& widgetPosition) const {
@@ -108,6 +118,7 @@ QPointF LXDraftView::boundsPoint(const QPointF& widgetPosition) const {
 
 void LXDraftView::performSelectionKey(uint32_t key, uint32_t forcedModifiers) {
     if (document_ && pane()) {
+        InstallAutoScrollHook();
         document_->performSelectionKey(key, forcedModifiers, this);
     }
 }
@@ -342,6 +353,7 @@ void LXDraftView::mouseDown(QMouseEvent* event, int clickCount) {
     }
     selectionType_ = type;
     mouseIsDown_ = true;
+    InstallAutoScrollHook();
     document_->startSelection(point, this, type, modifiers);
     tableHover_ = false;
     initialClick_ = false;

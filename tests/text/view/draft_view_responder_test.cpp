@@ -198,4 +198,29 @@ TEST_F(Responder, NothingActsAfterTheDocumentCloses) {
     EXPECT_EQ(kept.start, before.first);
 }
 
+TEST(ResponderScrolling, PageDownScrollsAndDownFollowsTheCaret) {
+    TestService service;
+    ShownDocument shown(ParagraphsDocument(60), ViewOfLines(5));
+    shown.pushLimits();
+    shown.view->setViewService(&service);
+    shown.view->setFocus();
+    shown.paint();
+    shown.document->setSelection(SelectionRange{ParaCp(0), 0});
+    QTest::keyClick(shown.view, Qt::Key_PageDown);
+    EXPECT_GT(shown.pane->firstVisibleCp, ParaCp(0));
+    EXPECT_EQ(shown.pane->selection.start, ParaCp(0));  // the selection stays where it was
+    EXPECT_EQ(shown.scroll.currentPosition(true), shown.pane->firstVisibleCp);
+    // Down from the last shown line brings the next line into view.
+    shown.document->setSelection(SelectionRange{ParaCp(8), 0});
+    shown.paint();
+    const int32_t firstBefore = shown.pane->firstVisibleCp;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(shown.view, Qt::Key_Down);
+        shown.paint();
+    }
+    EXPECT_EQ(shown.pane->selection.start, ParaCp(16));
+    EXPECT_GT(shown.pane->firstVisibleCp, firstBefore);
+    EXPECT_LE(shown.pane->firstVisibleCp, ParaCp(16));
+}
+
 }  // namespace
