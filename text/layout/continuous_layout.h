@@ -33,6 +33,9 @@ struct DraftViewHooks {
     // New scroll limits and the vertical position in cps from the range
     // start (a fraction while a tall line is scrolled through).
     void (*noteScrollPosition)(LXDraftView* view, double position) = nullptr;
+    // Moves what the view shows up by dy points, leaving only what that
+    // uncovers to be redrawn; false when it cannot (the view redraws all).
+    bool (*scrollContent)(LXDraftView* view, double dy) = nullptr;
 };
 extern DraftViewHooks g_draftViewHooks;
 

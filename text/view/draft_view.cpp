@@ -49,6 +49,7 @@ void InstallDraftViewHooks() {
             scroll->scrollToVertical(position, false, false);
         }
     };
+    g_draftViewHooks.scrollContent = [](LXDraftView* view, double dy) { return view->scrollContent(dy); };
     g_viewBoundsWidth = [](const LXDraftView* view) { return view->bounds().width(); };
 }
 
@@ -110,6 +111,16 @@ void LXDraftView::setNeedsDisplayInRect(const QRectF& rect) {
     const QRectF frame(rect.x() * boundsScale_, rect.y() * boundsScale_, rect.width() * boundsScale_,
                        rect.height() * boundsScale_);
     update(frame.toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+bool LXDraftView::scrollContent(double dy) {
+    const double pixels = dy * boundsScale_;
+    if (!isVisible() || pixels <= 0 || pixels != std::round(pixels) || pixels >= height() ||
+        std::isfinite(rulePosition_.y())) {
+        return false;
+    }
+    scroll(0, -int(pixels));
+    return true;
 }
 
 LXDraftScrollView* LXDraftView::draftScrollView() const {

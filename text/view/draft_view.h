@@ -93,6 +93,10 @@ class LXDraftView : public QWidget {
     void setBoundsScale(double scale);
     // A rectangle of bounds coordinates is drawn again.
     void setNeedsDisplayInRect(const QRectF& rect);
+    // Moves what is shown up by dy points, only what that uncovers to be
+    // drawn again; false (nothing moved) when the move is not a whole
+    // number of pixels or the view is not shown.
+    bool scrollContent(double dy);
     // The engine's scroll view around the view, or null.
     LXDraftScrollView* draftScrollView() const;
 

@@ -214,26 +214,6 @@ TEST(ContinuousLayout, AnEmptyDocumentScrollsNowhere) {
     EXPECT_LE(view.count(), 2);
 }
 
-// The fixture's picture made 300 points tall, in a view of 100 points.
-struct TallPicture {
-    DocPtr doc = ReadMini();
-    int32_t lineCp = 0;
-    TallPicture() {
-        const int32_t cp = CpOf(doc.get(), QStringLiteral("Picture ")) + 8;
-        PictureEntry entry;
-        doc->pictures->getEntry(&entry, 0);
-        delete entry.image;
-        entry.image = KLImage::createWithSize({100, 300}).release();
-        std::memcpy(doc->pictures->entryAtIndex(0), &entry, sizeof entry);
-        KnotRecord knot;
-        FetchKnot(doc.get(), cp, &knot);
-        KnotEntry kink = knot.entry;
-        kink.shortValue1 = 0;
-        std::memcpy(doc->knots->entryAtIndex(knot.entryIndex), &kink, sizeof kink);
-        lineCp = CpOf(doc.get(), QStringLiteral("Picture "));
-    }
-};
-
 TEST(ContinuousLayout, ATallPictureScrollsThroughInSteps) {
     TallPicture fixture;
     DraftPane view(std::move(fixture.doc));

@@ -27,6 +27,14 @@ double LineHeight(double points = 12.0);
 text_testing::DocPtr MakeDocument(const QString& text, const std::vector<QString>& paraProps,
                                   const QString& knots = QString(), const QString& docProps = QString());
 
+// The fixture with its picture made 300 points tall; lineCp starts the
+// picture's line.
+struct TallPicture {
+    TallPicture();
+    text_testing::DocPtr doc;
+    int32_t lineCp = 0;
+};
+
 // A context for the document's current pane, released when it goes.
 class LineContext {
   public:
