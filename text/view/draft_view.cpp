@@ -168,6 +168,9 @@ void LXDraftView::paintEvent(QPaintEvent* event) {
     drawSetup(dirty);
     painter.fillRect(dirty, NamedSystemColor(SystemColorRole::TextBackground, g_darkMode != 0));
     document_->drawView(this, dirty);
+    if (!flashRect_.isEmpty()) {
+        drawFlash();
+    }
     PopCurrentPainter(&painter);
     painter.restore();
     if (std::isfinite(rulePosition_.x())) {
@@ -207,6 +210,7 @@ void LXDraftView::viewDidMoveToWindow() {
     KLNotificationCenter& center = KLNotificationCenter::defaultCenter();
     center.removeObserver(this);
     observeDocument();
+    observeFlash();
 }
 
 void LXDraftView::activate() {

@@ -116,6 +116,14 @@ class LXDraftView : public QWidget {
     void updateTrackingAreas();
     void invalidateDragRule();
 
+    // --- The selection's flash (draft_view_flash.cpp)
+    // Answers "lxb.flash": for 0.2 s a highlight swells and shrinks around
+    // the selection's image, blocking; the area is clean afterwards.
+    void flashSelection();
+    // One frame: stores the progress and draws the flashed area at once.
+    void flashProgress(float progress);
+    QRectF flashRect() const { return flashRect_; }
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -167,6 +175,10 @@ class LXDraftView : public QWidget {
 
   private:
     void observeDocument();
+    // The flash's part of observing and drawing.
+    void observeFlash();
+    void drawFlash();
+    QRectF flashedArea() const;
 
     LXDocument* document_ = nullptr;
     DocRecord* lumovexDoc_ = nullptr;

@@ -46,12 +46,7 @@ class DraftPane {
         };
         g_draftLineObserver = [](const PaneRecord*, int32_t cp) { g_laidOut.push_back(cp); };
         g_viewBoundsWidth = [](const LXDraftView*) { return g_viewWidth; };
-        FreeAllPanes(doc.get());
-        SetupPane(doc.get(), FakeView());
-        pane = CurrentPane(doc.get());
-        doc->viewService = &service_;
-        doc->paperWidth = 600;
-        doc->docProps.leftMargin = doc->docProps.rightMargin = 0;
+        pane = ShowInView(doc.get(), FakeView(), &service_);
         g_laidOut.clear();
     }
     ~DraftPane() {

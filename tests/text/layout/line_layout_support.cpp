@@ -85,6 +85,15 @@ TallPicture::TallPicture() : doc(text_testing::ReadMini()) {
     lineCp = text_testing::CpOf(doc.get(), QStringLiteral("Picture "));
 }
 
+PaneRecord* ShowInView(DocRecord* doc, LXDraftView* view, void* service) {
+    FreeAllPanes(doc);
+    SetupPane(doc, view);
+    doc->viewService = service;
+    doc->paperWidth = 600;
+    doc->docProps.leftMargin = doc->docProps.rightMargin = 0;
+    return CurrentPane(doc);
+}
+
 LineContext::LineContext(DocRecord* doc, uint32_t flags) {
     InitFormatLine(doc, CurrentPane(doc), &context_, flags);
 }

@@ -49,4 +49,9 @@ class LineContext {
     FormatLineContext context_;
 };
 
+// Gives the document one pane for the view and shows it there (the
+// service stands in for the view's owner), on paper 600 points wide without
+// margins; answers the pane.
+PaneRecord* ShowInView(DocRecord* doc, LXDraftView* view, void* service);
+
 }  // namespace layout_testing

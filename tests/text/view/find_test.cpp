@@ -17,6 +17,7 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 using namespace text_testing;
 
@@ -208,19 +209,29 @@ TEST_F(FindTest, DirectionAndWrapAroundTheSelection) {
 
 TEST_F(FindTest, BackwardFindsWhatForwardFindsInTheMini) {
     ASSERT_TRUE(load(MiniPath()));
-    for (const char* text : {"e", "o", "Help", "Target", "1", "\t", "."}) {
-        SCOPED_TRACE(text);
-        std::set<Hit> forward;
-        select(0, 0);
-        for (bool found = findText(QString::fromLatin1(text), 0); found && forward.insert(selected()).second;
-             found = findText(QString::fromLatin1(text), 0, false)) {
+    const struct {
+        uint32_t options;
+        std::vector<const char*> texts;  // each found at least once
+    } cases[] = {
+        {0, {"e", "o", "Help", "Target", "B1", "\t", "."}},
+        {kFindIgnoreCase | kFindWholeWord, {"target", "b1", "two", "help", "."}},
+    };
+    for (const auto& c : cases) {
+        for (const char* text : c.texts) {
+            SCOPED_TRACE(testing::Message() << text << " options " << c.options);
+            const QString find = QString::fromLatin1(text);
+            std::set<Hit> forward;
+            select(0, 0);
+            for (bool found = findText(find, c.options); found && forward.insert(selected()).second;
+                 found = findText(find, c.options, false)) {
+            }
+            std::set<Hit> backward;
+            select(doc()->totalLength - 1, doc()->totalLength - 1);
+            while (findText(find, c.options, false, false) && backward.insert(selected()).second) {
+            }
+            EXPECT_FALSE(forward.empty());
+            EXPECT_EQ(forward, backward);
         }
-        std::set<Hit> backward;
-        select(doc()->totalLength - 1, doc()->totalLength - 1);
-        while (findText(QString::fromLatin1(text), 0, false, false) && backward.insert(selected()).second) {
-        }
-        EXPECT_FALSE(forward.empty());
-        EXPECT_EQ(forward, backward);
     }
 }
 
