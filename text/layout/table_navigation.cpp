@@ -90,7 +90,9 @@ void LocateCpInTableRow(CpLocator* locator, const FormatLineContext* rowLine, do
     FormatLineContext cellLine = *rowLine;
     cellLine.flags |= kKeepRuns | kCellLayout;
     RowGeometry g;
-    if (!RowGeometryOf(doc, *rowLine, rowLine->startCp, &g)) {
+    // A row line may begin with hidden text before the row: its row is known.
+    const int32_t rowCp = rowLine->rowBeginCp >= 0 ? rowLine->rowBeginCp : rowLine->startCp;
+    if (!RowGeometryOf(doc, *rowLine, rowCp, &g)) {
         locator->cp = kNoCp;
         return;
     }
@@ -212,7 +214,7 @@ int32_t FindUpOrDownInTable(CpLocator* locator, const DocRange& table, uint32_t 
         target.range.start == targetTable.start + 1 ? targetTable.start : target.range.start;
     FormatLine(rowStart, DraftWidth(doc, pane), &rowLine);
     RowGeometry g;
-    if (RowGeometryOf(doc, rowLine, target.range.start, &g)) {
+    if (RowGeometryOf(doc, rowLine, rowLine.rowBeginCp >= 0 ? rowLine.rowBeginCp : target.range.start, &g)) {
         const uint32_t c = std::min<uint32_t>(uint32_t(column), uint32_t(g.cells.size() - 1));
         const CellIndents indents = GetCellIndents(g.props, c, &g.table.range, &g.row.range);
         LocateCpInTableRow(locator, &rowLine, goalX, g.rowRect.y + indents.top / 12700.0 + targetY);

@@ -146,6 +146,33 @@ class LXDraftView : public QWidget {
 
     void setZoomValueOnly(double value) { zoomValue_ = value; }
 
+    // --- Responder: the two key maps, the key bindings and mouse selection
+    // (draft_view_responder.cpp).
+  public:
+    // The engine's key map and the desktop's key bindings; true when the
+    // view took the key.
+    bool performLumovexKeyCode(uint16_t keyCode, Qt::KeyboardModifiers modifiers, QKeyEvent* event);
+    bool performSystemKeyCode(uint16_t keyCode, Qt::KeyboardModifiers modifiers, QKeyEvent* event);
+    // The desktop's bindings for the event as a standard action; false when
+    // none matches.
+    bool interpretKeyEvent(QKeyEvent* event);
+    // The view's point for a widget position: bounds coordinates, floored.
+    QPointF boundsPoint(const QPointF& widgetPosition) const;
+
+  protected:
+    void leaveEvent(QEvent* event) override;
+
+  private:
+    void mouseDown(QMouseEvent* event, int clickCount);
+    void mouseUp();
+    void mouseMoved(const QPointF& position);
+    void performSelectionKey(uint32_t key, uint32_t forcedModifiers);
+    int clickCountOf(QMouseEvent* event, bool doubleClick);
+
+    qint64 lastDoubleClickTime_ = -1;
+    QPointF lastDoubleClickPoint_;
+    bool mouseIsDown_ = false;
+
   private:
     void observeDocument();
     // The flash's part of observing and drawing.

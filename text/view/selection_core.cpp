@@ -44,14 +44,14 @@ bool MarkTableRow(DocRecord* doc, PaneRecord* pane, int32_t rowCp, const LineCac
         InvalidateWholeView(pane);
         return false;
     }
+    FormatLine(rowCp, DraftWidth(doc, pane), &line);
     KnotRecord table, row;
     TableProps props;
-    bool ok = FetchTable(doc, std::max(rowCp, *from), &table, &row, &props);
+    bool ok = FetchTable(doc, line.rowBeginCp >= 0 ? line.rowBeginCp : rowCp, &table, &row, &props);
     if (ok && *from <= VisibleCpCore(doc, pane, rowCp, true, false) && to <= rowEnd) {
         ok = false;
     }
     if (ok) {
-        FormatLine(rowCp, DraftWidth(doc, pane), &line);
         const uint32_t columns = TableColumnCount(props);
         std::vector<CellRect> cells(columns);
         std::vector<int32_t> widths(columns);

@@ -120,4 +120,50 @@ TEST(KeyboardNavigation, EveryKeyAndModifierAtTheEndsStaysInTheText) {
     }
 }
 
+TEST(KeyboardNavigation, WithTheRecordedMovingEndTheSecondKeyTurnsBack) {
+    const LumovexConfig saved = g_lumovexConfig;
+    g_lumovexConfig.bytes[15] = 1;
+    {
+        ViewPane v(MakeDocument(kText, {}));
+        v.select(5, 5);
+        SelectKeyDraft(v.doc.get(), kKeyLeft, kModShift, false);
+        EXPECT_EQ(v.start(), 4);
+        SelectKeyDraft(v.doc.get(), kKeyRight, kModShift, false);
+        EXPECT_EQ(v.start(), 5);
+        EXPECT_EQ(v.end(), 5);
+    }
+    g_lumovexConfig = saved;
+}
+
+TEST(KeyboardNavigation, OptionRightEndsAWrappedLineAtItsEnd) {
+    ViewPane v(MakeDocument(QStringLiteral("aaaa bbbb cccc dddd eeee ffff\n"), {}),
+               Advance(QStringLiteral("aaaa bbbb ")) + 4);
+    ASSERT_GE(v.lineCount(), 2);
+    const int32_t next = v.lineCp(1);
+    v.select(kBase + 1, kBase + 1);
+    SelectKeyDraft(v.doc.get(), kKeyRight, kModOption, false);
+    EXPECT_EQ(v.start(), next);
+    EXPECT_EQ(v.pane->selection.lineEnd, 1);  // drawn at the end of the first line
+}
+
+TEST(KeyboardNavigation, ShiftPageDownExtendsToTheLastShownLine) {
+    QString text;
+    for (int i = 0; i < 40; ++i) {
+        text += QStringLiteral("Line %1\n").arg(i, 2, 10, QLatin1Char('0'));
+    }
+    ViewPane v(MakeDocument(text, {}), 400, 5 * LineHeight());
+    v.select(kBase, kBase);
+    const int32_t shownEnd = v.lineCp(v.lineCount());
+    SelectKeyDraft(v.doc.get(), kKeyPageDown, kModShift, false);
+    EXPECT_EQ(v.start(), kBase);
+    EXPECT_GE(v.end(), shownEnd - 1);
+    EXPECT_LT(v.end(), v.doc->totalLength - 1);
+    // Without Shift the view scrolls and the selection stays.
+    v.select(kBase, kBase);
+    const int32_t first = v.pane->firstVisibleCp;
+    SelectKeyDraft(v.doc.get(), kKeyPageDown, 0, false);
+    EXPECT_GT(v.pane->firstVisibleCp, first);
+    EXPECT_EQ(v.start(), kBase);
+}
+
 }  // namespace

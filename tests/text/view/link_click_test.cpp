@@ -1,5 +1,6 @@
 // Clicks and the cursor over a link: the link is followed on a click that
 // did not drag, selected whole with Option, and shows the pointing hand.
+#include "platform/system_beep.h"
 #include "tests/support/url_catcher.h"
 #include "tests/text/view/view_pane_support.h"
 #include "text/draw/point_location.h"
@@ -71,6 +72,24 @@ TEST_F(LinkClick, TheCursorShowsWhatAClickWouldDo) {
     EXPECT_EQ(CursorShapeAt(v.doc.get(), v.pane, 5, y, true, nullptr), Qt::ArrowCursor);
     EXPECT_EQ(CursorShapeAt(v.doc.get(), v.pane, 40, below, true, nullptr), Qt::IBeamCursor);
     EXPECT_EQ(CursorShapeAt(v.doc.get(), v.pane, -5, -5, true, nullptr), Qt::ArrowCursor);
+}
+
+// The help fixture's link "Help" (30-44) targets "#target", a relative
+// address: a click beeps and follows nothing.
+TEST_F(LinkClick, ARelativeTargetBeeps) {
+    ViewPane v(text_testing::ReadMini());
+    CpLocator l = MakeLocator(v.doc.get(), 30);
+    PointRect link;
+    ASSERT_TRUE(IsLocationVisible(&l, &link, false));
+    XAndWidthForCp(&l, 44, &link);
+    ASSERT_GT(link.width, 0);
+    const uint64_t beeps = SystemBeepCount();
+    ASSERT_TRUE(
+        StartMouseSelection(v.doc.get(), link.x + link.width / 2, link.y + link.height / 2, kPlainClick, 0));
+    EndMouseSelection(v.doc.get());
+    EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    EXPECT_TRUE(catcher.urls.isEmpty());
+    EXPECT_EQ(v.start(), v.end());
 }
 
 }  // namespace

@@ -116,4 +116,13 @@ TEST(MouseSelection, StrayEventsChangeNothing) {
     EXPECT_LE(v.end(), v.doc->totalLength);
 }
 
+TEST(MouseSelection, ATripleClickSelectsTheLineWhenTheOptionSaysSo) {
+    ViewPane v(MakeDocument(kText, {}));
+    g_view = &v;
+    ASSERT_TRUE(StartMouseSelection(v.doc.get(), XOf(9), v.midY(1), kLineClick, 0));
+    EndMouseSelection(v.doc.get());
+    EXPECT_EQ(v.start(), v.lineCp(1));
+    EXPECT_EQ(v.end(), v.lineCp(2));
+}
+
 }  // namespace

@@ -14,9 +14,13 @@ LXDraftView* ViewPane::view() {
 }
 
 ViewPane::ViewPane(text_testing::DocPtr document, double w, double h)
-    : doc(std::move(document)), savedHooks_(g_draftViewHooks), savedWidth_(g_viewBoundsWidth) {
+    : doc(std::move(document)),
+      savedHooks_(g_draftViewHooks),
+      savedWidth_(g_viewBoundsWidth),
+      savedAutoScroll_(g_autoScrollHook) {
     // A real view installs hooks of its own; this fake view takes none of them.
     g_draftViewHooks = DraftViewHooks{};
+    g_autoScrollHook = nullptr;
     width = w;
     height = h;
     redraws = 0;
@@ -38,6 +42,7 @@ ViewPane::ViewPane(text_testing::DocPtr document, double w, double h)
 ViewPane::~ViewPane() {
     g_draftViewHooks = savedHooks_;
     g_viewBoundsWidth = savedWidth_;
+    g_autoScrollHook = savedAutoScroll_;
     doc->viewService = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "text/layout/continuous_layout.h"
 #include "text/layout/pane_record.h"
 #include "text/layout/panes.h"
+#include "text/view/keyboard_navigation.h"
 
 #include <vector>
 
@@ -41,6 +42,7 @@ class ViewPane {
     int service_ = 0;
     DraftViewHooks savedHooks_;
     ViewWidthHook savedWidth_;
+    AutoScrollHook savedAutoScroll_;
 };
 
 }  // namespace view_testing
