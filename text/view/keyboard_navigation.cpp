@@ -348,7 +348,8 @@ void HorizontalKey(Nav& n, bool right, uint32_t modifiers) {
         PutCaret(n, SafeMoveCp(n.doc, p, n.sel->start, kMoveBackward | kMoveKeepParaMarks), true, false);
         return;
     }
-    const int32_t caret = SafeMoveCp(n.doc, std::min(p, n.last), kNoCp, option ? kMoveKeepParaMarks : 0);
+    const int32_t caret =
+        SafeMoveCp(n.doc, std::min(p, n.last), kNoCp, option ? uint32_t{kMoveKeepParaMarks} : 0u);
     PutCaret(n, caret, true, !IsParagraphStart(n, caret) && caret < n.last);
 }
 

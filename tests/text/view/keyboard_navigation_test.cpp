@@ -107,8 +107,9 @@ TEST(KeyboardNavigation, EveryKeyAndModifierAtTheEndsStaysInTheText) {
         for (const auto& [start, end] : {std::pair{3, 3}, std::pair{last, last}, std::pair{3, last}}) {
             for (uint32_t key = 0; key <= 8; ++key) {
                 for (uint32_t mods = 0; mods < 16; ++mods) {
-                    const uint32_t modifiers = (mods & 1 ? kModCommand : 0) | (mods & 2 ? kModControl : 0) |
-                                               (mods & 4 ? kModOption : 0) | (mods & 8 ? kModShift : 0);
+                    const uint32_t modifiers =
+                        (mods & 1 ? uint32_t{kModCommand} : 0u) | (mods & 2 ? uint32_t{kModControl} : 0u) |
+                        (mods & 4 ? uint32_t{kModOption} : 0u) | (mods & 8 ? uint32_t{kModShift} : 0u);
                     v.select(std::min(start, last), std::min(end, last));
                     SelectKeyDraft(v.doc.get(), key, modifiers, false);
                     EXPECT_GE(v.start(), 3) << key << " " << modifiers;
