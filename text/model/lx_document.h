@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+class QMimeData;
 class QObject;
 struct DocRecord;
 
@@ -84,6 +85,17 @@ class LXDocument {
     bool skipNotesWhenSpelling() const { return true; }
     bool replaceFindAgain(bool, bool, bool) { return false; }
     bool insertOrChangeLevel(int32_t, int32_t, bool) { return false; }
+
+    // --- Copying (text/export/selection_copy.cpp)
+    // Copies the current pane's selection into a new clipboard document and
+    // puts its flavours on the clipboard: plain text (with RTF and HTML when
+    // the engine options ask for them), or for one picture TIFF, PNG and its
+    // GUID. False, with the clipboard untouched, when nothing was copied.
+    bool copySelection();
+    // The same into the given data instead of the clipboard: the clipboard
+    // document the copy made, now the caller's, or null; the current
+    // clipboard document stays.
+    DocRecord* copyToPasteboard(QMimeData* pasteboard);
 
   private:
     explicit LXDocument(DocRecord* record);
