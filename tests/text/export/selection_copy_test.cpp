@@ -5,7 +5,6 @@
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
 #include "text/model/lx_document.h"
-#include "text/model/package_reader.h"
 #include "text/model/text_store.h"
 #include "text/view/selection_core.h"
 
@@ -25,17 +24,6 @@ using namespace text_testing;
 
 namespace {
 
-// The fixture read into a document object, as the help viewer reads its
-// document.
-std::unique_ptr<LXDocument> MiniObject() {
-    std::unique_ptr<LXDocument> object = LXDocument::create();
-    DocRecord* record = object->lumovexDoc();
-    std::optional<QString> reason;
-    EXPECT_TRUE(ReadLumovexDocument(record, MiniPath(), &reason)) << reason.value_or(QString()).toStdString();
-    EXPECT_EQ(record, object->lumovexDoc());
-    return object;
-}
-
 struct ConfigGuard {
     ConfigGuard() : saved(g_lumovexConfig) {}
     ~ConfigGuard() { g_lumovexConfig = saved; }
@@ -45,7 +33,8 @@ struct ConfigGuard {
 class SelectionCopy : public ::testing::Test {
   protected:
     void SetUp() override {
-        object = MiniObject();
+        object = ReadObject(MiniPath());
+        ASSERT_TRUE(object);
         doc = object->lumovexDoc();
     }
 
