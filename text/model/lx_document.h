@@ -186,6 +186,18 @@ class LXDocument {
     void checkboxTableColumns() {}
     void deactivateLink(bool) {}
 
+    // Finding, with the process-wide find state (text/model/find_state.h).
+    // Runs the current find forward (from the selection's end, or from the
+    // top) or backward from the selection's start; a hit is selected and
+    // flashed, or in a help document announced with "lxb.helpFound". A
+    // failed find leaves the selection as it was.
+    bool performFind(bool fromStart, bool forward);
+    // The next reference to a bookmark that no longer exists; beeps when
+    // there is none.
+    bool findBrokenLink(bool fromStart);
+    // Forgets find state that points into this document's knots.
+    void wipeDocMemory();
+
   private:
     explicit LXDocument(DocRecord* record);
 

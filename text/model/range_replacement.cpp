@@ -7,11 +7,13 @@
 #include "text/layout/panes.h"
 #include "text/model/deferred_display.h"
 #include "text/model/doc_record.h"
+#include "text/model/find_state.h"
 #include "text/model/knots.h"
 #include "text/model/lists.h"
 #include "text/model/live_ranges.h"
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
+#include "text/model/word_limits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -212,6 +214,7 @@ void DeleteKnotEntries(DocRecord* doc, const DocRange& range) {
     if (lastBookmark > firstBookmark) {
         doc->bookmarkCps->deleteEntries(lastBookmark - firstBookmark, firstBookmark);
         DropBookmarkReferences(doc, int32_t(firstBookmark), int32_t(lastBookmark - firstBookmark));
+        FindState::shared().forgetKnotFind();
     }
     DeleteEntriesInRange(&range, doc->tableCps, false);
     DeleteEntriesInRange(&range, doc->listCps, false);
@@ -474,7 +477,28 @@ uint32_t SplitRuns(const DocRange* range, uint32_t kind, int64_t* outEndIndex, u
     return uint32_t(startIndex);
 }
 
+namespace {
+
+// The start goes back to its word's start; the end goes to the word limit of
+// the last character, not past its paragraph.
+void ExpandToWords(DocRange* range) {
+    DocRecord* doc = range->doc;
+    PaneRecord* pane = CurrentPane(doc);
+    const int32_t last = std::max(range->start, range->end - 1);
+    DocRange para;
+    FetchParaProps(doc, nullptr, last, &para, nullptr);
+    const int32_t limit = std::min(para.end, WordLimit(doc, pane, last, false));
+    range->start = WordStart(doc, pane, range->start);
+    range->end = std::max({range->end, limit, range->start});
+}
+
+}  // namespace
+
 void ExpandDocRange(DocRange* range, int32_t mode) {
+    if (mode == 0) {
+        ExpandToWords(range);
+        return;
+    }
     if (mode != 1) {
         return;
     }

@@ -44,8 +44,8 @@ uint32_t SplitRuns(const DocRange* range, uint32_t kind, int64_t* outEndIndex, u
 // Deletes the table's entries inside the range (keepFirst: never the first
 // entry); a null table does nothing.
 void DeleteEntriesInRange(const DocRange* range, KLArrayCP* table, bool keepFirst);
-// Widens a range in place to whole paragraphs (mode 1); other modes do
-// nothing here (word limits come with the selection code).
+// Widens a range in place to whole words (mode 0) or whole paragraphs
+// (mode 1); other modes do nothing.
 void ExpandDocRange(DocRange* range, int32_t mode);
 // Gives every editable piece of the range the character or paragraph record;
 // other kinds fail.
