@@ -4,15 +4,13 @@
 
 #include "foundation/kernel.h"
 #include "foundation/log_entry.h"
+#include "help/help_document_loading.h"
 #include "help/help_resource.h"
 #include "help/help_window_controller.h"
 #include "platform/platform_types.h"
 #include "shell/windows/application_windows.h"
-#include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"
 #include "text/model/lx_document.h"
-#include "text/model/package_reader.h"
-#include "text/model/styles.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -25,7 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kHelpPaperSize = 864;
 constexpr float kHelpTopOffset = 6.0f;
 
 // Every open help window's controller, oldest first.
@@ -38,31 +35,6 @@ void Remember(KLLumovexHelpWC* controller) {
     std::vector<QPointer<KLLumovexHelpWC>>& controllers = HelpControllers();
     std::erase_if(controllers, [](const QPointer<KLLumovexHelpWC>& c) { return c.isNull(); });
     controllers.emplace_back(controller);
-}
-
-// Reads the document at path into the controller's document and sets it up
-// read-only for showing; false with the reason when it cannot be read.
-bool LoadHelpDocument(LXDocument& object, void* viewService, const QString& path,
-                      std::optional<QString>* reason) {
-    DocRecord* record = object.lumovexDoc();
-    if (!ReadLumovexDocument(record, path, reason)) {
-        return false;
-    }
-    object.setLocked(true);
-    object.setBlockChanges(true);
-    record->kind = kHelpDoc;
-    record->docProps.ignoreMargins = 1;
-    record->paperWidth = kHelpPaperSize;
-    record->paperHeight = kHelpPaperSize;
-    record->docProps.leftMargin = 0;
-    record->docProps.topMargin = 0;
-    record->docProps.rightMargin = 0;
-    record->docProps.bottomMargin = 0;
-    record->viewService = viewService;
-    record->stateFlags[kStateHelpLoaded] = 1;
-    IdentifyBookmarks(record);
-    RebuildStyleList(record);
-    return true;
 }
 
 void Present(KLLumovexHelpWC* controller) {
@@ -160,11 +132,8 @@ KLLumovexHelpWC* KLLumovexHelpWC::helpWindowController(const QString& path, bool
         delete controller;
         return nullptr;
     }
-    std::optional<QString> reason;
-    if (!LoadHelpDocument(*controller->doc_, controller, path, &reason)) {
-        LogString(QStringLiteral("Can't read help file: %1").arg(reason.value_or(QStringLiteral("(null)"))));
-        // The failed read freed the document's record.
-        (void)controller->doc_.release();
+    // A failed read is logged with its reason.
+    if (!ReadHelpDocument(*controller->doc_, path, static_cast<void*>(controller))) {
         controller->closed_ = true;
         delete controller;
         return nullptr;

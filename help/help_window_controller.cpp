@@ -11,12 +11,14 @@
 #include "platform/system_beep.h"
 #include "shell/services/shared_panels.h"
 #include "shell/toolbar/toolbar_view.h"
+#include "text/layout/continuous_layout.h"
 #include "text/layout/panes.h"
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"
 #include "text/model/lx_document.h"
 #include "text/model/properties.h"
 #include "text/model/word_limits.h"
+#include "text/view/draft_scroll_view.h"
 #include "text/view/found_text.h"
 #include "text/view/selection_core.h"
 
@@ -123,10 +125,9 @@ void KLLumovexHelpWC::buildWindow() {
     topicList_->setSelectionMode(QAbstractItemView::SingleSelection);
     topics_ = new HelpTopicModel(this);
     topicList_->setModel(topics_);
-    textArea_ = new QWidget(splitter);
-    textArea_->setFocusPolicy(Qt::StrongFocus);
+    scrollView_ = new LXDraftScrollView(splitter);
     splitter->addWidget(topicList_);
-    splitter->addWidget(textArea_);
+    splitter->addWidget(scrollView_);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({kOutlineWidth, 900 - kOutlineWidth});
     layout->addWidget(splitter);
@@ -206,11 +207,19 @@ void KLLumovexHelpWC::prepareToShow() {
     if (!OpenTopics()) {
         OpenTopics() = QVariantMap();
     }
-    FreeAllPanes(doc);
-    SetupPane(doc, nullptr);
+    helpView_ = new KLLumovexHelpView;
+    helpView_->setWindowController(this);
+    helpView_->setViewService(this);
+    helpView_->setDocument(doc_.get());
+    doc_->closeAllPanes();
+    SetupPane(doc, helpView_);
     PaneRecord* pane = CurrentPane(doc);
     pane->textInset = 8.0f;
+    scrollView_->setup(false);
+    scrollView_->setDocumentView(helpView_);
+    scrollView_->setDocument(doc_.get());
     performZoom(double(SavedHelpZoom()) / 100.0);
+    focusText();
     for (const HelpTopic* topic : topics_->topLevelTopics()) {
         expandTopic(topic, haveStatus);
     }
@@ -319,6 +328,7 @@ void KLLumovexHelpWC::jumpToTopic(int64_t topic, int64_t bookmark, bool record) 
         return;
     }
     PaneRecord* pane = CurrentPane(doc);
+    doc_->trashDisplay(helpView_);
     currentTopic_ = topic;
     pane->chapterIndex = uint32_t(topic);
     ensureCurrentTopic();
@@ -337,13 +347,22 @@ void KLLumovexHelpWC::jumpToTopic(int64_t topic, int64_t bookmark, bool record) 
     }
     SelectCpsCore(doc, start, end);
     if (position) {
-        pane->firstVisibleCp = *position;
+        if (*position != pane->firstVisibleCp) {
+            doc_->trashDisplay(helpView_);
+            pane->firstVisibleCp = *position;
+        }
     } else {
         pane->firstVisibleCp = range.start;
         QTimer::singleShot(0, this, [this] { showSelection(); });
     }
     if (record) {
         saveSelection();
+    }
+    if (LXDraftScrollView* scroll = helpView_ ? helpView_->enclosingScrollView() : nullptr) {
+        scroll->resetKnobs();
+    }
+    if (const QModelIndex row = topics_->indexOfChapter(currentTopic_); row.isValid()) {
+        topicList_->scrollTo(row);
     }
     updateTopicTool();
 }
@@ -381,17 +400,42 @@ void KLLumovexHelpWC::showFindResult(const DocRange& range) {
     jumpToTopic(chapterOfCp(range.start), kNotFound, false);
     DocRecord* doc = doc_->lumovexDoc();
     SelectCpsCore(doc, range.start, range.end);
-    CurrentPane(doc)->firstVisibleCp = range.start;
+    showSelection();
     KLNotificationCenter::defaultCenter().post(QString::fromLatin1(kFlashNotification),
                                                CurrentPane(doc)->view);
     saveSelection();
 }
 
 void KLLumovexHelpWC::showSelection() {
-    // The view scrolls its pane to the selection as it lays out.
-    if (DocRecord* doc = doc_ ? doc_->lumovexDoc() : nullptr) {
-        TurnOnSel(doc);
+    DocRecord* doc = doc_ ? doc_->lumovexDoc() : nullptr;
+    if (!doc || doc->paneCount == 0) {
+        return;
     }
+    // A selection below the shown lines becomes the first one shown.
+    PaneRecord* pane = CurrentPane(doc);
+    const int32_t start = pane->selection.start;
+    const int64_t lines = pane->lines ? pane->lines->count() : 0;
+    const int32_t shownEnd = lines > 0 ? pane->lines->cpAtIndex(lines) : pane->firstVisibleCp;
+    if (start < pane->firstVisibleCp || start >= shownEnd) {
+        DocRange paragraph;
+        PropsRecord props;
+        FetchParaProps(doc, pane, start, &paragraph, &props);
+        doc_->trashDisplay(helpView_);
+        pane->firstVisibleCp = std::max(paragraph.start, chapterRange(currentTopic_).start);
+    }
+    TurnOnSel(doc);
+    if (helpView_) {
+        helpView_->update();
+    }
+}
+
+bool KLLumovexHelpWC::useStandardKeys() {
+    return g_advancedUser != 0;
+}
+
+void KLLumovexHelpWC::focusView(KLLumovexHelpView* view) {
+    doc_->focusView(view);
+    updateZoomTool(view->zoomValue());
 }
 
 // --- History
@@ -416,9 +460,7 @@ void KLLumovexHelpWC::navigate(bool backward) {
     InvalidateSel(entry.doc);
     jumpToTopic(chapterOfCp(entry.start), kNotFound, false);
     SelectCpsCore(entry.doc, entry.start, entry.end);
-    PaneRecord* pane = CurrentPane(entry.doc);
-    const DocRange range = chapterRange(currentTopic_);
-    pane->firstVisibleCp = std::clamp(entry.start, range.start, std::max(range.start, range.end - 1));
+    showSelection();
     --navigationDepth_;
     updateNavTool();
 }
@@ -454,7 +496,9 @@ void KLLumovexHelpWC::updateTopicTool() {
 }
 
 void KLLumovexHelpWC::focusText() {
-    textArea_->setFocus(Qt::OtherFocusReason);
+    if (helpView_) {
+        helpView_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // --- Closing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "help/help_history.h"
+#include "help/help_view.h"
 #include "platform/action_dispatch.h"
 #include "shell/toolbar/toolbar_delegate.h"
 #include "shell/toolbar/toolbar_segments.h"
@@ -17,6 +18,7 @@
 #include <optional>
 
 class HelpTopicModel;
+class LXDraftScrollView;
 class KLToolbarView;
 class LXDocument;
 class QFontDialog;
@@ -34,7 +36,9 @@ struct KLNotification;
 class KLLumovexHelpWC : public QObject,
                         public KLToolbarDelegate,
                         public KLToolbarSegmentsDelegate,
-                        public KLActionResponder {
+                        public KLActionResponder,
+                        public LXViewService,
+                        public KLHelpViewController {
     Q_OBJECT
   public:
     // --- Entry points (help_entry.cpp)
@@ -61,6 +65,8 @@ class KLLumovexHelpWC : public QObject,
     QMainWindow* window() const;
     LXDocument* doc() const { return doc_.get(); }
     QTreeView* topicList() const { return topicList_; }
+    LXDraftScrollView* scrollView() const { return scrollView_; }
+    KLLumovexHelpView* helpView() const { return helpView_; }
     HelpTopicModel* topics() const { return topics_; }
     KLToolbarView* toolbarView() const { return toolbarView_; }
     QMenu* zoomMenu() const { return zoomMenu_; }
@@ -147,6 +153,29 @@ class KLLumovexHelpWC : public QObject,
     std::vector<KLSegmentTab> tabsForSegments(KLToolbarSegments* segments) override;
     void tabWasSelected(uint64_t tab, KLToolbarSegments* segments) override;
 
+    // LXViewService: the help text is read-only and has no context menus.
+    QMenu* pageContextMenu() override { return nullptr; }
+    QMenu* paragraphContextMenu() override { return nullptr; }
+    QMenu* pictureContextMenu() override { return nullptr; }
+    QMenu* textContextMenu() override { return nullptr; }
+    uint32_t newUndoID() override { return 0xFFFFFFFF; }
+    KLUndoManager* undoManager() override { return nullptr; }
+    void clearGoodWordMarks(QObject*) override {}
+    void clearSpellingError() override {}
+    void correctWord(const QString&) override {}
+    void rememberWord(const QString&) override {}
+    bool spellingErrorAt(int32_t) override { return false; }
+    void plain(QObject*) override {}
+    void selectAll(QObject*) override { selectAll(); }
+    bool dragAndDrop() override { return true; }
+    bool useStandardKeys() override;
+    double verticalRulerWidth() override { return 0.0; }
+    bool mayRespond() override { return true; }
+
+    // KLHelpViewController: the view's pane becomes current and the zoom
+    // tool shows its zoom.
+    void focusView(KLLumovexHelpView* view) override;
+
     // KLActionResponder: the window's menu commands.
     bool respondsToAction(const QString& action) const override;
     void performAction(const QString& action, QAction* sender) override;
@@ -180,7 +209,8 @@ class KLLumovexHelpWC : public QObject,
     KLToolbarView* toolbarView_ = nullptr;
     QWidget* containerView_ = nullptr;
     QTreeView* topicList_ = nullptr;
-    QWidget* textArea_ = nullptr;
+    LXDraftScrollView* scrollView_ = nullptr;
+    KLLumovexHelpView* helpView_ = nullptr;
     HelpTopicModel* topics_ = nullptr;
     QMenu* zoomMenu_ = nullptr;
     QMenu* searchMenu_ = nullptr;

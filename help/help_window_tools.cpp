@@ -17,6 +17,7 @@
 #include "shell/services/speech_manager.h"
 #include "shell/services/workspace_reveal.h"
 #include "shell/toolbar/toolbar_view.h"
+#include "text/layout/continuous_layout.h"
 #include "text/layout/font_names.h"
 #include "text/layout/panes.h"
 #include "text/layout/table_geometry.h"
@@ -579,7 +580,7 @@ void KLLumovexHelpWC::useSelectionForFind() {
 // --- Zoom
 
 double KLLumovexHelpWC::zoomValue() const {
-    return zoom_;
+    return helpView_ ? helpView_->zoomValue() : zoom_;
 }
 
 void KLLumovexHelpWC::zoomIn() {
@@ -610,10 +611,11 @@ void KLLumovexHelpWC::zoomOut() {
 
 void KLLumovexHelpWC::performZoom(double value) {
     zoom_ = value;
-    if (DocRecord* doc = doc_->lumovexDoc(); doc && doc->paneCount > 0) {
-        CurrentPane(doc)->zoom = float(value);
+    if (helpView_) {
+        helpView_->setZoomType(0);
+        helpView_->setZoomValue(value);
     }
-    updateZoomTool(value);
+    updateZoomTool(zoomValue());
 }
 
 void KLLumovexHelpWC::changeZoom(int64_t percent) {
@@ -675,8 +677,7 @@ void KLLumovexHelpWC::changeFont(const std::optional<QFont>& chosen) {
     if (!same) {
         doc_->setNormalFont(font, false);
         if (doc->paneCount > 0) {
-            PaneRecord* pane = CurrentPane(doc);
-            pane->firstVisibleCp = chapterRange(currentTopic_).start;
+            TrashDraft(doc, CurrentPane(doc), true);
         }
         if (chosen) {
             KLUserDefaults& shared = KLUserDefaults::shared();

@@ -13,6 +13,7 @@ enum class SystemColorRole {
     Grid,
     WindowFrame,
     Link,
+    TextBackground,  // behind text: white, or the dark appearance's near-black
 };
 
 QColor NamedSystemColor(SystemColorRole role, bool darkMode);

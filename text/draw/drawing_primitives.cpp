@@ -101,6 +101,16 @@ QRectF IntegralRect(const QRectF& rect) {
     return QRectF(left, top, std::ceil(rect.right()) - left, std::ceil(rect.bottom()) - top);
 }
 
+double SnapEdgeDown(double value, double z) {
+    const double snapped = std::rint(value * z) / z;
+    return snapped > value ? snapped - 1 / z : snapped;
+}
+
+double SnapLengthUp(double value, double z) {
+    const double snapped = std::rint(value * z) / z;
+    return snapped < value ? snapped + 1 / z : snapped;
+}
+
 double DeviceZoom(QPainter* painter, double zoom) {
     if (!std::isfinite(zoom) || zoom <= 0) {
         zoom = 1.0;

@@ -28,6 +28,10 @@ void FillEngineRect(QPainter& painter, const QRectF& rect, const QColor& color);
 
 // The smallest rectangle with whole-point edges that holds the rectangle.
 QRectF IntegralRect(const QRectF& rect);
+// Device-pixel snapping at zoom z (device pixels per point): an edge to the
+// pixel at or before it, a length to whole pixels, never shorter.
+double SnapEdgeDown(double value, double z);
+double SnapLengthUp(double value, double z);
 // The pane's zoom times the pixel ratio of the device being drawn on: how
 // many device pixels one point covers. A zoom that is not a positive finite
 // number counts as 1.

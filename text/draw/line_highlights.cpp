@@ -13,18 +13,6 @@ namespace {
 
 constexpr Kolor kGray192 = 0x64C0C0C0;
 
-// Snaps one edge to the device pixel at or before it.
-double SnapDown(double value, double zoom) {
-    const double snapped = std::rint(value * zoom) / zoom;
-    return snapped > value ? snapped - 1 / zoom : snapped;
-}
-
-// Snaps a length to whole device pixels, never shorter.
-double SnapUp(double value, double zoom) {
-    const double snapped = std::rint(value * zoom) / zoom;
-    return snapped < value ? snapped + 1 / zoom : snapped;
-}
-
 }  // namespace
 
 Kolor TextSelectionKolor(DocRecord* doc, PaneRecord* pane) {
@@ -49,7 +37,7 @@ void DrawOutline(const QRectF& rect, float zoom) {
         DrawRectangleCore(kGray192, kNoKolor, true, zoom, rect);
         return;
     }
-    const QRectF snapped(SnapDown(rect.x(), z), SnapDown(rect.y(), z), SnapUp(rect.width(), z),
-                         SnapUp(rect.height(), z));
+    const QRectF snapped(SnapEdgeDown(rect.x(), z), SnapEdgeDown(rect.y(), z), SnapLengthUp(rect.width(), z),
+                         SnapLengthUp(rect.height(), z));
     DrawRectangleCore(kGray192, kNoKolor, false, zoom, snapped);
 }

@@ -32,7 +32,7 @@ void Invalidate(PaneRecord* pane, const DraftViewRect& rect) {
 }
 
 double Zoom(const PaneRecord* pane) {
-    return pane->zoom > 0 ? pane->zoom : 1.0;
+    return SanitizedZoom(pane->zoom);
 }
 
 float TopOffset(const DocRecord* doc, const PaneRecord* pane) {
@@ -49,22 +49,6 @@ double LineX(const PaneRecord* pane) {
                                 ? g_draftViewHooks.horizontalPosition(pane->view)
                                 : 0.0;
     return pane->textInset / Zoom(pane) + ViewBounds(pane).x - scrolled;
-}
-
-DocRange PaneRange(DocRecord* doc, const PaneRecord* pane) {
-    DocRange range;
-    GetPaneRange(doc, pane, &range);
-    return range;
-}
-
-LineCacheEntry EntryAt(const KLArrayCP* lines, int64_t index) {
-    LineCacheEntry entry;
-    lines->getEntry(&entry, index);
-    return entry;
-}
-
-double Bottom(const LineCacheEntry& entry) {
-    return entry.top + entry.height;
 }
 
 // Formats one line; false when it does not move forward, which ends every
@@ -95,30 +79,9 @@ DraftViewRect Union(const DraftViewRect& a, const LineCacheEntry& e) {
     const double left = std::min(a.x, e.x);
     const double top = std::min(a.y, e.top);
     const double right = std::max(a.x + a.width, e.x + e.width);
-    const double bottom = std::max(a.y + a.height, Bottom(e));
+    const double bottom = std::max(a.y + a.height, LineBottom(e));
     return {left, top, right - left, bottom - top};
 }
-
-// Holds a line context for one operation.
-class DraftContext {
-  public:
-    DraftContext(DocRecord* doc, PaneRecord* pane, uint32_t flags) {
-        ok_ = InitFormatLine(doc, pane, &context_, flags);
-    }
-    ~DraftContext() {
-        if (ok_) {
-            ReleaseRunArray(&context_);
-        }
-    }
-    DraftContext(const DraftContext&) = delete;
-    DraftContext& operator=(const DraftContext&) = delete;
-    bool ok() const { return ok_; }
-    FormatLineContext* get() { return &context_; }
-
-  private:
-    FormatLineContext context_{};
-    bool ok_ = false;
-};
 
 struct HeightList {
     KLArrayCP* list = nullptr;
@@ -149,6 +112,28 @@ int32_t VisibleFrom(DocRecord* doc, PaneRecord* pane, int32_t cp) {
 }
 
 }  // namespace
+
+DocRange DraftPaneRange(DocRecord* doc, const PaneRecord* pane) {
+    DocRange range;
+    GetPaneRange(doc, pane, &range);
+    return range;
+}
+
+LineCacheEntry DraftEntryAt(const KLArrayCP* lines, int64_t index) {
+    LineCacheEntry entry;
+    lines->getEntry(&entry, index);
+    return entry;
+}
+
+DraftContext::DraftContext(DocRecord* doc, PaneRecord* pane, uint32_t flags) {
+    ok_ = InitFormatLine(doc, pane, &context_, flags);
+}
+
+DraftContext::~DraftContext() {
+    if (ok_) {
+        ReleaseRunArray(&context_);
+    }
+}
 
 float MinimumLineWidth() {
     return g_lumovexConfig.bytes[20] ? 3.0f : 1.0f;
@@ -200,7 +185,7 @@ int32_t GetParaLineHeights(DocRecord* doc, PaneRecord* pane, int32_t cp, int32_t
 }
 
 int32_t DraftLineStart(DocRecord* doc, PaneRecord* pane, int32_t cp, int32_t mode) {
-    const DocRange range = PaneRange(doc, pane);
+    const DocRange range = DraftPaneRange(doc, pane);
     const int32_t visible = VisibleFrom(doc, pane, cp);
     if (visible == range.start && mode == kLineStartOfCp) {
         return visible;
@@ -244,9 +229,9 @@ int32_t DraftLineStart(DocRecord* doc, PaneRecord* pane, int32_t cp, int32_t mod
 }
 
 int64_t DrawNewLines(double limit, DocRecord* doc, PaneRecord* pane, FormatLineContext* context, int32_t* cp,
-                     double* top, bool prepend) {
+                     double* top, bool prepend, const DraftViewRect* clip) {
     KLArrayCP* lines = pane->lines;
-    const DocRange range = PaneRange(doc, pane);
+    const DocRange range = DraftPaneRange(doc, pane);
     const int32_t stop = prepend && lines->count() > 0 ? lines->cpAtIndex(0) : range.end;
     int64_t index = prepend ? 0 : lines->count();
     const double x = LineX(pane);
@@ -258,6 +243,10 @@ int64_t DrawNewLines(double limit, DocRecord* doc, PaneRecord* pane, FormatLineC
         const LineCacheEntry entry = EntryOfLine(*context, x, *top);
         if (!lines->insertEntry(&entry, index, *cp)) {
             break;
+        }
+        if (clip && entry.top < clip->y + clip->height) {
+            const DraftViewRect bounds = ViewBounds(pane);
+            DrawDraftLine(context, entry, bounds.x + bounds.width, *clip);
         }
         ++index;
         *top += entry.height;
@@ -272,7 +261,7 @@ int64_t DrawNewLines(double limit, DocRecord* doc, PaneRecord* pane, FormatLineC
 }
 
 bool CalculateLines(DocRecord* doc, PaneRecord* pane, int32_t* count) {
-    const DocRange range = PaneRange(doc, pane);
+    const DocRange range = DraftPaneRange(doc, pane);
     pane->lines->setCount(0, range.end);
     DraftContext context(doc, pane, kLayoutForCache | kKeepRuns);
     if (!context.ok()) {
@@ -294,7 +283,7 @@ bool ShouldSetNewFirstCp(DocRecord* doc, PaneRecord* pane, int32_t rangeStart, i
     const int32_t examined = inRange ? pane->firstVisibleCp : rangeStart;
     const int32_t lineStart = DraftLineStart(doc, pane, examined, kLineStartOfCp);
     KLArrayCP* lines = pane->lines;
-    if (inRange && lines->count() > 0 && !EntryAt(lines, 0).needsLayout) {
+    if (inRange && lines->count() > 0 && !DraftEntryAt(lines, 0).needsLayout) {
         return false;
     }
     if ((inRange && pane->firstVisibleCp == lineStart) || lineStart < 0) {
@@ -312,9 +301,9 @@ void NoteNewScrollPosition(DocRecord* doc, PaneRecord* pane) {
     if (!pane->view || !g_draftViewHooks.noteScrollPosition) {
         return;
     }
-    double position = pane->firstVisibleCp - PaneRange(doc, pane).start;
+    double position = pane->firstVisibleCp - DraftPaneRange(doc, pane).start;
     if (pane->partialOffset != 0 && pane->lines->count() == 1) {
-        const double height = EntryAt(pane->lines, 0).height;
+        const double height = DraftEntryAt(pane->lines, 0).height;
         if (height > 0) {
             position += pane->partialOffset / height;
         }
@@ -326,7 +315,7 @@ void TrashDraft(DocRecord* doc, PaneRecord* pane, bool resetToStart) {
     if (!doc->viewService || !pane) {
         return;
     }
-    const DocRange range = PaneRange(doc, pane);
+    const DocRange range = DraftPaneRange(doc, pane);
     if (resetToStart || pane->firstVisibleCp >= range.end) {
         pane->firstVisibleCp = range.start;
     }
@@ -368,7 +357,7 @@ bool IsTallFirstLine(DocRecord* doc, PaneRecord* pane) {
     if (pane->lines->count() == 0) {
         return false;
     }
-    const double height = EntryAt(pane->lines, 0).height;
+    const double height = DraftEntryAt(pane->lines, 0).height;
     const float step = TallLinePartialScroll(doc, pane, pane->lines->cpAtIndex(0), height);
     if (step == 0 || pane->partialOffset + step >= height) {
         return false;
@@ -383,7 +372,7 @@ namespace {
 // unchanged, lays the others out again. The final top.
 double RelayoutVisibleLines(DocRecord* doc, PaneRecord* pane, FormatLineContext* context, double* oldBottom) {
     KLArrayCP* lines = pane->lines;
-    const DocRange range = PaneRange(doc, pane);
+    const DocRange range = DraftPaneRange(doc, pane);
     const DraftViewRect bounds = ViewBounds(pane);
     const double limit = pane->wholeTextLayout ? 1e9 : bounds.y + bounds.height;
     double top = pane->wholeTextLayout ? bounds.y : bounds.y - pane->partialOffset + TopOffset(doc, pane);
@@ -393,12 +382,12 @@ double RelayoutVisibleLines(DocRecord* doc, PaneRecord* pane, FormatLineContext*
     int32_t cp = pane->firstVisibleCp;
     while (top < limit && cp < range.end) {
         if (i < lines->count()) {
-            const LineCacheEntry cached = EntryAt(lines, i);
+            const LineCacheEntry cached = DraftEntryAt(lines, i);
             const int32_t key = lines->cpAtIndex(i);
             if (!cached.needsLayout && key == cp && cached.top == top) {
                 ++i;
                 cp = lines->cpAtIndex(i);
-                top = Bottom(cached);
+                top = LineBottom(cached);
                 continue;
             }
             if ((cached.needsLayout && key != cp) || (!cached.needsLayout && cached.top != top)) {
@@ -411,8 +400,8 @@ double RelayoutVisibleLines(DocRecord* doc, PaneRecord* pane, FormatLineContext*
         const LineCacheEntry entry = EntryOfLine(*context, x, top);
         DraftViewRect dirty = Union({}, entry);
         while (i < lines->count()) {
-            const LineCacheEntry next = EntryAt(lines, i);
-            if (lines->cpAtIndex(i) >= context->endCp && !next.needsLayout && Bottom(next) <= limit) {
+            const LineCacheEntry next = DraftEntryAt(lines, i);
+            if (lines->cpAtIndex(i) >= context->endCp && !next.needsLayout && LineBottom(next) <= limit) {
                 break;
             }
             dirty = Union(dirty, next);
@@ -439,7 +428,7 @@ void PostScrollCheck(DocRecord* doc, PaneRecord* pane) {
         NoteNewScrollPosition(doc, pane);
     }
     KLArrayCP* lines = pane->lines;
-    const DocRange range = PaneRange(doc, pane);
+    const DocRange range = DraftPaneRange(doc, pane);
     if (lines->count() == 0) {
         TrashDraft(doc, pane, false);
     } else {
@@ -455,8 +444,8 @@ void PostScrollCheck(DocRecord* doc, PaneRecord* pane) {
             if (!context.ok()) {
                 TrashDraft(doc, pane, false);
             } else {
-                const LineCacheEntry last = EntryAt(lines, lines->count() - 1);
-                double oldBottom = last.needsLayout ? -1.0 : Bottom(last);
+                const LineCacheEntry last = DraftEntryAt(lines, lines->count() - 1);
+                double oldBottom = last.needsLayout ? -1.0 : LineBottom(last);
                 const double top = RelayoutVisibleLines(doc, pane, context.get(), &oldBottom);
                 if (changed || top != oldBottom) {
                     NoteNewScrollPosition(doc, pane);
@@ -477,7 +466,7 @@ bool SetupBackwardScroll(DocRecord* doc, PaneRecord* pane, FormatLineContext* co
     if (pane->lines->count() == 0) {
         CalculateLines(doc, pane, nullptr);
     }
-    const DocRange range = PaneRange(doc, pane);
+    const DocRange range = DraftPaneRange(doc, pane);
     *firstCp = pane->lines->count() > 0 ? pane->lines->cpAtIndex(0) : range.start;
     *paraCp = *firstCp;
     DocRange table;
@@ -499,7 +488,7 @@ bool SetupBackwardScroll(DocRecord* doc, PaneRecord* pane, FormatLineContext* co
 
 int32_t PrecedingPageCpCore(DocRecord* doc, PaneRecord* pane, int32_t paraCp, int32_t limitCp,
                             FormatLineContext* context, float* height, float target) {
-    const DocRange range = PaneRange(doc, pane);
+    const DocRange range = DraftPaneRange(doc, pane);
     const int32_t firstOfRange = VisibleFrom(doc, pane, range.start);
     HeightList heights;
     float sum = 0;
@@ -588,7 +577,7 @@ void LineDown(DocRecord* doc, PaneRecord* pane, double viewHeight, int32_t* newF
         PostScrollCheck(doc, pane);
         return;
     }
-    if (before == 1 && EntryAt(lines, 0).height - pane->partialOffset > viewHeight) {
+    if (before == 1 && DraftEntryAt(lines, 0).height - pane->partialOffset > viewHeight) {
         pane->partialOffset += float(viewHeight);
         PostScrollCheck(doc, pane);
         return;
@@ -600,7 +589,7 @@ void LineUp(DocRecord* doc, PaneRecord* pane, const DocRange& range, double view
     KLArrayCP* lines = pane->lines;
     if (pane->partialOffset > 0) {
         const float step = lines->count() > 0 ? TallLinePartialScroll(doc, pane, lines->cpAtIndex(0),
-                                                                      EntryAt(lines, 0).height)
+                                                                      DraftEntryAt(lines, 0).height)
                                               : 0.0f;
         if (step != 0 && pane->partialOffset > step) {
             pane->partialOffset -= step;
@@ -642,7 +631,7 @@ void PageUp(DocRecord* doc, PaneRecord* pane, const DocRange& range, double view
     if (!up.ok || up.firstCp == range.start) {
         return;
     }
-    const double firstHeight = pane->lines->count() > 0 ? EntryAt(pane->lines, 0).height : 0.0;
+    const double firstHeight = pane->lines->count() > 0 ? DraftEntryAt(pane->lines, 0).height : 0.0;
     const float target = float(viewHeight > firstHeight ? viewHeight - firstHeight : viewHeight);
     float height;
     *newFirst = PrecedingPageCpCore(doc, pane, up.paraCp, up.firstCp, &up.context, &height, target);
@@ -659,7 +648,7 @@ void PageDown(DocRecord* doc, PaneRecord* pane, double viewHeight, int32_t* newF
     }
     const int64_t n = lines->count();
     if (n == 1 && !wasEmpty) {
-        if (viewHeight < EntryAt(lines, 0).height - pane->partialOffset) {
+        if (viewHeight < DraftEntryAt(lines, 0).height - pane->partialOffset) {
             pane->partialOffset += float(viewHeight);
             PostScrollCheck(doc, pane);
             return;
@@ -669,7 +658,7 @@ void PageDown(DocRecord* doc, PaneRecord* pane, double viewHeight, int32_t* newF
     }
     int64_t last = n - 1;
     const DraftViewRect bounds = ViewBounds(pane);
-    if (n >= 3 && Bottom(EntryAt(lines, last)) > bounds.y + viewHeight) {
+    if (n >= 3 && LineBottom(DraftEntryAt(lines, last)) > bounds.y + viewHeight) {
         --last;
     }
     *newFirst = lines->cpAtIndex(last);
@@ -684,7 +673,7 @@ void ScrollVertDraft(DocRecord* doc, PaneRecord* pane, int32_t amount, int32_t u
         }
         return;
     }
-    const DocRange range = PaneRange(doc, pane);
+    const DocRange range = DraftPaneRange(doc, pane);
     const double viewHeight = ViewBounds(pane).height;
     int32_t newFirst = -1;
     if (unit == kScrollToCp) {

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "text/layout/line_layout.h"
+#include "text/layout/pane_record.h"
+#include "text/model/doc_range.h"
+
 #include <cstdint>
 
 class KLArrayCP;
 class LXDraftView;
 struct DocRecord;
-struct PaneRecord;
-struct FormatLineContext;
 
 // Draft layout: a pane's text broken into display lines one after another,
 // without pages. A pane keeps only the lines its view shows, from its first
@@ -39,6 +41,30 @@ extern DraftViewHooks g_draftViewHooks;
 using DraftLineObserver = void (*)(const PaneRecord* pane, int32_t cp);
 extern DraftLineObserver g_draftLineObserver;
 
+// The range the pane shows.
+DocRange DraftPaneRange(DocRecord* doc, const PaneRecord* pane);
+// The entry of the cached line at the index.
+LineCacheEntry DraftEntryAt(const KLArrayCP* lines, int64_t index);
+inline double LineBottom(const LineCacheEntry& entry) {
+    return entry.top + entry.height;
+}
+
+// A line context for one operation, released when it goes; ok() is false
+// when it could not be made.
+class DraftContext {
+  public:
+    DraftContext(DocRecord* doc, PaneRecord* pane, uint32_t flags);
+    ~DraftContext();
+    DraftContext(const DraftContext&) = delete;
+    DraftContext& operator=(const DraftContext&) = delete;
+    bool ok() const { return ok_; }
+    FormatLineContext* get() { return &context_; }
+
+  private:
+    FormatLineContext context_{};
+    bool ok_ = false;
+};
+
 enum DraftLineStartMode : int32_t {
     kLineStartOfCp = 0,
     kNextLineStart = 1,
@@ -58,10 +84,15 @@ int32_t GetParaLineHeights(DocRecord* doc, PaneRecord* pane, int32_t cp, int32_t
 bool CalculateLines(DocRecord* doc, PaneRecord* pane, int32_t* count);
 // Lays out lines from *cp, their tops from *top, into the cache: appended,
 // or (prepend) inserted before its first line. Stops at the range end, that
-// first line, the limit, or a line that does not move forward. The index
-// after the last inserted entry.
+// first line, the limit, or a line that does not move forward. With a clip,
+// each new line whose top is above the clip's bottom is drawn at once. The
+// index after the last inserted entry.
 int64_t DrawNewLines(double limit, DocRecord* doc, PaneRecord* pane, FormatLineContext* context, int32_t* cp,
-                     double* top, bool prepend);
+                     double* top, bool prepend, const DraftViewRect* clip = nullptr);
+// Draws the line just formatted in the context at its cache entry's place
+// with the current painter; rightEdge is the view's right edge.
+void DrawDraftLine(FormatLineContext* context, const LineCacheEntry& entry, double rightEdge,
+                   const DraftViewRect& clip);
 // Moves an out-of-range or misaligned first visible cp to a line start.
 bool ShouldSetNewFirstCp(DocRecord* doc, PaneRecord* pane, int32_t rangeStart, int32_t rangeEnd,
                          bool storeKey);

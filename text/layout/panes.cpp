@@ -8,6 +8,7 @@
 #include "text/model/text_store.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 ViewWidthHook g_viewBoundsWidth = nullptr;
@@ -225,6 +226,10 @@ void GetScanRange(DocRecord* doc, bool wholePane, DocRange* out) {
     }
 }
 
+double SanitizedZoom(double zoom) {
+    return std::isfinite(zoom) && zoom >= 0.5 && zoom <= 4.0 ? zoom : 1.0;
+}
+
 int32_t DraftWidth(DocRecord* doc, PaneRecord* pane) {
     if (!pane) {
         pane = CurrentPane(doc);
@@ -232,7 +237,7 @@ int32_t DraftWidth(DocRecord* doc, PaneRecord* pane) {
     const DocProps& props = doc->docProps;
     if (props.ignoreMargins) {
         const double bounds = pane->view && g_viewBoundsWidth ? g_viewBoundsWidth(pane->view) : 0.0;
-        const double zoom = pane->zoom > 0 ? pane->zoom : 1.0;
+        const double zoom = SanitizedZoom(pane->zoom);
         return int32_t((bounds - 2.0 * pane->textInset / zoom) * 12700.0);
     }
     return int32_t(double(doc->paperWidth) * 12700.0) - props.leftMargin - props.rightMargin;

@@ -38,7 +38,11 @@ int32_t FirstVisibleCp(DocRecord* doc);
 void GetPaneRange(DocRecord* doc, const PaneRecord* pane, DocRange* out);
 // The range a find scans in the current pane.
 void GetScanRange(DocRecord* doc, bool wholePane, DocRange* out);
-// The width lines are broken at, EMU.
+// A zoom outside 50-400 % (zero, negative, not a number, as a damaged
+// setting may give) counts as 100 %.
+double SanitizedZoom(double zoom);
+// The width of the text, EMU: 0 or less for a view narrower than its
+// insets or without paper (layout breaks lines at DraftLayoutWidth).
 int32_t DraftWidth(DocRecord* doc, PaneRecord* pane);
 // Typing properties for a caret, from the text before it.
 void SetInsertionPropsFromText(DocRecord* doc, PaneRecord* pane);

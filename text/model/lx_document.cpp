@@ -112,3 +112,14 @@ uint64_t LXDocument::pageSize() const {
 bool LXDocument::isDirty() const {
     return lumovexDoc_->dirty != 0;
 }
+
+// --- Help loading
+
+void LXDocument::adoptRecord(DocRecord* record) {
+    if (!record || record == lumovexDoc_) {
+        return;
+    }
+    DestroyDocument(lumovexDoc_);
+    lumovexDoc_ = record;
+    record->owner = reinterpret_cast<uint64_t>(this);
+}

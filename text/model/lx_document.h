@@ -8,15 +8,23 @@
 #include <vector>
 
 class KLImage;
+class LXDraftView;
 class QFont;
 class QMimeData;
 class QObject;
+class QRectF;
 struct DocRange;
 struct DocRecord;
 struct FormatLineContext;
 struct KinkInfo;
 struct PaneRecord;
 struct PropsRecord;
+
+// A pane's range as a location and a length.
+struct PaneSpan {
+    int32_t location = 0;
+    int32_t length = 0;
+};
 
 // The object through which the user interface holds a text-engine
 // document: it owns one record, carries the document's locks and state
@@ -197,6 +205,53 @@ class LXDocument {
     bool findBrokenLink(bool fromStart);
     // Forgets find state that points into this document's knots.
     void wipeDocMemory();
+
+    // --- Display: the bridge between views and panes (pane_display.cpp).
+    // A view without a pane is ignored by all of them.
+    // Draws the lines of the view's pane that meet the rectangle (bounds
+    // coordinates) with the current painter.
+    void drawView(LXDraftView* view, const QRectF& clip);
+    int32_t draftWidth(LXDraftView* view);
+    // Discards the layout of the view's pane; with no view, makes the whole
+    // text stale in the panes that have views.
+    void trashDisplay(LXDraftView* view);
+    bool draftFitsToWindow(LXDraftView* view);
+    void blinkInsertionPoint();
+    void hideInsertionPoint();
+    bool showingBounds();
+    void toggleShowBounds();
+    bool showingMarks();
+    void toggleShowMarks();
+    PaneRecord* paneForView(const LXDraftView* view) const;
+    uint32_t paneForDisplayMode(int32_t) const { return 0xFFFFFFFF; }
+    LXDraftView* currentPaneView();
+    PaneRecord* currentPane();
+    void closeAllPanes();
+    double leftPaneEdge(LXDraftView* view);
+    void setDisplayMode(int32_t, LXDraftView*) {}
+    bool createAnnotationPaneForRange(int32_t, int32_t) { return false; }
+    uint32_t createPane(int32_t, int32_t, bool) { return 0xFFFFFFFF; }
+    void focusView(LXDraftView* view);
+    void unfocusView(LXDraftView* view);
+    void selectPane(uint32_t) {}
+    void focusPane(uint32_t index);
+    PaneSpan paneRange(LXDraftView* view);
+    // The cps the view shows, for the vertical scroller.
+    int32_t draftHeight(LXDraftView* view);
+    float maxDraftWidth() const;
+    // Vertical: by lines (unit 0) or pages (1), of which only the sign
+    // counts, or to a cp from the range start (2). Horizontal: the lines
+    // follow the scroll view's position.
+    void scrollDraft(LXDraftView* view, int32_t position, int32_t unit, bool vertical);
+    void scrollByPage(bool, LXDraftView*) {}
+    // How many single-line scrolls a wheel delta (points, positive up)
+    // stands for: 1 to 40.
+    uint32_t lineCountForDelta(double delta, LXDraftView* view);
+
+    // --- Help loading
+    // Takes over the record (a document read elsewhere) in place of its own,
+    // which is destroyed; only before the document is shown in a view.
+    void adoptRecord(DocRecord* record);
 
   private:
     explicit LXDocument(DocRecord* record);
