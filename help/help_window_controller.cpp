@@ -15,6 +15,7 @@
 #include "text/layout/panes.h"
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"
+#include "text/model/knots.h"
 #include "text/model/lx_document.h"
 #include "text/model/properties.h"
 #include "text/model/word_limits.h"
@@ -413,7 +414,9 @@ void KLLumovexHelpWC::showSelection() {
     }
     // A selection below the shown lines becomes the first one shown.
     PaneRecord* pane = CurrentPane(doc);
-    const int32_t start = pane->selection.start;
+    // Hidden marks before the selection (a topic's heading knot) count as
+    // its first visible position.
+    const int32_t start = VisibleCpCore(doc, pane, pane->selection.start, true, true);
     const int64_t lines = pane->lines ? pane->lines->count() : 0;
     const int32_t shownEnd = lines > 0 ? pane->lines->cpAtIndex(lines) : pane->firstVisibleCp;
     if (start < pane->firstVisibleCp || start >= shownEnd) {

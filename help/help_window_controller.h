@@ -131,8 +131,8 @@ class KLLumovexHelpWC : public QObject,
     void saveHelpFile();
     // The copy itself: under a temporary name beside the target, renamed
     // when whole, removed when anything fails. The copy's path, or empty
-    // (after a beep).
-    QString saveHelpCopy(const QString& folder);
+    // (after a beep). The source is the shipped package unless given.
+    QString saveHelpCopy(const QString& folder, const QString& source = QString());
     void closeWindow();
     void selectAll();
     // The text shown by the zoom pop-up and the segments, for checks.

@@ -195,7 +195,8 @@ bool CopyFolder(const QString& from, const QString& to) {
     if (!QDir().mkdir(to)) {
         return false;
     }
-    QDirIterator items(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+    // System takes in broken links, which must fail the copy, not vanish.
+    QDirIterator items(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                        QDirIterator::Subdirectories);
     while (items.hasNext()) {
         const QString source = items.next();
@@ -759,8 +760,8 @@ void KLLumovexHelpWC::saveHelpFile() {
     panel->open();
 }
 
-QString KLLumovexHelpWC::saveHelpCopy(const QString& folder) {
-    const QString source = HelpResourcePath();
+QString KLLumovexHelpWC::saveHelpCopy(const QString& folder, const QString& givenSource) {
+    const QString source = givenSource.isEmpty() ? HelpResourcePath() : givenSource;
     if (source.isEmpty() || !QFileInfo(folder).isDir()) {
         SystemBeep();
         return {};
