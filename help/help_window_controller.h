@@ -74,6 +74,8 @@ class KLLumovexHelpWC : public QObject,
     QString filePath() const { return filePath_; }
     void setFilePath(const QString& path) { filePath_ = path; }
     QFont font() const { return font_; }
+    // Whether a help font was chosen or restored.
+    bool hasFont() const { return hasFont_; }
     QString searchString() const { return searchString_; }
     uint64_t searchOptionMask() const { return searchOptionMask_; }
     int64_t currentTopic() const { return currentTopic_; }
@@ -221,6 +223,7 @@ class KLLumovexHelpWC : public QObject,
     HelpHistory history_;
     uint64_t navigationDepth_ = 0;
     QFont font_;
+    bool hasFont_ = false;
     QString searchString_;
     uint64_t searchOptionMask_ = 10;
     double zoom_ = 1.0;

@@ -420,6 +420,10 @@ bool KLLumovexHelpWC::validateAction(const QString& action, QAction* item) {
     if (!doc || doc->paneCount == 0) {
         return action == QLatin1String("closeWindow:");
     }
+    // Nothing while the mouse is still selecting.
+    if (helpView_ && helpView_->selectionInProgress()) {
+        return false;
+    }
     const SelectionRecord& selection = CurrentPane(doc)->selection;
     const bool range = selection.end > selection.start;
     const bool lonePicture =
@@ -687,6 +691,7 @@ void KLLumovexHelpWC::changeFont(const std::optional<QFont>& chosen) {
         }
     }
     font_ = font;
+    hasFont_ = true;
 }
 
 // --- Speech, copying, saving

@@ -2,9 +2,30 @@
 
 #include "help/help_window_controller.h"
 #include "shell/app/subsystem_services.h"
+#include "text/layout/font_names.h"
+#include "text/layout/pane_record.h"
+#include "text/model/properties.h"
+
+namespace {
+
+// The font the help window's user chose, for the engine's default font of
+// the help view's pane.
+bool HelpViewFont(const PaneRecord* pane, uint16_t* font, int16_t* quarterPoints) {
+    const auto* view = pane ? dynamic_cast<const KLLumovexHelpView*>(pane->view) : nullptr;
+    const auto* help = view ? dynamic_cast<const KLLumovexHelpWC*>(view->windowController()) : nullptr;
+    if (!help || !help->hasFont() || help->font().pointSizeF() <= 0) {
+        return false;
+    }
+    *font = uint16_t(IndexOfFont(help->font().family()));
+    *quarterPoints = int16_t(help->font().pointSizeF() * 4);
+    return true;
+}
+
+}  // namespace
 
 void InstallHelpViewer(const DialogHelpSetter& setDialogHelpHandler) {
     KLLumovexHelpWC::initialize();
+    g_helpViewFont = HelpViewFont;
     SubsystemServices().displayHelp = [](int64_t topic) { KLLumovexHelpWC::displayHelp(topic); };
     if (setDialogHelpHandler) {
         setDialogHelpHandler([](int32_t topic) { KLLumovexHelpWC::displayHelp(topic); });

@@ -5,6 +5,7 @@
 #include "foundation/kl_array.h"
 #include "foundation/kl_array_cp.h"
 #include "foundation/log_entry.h"
+#include "platform/system_beep.h"
 #include "text/layout/font_names.h"
 #include "text/layout/line_layout.h"
 #include "text/layout/panes.h"
@@ -115,7 +116,7 @@ void LXDocument::changeListIndent(bool deeper) {
     DocRecord* doc = lumovexDoc_;
     PaneRecord* pane = CurrentPane(doc);
     if (HasCellSelection(pane)) {
-        QApplication::beep();
+        SystemBeep();
         return;
     }
     KnotRecord list;
@@ -208,7 +209,7 @@ void LXDocument::selectTableRows() {
     KnotRecord table;
     KnotRecord firstRow;
     if (!FetchTable(doc, selection.start, &table, &firstRow, nullptr)) {
-        QApplication::beep();
+        SystemBeep();
         return;
     }
     KnotRecord lastRow = firstRow;
