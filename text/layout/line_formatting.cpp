@@ -877,6 +877,20 @@ bool FinishLineSegment(FormatLineContext* c, LineState* s) {
     return false;
 }
 
+namespace {
+
+// With the engine option, a selected line break gets its mark even when
+// marks are not shown, so that the selection visibly takes it.
+bool MarksSelectedBreak(const FormatLineContext* c, const LineState* s) {
+    const PaneRecord* pane = c->pane;
+    const SelectionRecord& sel = pane->selection;
+    return g_lumovexConfig.bytes[22] && s->keepRuns && !c->drawAllLines && sel.cellAnchor == kNoIndex &&
+           !c->doc->displayFlags[1] && !pane->flashDrawing && !(c->flags & kDragImage) &&
+           sel.start <= s->cp && s->cp < sel.end && s->selectionHighlighted;
+}
+
+}  // namespace
+
 void HandleLineBreak(FormatLineContext* c, LineState* s, uint32_t reason, char16_t character) {
     const ParaProps& para = *s->para;
     if (s->cp >= s->paraRange.end - 1 && para.suffix[0] > 0) {
@@ -887,7 +901,7 @@ void HandleLineBreak(FormatLineContext* c, LineState* s, uint32_t reason, char16
     if (s->position == 0 || (s->ascent == 0 && s->openSegment < 0)) {
         EnsureLineHeightSet(c, s);
     }
-    if (s->breakMarksAllowed && !c->doc->stateFlags[0] && s->showMarks) {
+    if (s->breakMarksAllowed && !c->doc->stateFlags[0] && (s->showMarks || MarksSelectedBreak(c, s))) {
         LineRun mark = MakeRun(kRunMark, s->position, s->cp, s->cp + 1, 0, kEndMarkWidth);
         mark.data.mark.subtype = 5;
         mark.data.mark.code = character;

@@ -17,10 +17,6 @@
 
 namespace {
 
-bool IsParagraphEnd(char16_t c) {
-    return c == u'\n' || c == 0x0B || c == 0x0C;
-}
-
 bool IsKnotMark(char16_t c) {
     return c == kBeginMark || c == kParaMark;
 }
@@ -39,45 +35,140 @@ bool IsProtectedKink(uint32_t type, uint32_t k, uint32_t kinkCount) {
     return type == kKnotChapter || type == kKnotNote || type == kKnotRow;
 }
 
-// Whether the piece starts a paragraph after an ordinary paragraph mark.
-bool StartsAfterParagraphEnd(DocRecord* doc, int32_t cp) {
-    return cp > 0 && IsParagraphEnd(CharacterAt(doc, cp - 1));
+PaneRecord* ShownPane(DocRecord* doc, PaneRecord* pane) {
+    return pane ? pane : CurrentPane(doc);
 }
 
-void LimitRangeRule(DocRange* piece, const DocRange* limit) {
+// Whether the paragraph before cp ends exactly at cp with an ordinary
+// paragraph mark.
+bool StartsAfterOrdinaryParagraph(DocRecord* doc, PaneRecord* pane, int32_t cp) {
+    if (cp <= 0 || IsKnotMark(CharacterAt(doc, cp - 1))) {
+        return false;
+    }
+    DocRange para;
+    FetchParaProps(doc, pane, cp - 1, &para, nullptr);
+    return para.end == cp;
+}
+
+// Whether the copied range ends with a paragraph of its own, whose mark can
+// stand in for the destination's.
+bool LimitEndsParagraph(const DocRange* limit) {
     DocRecord* source = limit->doc;
     const int32_t at = std::max(limit->start, limit->end - 1);
     DocRange para;
     FetchParaProps(source, nullptr, at, &para, nullptr);
-    const bool endsParagraph = para.end == limit->end && !IsKnotMark(CharacterAt(source, limit->end - 1));
-    if (!endsParagraph) {
-        --piece->end;
+    return para.end == limit->end && limit->end > 0 && !IsKnotMark(CharacterAt(source, limit->end - 1));
+}
+
+// The first cp after the first chapter's knot in draft display, the pane's
+// range start otherwise.
+int32_t ShownTextStart(DocRecord* doc, PaneRecord* pane) {
+    if (pane->displayMode <= 1) {
+        return KnotLimitCp(doc, 0);
     }
+    DocRange paneRange;
+    GetPaneRange(doc, pane, &paneRange);
+    return paneRange.start;
+}
+
+// The first cp after the chapter knot of the chapter holding cp.
+int32_t ChapterBodyStart(DocRecord* doc, int32_t cp) {
+    const int64_t count = doc->chapterCps->count();
+    const int64_t index = doc->chapterCps->indexOfCp(cp);
+    if (count == 0 || index < 0 || index >= count) {
+        return kNoCp;
+    }
+    return KnotLimitCp(doc, doc->chapterCps->cpAtIndex(index));
+}
+
+// Whether the knot at begin, or one of the protected knots that follow it
+// directly, outlasts the range end: it stays, so the paragraph mark before
+// it must stay too.
+bool ProtectedKnotsOutlast(DocRecord* doc, int32_t begin, int32_t rangeEnd) {
+    int32_t cp = begin;
+    for (int turns = 0; turns < 100000 && cp < doc->totalLength; ++turns) {
+        KnotRecord knot;
+        FetchKnot(doc, cp, &knot);
+        if (knot.entryIndex < 0 || knot.range.start != cp ||
+            !IsProtectedKink(knot.entry.knotType, 0, knot.kinkCount)) {
+            return false;
+        }
+        if (knot.range.end > rangeEnd) {
+            return true;
+        }
+        cp = knot.range.end;
+    }
+    return false;
+}
+
+// Editing modes 0 and 2 at a protected kink k: whether the paragraph mark
+// before it may go with the piece.
+bool MayRemoveMarkBeforeKink(const DocRange& piece, const DocRange* range, PaneRecord* pane,
+                             const KnotRecord& knot, uint32_t k) {
+    DocRecord* doc = piece.doc;
+    const uint32_t type = knot.entry.knotType;
+    const int32_t afterPrevious = k > 0 ? knot.kinkCps[k - 1] + 1 : kNoCp;
+    // A part of its own keeps its paragraph mark.
+    if (k > 0 && piece.start == afterPrevious &&
+        (type == kKnotNone || type == kKnotBookmark || type == kKnotLink || type == kKnotNote ||
+         type == kKnotRow)) {
+        return false;
+    }
+    if (type != kKnotChapter && piece.start == ShownTextStart(doc, pane)) {
+        return true;
+    }
+    const bool endsAtBegin = piece.end == knot.range.start;
+    if (!endsAtBegin && k > 0 && piece.start <= afterPrevious) {
+        return false;
+    }
+    if ((endsAtBegin || k > 0) && StartsAfterOrdinaryParagraph(doc, pane, piece.start)) {
+        return true;
+    }
+    if (k > 0 || !range) {
+        return false;
+    }
+    const bool keepsChapterBody =
+        type != kKnotChapter && !(type == kKnotShort && knot.range.start < doc->userLength);
+    if (pane->displayMode <= 1 && endsAtBegin && range->start == knot.range.start && keepsChapterBody &&
+        piece.start == ChapterBodyStart(doc, piece.start)) {
+        return true;
+    }
+    return !ProtectedKnotsOutlast(doc, knot.range.start, range->end);
 }
 
 bool IsPointKnot(const KnotRecord& knot) {
     return knot.kinkCount == 1 || knot.knotClass == kPointClass;
 }
 
-// The text of the knot's part around s, cut at e and at the next knot.
-void PartPiece(DocRecord* doc, const KnotRecord& knot, DocRange* range, DocRange* piece, PaneRecord* pane,
-               int32_t mode) {
-    const int32_t s = range->start;
-    const int32_t e = range->end;
+struct EditStep {
+    DocRecord* doc;
+    DocRange* range;
+    DocRange* piece;
+    PaneRecord* pane;
+    int32_t mode;
+    const DocRange* limit;
+};
+
+// The text of the knot's part around from, cut at the range end and at the
+// next knot.
+void PartPiece(const EditStep& step, const KnotRecord& knot, int32_t from) {
+    DocRecord* doc = step.doc;
+    const int32_t s = step.range->start;
+    const int32_t e = step.range->end;
     uint32_t k = 0;
-    while (k + 1 < knot.kinkCount && knot.kinkCps[k + 1] <= s) {
+    while (k + 1 < knot.kinkCount && knot.kinkCps[k + 1] <= from) {
         ++k;
     }
     if (knot.entry.knotType == kKnotBookmark && k == 0 && knot.kinkCount > 1) {
         // A bookmark's guid text is its identity: edits pass over it.
-        *piece = DocRange{doc, s, s};
-        range->start = std::max(s + 1, std::min(knot.kinkCps[1] + 1, e));
+        *step.piece = DocRange{doc, s, s};
+        step.range->start = std::max(s + 1, std::min(knot.kinkCps[1] + 1, e));
         return;
     }
-    const int32_t start = s == knot.kinkCps[k] ? s + 1 : s;
+    const int32_t start = from == knot.kinkCps[k] ? from + 1 : from;
     if (k + 1 >= knot.kinkCount) {
-        *piece = DocRange{doc, start, start};  // past the end kink
-        range->start = std::max(start, s + 1);
+        *step.piece = DocRange{doc, start, start};  // past the end kink
+        step.range->start = std::max(start, s + 1);
         return;
     }
     const int32_t nextKink = knot.kinkCps[k + 1];
@@ -88,11 +179,11 @@ void PartPiece(DocRecord* doc, const KnotRecord& knot, DocRange* range, DocRange
         end = nested;
         resume = nested;  // the nested knot is the next piece
     }
-    *piece = DocRange{doc, std::min(start, end), end};
-    if (mode != 1 && end == nextKink) {
-        ProtectParaMark(piece, range, pane, &knot, k + 1, mode, nullptr);
+    *step.piece = DocRange{doc, std::min(start, end), end};
+    if (step.mode != 1 && end == nextKink) {
+        ProtectParaMark(step.piece, step.range, step.pane, &knot, k + 1, step.mode, step.limit);
     }
-    range->start = std::max(resume, s + 1);
+    step.range->start = std::max(resume, s + 1);
 }
 
 // The knot a whole piece grows to: an enclosing knot the grown range covers
@@ -118,16 +209,107 @@ void GrowToEnclosingKnots(DocRecord* doc, DocRange* piece, const DocRange& range
     }
 }
 
-void TakeWhole(DocRecord* doc, const KnotRecord& knot, DocRange* range, DocRange* piece) {
-    *piece = knot.range;
-    GrowToEnclosingKnots(doc, piece, *range);
-    range->start = std::max(range->start + 1, piece->end);
-    range->end = std::max(range->end, piece->end);
+void TakeWhole(const EditStep& step, const KnotRecord& knot) {
+    *step.piece = knot.range;
+    GrowToEnclosingKnots(step.doc, step.piece, *step.range);
+    step.range->start = std::max(step.range->start + 1, step.piece->end);
+    step.range->end = std::max(step.range->end, step.piece->end);
+}
+
+// The knot around a numbering mark at s that the range covers from its
+// start (s - 1 at the earliest) to the end of its first part: the number
+// is its reference, and goes only with it.
+bool NumberedKnot(DocRecord* doc, const KnotRecord& number, int32_t s, int32_t e, KnotRecord* out) {
+    DocRange outer;
+    if (!FindOuterKnot(&number.range, &outer)) {
+        return false;
+    }
+    FetchKnot(doc, outer.start, out);
+    return out->entryIndex >= 0 && out->range.start == outer.start && out->kinkCount > 1 &&
+           out->range.start >= s - 1 && out->kinkCps[1] <= e;
+}
+
+// A note whose reference the range holds but whose text it cuts: whole in
+// draft display, where its text follows the reference; elsewhere only its
+// text is edited, the reference going with it.
+bool CutNotePiece(const EditStep& step, const KnotRecord& note) {
+    const int32_t s = step.range->start;
+    const int32_t e = step.range->end;
+    const bool editingMode = step.mode == 0 || step.mode == 2 || step.mode == 7;
+    if (note.entry.knotType != kKnotNote || step.pane->allTextVisible || !editingMode || note.kinkCount < 3 ||
+        note.range.start < s - 1 || note.kinkCps[1] > e) {
+        return false;
+    }
+    if (step.pane->displayMode <= 1) {
+        TakeWhole(step, note);
+    } else if (e <= note.kinkCps[1] + 1) {
+        *step.piece = DocRange{step.doc, note.range.end, note.range.end};
+        step.range->start = note.range.end;
+        step.range->end = std::max(e, note.range.end);
+    } else {
+        PartPiece(step, note, note.kinkCps[1]);
+    }
+    return true;
+}
+
+bool IsCut(const KnotRecord& knot, int32_t s, int32_t e) {
+    return knot.range.start < s - 1 || knot.range.end > e + 1;
+}
+
+// The knot a numbering mark refers to, edited in its place; false when the
+// number is edited alone.
+bool NumberedPiece(const EditStep& step, const KnotRecord& numbered) {
+    if (IsCut(numbered, step.range->start, step.range->end)) {
+        return CutNotePiece(step, numbered);
+    }
+    TakeWhole(step, numbered);
+    return true;
+}
+
+void RowPiece(const EditStep& step, const KnotRecord& row) {
+    KnotRecord table;
+    FetchKnot(step.doc, row.range.start - 1, &table, kKnotTable);
+    const bool onlyRow = table.entryIndex >= 0 && table.range.start + 1 == row.range.start &&
+                         row.range.end + 1 == table.range.end;
+    if ((step.mode == 1 || step.mode == 2) && onlyRow) {
+        TakeWhole(step, table);
+    } else if (step.mode == 2) {
+        TakeWhole(step, row);
+    } else {
+        PartPiece(step, row, step.range->start);
+    }
+}
+
+// No knot at the start: the text up to the next knot. False for a copy's
+// piece that starts on the final paragraph mark, which is never copied.
+bool PlainPiece(const EditStep& step) {
+    DocRecord* doc = step.doc;
+    const int32_t s = step.range->start;
+    DocRange paneRange;
+    GetPaneRange(doc, step.pane, &paneRange);
+    const int32_t next = NextKnotCp(doc, s + 1);
+    int32_t stop = std::min(step.range->end, std::max(paneRange.end, s + 1));
+    if (next != kNoCp) {
+        stop = std::min(stop, next);
+    }
+    *step.piece = DocRange{doc, s, stop};
+    step.range->start = stop;
+    if (step.mode == 1 || step.mode == 3) {
+        return s < doc->totalLength - 1;
+    }
+    KnotRecord following;
+    const bool atKnot = next != kNoCp && stop == next;
+    if (atKnot) {
+        FetchKnot(doc, next, &following);
+    }
+    ProtectParaMark(step.piece, step.range, step.pane, atKnot ? &following : nullptr, 0, step.mode,
+                    step.limit);
+    return true;
 }
 
 }  // namespace
 
-bool NextEditPiece(DocRange* range, DocRange* piece, PaneRecord* pane, int32_t mode) {
+bool NextEditPiece(DocRange* range, DocRange* piece, PaneRecord* pane, int32_t mode, const DocRange* limit) {
     DocRecord* doc = range->doc;
     const int32_t s = range->start;
     const int32_t e = range->end;
@@ -135,45 +317,29 @@ bool NextEditPiece(DocRange* range, DocRange* piece, PaneRecord* pane, int32_t m
     if (s >= e) {
         return false;
     }
+    const EditStep step{doc, range, piece, ShownPane(doc, pane), mode, limit};
     KnotRecord knot;
     FetchKnot(doc, s, &knot);
     if (knot.entryIndex < 0) {
-        DocRange paneRange;
-        GetPaneRange(doc, pane ? pane : CurrentPane(doc), &paneRange);
-        const int32_t next = NextKnotCp(doc, s + 1);
-        int32_t stop = std::min(e, std::max(paneRange.end, s + 1));
-        if (next != kNoCp) {
-            stop = std::min(stop, next);
-        }
-        *piece = DocRange{doc, s, stop};
-        range->start = stop;
-        if (mode != 1 && mode != 3) {
-            ProtectParaMark(piece, range, pane, nullptr, 0, mode, nullptr);
-        }
-        return true;
+        return PlainPiece(step);
     }
     if (IsPointKnot(knot)) {
-        TakeWhole(doc, knot, range, piece);
-        return true;
-    }
-    const uint32_t type = knot.entry.knotType;
-    const bool cut = knot.range.start < s - 1 || knot.range.end > e + 1;
-    if (cut) {
-        PartPiece(doc, knot, range, piece, pane, mode);
-        return true;
-    }
-    if (type == kKnotRow) {
-        KnotRecord table;
-        FetchKnot(doc, knot.range.start - 1, &table, kKnotTable);
-        const bool onlyRow = table.entryIndex >= 0 && table.range.start + 1 == knot.range.start &&
-                             knot.range.end + 1 == table.range.end;
-        if ((mode == 1 || mode == 2) && onlyRow) {
-            TakeWhole(doc, table, range, piece);
-        } else if (mode == 2) {
-            TakeWhole(doc, knot, range, piece);
-        } else {
-            PartPiece(doc, knot, range, piece, pane, mode);
+        KnotRecord numbered;
+        const bool byReference =
+            knot.entry.knotType == kKnotAutonum && NumberedKnot(doc, knot, s, e, &numbered);
+        if (!byReference || !NumberedPiece(step, numbered)) {
+            TakeWhole(step, knot);
         }
+        return true;
+    }
+    if (IsCut(knot, s, e)) {
+        if (!CutNotePiece(step, knot)) {
+            PartPiece(step, knot, s);
+        }
+        return true;
+    }
+    if (knot.entry.knotType == kKnotRow) {
+        RowPiece(step, knot);
         return true;
     }
     const bool innerPart = (mode == 1 || mode == 4 || mode == 5) && knot.kinkCount == 2 &&
@@ -185,7 +351,7 @@ bool NextEditPiece(DocRange* range, DocRange* piece, PaneRecord* pane, int32_t m
         range->start = std::max(s + 1, endKink);
         return true;
     }
-    TakeWhole(doc, knot, range, piece);
+    TakeWhole(step, knot);
     return true;
 }
 
@@ -195,45 +361,40 @@ void ProtectParaMark(DocRange* piece, const DocRange* range, PaneRecord* pane, c
         return;
     }
     DocRecord* doc = piece->doc;
+    PaneRecord* shown = ShownPane(doc, pane);
+    if (mode == 7 && !limit) {
+        mode = 0;  // a copy without its source range edits as a plain replacement
+    }
     if (!knot || knot->entryIndex < 0) {
         if (mode == 5 || piece->end < doc->userLength) {
             return;
         }
         piece->end = doc->userLength;  // the final paragraph mark stays
-        if (mode == 7 && limit) {
-            LimitRangeRule(piece, limit);
-            return;
+        bool loseOne = false;
+        if (mode == 7) {
+            loseOne = !LimitEndsParagraph(limit);
+        } else {
+            KnotRecord before;
+            FetchKnot(doc, piece->start - 1, &before);
+            DocRange para;
+            FetchParaProps(doc, shown, piece->start, &para, nullptr);
+            loseOne =
+                piece->start <= KnotLimitCp(doc, 0) || before.entryIndex >= 0 || para.start != piece->start;
         }
-        KnotRecord before;
-        FetchKnot(doc, piece->start - 1, &before);
-        const int32_t firstChapterEnd = KnotLimitCp(doc, 0);
-        DocRange para;
-        FetchParaProps(doc, pane, piece->start, &para, nullptr);
-        if (piece->start <= firstChapterEnd || before.entryIndex >= 0 || para.start != piece->start) {
-            --piece->end;
-        }
-        piece->end = std::max(piece->end, piece->start);
+        piece->end = std::max(piece->end - (loseOne ? 1 : 0), piece->start);
         return;
     }
-    const uint32_t type = knot->entry.knotType;
-    if (k >= knot->kinkCount || piece->end < knot->kinkCps[k] || !IsProtectedKink(type, k, knot->kinkCount) ||
-        mode == 5) {
+    if (k >= knot->kinkCount || piece->end < knot->kinkCps[k] ||
+        !IsProtectedKink(knot->entry.knotType, k, knot->kinkCount) || mode == 5) {
         return;
     }
-    if (mode == 7 && limit) {
-        LimitRangeRule(piece, limit);
-    } else if (mode != 0 && mode != 2 && mode != 7) {
-        --piece->end;
-    } else if (k > 0 && piece->start == knot->kinkCps[k - 1] + 1 &&
-               (type == kKnotNone || type == kKnotBookmark || type == kKnotLink || type == kKnotNote ||
-                type == kKnotRow) &&
-               !(type == kKnotChapter && k == 1)) {
-        --piece->end;  // a part keeps its own paragraph mark
-    } else if (!StartsAfterParagraphEnd(doc, piece->start) ||
-               (k > 0 && piece->start <= knot->kinkCps[k - 1] + 1)) {
-        --piece->end;
+    bool loseOne = true;
+    if (mode == 7) {
+        loseOne = !LimitEndsParagraph(limit);
+    } else if (mode == 0 || mode == 2) {
+        loseOne = !MayRemoveMarkBeforeKink(*piece, range, shown, *knot, k);
     }
-    piece->end = std::max(piece->end, piece->start);
+    piece->end = std::max(piece->end - (loseOne ? 1 : 0), piece->start);
 }
 
 KLArrayCP* KnotIndexOf(DocRecord* doc, uint32_t knotType) {

@@ -651,7 +651,8 @@ int32_t FirstVisibleCpInPara(DocRecord* doc, PaneRecord* pane, int32_t cp) {
     return cp;
 }
 
-bool NextEditRange(DocRange* range, DocRange* piece, PaneRecord* pane, int32_t mode, uint32_t* outValue) {
+bool NextEditRange(DocRange* range, DocRange* piece, PaneRecord* pane, int32_t mode, uint32_t* outValue,
+                   const DocRange* limit) {
     DocRecord* doc = range->doc;
     const int32_t start = range->start;
     *piece = DocRange{doc, start, start};
@@ -678,7 +679,7 @@ bool NextEditRange(DocRange* range, DocRange* piece, PaneRecord* pane, int32_t m
         return true;
     }
     if (mode != 3) {
-        return NextEditPiece(range, piece, pane, mode);
+        return NextEditPiece(range, piece, pane, mode, limit);
     }
     DocRange paneRange;
     GetPaneRange(doc, pane ? pane : CurrentPane(doc), &paneRange);

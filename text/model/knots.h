@@ -53,12 +53,14 @@ int32_t FirstVisibleCpInPara(DocRecord* doc, PaneRecord* pane, int32_t cp);
 // advances. Modes 3 (visible text) and 6 (whole knots); the editing modes
 // 0, 1, 2, 4, 5 and 7 give pieces that hold whole knots or none of a knot's
 // marks, so that replacing them keeps the knots well nested. False when no
-// piece was produced.
+// piece was produced. limit: in mode 7 (the piece that receives a copy) the
+// copied range, whose last paragraph may stand in for a paragraph mark the
+// piece would otherwise have to keep.
 bool NextEditRange(DocRange* range, DocRange* piece, PaneRecord* pane, int32_t mode,
-                   uint32_t* outValue = nullptr);
+                   uint32_t* outValue = nullptr, const DocRange* limit = nullptr);
 
 // The editing modes of NextEditRange.
-bool NextEditPiece(DocRange* range, DocRange* piece, PaneRecord* pane, int32_t mode);
+bool NextEditPiece(DocRange* range, DocRange* piece, PaneRecord* pane, int32_t mode, const DocRange* limit);
 // Pulls the end of an editing piece back by one when it would remove a
 // paragraph mark that must stay (before kink k of the knot, or the final
 // one); limit is the source range of a copy (mode 7) or null.

@@ -432,8 +432,11 @@ bool ReplaceRangeCore(DocRange* dest, DocRange* source, bool force) {
         LiveRangeGuard walkGuard(&walk, kLiveRangeBeingEdited);
         bool copied = false;
         DocRange piece;
+        // The piece that receives the copy (mode 7) may give up a paragraph
+        // mark that the copy's own last paragraph replaces.
+        const DocRange* limit = hasSource ? source : nullptr;
         while (ok && walk.start < walk.end &&
-               NextEditRange(&walk, &piece, nullptr, !hasSource ? 2 : (copied ? 0 : 7))) {
+               NextEditRange(&walk, &piece, nullptr, !hasSource ? 2 : (copied ? 0 : 7), nullptr, limit)) {
             if (piece.start >= piece.end) {
                 continue;
             }

@@ -548,6 +548,65 @@ TEST(KeptRuns, FoundRangesAndMarks) {
 
 namespace {
 
+TEST(KeptRuns, ASelectedLineBreakGetsItsMarkWithTheEngineOption) {
+    // The first line feed of the plain text lies at kBase + 22.
+    const int32_t feed = kBase + 22;
+    const struct {
+        const char* name;
+        bool option;
+        int32_t start;
+        int32_t end;
+        uint32_t flags;
+        bool flashDrawing;
+        bool cellAnchor;
+        bool marked;
+    } cases[] = {
+        {"a selection over the break", true, kBase, feed + 1, kKeepRuns, false, false, true},
+        {"a selection starting at the break", true, feed, feed + 3, kKeepRuns, false, false, true},
+        {"a selection ending at the break", true, kBase, feed, kKeepRuns, false, false, false},
+        {"without the option", false, kBase, feed + 1, kKeepRuns, false, false, false},
+        {"a caret on the break", true, feed, feed, kKeepRuns, false, false, false},
+        {"the drag image", true, kBase, feed + 1, kKeepRuns | kDragImage, false, false, false},
+        {"break marks not allowed", true, kBase, feed + 1, kKeepRuns | kNoBreakMarks, false, false, false},
+        {"while the selection flashes", true, kBase, feed + 1, kKeepRuns, true, false, false},
+        {"a table-cell selection", true, kBase, feed + 1, kKeepRuns, false, true, false},
+    };
+    DocPtr doc = MakeDocument(kPlain, {QString()});
+    ASSERT_TRUE(doc);
+    PaneRecord* pane = CurrentPane(doc.get());
+    // The option and the flash flag go back however the loop ends.
+    struct Restore {
+        uint8_t option = g_lumovexConfig.bytes[22];
+        PaneRecord* pane;
+        ~Restore() {
+            g_lumovexConfig.bytes[22] = option;
+            pane->flashDrawing = 0;
+        }
+    } restore{.pane = pane};
+    for (const auto& c : cases) {
+        g_lumovexConfig.bytes[22] = c.option ? 1 : 0;
+        pane->selection.start = c.start;
+        pane->selection.end = c.end;
+        pane->selection.cellAnchor = c.cellAnchor ? 0 : kNoIndex;
+        pane->flashDrawing = c.flashDrawing ? 1 : 0;
+        LineContext line(doc.get(), c.flags);
+        line.format(kBase, 400);
+        const LineRun* mark = nullptr;
+        for (const LineRun& run : *line->runs) {
+            if (run.kind == kRunMark) {
+                mark = &run;
+            }
+        }
+        ASSERT_EQ(mark != nullptr, c.marked) << c.name;
+        if (mark) {
+            EXPECT_EQ(mark->startCp, feed) << c.name;
+            EXPECT_EQ(mark->data.mark.code, u'\n') << c.name;
+            EXPECT_FLOAT_EQ(mark->width, kEndMarkWidth) << c.name;
+            EXPECT_NEAR(mark->x, Advance("Alpha beta gamma delta"), 0.01) << c.name;
+        }
+    }
+}
+
 TEST(KeptRuns, MarkedRangesAreUnderlinedWhileTheDocumentIsActive) {
     DocPtr doc = MakeDocument(kPlain, {QString()});
     ASSERT_TRUE(doc);

@@ -213,6 +213,7 @@ TEST(RangeReplacement, CopyingReplacementsKeepTheDocumentConsistent) {
         EXPECT_EQ(CheckDocumentConsistency(d), "") << c.name;
         EXPECT_EQ(CheckDocumentConsistency(source.get()), "") << c.name;
         if (c.sourceStart < 0) {
+            EXPECT_EQ(CheckKnotParagraphs(d), "") << c.name;
             EXPECT_LT(d->totalLength, total) << c.name;
             EXPECT_EQ(dest.start, dest.end) << c.name;
         } else if (c.sameText) {

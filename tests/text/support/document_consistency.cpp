@@ -211,4 +211,51 @@ std::string CheckDocumentConsistency(DocRecord* doc) {
     return {};
 }
 
+namespace {
+
+// Whether a paragraph (or a cell) starts at cp.
+bool StartsParagraph(DocRecord* doc, int32_t cp) {
+    if (cp == 0) {
+        return true;
+    }
+    const char16_t before = CharacterAt(doc, cp - 1);
+    if (before == u'\n' || before == 0x0B || before == 0x0C || before == kParaMark) {
+        return true;
+    }
+    const KnotEntry* entry = KinkEntryAt(doc, cp - 1);
+    return before == kBeginMark && entry && entry->kinkType == kKinkBegin &&
+           (entry->knotType == kKnotTable || entry->knotType == kKnotRow);
+}
+
+}  // namespace
+
+std::string CheckKnotParagraphs(DocRecord* doc) {
+    for (int64_t i = 0; i < doc->knots->count(); ++i) {
+        KnotEntry entry;
+        const int32_t cp = doc->knots->cpGetEntry(&entry, i);
+        const uint32_t type = entry.knotType;
+        const bool standsAlone = type == kKnotChapter || type == kKnotDivider || type == kKnotList ||
+                                 type == kKnotShort || type == kKnotTable || type == kKnotRow ||
+                                 type == kKnotToc;
+        if ((entry.kinkType == kKinkBegin || entry.kinkType == kKinkSingle) && standsAlone &&
+            !StartsParagraph(doc, cp)) {
+            return Describe("knot not starting a paragraph", cp, type);
+        }
+        if (entry.kinkType != kKinkBegin || !(standsAlone || type == kKnotNote) || type == kKnotDivider) {
+            continue;
+        }
+        KnotRecord knot;
+        FetchKnot(doc, cp, &knot);
+        for (uint32_t k = 1; k < knot.kinkCount; ++k) {
+            const bool last = k + 1 == knot.kinkCount;
+            // A chapter's name part ends at kink 1 without a paragraph of its own.
+            const bool partEnds = type == kKnotChapter ? k >= 2 : last || type == kKnotRow;
+            if (partEnds && !StartsParagraph(doc, knot.kinkCps[k])) {
+                return Describe("knot part not ending a paragraph", knot.kinkCps[k], type);
+            }
+        }
+    }
+    return {};
+}
+
 }  // namespace text_testing

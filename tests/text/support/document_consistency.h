@@ -14,4 +14,11 @@ namespace text_testing {
 // failed first.
 std::string CheckDocumentConsistency(DocRecord* doc);
 
+// Checks that edits kept the paragraph marks knots stand on: chapters,
+// dividers, lists, shorts, tables, rows and tables of contents start a
+// paragraph (or a cell), and the parts of those and of notes that hold
+// paragraphs end with a paragraph mark. A copy put in mid-paragraph may
+// leave a knot there, so this holds after deletions only. "" when it holds.
+std::string CheckKnotParagraphs(DocRecord* doc);
+
 }  // namespace text_testing
