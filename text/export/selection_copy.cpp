@@ -312,7 +312,23 @@ void WriteTemporaryRtfd(DocRecord* clipDoc) {
     QDir(folder).removeRecursively();
 }
 
-void WriteTextFlavours(QMimeData* data, DocRecord* clipDoc) {
+bool IsParagraphEnd(char16_t c) {
+    return c == u'\n' || c == 0x000B || c == 0x000C;
+}
+
+// The clipboard document ends every copy with a paragraph mark of its own;
+// plain text keeps it only when the selection ended a paragraph, so that a
+// copied word comes back as the word alone.
+DocRange PlainTextRange(const DocRange& text, bool selectionEndsParagraph) {
+    DocRange copied = text;
+    if (!selectionEndsParagraph && copied.end > copied.start &&
+        IsParagraphEnd(CharacterAt(copied.doc, copied.end - 1))) {
+        --copied.end;
+    }
+    return copied;
+}
+
+void WriteTextFlavours(QMimeData* data, DocRecord* clipDoc, bool selectionEndsParagraph) {
     DocRange text{clipDoc, KnotLimitCp(clipDoc, 0), clipDoc->totalLength - 1};
     if (OffersFormattedText()) {
         Guarded("StoreRTFOnClipboard failed", [&] {
@@ -336,9 +352,7 @@ void WriteTextFlavours(QMimeData* data, DocRecord* clipDoc) {
         });
     }
     Guarded("StoreStringOnClipboardCore failed", [&] {
-        // Without the clipboard document's own last paragraph mark, so that a
-        // copied word comes back as the word alone.
-        DocRange copied{clipDoc, text.start, std::max(text.start, text.end - 1)};
+        DocRange copied = PlainTextRange(text, selectionEndsParagraph);
         if (const std::optional<QString> plain = ExtractPlainText(&copied, true)) {
             data->setText(*plain);
         }
@@ -382,7 +396,8 @@ bool LXDocument::copySelection() {
     }
     auto* data = new QMimeData;
     if (clipDoc->clipKind == kClipText) {
-        WriteTextFlavours(data, clipDoc);
+        const int32_t end = pane->selection.end;
+        WriteTextFlavours(data, clipDoc, end > 0 && IsParagraphEnd(CharacterAt(doc, end - 1)));
     } else if (clipDoc->clipKind != kClipNothing) {
         WritePictureFlavours(data, clipDoc, zoom);
     }
