@@ -1,7 +1,9 @@
 #include "help/help_window_controller.h"
 
 #include "foundation/kernel.h"
+#include "foundation/kl_array.h"
 #include "foundation/kl_array_cp.h"
+#include "foundation/kl_array_string.h"
 #include "help/help_settings.h"
 #include "help/help_topics.h"
 #include "platform/menu_bar_factory.h"
@@ -18,6 +20,8 @@
 #include "text/model/knots.h"
 #include "text/model/lx_document.h"
 #include "text/model/properties.h"
+#include "text/model/style_editing.h"
+#include "text/model/styles.h"
 #include "text/model/word_limits.h"
 #include "text/view/draft_scroll_view.h"
 #include "text/view/found_text.h"
@@ -227,8 +231,40 @@ void KLLumovexHelpWC::prepareToShow() {
     ensureCurrentTopic();
     if (filePath_.isEmpty()) {
         changeFont(std::nullopt);
+    } else {
+        importPreferenceStyles();
     }
     pane->layoutInUse = 1;
+}
+
+void KLLumovexHelpWC::importPreferenceStyles() {
+    DocRecord* doc = doc_->lumovexDoc();
+    if (!g_prefDoc || g_prefDoc == doc) {
+        return;
+    }
+    for (uint32_t DocRecord::*normal : {&DocRecord::normalChapterProps, &DocRecord::normalTableProps}) {
+        PropsRecord record;
+        if (PropsAtIndex(g_prefDoc, g_prefDoc->*normal, &record)) {
+            record.ownIndex = kNoIndex;
+            const uint32_t index = IndexForProperties(doc, &record);
+            if (index != kNoIndex) {
+                doc->*normal = index;
+            }
+        }
+    }
+    const int64_t count = g_prefDoc->styles->count();
+    std::unique_ptr<KLArray> map = KLArray::create(sizeof(uint32_t), uint64_t(std::max<int64_t>(count, 1)));
+    for (int64_t i = 0; map && i < count; ++i) {
+        map->addEntry(&kNoIndex);
+    }
+    for (int64_t i = 0; map && i < count; ++i) {
+        StyleRecord style;
+        if (GetStyleRecord(g_prefDoc, uint32_t(i), &style) && style.type != kFreeStyleSlot &&
+            ImportStyle(doc, g_prefDoc, uint32_t(i), map.get()) == kNoIndex) {
+            break;  // what was imported so far stays
+        }
+    }
+    RebuildStyleList(doc);
 }
 
 void KLLumovexHelpWC::expandTopic(const HelpTopic* topic, bool haveOpenStatus) {

@@ -195,6 +195,9 @@ class KLLumovexHelpWC : public QObject,
     void windowWillClose();
     void changeDarkMode();
     void expandTopic(const HelpTopic* topic, bool haveOpenStatus);
+    // A file shown as help takes the preference document's normal chapter
+    // and table records and its styles.
+    void importPreferenceStyles();
     void outlineSelectionChanged();
     void setWindowTitleForTopic();
     // The range of the chapter; the whole text for a bad index.

@@ -21,6 +21,7 @@
 #include "shell/app/document_app_delegate.h"
 #include "shell/app/framework_menus.h"
 #include "shell/app/subsystem_services.h"
+#include "tests/support/test_environment.h"
 #include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/model/find_state.h"
@@ -474,4 +475,44 @@ TEST_F(HelpWindow, ADamagedPackageIsLoggedOpensNoWindowAndTheNextRequestTriesAga
     EXPECT_TRUE(log.readAll().contains("Can't read help file: The document has been damaged."));
     // Nothing of the failure is kept: the shipped package opens next.
     EXPECT_NE(open(0), nullptr);
+}
+
+TEST_F(HelpWindow, ACollapsedTopicStaysCollapsedAndAFileShownAsHelpOpensExpanded) {
+    KLLumovexHelpWC* help = open(0);
+    // A topic with subtopics, and a later top-level topic to read meanwhile.
+    const HelpTopic* parent = nullptr;
+    const HelpTopic* elsewhere = nullptr;
+    for (const HelpTopic* topic : help->topics()->topLevelTopics()) {
+        if (!parent && help->topics()->isExpandable(topic)) {
+            parent = topic;
+        } else if (parent && !elsewhere) {
+            elsewhere = topic;
+        }
+    }
+    ASSERT_NE(parent, nullptr) << "the help has no topic with subtopics";
+    ASSERT_NE(elsewhere, nullptr);
+    help->jumpToTopic(elsewhere->chapter, kNotFound, true);
+    QModelIndex row = help->topics()->indexOfChapter(parent->chapter);
+    ASSERT_TRUE(help->topicList()->isExpanded(row));
+    help->topicList()->collapse(row);
+    const int64_t chapter = parent->chapter;
+    const int64_t read = elsewhere->chapter;
+    CloseHelp();
+    help = open();
+    EXPECT_EQ(help->currentTopic(), read);
+    EXPECT_FALSE(help->topicList()->isExpanded(help->topics()->indexOfChapter(chapter)));
+    CloseHelp();
+
+    const QString mini = testing_support::FixturePath(QStringLiteral("Mini.HMpenna"));
+    QMainWindow* window = KLLumovexHelpWC::displayFileAsHelp(mini);
+    ASSERT_NE(window, nullptr);
+    KLLumovexHelpWC* file = KLLumovexHelpWC::helpForFile(mini);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(KLLumovexHelpWC::builtInHelp(), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Mini — Intro"));
+    EXPECT_TRUE(file->topicList()->isExpanded(file->topics()->indexOfChapter(0)));
+    EXPECT_TRUE(file->topicList()->isExpanded(file->topics()->indexOfChapter(1)));
+    EXPECT_EQ(KLLumovexHelpWC::displayFileAsHelp(mini), window);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
