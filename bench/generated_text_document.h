@@ -76,42 +76,45 @@ inline void Chapter(Generated& g, int n) {
     }
 }
 
+// Writes a package of the number of chapters into the folder.
+inline QString WriteGeneratedPackage(const QString& folder, int chapters) {
+    Generated g;
+    g.paraRuns = QStringLiteral("<run>0,1</run>");
+    CharRun(g, 0);
+    for (int n = 0; n < chapters; ++n) {
+        Chapter(g, n);
+    }
+    g.text += u'\n';
+    const QString package = QDir(folder).filePath(QStringLiteral("Bench.HMpenna"));
+    QDir().mkpath(package);
+    const auto write = [&package](const char* name, const QString& text) {
+        QFile file(QDir(package).filePath(QString::fromLatin1(name)));
+        file.open(QIODevice::WriteOnly);
+        file.write(text.toUtf8());
+    };
+    write("structure.xml",
+          QStringLiteral("<?xml version=\"1.0\"?>\n<structure><ver>2</ver><length>%1,%2</length>"
+                         "<knots>\n%3</knots></structure>\n")
+              .arg(g.text.size() - 1)
+              .arg(g.text.size())
+              .arg(g.knots));
+    write(
+        "format.xml",
+        QStringLiteral("<?xml version=\"1.0\"?>\n<format><ver>2</ver><fonts><font>DejaVu Sans</font></fonts>"
+                       "<properties><prop type=\"char\"><size>48</size></prop><prop type=\"para\"/>"
+                       "<prop type=\"chap\"><cols>1</cols></prop><prop type=\"char\"><bold>1</bold></prop>"
+                       "<prop type=\"list\"><indent>457200</indent></prop></properties>"
+                       "<char>%1</char><para>%2</para><styles><style name=\"Normal\" type=\"para\">"
+                       "<prop>1</prop><char>0</char></style></styles></format>\n")
+            .arg(g.charRuns, g.paraRuns));
+    write("document.txt", g.text);
+    return package;
+}
+
 // Written once per process.
 inline const QString& PackagePath() {
     static QTemporaryDir folder;
-    static const QString path = [] {
-        Generated g;
-        g.paraRuns = QStringLiteral("<run>0,1</run>");
-        CharRun(g, 0);
-        for (int n = 0; n < kChapters; ++n) {
-            Chapter(g, n);
-        }
-        g.text += u'\n';
-        const QString package = QDir(folder.path()).filePath(QStringLiteral("Bench.HMpenna"));
-        QDir().mkpath(package);
-        const auto write = [&package](const char* name, const QString& text) {
-            QFile file(QDir(package).filePath(QString::fromLatin1(name)));
-            file.open(QIODevice::WriteOnly);
-            file.write(text.toUtf8());
-        };
-        write("structure.xml",
-              QStringLiteral("<?xml version=\"1.0\"?>\n<structure><ver>2</ver><length>%1,%2</length>"
-                             "<knots>\n%3</knots></structure>\n")
-                  .arg(g.text.size() - 1)
-                  .arg(g.text.size())
-                  .arg(g.knots));
-        write("format.xml",
-              QStringLiteral(
-                  "<?xml version=\"1.0\"?>\n<format><ver>2</ver><fonts><font>DejaVu Sans</font></fonts>"
-                  "<properties><prop type=\"char\"><size>48</size></prop><prop type=\"para\"/>"
-                  "<prop type=\"chap\"><cols>1</cols></prop><prop type=\"char\"><bold>1</bold></prop>"
-                  "<prop type=\"list\"><indent>457200</indent></prop></properties>"
-                  "<char>%1</char><para>%2</para><styles><style name=\"Normal\" type=\"para\">"
-                  "<prop>1</prop><char>0</char></style></styles></format>\n")
-                  .arg(g.charRuns, g.paraRuns));
-        write("document.txt", g.text);
-        return package;
-    }();
+    static const QString path = WriteGeneratedPackage(folder.path(), kChapters);
     return path;
 }
 

@@ -379,7 +379,12 @@ void KLLumovexHelpWC::jumpToTopic(int64_t topic, int64_t bookmark, bool record) 
         if (first >= 0 && first + bookmark < bookmarks->count() &&
             bookmarks->cpAtIndex(first + bookmark) < range.end) {
             start = bookmarks->cpAtIndex(first + bookmark);
-            end = std::min(SentenceLimit(doc, start), range.end);
+            end = std::max(start, std::min(SentenceLimit(doc, start), range.end));
+            // A bookmark that shows nothing of itself (a heading's anchor at
+            // the heading's end) selects the sentence it ends.
+            if (VisibleCpCore(doc, pane, start, true, true) >= end) {
+                start = std::max(range.start, SentenceStart(doc, start));
+            }
         }
     }
     SelectCpsCore(doc, start, end);
@@ -436,8 +441,7 @@ void KLLumovexHelpWC::followLink(int32_t cp) {
 void KLLumovexHelpWC::showFindResult(const DocRange& range) {
     jumpToTopic(chapterOfCp(range.start), kNotFound, false);
     DocRecord* doc = doc_->lumovexDoc();
-    SelectCpsCore(doc, range.start, range.end);
-    showSelection();
+    SelectCpsCore(doc, range.start, range.end, true);
     KLNotificationCenter::defaultCenter().post(QString::fromLatin1(kFlashNotification),
                                                CurrentPane(doc)->view);
     saveSelection();
@@ -445,26 +449,8 @@ void KLLumovexHelpWC::showFindResult(const DocRange& range) {
 
 void KLLumovexHelpWC::showSelection() {
     DocRecord* doc = doc_ ? doc_->lumovexDoc() : nullptr;
-    if (!doc || doc->paneCount == 0) {
-        return;
-    }
-    // A selection below the shown lines becomes the first one shown.
-    PaneRecord* pane = CurrentPane(doc);
-    // Hidden marks before the selection (a topic's heading knot) count as
-    // its first visible position.
-    const int32_t start = VisibleCpCore(doc, pane, pane->selection.start, true, true);
-    const int64_t lines = pane->lines ? pane->lines->count() : 0;
-    const int32_t shownEnd = lines > 0 ? pane->lines->cpAtIndex(lines) : pane->firstVisibleCp;
-    if (start < pane->firstVisibleCp || start >= shownEnd) {
-        DocRange paragraph;
-        PropsRecord props;
-        FetchParaProps(doc, pane, start, &paragraph, &props);
-        doc_->trashDisplay(helpView_);
-        pane->firstVisibleCp = std::max(paragraph.start, chapterRange(currentTopic_).start);
-    }
-    TurnOnSel(doc);
-    if (helpView_) {
-        helpView_->update();
+    if (doc && doc->paneCount > 0) {
+        ShowSelection(doc, false, false);
     }
 }
 

@@ -132,6 +132,11 @@ const ToolbarItemRecord kHelpToolbarItems[] = {
 constexpr std::array<double, 10> kZoomValues = {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0};
 
 constexpr uint64_t kFromStartOption = 8;
+
+// The selection's bits for validation.
+constexpr uint32_t kCaretSelectionBit = 0x100;
+constexpr uint32_t kRangeSelectionBit = 0x200;
+constexpr uint32_t kPictureSelectionBit = 0x400;
 constexpr int kSearchOptionBits = 4;
 
 // The engine's find options never hold "from the start".
@@ -424,20 +429,15 @@ bool KLLumovexHelpWC::validateAction(const QString& action, QAction* item) {
     if (helpView_ && helpView_->selectionInProgress()) {
         return false;
     }
-    const SelectionRecord& selection = CurrentPane(doc)->selection;
-    const bool range = selection.end > selection.start;
-    const bool lonePicture =
-        selection.end == selection.start + 1 && CharacterAt(doc, selection.start) == kBeginMark && [&] {
-            KnotRecord knot;
-            FetchKnot(doc, selection.start, &knot);
-            return knot.entryIndex >= 0 && knot.entry.knotType == kKnotPicture;
-        }();
+    const uint32_t mask = doc_->selectionMask();
+    const bool range = (mask & kRangeSelectionBit) != 0;
+    const bool caretOrPicture = (mask & (kCaretSelectionBit | kPictureSelectionBit)) != 0;
     const FindState& find = FindState::shared();
     if (action == QLatin1String("copy:")) {
         return range;
     }
     if (action == QLatin1String("startSpeaking:")) {
-        return range && !lonePicture;
+        return !caretOrPicture;
     }
     if (action == QLatin1String("jumpPreviousChapter:")) {
         return currentTopic_ > 0;

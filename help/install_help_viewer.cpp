@@ -5,6 +5,7 @@
 #include "text/layout/font_names.h"
 #include "text/layout/pane_record.h"
 #include "text/model/properties.h"
+#include "text/view/mouse_selection.h"
 
 namespace {
 
@@ -21,11 +22,20 @@ bool HelpViewFont(const PaneRecord* pane, uint16_t* font, int16_t* quarterPoints
     return true;
 }
 
+// A click on a cross-reference in the help text.
+void FollowBookmark(LXDraftView* view, int32_t cp) {
+    auto* helpView = dynamic_cast<KLLumovexHelpView*>(view);
+    if (auto* help = helpView ? dynamic_cast<KLLumovexHelpWC*>(helpView->windowController()) : nullptr) {
+        help->followLink(cp);
+    }
+}
+
 }  // namespace
 
 void InstallHelpViewer(const DialogHelpSetter& setDialogHelpHandler) {
     KLLumovexHelpWC::initialize();
     g_helpViewFont = HelpViewFont;
+    g_clickFollowHooks.followBookmark = FollowBookmark;
     SubsystemServices().displayHelp = [](int64_t topic) { KLLumovexHelpWC::displayHelp(topic); };
     if (setDialogHelpHandler) {
         setDialogHelpHandler([](int32_t topic) { KLLumovexHelpWC::displayHelp(topic); });

@@ -7,7 +7,13 @@
 
 namespace {
 
-constexpr std::array<std::pair<int, uint16_t>, 12> kKeyCodes = {{
+constexpr std::array<uint16_t, 16> kFunctionKeys = {
+    key_code::kF1,  key_code::kF2,  key_code::kF3,  key_code::kF4,  key_code::kF5,  key_code::kF6,
+    key_code::kF7,  key_code::kF8,  key_code::kF9,  key_code::kF10, key_code::kF11, key_code::kF12,
+    key_code::kF13, key_code::kF14, key_code::kF15, key_code::kF16,
+};
+
+constexpr std::array<std::pair<int, uint16_t>, 33> kKeyCodes = {{
     {Qt::Key_Return, key_code::kReturn},
     {Qt::Key_Tab, key_code::kTab},
     {Qt::Key_Backtab, key_code::kTab},
@@ -20,6 +26,27 @@ constexpr std::array<std::pair<int, uint16_t>, 12> kKeyCodes = {{
     {Qt::Key_Delete, key_code::kForwardDelete},
     {Qt::Key_End, key_code::kEnd},
     {Qt::Key_PageDown, key_code::kPageDown},
+    {Qt::Key_Space, key_code::kSpace},
+    {Qt::Key_Left, key_code::kLeftArrow},
+    {Qt::Key_Right, key_code::kRightArrow},
+    {Qt::Key_Down, key_code::kDownArrow},
+    {Qt::Key_Up, key_code::kUpArrow},
+    {Qt::Key_F1, key_code::kF1},
+    {Qt::Key_F2, key_code::kF2},
+    {Qt::Key_F3, key_code::kF3},
+    {Qt::Key_F4, key_code::kF4},
+    {Qt::Key_F5, key_code::kF5},
+    {Qt::Key_F6, key_code::kF6},
+    {Qt::Key_F7, key_code::kF7},
+    {Qt::Key_F8, key_code::kF8},
+    {Qt::Key_F9, key_code::kF9},
+    {Qt::Key_F10, key_code::kF10},
+    {Qt::Key_F11, key_code::kF11},
+    {Qt::Key_F12, key_code::kF12},
+    {Qt::Key_F13, key_code::kF13},
+    {Qt::Key_F14, key_code::kF14},
+    {Qt::Key_F15, key_code::kF15},
+    {Qt::Key_F16, key_code::kF16},
 }};
 
 }  // namespace
@@ -31,6 +58,15 @@ uint16_t KeyCodeOfKey(int qtKey) {
         }
     }
     return key_code::kOther;
+}
+
+int FunctionKeyNumber(uint16_t keyCode) {
+    for (size_t i = 0; i < kFunctionKeys.size(); ++i) {
+        if (kFunctionKeys[i] == keyCode) {
+            return int(i) + 1;
+        }
+    }
+    return 0;
 }
 
 uint16_t KeyCodeOfEvent(const QKeyEvent& event) {

@@ -19,6 +19,27 @@ inline constexpr uint16_t kPageUp = 116;
 inline constexpr uint16_t kForwardDelete = 117;
 inline constexpr uint16_t kEnd = 119;
 inline constexpr uint16_t kPageDown = 121;
+inline constexpr uint16_t kSpace = 49;
+inline constexpr uint16_t kLeftArrow = 123;
+inline constexpr uint16_t kRightArrow = 124;
+inline constexpr uint16_t kDownArrow = 125;
+inline constexpr uint16_t kUpArrow = 126;
+inline constexpr uint16_t kF1 = 122;
+inline constexpr uint16_t kF2 = 120;
+inline constexpr uint16_t kF3 = 99;
+inline constexpr uint16_t kF4 = 118;
+inline constexpr uint16_t kF5 = 96;
+inline constexpr uint16_t kF6 = 97;
+inline constexpr uint16_t kF7 = 98;
+inline constexpr uint16_t kF8 = 100;
+inline constexpr uint16_t kF9 = 101;
+inline constexpr uint16_t kF10 = 109;
+inline constexpr uint16_t kF11 = 103;
+inline constexpr uint16_t kF12 = 111;
+inline constexpr uint16_t kF13 = 105;
+inline constexpr uint16_t kF14 = 107;
+inline constexpr uint16_t kF15 = 113;
+inline constexpr uint16_t kF16 = 106;
 // A key the table does not name.
 inline constexpr uint16_t kOther = 0xFFFF;
 }  // namespace key_code
@@ -26,3 +47,5 @@ inline constexpr uint16_t kOther = 0xFFFF;
 // The key code of a key event; Shift+Tab (Qt::Key_Backtab) is the Tab key.
 uint16_t KeyCodeOfEvent(const QKeyEvent& event);
 uint16_t KeyCodeOfKey(int qtKey);
+// The number (1 to 16) of a function key's code; 0 for any other code.
+int FunctionKeyNumber(uint16_t keyCode);

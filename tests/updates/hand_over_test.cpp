@@ -1,3 +1,4 @@
+#include "tests/support/url_catcher.h"
 #include "updates/app_updater.h"
 
 #include <gtest/gtest.h>
@@ -10,19 +11,6 @@
 
 namespace {
 
-// Takes the addresses handed to the desktop instead of a file manager or installer.
-class FileUrlCatcher : public QObject {
-    Q_OBJECT
-  public:
-    FileUrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~FileUrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-    QList<QUrl> urls;
-
-  public Q_SLOTS:
-    void open(const QUrl& url) { urls << url; }
-};
-
 QString MakeFile(const QTemporaryDir& dir, const QString& name) {
     const QString path = dir.filePath(name);
     QFile file(path);
@@ -34,7 +22,7 @@ QString MakeFile(const QTemporaryDir& dir, const QString& name) {
 TEST(HandOverDownloadTest, APackageIsShownAndOpenedWithTheInstaller) {
     QTemporaryDir dir;
     const QString path = MakeFile(dir, QStringLiteral("pennyroll_300.deb"));
-    FileUrlCatcher catcher;
+    testing_support::UrlCatcher catcher(QStringLiteral("file"));
     KLAppUpdater::HandOverDownload(path);
     // Without a file manager on the session bus the folder is opened instead.
     ASSERT_FALSE(catcher.urls.isEmpty());
@@ -45,7 +33,7 @@ TEST(HandOverDownloadTest, APackageIsShownAndOpenedWithTheInstaller) {
 TEST(HandOverDownloadTest, AnArchiveIsOnlyShown) {
     QTemporaryDir dir;
     const QString path = MakeFile(dir, QStringLiteral("pennyroll_300.zip"));
-    FileUrlCatcher catcher;
+    testing_support::UrlCatcher catcher(QStringLiteral("file"));
     KLAppUpdater::HandOverDownload(path);
     for (const QUrl& url : catcher.urls) {
         EXPECT_NE(url, QUrl::fromLocalFile(path));
@@ -53,5 +41,3 @@ TEST(HandOverDownloadTest, AnArchiveIsOnlyShown) {
 }
 
 }  // namespace
-
-#include "hand_over_test.moc"

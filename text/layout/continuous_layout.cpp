@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -281,11 +282,12 @@ bool ShouldSetNewFirstCp(DocRecord* doc, PaneRecord* pane, int32_t rangeStart, i
                          bool storeKey) {
     const bool inRange = rangeStart <= pane->firstVisibleCp && pane->firstVisibleCp < rangeEnd;
     const int32_t examined = inRange ? pane->firstVisibleCp : rangeStart;
-    const int32_t lineStart = DraftLineStart(doc, pane, examined, kLineStartOfCp);
     KLArrayCP* lines = pane->lines;
     if (inRange && lines->count() > 0 && !DraftEntryAt(lines, 0).needsLayout) {
         return false;
     }
+    // Only now: finding the line start lays the paragraph out.
+    const int32_t lineStart = DraftLineStart(doc, pane, examined, kLineStartOfCp);
     if ((inRange && pane->firstVisibleCp == lineStart) || lineStart < 0) {
         return false;
     }
@@ -664,7 +666,49 @@ void PageDown(DocRecord* doc, PaneRecord* pane, double viewHeight, int32_t* newF
     *newFirst = lines->cpAtIndex(last);
 }
 
+// A scroll down to a line already in the cache keeps the lines from there
+// on: they move up in the cache and on the screen, and only what the move
+// uncovers is laid out and drawn.
+bool KeepLinesFrom(PaneRecord* pane, int32_t newFirst) {
+    KLArrayCP* lines = pane->lines;
+    if (!pane->view || !g_draftViewHooks.scrollContent || pane->partialOffset != 0 || lines->count() < 2) {
+        return false;
+    }
+    int64_t k = 1;
+    while (k < lines->count() && lines->cpAtIndex(k) < newFirst) {
+        ++k;
+    }
+    if (k >= lines->count() || lines->cpAtIndex(k) != newFirst) {
+        return false;
+    }
+    for (int64_t i = 0; i < lines->count(); ++i) {
+        if (DraftEntryAt(lines, i).needsLayout) {
+            return false;
+        }
+    }
+    const double shift = DraftEntryAt(lines, k).top - DraftEntryAt(lines, 0).top;
+    if (!g_draftViewHooks.scrollContent(pane->view, shift)) {
+        return false;
+    }
+    for (int64_t i = 0; i < k; ++i) {
+        lines->deleteEntryAtIndex(0);
+    }
+    for (int64_t i = 0; i < lines->count(); ++i) {
+        LineCacheEntry* entry = static_cast<LineCacheEntry*>(lines->entryAtIndex(i));
+        double top;
+        std::memcpy(&top, reinterpret_cast<const char*>(entry) + offsetof(LineCacheEntry, top), sizeof top);
+        top -= shift;
+        std::memcpy(reinterpret_cast<char*>(entry) + offsetof(LineCacheEntry, top), &top, sizeof top);
+    }
+    pane->firstVisibleCp = newFirst;
+    return true;
+}
+
 }  // namespace
+
+float DraftTopOffset(const DocRecord* doc, const PaneRecord* pane) {
+    return TopOffset(doc, pane);
+}
 
 void ScrollVertDraft(DocRecord* doc, PaneRecord* pane, int32_t amount, int32_t unit) {
     if (pane->wholeTextLayout) {
@@ -701,6 +745,10 @@ void ScrollVertDraft(DocRecord* doc, PaneRecord* pane, int32_t amount, int32_t u
     }
     if (VisibleFrom(doc, pane, newFirst) == VisibleFrom(doc, pane, range.start)) {
         newFirst = range.start;
+    }
+    if (newFirst > pane->firstVisibleCp && KeepLinesFrom(pane, newFirst)) {
+        NoteNewScrollPosition(doc, pane);
+        return;
     }
     TrashDraft(doc, pane, false);
     pane->firstVisibleCp = newFirst;

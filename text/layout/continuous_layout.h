@@ -33,6 +33,9 @@ struct DraftViewHooks {
     // New scroll limits and the vertical position in cps from the range
     // start (a fraction while a tall line is scrolled through).
     void (*noteScrollPosition)(LXDraftView* view, double position) = nullptr;
+    // Moves what the view shows up by dy points, leaving only what that
+    // uncovers to be redrawn; false when it cannot (the view redraws all).
+    bool (*scrollContent)(LXDraftView* view, double dy) = nullptr;
 };
 extern DraftViewHooks g_draftViewHooks;
 
@@ -115,6 +118,9 @@ bool IsTallFirstLine(DocRecord* doc, PaneRecord* pane);
 // Repairs the lines cache after a scroll within the view.
 void PostScrollCheck(DocRecord* doc, PaneRecord* pane);
 void NoteNewScrollPosition(DocRecord* doc, PaneRecord* pane);
+
+// The space above the first line, points (help documents and an option).
+float DraftTopOffset(const DocRecord* doc, const PaneRecord* pane);
 
 // The width of the narrowest line, points.
 float MinimumLineWidth();

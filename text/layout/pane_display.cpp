@@ -24,10 +24,6 @@ namespace {
 constexpr uint32_t kMaxWheelLines = 40;
 constexpr double kWideLine = 1000000.0;
 
-double PaneZoom(const PaneRecord* pane) {
-    return SanitizedZoom(pane->zoom);
-}
-
 float HelpTopOffset(const DocRecord* doc, const PaneRecord* pane) {
     if (doc->kind != kHelpDoc) {
         return 0;

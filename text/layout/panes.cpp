@@ -226,6 +226,16 @@ void GetScanRange(DocRecord* doc, bool wholePane, DocRange* out) {
     }
 }
 
+DocRange PaneRangeOf(DocRecord* doc, const PaneRecord* pane) {
+    DocRange range;
+    GetPaneRange(doc, pane, &range);
+    return range;
+}
+
+double PaneZoom(const PaneRecord* pane) {
+    return SanitizedZoom(pane->zoom);
+}
+
 double SanitizedZoom(double zoom) {
     return std::isfinite(zoom) && zoom >= 0.5 && zoom <= 4.0 ? zoom : 1.0;
 }

@@ -36,6 +36,10 @@ uint32_t SafeIndexOfCp(const KLArrayCP* lines, int32_t cp, bool countWhenAfter);
 int32_t FirstVisibleCp(DocRecord* doc);
 // The range a pane shows: its chapter, or the whole text.
 void GetPaneRange(DocRecord* doc, const PaneRecord* pane, DocRange* out);
+// GetPaneRange as a value.
+DocRange PaneRangeOf(DocRecord* doc, const PaneRecord* pane);
+// The pane's zoom; 1 for an unset one.
+double PaneZoom(const PaneRecord* pane);
 // The range a find scans in the current pane.
 void GetScanRange(DocRecord* doc, bool wholePane, DocRange* out);
 // A zoom outside 50-400 % (zero, negative, not a number, as a damaged

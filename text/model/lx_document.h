@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QPointF>
 #include <QSizeF>
 #include <QStringList>
+#include <Qt>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class KLImage;
@@ -14,6 +17,7 @@ class QMimeData;
 class QObject;
 class QRectF;
 struct DocRange;
+struct CpLocator;
 struct DocRecord;
 struct FormatLineContext;
 struct KinkInfo;
@@ -24,6 +28,13 @@ struct PropsRecord;
 struct PaneSpan {
     int32_t location = 0;
     int32_t length = 0;
+};
+
+// A selection as a location and a length; a cell selection has location
+// kNotFound.
+struct SelectionRange {
+    int64_t location;
+    int64_t length;
 };
 
 // The object through which the user interface holds a text-engine
@@ -159,6 +170,9 @@ class LXDocument {
     // Puts the link's target on the clipboard as text and as a URL, with its
     // name when it has one.
     void copyLink(int64_t tag);
+    // Follows the link's target: opens a file, or reveals it when the engine
+    // option that makes clicks open files is set (the other of a click).
+    void openLinkFile(int64_t tag);
     void executeSpecial(int64_t) {}
     // No dictionary panel on this platform: NO.
     bool lookupInDictionary() { return false; }
@@ -193,18 +207,6 @@ class LXDocument {
     void addRow() {}
     void checkboxTableColumns() {}
     void deactivateLink(bool) {}
-
-    // Finding, with the process-wide find state (text/model/find_state.h).
-    // Runs the current find forward (from the selection's end, or from the
-    // top) or backward from the selection's start; a hit is selected and
-    // flashed, or in a help document announced with "lxb.helpFound". A
-    // failed find leaves the selection as it was.
-    bool performFind(bool fromStart, bool forward);
-    // The next reference to a bookmark that no longer exists; beeps when
-    // there is none.
-    bool findBrokenLink(bool fromStart);
-    // Forgets find state that points into this document's knots.
-    void wipeDocMemory();
 
     // --- Display: the bridge between views and panes (pane_display.cpp).
     // A view without a pane is ignored by all of them.
@@ -252,6 +254,40 @@ class LXDocument {
     // Takes over the record (a document read elsewhere) in place of its own,
     // which is destroyed; only before the document is shown in a view.
     void adoptRecord(DocRecord* record);
+
+    // --- Selection: mouse selections, navigation keys and the selection's state
+    // Engine modifier bits of the platform's modifier flags.
+    static uint8_t convertModifiers(Qt::KeyboardModifiers modifiers);
+    // Bits for menu validation; 0 while the document is loading.
+    uint32_t selectionMask() const;
+    SelectionRange selectionRange() const;
+    void setSelection(SelectionRange range);
+    // Brings the selection into view and flashes it; with Option held first
+    // returns to the saved insertion point.
+    bool showSelection();
+    // The click point in the view's coordinates; true while a mouse
+    // selection is in progress after the call.
+    bool startSelection(QPointF point, LXDraftView* view, int32_t selectionType,
+                        Qt::KeyboardModifiers modifiers);
+    void continueSelection(QPointF point);
+    void endSelection();
+    // forcedModifiers 0 takes the keys held now.
+    void performSelectionKey(uint32_t key, uint32_t forcedModifiers, LXDraftView* view);
+    bool selectionBegun() const { return selectionBegun_; }
+    // The cursor for a point of the view; none without a pane of the view.
+    std::optional<Qt::CursorShape> setCursor(QPointF point, LXDraftView* view, CpLocator* locator);
+
+    // Finding, with the process-wide find state (text/model/find_state.h).
+    // Runs the current find forward (from the selection's end, or from the
+    // top) or backward from the selection's start; a hit is selected and
+    // flashed, or in a help document announced with "lxb.helpFound". A
+    // failed find leaves the selection as it was.
+    bool performFind(bool fromStart, bool forward);
+    // The next reference to a bookmark that no longer exists; beeps when
+    // there is none.
+    bool findBrokenLink(bool fromStart);
+    // Forgets find state that points into this document's knots.
+    void wipeDocMemory();
 
   private:
     explicit LXDocument(DocRecord* record);

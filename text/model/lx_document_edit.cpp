@@ -21,6 +21,7 @@
 #include "text/model/style_editing.h"
 #include "text/model/styles.h"
 #include "text/model/text_store.h"
+#include "text/view/follow_link.h"
 #include "text/view/selection_core.h"
 
 #include <QApplication>
@@ -272,14 +273,32 @@ void LXDocument::saveKinkInfo(const FormatLineContext& line) {
     kinkInfos_.assign(line.kinkInfos, line.kinkInfos + count);
 }
 
-void LXDocument::copyLink(int64_t tag) {
-    if (tag < 0 || tag >= int64_t(kinkInfos_.size())) {
-        return;
+namespace {
+
+// The link knot of a context menu item's kink entry.
+bool LinkOfTag(DocRecord* doc, const std::vector<KinkInfo>& kinks, int64_t tag, KnotRecord* link) {
+    if (tag < 0 || tag >= int64_t(kinks.size())) {
+        return false;
     }
+    FetchKnot(doc, kinks[size_t(tag)].cp, link, kKnotLink);
+    return link->entryIndex >= 0 && link->kinkCount >= 3;
+}
+
+}  // namespace
+
+void LXDocument::openLinkFile(int64_t tag) {
+    KnotRecord link;
+    if (LinkOfTag(lumovexDoc_, kinkInfos_, tag, &link)) {
+        const QString target =
+            RawTextString(lumovexDoc_, link.kinkCps[0] + 1, link.kinkCps[1]).value_or(QString());
+        FollowHyperLink(target, g_lumovexConfig.bytes[14] == 0);
+    }
+}
+
+void LXDocument::copyLink(int64_t tag) {
     DocRecord* doc = lumovexDoc_;
     KnotRecord link;
-    FetchKnot(doc, kinkInfos_[size_t(tag)].cp, &link, kKnotLink);
-    if (link.entryIndex < 0 || link.kinkCount < 3) {
+    if (!LinkOfTag(doc, kinkInfos_, tag, &link)) {
         return;
     }
     const QString target = RawTextString(doc, link.kinkCps[0] + 1, link.kinkCps[1]).value_or(QString());

@@ -29,6 +29,29 @@ int QuoteClass(char16_t c) {
     return c == u'"' || c == 0x201C || c == 0x201D ? 2 : 0;
 }
 
+// LowerCaseChar with the common ASCII case inline: the scan folds every
+// character it reads.
+inline char16_t FoldCase(char16_t c) {
+    if (c < 0x80) {
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    return LowerCaseChar(c);
+}
+
+inline bool CharactersMatch(char16_t findChar, char16_t textChar, uint32_t options) {
+    if (findChar == textChar) {
+        return true;
+    }
+    if ((options & kFindIgnoreCase) && FoldCase(textChar) == findChar) {
+        return true;
+    }
+    if (g_lumovexConfig.bytes[7]) {
+        const int quote = QuoteClass(findChar);
+        return quote != 0 && quote == QuoteClass(textChar);
+    }
+    return false;
+}
+
 bool IsKnotMarkChar(char16_t c) {
     return c == kBeginMark || c == kParaMark;
 }
@@ -99,7 +122,7 @@ bool IsWholeWordInBuffer(const char16_t* text, int32_t textLength, int32_t start
 // A match of the find text at [start, start + n) of a variable's text.
 bool MatchesInBuffer(const FindScanRecord* record, const char16_t* text, int32_t start) {
     for (uint32_t k = 0; k < record->findLength; ++k) {
-        if (!AreCharactersEqual(record->findText[k], text[start + k], record->options)) {
+        if (!CharactersMatch(record->findText[k], text[start + k], record->options)) {
             return false;
         }
     }
@@ -121,20 +144,52 @@ bool SearchVariable(FindScanRecord* record, bool forward) {
     return false;
 }
 
+// The first cp in [cp, stop) whose unit matches the find character, read
+// straight from the text pieces; stop when none.
+int32_t NextCandidate(DocRecord* doc, int32_t cp, int32_t stop, char16_t findChar, uint32_t options) {
+    while (cp < stop) {
+        int32_t limit = 0;
+        const char16_t* text = DocumentTextPtr(doc, cp, &limit);
+        const int32_t end = std::min(limit, stop);
+        for (int32_t i = 0; i < end - cp; ++i) {
+            if (CharactersMatch(findChar, text[i], options)) {
+                return cp + i;
+            }
+        }
+        cp = end;
+    }
+    return stop;
+}
+
+// The last cp in [stop, cp] whose unit matches; stop - 1 when none.
+int32_t PreviousCandidate(DocRecord* doc, int32_t cp, int32_t stop, char16_t findChar, uint32_t options) {
+    while (cp >= stop) {
+        int32_t pieceStart = 0;
+        const char16_t* text = DocumentTextPtrBackward(doc, cp, &pieceStart);
+        const int32_t first = std::max(pieceStart, stop);
+        for (int32_t i = 0; i <= cp - first; ++i) {
+            if (CharactersMatch(findChar, *(text - i), options)) {
+                return cp - i;
+            }
+        }
+        cp = first - 1;
+    }
+    return stop - 1;
+}
+
 bool SearchDocumentForward(FindScanRecord* record, PaneRecord* pane, int32_t start, int32_t end) {
     DocRecord* doc = record->hit.doc;
     const int32_t n = int32_t(record->findLength);
     const char16_t* find = record->findText;
     const uint32_t options = record->options;
-    for (int32_t p = start; p <= end - n; ++p) {
+    const int32_t stop = end - n + 1;
+    for (int32_t p = NextCandidate(doc, start, stop, find[0], options); p < stop;
+         p = NextCandidate(doc, p + 1, stop, find[0], options)) {
         if (Stopped(record)) {
             return false;
         }
-        if (!AreCharactersEqual(find[0], CharacterFromDoc(doc, p, record), options)) {
-            continue;
-        }
         int32_t k = 1;
-        while (k < n && AreCharactersEqual(find[k], CharacterFromDoc(doc, p + k, record), options)) {
+        while (k < n && CharactersMatch(find[k], CharacterFromDoc(doc, p + k, record), options)) {
             ++k;
         }
         if (k == n && (!(options & kFindWholeWord) || IsWholeWordInDoc(doc, pane, p, n))) {
@@ -151,26 +206,31 @@ bool SearchDocumentBackward(FindScanRecord* record, PaneRecord* pane, int32_t st
     const int32_t n = int32_t(record->findLength);
     const char16_t* find = record->findText;
     const uint32_t options = record->options;
-    for (int32_t q = end; q - n >= start; --q) {
+    // Candidates are the last units of a match: at start + n - 1 or later.
+    const int32_t stop = start + n - 1;
+    for (int32_t q = PreviousCandidate(doc, end - 1, stop, find[n - 1], options); q >= stop;
+         q = PreviousCandidate(doc, q - 1, stop, find[n - 1], options)) {
         if (Stopped(record)) {
             return false;
         }
-        if (!AreCharactersEqual(find[n - 1], CharacterFromDocBackward(doc, q - 1, record), options)) {
-            continue;
-        }
         int32_t k = n - 2;
         while (k >= 0 &&
-               AreCharactersEqual(find[k], CharacterFromDocBackward(doc, q - n + k, record), options)) {
+               CharactersMatch(find[k], CharacterFromDocBackward(doc, q - (n - 1) + k, record), options)) {
             --k;
         }
-        if (k < 0 && (!(options & kFindWholeWord) || IsWholeWordInDoc(doc, pane, q - n, n))) {
-            record->hit.start = q - n;
-            record->hit.end = q;
+        const int32_t p = q - (n - 1);
+        if (k < 0 && (!(options & kFindWholeWord) || IsWholeWordInDoc(doc, pane, p, n))) {
+            record->hit.start = p;
+            record->hit.end = p + n;
             return true;
         }
     }
     return false;
 }
+
+// A backward search walks windows of whole paragraphs of about this many
+// units.
+constexpr int32_t kWindowUnits = 4096;
 
 // One visible piece of a backward window, as the forward walk gives it.
 struct WindowPiece {
@@ -248,17 +308,7 @@ bool HasKnotMark(const FindScanRecord* record) {
 }  // namespace
 
 bool AreCharactersEqual(char16_t findChar, char16_t textChar, uint32_t options) {
-    if (findChar == textChar) {
-        return true;
-    }
-    if ((options & kFindIgnoreCase) && LowerCaseChar(textChar) == findChar) {
-        return true;
-    }
-    if (g_lumovexConfig.bytes[7]) {
-        const int quote = QuoteClass(findChar);
-        return quote != 0 && quote == QuoteClass(textChar);
-    }
-    return false;
+    return CharactersMatch(findChar, textChar, options);
 }
 
 char16_t StringFetcher(int32_t index, const void* buffer, bool* isMark) {
@@ -322,9 +372,15 @@ void FetchVisibleTextBackward(DocRange* range, FindScanRecord* record) {
     LiveRangeGuard guard(&work);
     std::vector<WindowPiece> pieces;
     while (work.start < work.end && !Stopped(record)) {
-        DocRange para;
-        FetchParaProps(doc, pane, work.end - 1, &para, nullptr);
-        const int32_t windowStart = std::clamp(WindowStart(doc, para.start), work.start, work.end - 1);
+        // Whole paragraphs back to a window of some size, so that the walk's
+        // own look-ups are few.
+        int32_t paragraphStart = work.end;
+        do {
+            DocRange para;
+            FetchParaProps(doc, pane, paragraphStart - 1, &para, nullptr);
+            paragraphStart = std::min(para.start, paragraphStart - 1);
+        } while (paragraphStart > work.start && work.end - paragraphStart < kWindowUnits);
+        const int32_t windowStart = std::clamp(WindowStart(doc, paragraphStart), work.start, work.end - 1);
         pieces.clear();
         WindowCollector collector{record, &pieces};
         DocRange window{doc, windowStart, work.end};

@@ -49,6 +49,7 @@ void InstallDraftViewHooks() {
             scroll->scrollToVertical(position, false, false);
         }
     };
+    g_draftViewHooks.scrollContent = [](LXDraftView* view, double dy) { return view->scrollContent(dy); };
     g_viewBoundsWidth = [](const LXDraftView* view) { return view->bounds().width(); };
 }
 
@@ -112,6 +113,16 @@ void LXDraftView::setNeedsDisplayInRect(const QRectF& rect) {
     update(frame.toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
+bool LXDraftView::scrollContent(double dy) {
+    const double pixels = dy * boundsScale_;
+    if (!isVisible() || pixels <= 0 || pixels != std::round(pixels) || pixels >= height() ||
+        std::isfinite(rulePosition_.y())) {
+        return false;
+    }
+    scroll(0, -int(pixels));
+    return true;
+}
+
 LXDraftScrollView* LXDraftView::draftScrollView() const {
     return dynamic_cast<LXDraftScrollView*>(parentWidget());
 }
@@ -157,6 +168,9 @@ void LXDraftView::paintEvent(QPaintEvent* event) {
     drawSetup(dirty);
     painter.fillRect(dirty, NamedSystemColor(SystemColorRole::TextBackground, g_darkMode != 0));
     document_->drawView(this, dirty);
+    if (!flashRect_.isEmpty()) {
+        drawFlash();
+    }
     PopCurrentPainter(&painter);
     painter.restore();
     if (std::isfinite(rulePosition_.x())) {
@@ -196,6 +210,7 @@ void LXDraftView::viewDidMoveToWindow() {
     KLNotificationCenter& center = KLNotificationCenter::defaultCenter();
     center.removeObserver(this);
     observeDocument();
+    observeFlash();
 }
 
 void LXDraftView::activate() {

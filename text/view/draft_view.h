@@ -93,6 +93,10 @@ class LXDraftView : public QWidget {
     void setBoundsScale(double scale);
     // A rectangle of bounds coordinates is drawn again.
     void setNeedsDisplayInRect(const QRectF& rect);
+    // Moves what is shown up by dy points, only what that uncovers to be
+    // drawn again; false (nothing moved) when the move is not a whole
+    // number of pixels or the view is not shown.
+    bool scrollContent(double dy);
     // The engine's scroll view around the view, or null.
     LXDraftScrollView* draftScrollView() const;
 
@@ -111,6 +115,14 @@ class LXDraftView : public QWidget {
     bool shouldTrashOnResize() const;
     void updateTrackingAreas();
     void invalidateDragRule();
+
+    // --- The selection's flash (draft_view_flash.cpp)
+    // Answers "lxb.flash": for 0.2 s a highlight swells and shrinks around
+    // the selection's image, blocking; the area is clean afterwards.
+    void flashSelection();
+    // One frame: stores the progress and draws the flashed area at once.
+    void flashProgress(float progress);
+    QRectF flashRect() const { return flashRect_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -134,8 +146,39 @@ class LXDraftView : public QWidget {
 
     void setZoomValueOnly(double value) { zoomValue_ = value; }
 
+    // --- Responder: the two key maps, the key bindings and mouse selection
+    // (draft_view_responder.cpp).
+  public:
+    // The engine's key map and the desktop's key bindings; true when the
+    // view took the key.
+    bool performLumovexKeyCode(uint16_t keyCode, Qt::KeyboardModifiers modifiers, QKeyEvent* event);
+    bool performSystemKeyCode(uint16_t keyCode, Qt::KeyboardModifiers modifiers, QKeyEvent* event);
+    // The desktop's bindings for the event as a standard action; false when
+    // none matches.
+    bool interpretKeyEvent(QKeyEvent* event);
+    // The view's point for a widget position: bounds coordinates, floored.
+    QPointF boundsPoint(const QPointF& widgetPosition) const;
+
+  protected:
+    void leaveEvent(QEvent* event) override;
+
+  private:
+    void mouseDown(QMouseEvent* event, int clickCount);
+    void mouseUp();
+    void mouseMoved(const QPointF& position);
+    void performSelectionKey(uint32_t key, uint32_t forcedModifiers);
+    int clickCountOf(QMouseEvent* event, bool doubleClick);
+
+    qint64 lastDoubleClickTime_ = -1;
+    QPointF lastDoubleClickPoint_;
+    bool mouseIsDown_ = false;
+
   private:
     void observeDocument();
+    // The flash's part of observing and drawing.
+    void observeFlash();
+    void drawFlash();
+    QRectF flashedArea() const;
 
     LXDocument* document_ = nullptr;
     DocRecord* lumovexDoc_ = nullptr;

@@ -47,7 +47,7 @@ void SelectFoundText(const DocRange& range) {
     if (CpIsWithinKnot(doc, hit.start, kKnotLink, &link)) {
         hit = link;
     }
-    SelectCpsCore(doc, hit.start, hit.end);
+    SelectCpsCore(doc, hit.start, hit.end, true);
     center.post(QString::fromLatin1(kFlashNotification), CurrentPane(doc)->view);
 }
 

@@ -79,6 +79,6 @@ bool FindProperties(DocRecord* doc, bool fromStart, const bool* stop) {
     if (state.findType == kFindParaProps) {
         ExpandDocRange(&found, 1);
     }
-    SelectCpsCore(doc, found.start, found.end);
+    SelectCpsCore(doc, found.start, found.end, true);
     return true;
 }

@@ -25,10 +25,12 @@
 #include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/model/find_state.h"
+#include "text/model/knots.h"
 #include "text/model/lx_document.h"
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
 #include "text/view/draft_scroll_view.h"
+#include "text/view/mouse_selection.h"
 #include "text/view/selection_core.h"
 
 #include "foundation/kl_array_cp.h"
@@ -106,6 +108,10 @@ class HelpWindow : public ::testing::Test {
 
     static DocRecord* docOf(KLLumovexHelpWC* help) { return help->doc()->lumovexDoc(); }
     static PaneRecord* paneOf(KLLumovexHelpWC* help) { return CurrentPane(docOf(help)); }
+    // The first position at or after cp a caret may take.
+    static int32_t firstVisible(KLLumovexHelpWC* help, int32_t cp) {
+        return VisibleCpCore(docOf(help), paneOf(help), cp, true, true);
+    }
     static DocRange topicRange(KLLumovexHelpWC* help, int64_t topic) {
         DocRecord* doc = docOf(help);
         return DocRange{doc, doc->chapterCps->cpAtIndex(topic), doc->chapterCps->cpAtIndex(topic + 1)};
@@ -192,7 +198,7 @@ TEST_F(HelpWindow, ClickingAnOutlineRowShowsItsTopicAndStepsFollowTheTopics) {
     ASSERT_TRUE(row.isValid());
     help->topicList()->setCurrentIndex(row);
     EXPECT_EQ(help->currentTopic(), 3);
-    EXPECT_EQ(paneOf(help)->selection.start, topicRange(help, 3).start);
+    EXPECT_EQ(paneOf(help)->selection.start, firstVisible(help, topicRange(help, 3).start));
     help->jumpNextChapter();
     EXPECT_EQ(help->currentTopic(), 4);
     EXPECT_EQ(help->topicList()->currentIndex(), help->topics()->indexOfChapter(4));
@@ -225,6 +231,15 @@ TEST_F(HelpWindow, TheHistoryGoesBackAndForwardThroughShownTopics) {
     help->jumpToTopic(9, kNotFound, true);
     EXPECT_FALSE(help->history().canGoForward());
     EXPECT_EQ(help->history().count(), 3);
+    // A click on a cross-reference follows it; back returns to the topic
+    // the click was made in.
+    DocRecord* doc = docOf(help);
+    const int64_t bookmark = doc->bookmarkCps->indexOfCpAfter(topicRange(help, 16).start);
+    ASSERT_TRUE(g_clickFollowHooks.followBookmark);
+    g_clickFollowHooks.followBookmark(help->helpView(), doc->bookmarkCps->cpAtIndex(bookmark));
+    EXPECT_EQ(help->currentTopic(), 16);
+    help->navigate(true);
+    EXPECT_EQ(help->currentTopic(), 9);
 }
 
 TEST_F(HelpWindow, ABookmarkSelectsItsSentenceAndOnePastTheLastShowsTheTopicsStart) {
@@ -234,11 +249,15 @@ TEST_F(HelpWindow, ABookmarkSelectsItsSentenceAndOnePastTheLastShowsTheTopicsSta
     const int64_t first = doc->bookmarkCps->indexOfCpAfter(range.start);
     ASSERT_GE(first, 0);
     ASSERT_LT(doc->bookmarkCps->cpAtIndex(first), range.end);
-    EXPECT_EQ(paneOf(help)->selection.start, doc->bookmarkCps->cpAtIndex(first));
-    EXPECT_GT(paneOf(help)->selection.end, paneOf(help)->selection.start);
+    // The topic's first bookmark anchors its heading: the heading is
+    // selected.
+    const SelectionRecord& selection = paneOf(help)->selection;
+    EXPECT_EQ(RawTextString(doc, selection.start, selection.end).value_or(QString()).left(22),
+              QStringLiteral("Reconciling an account"));
+    EXPECT_LE(selection.start, doc->bookmarkCps->cpAtIndex(first));
     help->jumpToTopic(16, 10000, true);
-    EXPECT_EQ(paneOf(help)->selection.start, range.start);
-    EXPECT_EQ(paneOf(help)->selection.end, range.start);
+    EXPECT_EQ(paneOf(help)->selection.start, firstVisible(help, range.start));
+    EXPECT_EQ(paneOf(help)->selection.end, paneOf(help)->selection.start);
 }
 
 TEST_F(HelpWindow, TheReadersPlaceIsSavedAndOutdatedOrDamagedPlacesAreMended) {

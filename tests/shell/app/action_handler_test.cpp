@@ -12,6 +12,7 @@
 #include "shell/tabs/window_tab_manager.h"
 #include "tests/shell/app/document_app_test_support.h"
 #include "tests/shell/documents/document_test_support.h"
+#include "tests/support/url_catcher.h"
 
 #include <gtest/gtest.h>
 
@@ -35,25 +36,6 @@
 
 namespace testing_support {
 namespace {
-
-// Takes the addresses handed to the desktop instead of a mail program or
-// browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-  public:
-    explicit UrlCatcher(const QString& scheme) : scheme_(scheme) {
-        QDesktopServices::setUrlHandler(scheme_, this, "open");
-    }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(scheme_); }
-
-    QList<QUrl> urls;
-
-  public Q_SLOTS:
-    void open(const QUrl& url) { urls << url; }
-
-  private:
-    QString scheme_;
-};
 
 QString QueryItem(const QUrl& url, const QString& key) {
     return QUrlQuery(url).queryItemValue(key, QUrl::FullyDecoded);
@@ -390,5 +372,3 @@ TEST_F(NextWindowTest, OneDocumentWindowOrOneTabGroupStaysPut) {
 
 }  // namespace
 }  // namespace testing_support
-
-#include "action_handler_test.moc"

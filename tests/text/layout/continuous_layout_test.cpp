@@ -46,12 +46,7 @@ class DraftPane {
         };
         g_draftLineObserver = [](const PaneRecord*, int32_t cp) { g_laidOut.push_back(cp); };
         g_viewBoundsWidth = [](const LXDraftView*) { return g_viewWidth; };
-        FreeAllPanes(doc.get());
-        SetupPane(doc.get(), FakeView());
-        pane = CurrentPane(doc.get());
-        doc->viewService = &service_;
-        doc->paperWidth = 600;
-        doc->docProps.leftMargin = doc->docProps.rightMargin = 0;
+        pane = ShowInView(doc.get(), FakeView(), &service_);
         g_laidOut.clear();
     }
     ~DraftPane() {
@@ -213,26 +208,6 @@ TEST(ContinuousLayout, AnEmptyDocumentScrollsNowhere) {
     view.draw();
     EXPECT_LE(view.count(), 2);
 }
-
-// The fixture's picture made 300 points tall, in a view of 100 points.
-struct TallPicture {
-    DocPtr doc = ReadMini();
-    int32_t lineCp = 0;
-    TallPicture() {
-        const int32_t cp = CpOf(doc.get(), QStringLiteral("Picture ")) + 8;
-        PictureEntry entry;
-        doc->pictures->getEntry(&entry, 0);
-        delete entry.image;
-        entry.image = KLImage::createWithSize({100, 300}).release();
-        std::memcpy(doc->pictures->entryAtIndex(0), &entry, sizeof entry);
-        KnotRecord knot;
-        FetchKnot(doc.get(), cp, &knot);
-        KnotEntry kink = knot.entry;
-        kink.shortValue1 = 0;
-        std::memcpy(doc->knots->entryAtIndex(knot.entryIndex), &kink, sizeof kink);
-        lineCp = CpOf(doc.get(), QStringLiteral("Picture "));
-    }
-};
 
 TEST(ContinuousLayout, ATallPictureScrollsThroughInSteps) {
     TallPicture fixture;

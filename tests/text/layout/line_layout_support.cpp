@@ -1,8 +1,13 @@
 #include "tests/text/layout/line_layout_support.h"
 
+#include "foundation/kl_array.h"
+#include "foundation/kl_array_cp.h"
+#include "shell/images/kl_image.h"
 #include "text/layout/panes.h"
+#include "text/model/knots.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace layout_testing {
 
@@ -63,6 +68,30 @@ text_testing::DocPtr MakeDocument(const QString& body, const std::vector<QString
         qWarning("document not read: %s", qPrintable(reason.value_or(QString())));
     }
     return doc;
+}
+
+TallPicture::TallPicture() : doc(text_testing::ReadMini()) {
+    const int32_t cp = text_testing::CpOf(doc.get(), QStringLiteral("Picture ")) + 8;
+    PictureEntry entry;
+    doc->pictures->getEntry(&entry, 0);
+    delete entry.image;
+    entry.image = KLImage::createWithSize({100, 300}).release();
+    std::memcpy(doc->pictures->entryAtIndex(0), &entry, sizeof entry);
+    KnotRecord knot;
+    FetchKnot(doc.get(), cp, &knot);
+    KnotEntry kink = knot.entry;
+    kink.shortValue1 = 0;
+    std::memcpy(doc->knots->entryAtIndex(knot.entryIndex), &kink, sizeof kink);
+    lineCp = text_testing::CpOf(doc.get(), QStringLiteral("Picture "));
+}
+
+PaneRecord* ShowInView(DocRecord* doc, LXDraftView* view, void* service) {
+    FreeAllPanes(doc);
+    SetupPane(doc, view);
+    doc->viewService = service;
+    doc->paperWidth = 600;
+    doc->docProps.leftMargin = doc->docProps.rightMargin = 0;
+    return CurrentPane(doc);
 }
 
 LineContext::LineContext(DocRecord* doc, uint32_t flags) {

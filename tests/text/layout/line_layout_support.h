@@ -27,6 +27,14 @@ double LineHeight(double points = 12.0);
 text_testing::DocPtr MakeDocument(const QString& text, const std::vector<QString>& paraProps,
                                   const QString& knots = QString(), const QString& docProps = QString());
 
+// The fixture with its picture made 300 points tall; lineCp starts the
+// picture's line.
+struct TallPicture {
+    TallPicture();
+    text_testing::DocPtr doc;
+    int32_t lineCp = 0;
+};
+
 // A context for the document's current pane, released when it goes.
 class LineContext {
   public:
@@ -40,5 +48,10 @@ class LineContext {
   private:
     FormatLineContext context_;
 };
+
+// Gives the document one pane for the view and shows it there (the
+// service stands in for the view's owner), on paper 600 points wide without
+// margins; answers the pane.
+PaneRecord* ShowInView(DocRecord* doc, LXDraftView* view, void* service);
 
 }  // namespace layout_testing

@@ -49,12 +49,17 @@ TEST(LXDocument, OwnsItsRecordAndAnswersItsSizes) {
 
 TEST(LXDocument, ActivationEndsLoadingAndShowsTheSelection) {
     std::unique_ptr<LXDocument> document = LXDocument::create();
+    // Only a shown document's selection is turned on.
+    int service = 0;
+    document->lumovexDoc()->viewService = &service;
+    CurrentPane(document->lumovexDoc())->layoutInUse = 1;
     document->setActive(true);
     EXPECT_FALSE(document->isLoading());
     EXPECT_EQ(document->lumovexDoc()->active, 1);
     EXPECT_EQ(CurrentPane(document->lumovexDoc())->selection.shown, 1);
     document->setActive(false);
     EXPECT_EQ(document->lumovexDoc()->active, 0);
+    document->lumovexDoc()->viewService = nullptr;
 }
 
 TEST(LXDocument, ClosingIsAnnouncedOncePerCallAndEndsObserving) {

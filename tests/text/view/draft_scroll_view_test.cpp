@@ -1,7 +1,7 @@
 // The engine's scroll view: its layout, its knob, and scroller clicks and
 // wheel turns becoming the document's scrolling.
-#include "platform/notification_center.h"
 #include "shell/controls/scroller.h"
+#include "tests/support/heard_notifications.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "tests/text/view/shown_document.h"
 #include "text/layout/continuous_layout.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -21,21 +22,13 @@ using namespace view_testing;
 
 namespace {
 
+using testing_support::Heard;
+
 constexpr int kParagraphs = 150;
 
 text_testing::DocPtr Paragraphs() {
     return ParagraphsDocument(kParagraphs);
 }
-
-// Counts a notification while it lives.
-struct Heard {
-    int count = 0;
-    explicit Heard(const QString& name) {
-        KLNotificationCenter::defaultCenter().addObserver(this, name, nullptr,
-                                                          [this](const KLNotification&) { ++count; });
-    }
-    ~Heard() { KLNotificationCenter::defaultCenter().removeObserver(this); }
-};
 
 void Wheel(QWidget* target, QPoint angle, QPoint pixels = {}) {
     const QPointF at(target->width() / 2.0, target->height() / 2.0);
@@ -195,6 +188,43 @@ TEST(DraftScrollView, AResizeLaysTheTextOutAtTheNewWidth) {
     EXPECT_EQ(shown.count(), 0);
     shown.paint();
     EXPECT_GT(shown.count(), wide);
+}
+
+// What the window shows: the offscreen screen reads the window's backing
+// store, where only the uncovered part was painted after a scroll.
+QImage OnScreen(ShownDocument& shown) {
+    QCoreApplication::processEvents();
+    const QPoint at = shown.view->mapTo(shown.view->window(), QPoint());
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(shown.view->window()->winId(), at.x(), at.y(), shown.view->width(), shown.view->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(DraftScrollView, ScrollingDownKeepsTheLinesStillShown) {
+    for (int32_t unit : {kScrollByLine, kScrollByPage}) {
+        SCOPED_TRACE(unit);
+        ShownDocument shown(Paragraphs(), ViewOfLines(6.5));
+        shown.pushLimits();
+        shown.showFrom(ParaCp(10));
+        OnScreen(shown);
+        const int32_t oldEnd = shown.key(shown.count());
+        shown.laidOut().clear();
+        shown.document->scrollDraft(shown.view, 1, unit, true);
+        const QImage scrolled = OnScreen(shown);
+        // Only what came into view was laid out.
+        EXPECT_GE(shown.lowestLaidOut(), oldEnd - 8);
+        EXPECT_EQ(shown.top(0), 0);
+        for (int64_t i = 1; i < shown.count(); ++i) {
+            EXPECT_EQ(shown.top(i), shown.bottom(i - 1));
+            EXPECT_EQ(shown.key(i), shown.key(0) + 8 * int32_t(i));
+        }
+        EXPECT_EQ(shown.scroll.currentPosition(true), shown.pane->firstVisibleCp);
+        // The screen matches a view drawn afresh at the new place.
+        const QImage fresh = shown.view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(scrolled.size(), fresh.size());
+        EXPECT_TRUE(scrolled == fresh);
+    }
 }
 
 TEST(DraftScrollView, ClosingTheDocumentLetsGoOfIt) {

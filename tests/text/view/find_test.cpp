@@ -1,3 +1,4 @@
+#include "foundation/kl_array_cp.h"
 #include "platform/notification_center.h"
 #include "platform/system_beep.h"
 #include "tests/text/support/mini_document.h"
@@ -6,6 +7,7 @@
 #include "text/model/find_state.h"
 #include "text/model/lx_document.h"
 #include "text/model/package_reader.h"
+#include "text/model/range_replacement.h"
 #include "text/model/text_scan.h"
 #include "text/model/text_store.h"
 #include "text/view/found_text.h"
@@ -15,6 +17,7 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 using namespace text_testing;
 
@@ -148,9 +151,10 @@ TEST_F(FindTest, TextFindsOverTheVisibleTextOfEveryKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.find);
         select(0, 0);
+        const Hit before = selected();
         const bool found = findText(QString::fromLatin1(c.find), c.options);
         EXPECT_EQ(found, c.hit.first >= 0);
-        EXPECT_EQ(selected(), found ? c.hit : Hit(0, 0));
+        EXPECT_EQ(selected(), found ? c.hit : before);
     }
 }
 
@@ -205,19 +209,29 @@ TEST_F(FindTest, DirectionAndWrapAroundTheSelection) {
 
 TEST_F(FindTest, BackwardFindsWhatForwardFindsInTheMini) {
     ASSERT_TRUE(load(MiniPath()));
-    for (const char* text : {"e", "o", "Help", "Target", "1", "\t", "."}) {
-        SCOPED_TRACE(text);
-        std::set<Hit> forward;
-        select(0, 0);
-        for (bool found = findText(QString::fromLatin1(text), 0); found && forward.insert(selected()).second;
-             found = findText(QString::fromLatin1(text), 0, false)) {
+    const struct {
+        uint32_t options;
+        std::vector<const char*> texts;  // each found at least once
+    } cases[] = {
+        {0, {"e", "o", "Help", "Target", "B1", "\t", "."}},
+        {kFindIgnoreCase | kFindWholeWord, {"target", "b1", "two", "help", "."}},
+    };
+    for (const auto& c : cases) {
+        for (const char* text : c.texts) {
+            SCOPED_TRACE(testing::Message() << text << " options " << c.options);
+            const QString find = QString::fromLatin1(text);
+            std::set<Hit> forward;
+            select(0, 0);
+            for (bool found = findText(find, c.options); found && forward.insert(selected()).second;
+                 found = findText(find, c.options, false)) {
+            }
+            std::set<Hit> backward;
+            select(doc()->totalLength - 1, doc()->totalLength - 1);
+            while (findText(find, c.options, false, false) && backward.insert(selected()).second) {
+            }
+            EXPECT_FALSE(forward.empty());
+            EXPECT_EQ(forward, backward);
         }
-        std::set<Hit> backward;
-        select(doc()->totalLength - 1, doc()->totalLength - 1);
-        while (findText(QString::fromLatin1(text), 0, false, false) && backward.insert(selected()).second) {
-        }
-        EXPECT_FALSE(forward.empty());
-        EXPECT_EQ(forward, backward);
     }
 }
 
@@ -275,6 +289,8 @@ TEST_F(FindTest, AHelpDocumentAnnouncesHitsInAnyTopic) {
                                                           object = note.object;
                                                       });
     select(121, 121);
+    // A caret is kept inside the shown topic.
+    const Hit before = selected();
     EXPECT_TRUE(findText(QStringLiteral("Right"), 0, false));
     int32_t start = 0;
     int32_t length = 0;
@@ -282,7 +298,7 @@ TEST_F(FindTest, AHelpDocumentAnnouncesHitsInAnyTopic) {
     EXPECT_EQ(start, cpOf(QStringLiteral("Right")));
     EXPECT_EQ(length, 5);
     EXPECT_EQ(object, this);
-    EXPECT_EQ(selected(), Hit(121, 121));  // the help window selects it
+    EXPECT_EQ(selected(), before);  // the help window selects it
     EXPECT_FALSE(doc()->stateFlags[kStateWholeDocScan]);
     // Backward a text in the first topic; forward, knots are not looked for.
     EXPECT_TRUE(findText(QStringLiteral("Welcome"), 0, false, false));
@@ -343,4 +359,32 @@ TEST_F(FindTest, BrokenReferencesAreFoundAndTheirAbsenceBeeps) {
     select(variable + 1, variable + 1);
     EXPECT_TRUE(document_->performFind(false, false));
     EXPECT_EQ(selected(), Hit(variable, variable + 1));
+}
+
+TEST_F(FindTest, DeletedBookmarksAndClosedDocumentsForgetKnotFinds) {
+    ASSERT_TRUE(load(MiniPath()));
+    FindState& state = FindState::shared();
+    state.findType = kFindPictures;
+    state.knotIndex = 0;
+    DocRange bookmark{doc(), 71, 89};
+    ASSERT_TRUE(ReplaceRangeSimple(&bookmark, nullptr, nullptr, 0));
+    EXPECT_EQ(state.findType, uint32_t(kFindNothing));
+    EXPECT_EQ(state.knotIndex, 1u);
+    // Every picture asked for: the find stays.
+    state.findType = kFindPictures;
+    document_->wipeDocMemory();
+    EXPECT_EQ(state.findType, uint32_t(kFindPictures));
+    state.findType = kFindBookmarkReferences;
+    document_->wipeDocMemory();
+    EXPECT_EQ(state.findType, uint32_t(kFindNothing));
+}
+
+TEST_F(FindTest, InvalidatingFindResultsEmptiesTheList) {
+    ASSERT_TRUE(load(MiniPath()));
+    const int32_t length = 5;
+    ASSERT_TRUE(doc()->foundRanges->insertEntry(&length, 0, 40));
+    InvalidateFindResults(doc());
+    EXPECT_EQ(doc()->foundRanges->count(), 0);
+    InvalidateFindResults(doc());  // an empty list stays empty
+    EXPECT_EQ(doc()->foundRanges->count(), 0);
 }

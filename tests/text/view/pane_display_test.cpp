@@ -1,6 +1,9 @@
 // Drawing a view's pane: which lines are laid out, kept, drawn and reported.
 #include "foundation/current_painter.h"
+#include "foundation/kernel.h"
 #include "foundation/kl_array_cp.h"
+#include "platform/system_colors.h"
+#include "shell/controls/scroller.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "tests/text/view/shown_document.h"
 #include "text/layout/continuous_layout.h"
@@ -57,6 +60,26 @@ TEST(PaneDisplay, KeepsAndInksOnlyTheLinesItShows) {
     }
     // The scroller learns the first shown cp.
     EXPECT_EQ(shown.scroll.currentPosition(true), ParaCp(10));
+}
+
+TEST(PaneDisplay, TheBackgroundFollowsTheAppearance) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        g_darkMode = dark ? 1 : 0;
+        ShownDocument shown(Paragraphs(), ViewOfLines(4.5), true);
+        const QImage image = shown.paint();
+        // The inset, left of every line, shows the text background.
+        EXPECT_EQ(image.pixelColor(2, 2), NamedSystemColor(SystemColorRole::TextBackground, dark));
+        const QImage frame = shown.scroll.grab().toImage();
+        const QRect corner = shown.scroll.cornerRect();
+        const QColor inside = frame.pixelColor(corner.center());
+        if (dark) {
+            EXPECT_TRUE(inside == g_grooveFillColor || inside == g_noKnobFillColor);
+        } else {
+            EXPECT_EQ(inside, QColor(Qt::white));
+        }
+    }
+    g_darkMode = 0;
 }
 
 TEST(PaneDisplay, ARectangleOutsideTheViewDrawsAndChangesNothing) {
@@ -180,6 +203,54 @@ TEST(PaneDisplay, ScrollingByTheDocumentMovesThePane) {
     shown.document->scrollDraft(shown.view, 32, kScrollToCp, false);
     EXPECT_EQ(shown.pane->firstVisibleCp, ParaCp(17));
     EXPECT_EQ(shown.count(), 0);
+}
+
+TEST(PaneDisplay, ATallPictureScrollsThroughByWheelAndPage) {
+    TallPicture fixture;
+    const int32_t lineCp = fixture.lineCp;
+    ShownDocument shown(std::move(fixture.doc), QSize(400, 100));
+    DocRecord* doc = shown.doc();
+    shown.pushLimits();
+    shown.showFrom(DraftLineStart(doc, shown.pane, lineCp, kLineStartOfCp));
+    shown.paint();
+    ASSERT_EQ(shown.count(), 1);
+    const double height = shown.bottom(0) - shown.top(0);
+    const float step = TallLinePartialScroll(doc, shown.pane, shown.key(0), height);
+    ASSERT_GT(step, 0);
+    const int32_t first = shown.pane->firstVisibleCp;
+    // A wheel notch moves through the picture by steps, the line kept.
+    shown.document->scrollDraft(shown.view, 1, kScrollByLine, true);
+    EXPECT_EQ(shown.pane->firstVisibleCp, first);
+    EXPECT_FLOAT_EQ(shown.pane->partialOffset, step);
+    // Inside it, a wheel delta counts in steps, and the picture's cps do
+    // not count as shown.
+    EXPECT_EQ(shown.document->lineCountForDelta(-2.5 * step, shown.view), 3u);
+    EXPECT_EQ(shown.document->draftHeight(shown.view), 0);
+    // The scroller's position includes the fraction scrolled through.
+    shown.paint();
+    EXPECT_NEAR(shown.scroll.currentPosition(true), first + step / height, 1e-6);
+    // A page goes by the view's height.
+    shown.document->scrollDraft(shown.view, 1, kScrollByPage, true);
+    EXPECT_FLOAT_EQ(shown.pane->partialOffset, step + 100);
+    EXPECT_EQ(shown.pane->firstVisibleCp, first);
+    // Drawn again, the line's top sits above the view by the offset.
+    shown.paint();
+    EXPECT_DOUBLE_EQ(shown.top(0), -(step + 100));
+}
+
+TEST(PaneDisplay, TrashingTheLastTopicPastItsEndShowsItsStart) {
+    ShownDocument shown(text_testing::ReadMini(), QSize(400, 200));
+    DocRecord* doc = shown.doc();
+    shown.pane->chapterIndex = uint32_t(doc->chapterCps->count() - 1);
+    DocRange range;
+    GetPaneRange(doc, shown.pane, &range);
+    EXPECT_EQ(range.end, doc->totalLength);
+    shown.pane->firstVisibleCp = doc->totalLength;
+    shown.document->trashDisplay(shown.view);
+    EXPECT_EQ(shown.pane->firstVisibleCp, range.start);
+    shown.paint();
+    EXPECT_GT(shown.count(), 0);
+    EXPECT_GE(shown.key(0), range.start);
 }
 
 TEST(PaneDisplay, TrashingAPaneOnlyWhenItsLayoutIsInUse) {
