@@ -252,3 +252,20 @@ TEST_F(SelectionCopy, TheRtfdFolderDoesNotOutliveTheCopy) {
     EXPECT_EQ(QDir::temp().entryList({QStringLiteral("*.rtfd")}, QDir::Dirs), before);
     DestroyDocument(made);
 }
+
+TEST_F(SelectionCopy, APictureZoomedPastTheLargestSideIsScaledDownToIt) {
+    const int32_t picture = 149;
+    auto* entry = static_cast<PictureEntry*>(doc->pictures->entryAtIndex(0));
+    QImage wide(2000, 10, QImage::Format_ARGB32);
+    wide.fill(Qt::red);
+    delete entry->image;
+    entry->image = KLImage::createWithBitmap(wide, QSizeF(2000, 10)).release();
+    KinkEntryAt(doc, picture)->shortValue1 = 16000;  // 32000 x 160
+    select(picture, picture + 1);
+    QMimeData data;
+    DocRecord* made = object->copyToPasteboard(&data);
+    ASSERT_NE(made, nullptr);
+    const QImage png = QImage::fromData(data.data(QStringLiteral("image/png")), "png");
+    EXPECT_EQ(png.size(), QSize(16384, 82));
+    DestroyDocument(made);
+}
