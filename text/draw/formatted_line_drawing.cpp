@@ -26,6 +26,9 @@ constexpr Kolor kFoundKolor = 0x64C0C0C0;
 // Clips pushed by line drawing and not yet popped; guards the restore.
 uint64_t g_clipNesting = 0;
 
+// Taller than this a line is a damaged value, not a line.
+constexpr double kMaxLineHeight = 1.0e5;
+
 bool IsFiniteRect(const QRectF& r) {
     return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
            std::isfinite(r.height());
@@ -90,6 +93,15 @@ bool PushLineClip(QPainter& painter, const FormatLineContext& c, float rightEdge
     painter.setClipRect(rect, Qt::IntersectClip);
     ++g_clipNesting;
     return true;
+}
+
+// The line's own rows, without bound left and right: paragraph boxes and
+// tables may reach into the margins, but what a damaged record says never
+// draws over the lines above or below.
+void PushBandClip(QPainter& painter, const QRectF& snapped) {
+    constexpr double kFar = 1.0e7;
+    painter.save();
+    painter.setClipRect(QRectF(-kFar, snapped.y(), 2 * kFar, snapped.height()), Qt::IntersectClip);
 }
 
 void PopLineClip(QPainter& painter) {
@@ -202,7 +214,7 @@ void DrawFormattedLine(FormatLineContext* context, Kolor lineBackground, LineCar
                        float rightEdge, const QRectF& lineRect, const QRectF& clip) {
     QPainter* painter = CurrentQuartzContext();
     if (!context || !context->doc || !context->pane || !context->runs || !painter ||
-        !IsFiniteRect(lineRect)) {
+        !IsFiniteRect(lineRect) || lineRect.height() < 0 || lineRect.height() > kMaxLineHeight) {
         return;
     }
     FormatLineContext& c = *context;
@@ -216,10 +228,14 @@ void DrawFormattedLine(FormatLineContext* context, Kolor lineBackground, LineCar
     FetchParaProps(c.doc, c.pane, c.startCp, nullptr, &para);
     QRectF band = lineRect;
     if (c.lineKind == kTextLine && c.paragraphBox && !dragImage) {
+        PushBandClip(*painter, snapped);
         DrawParagraphBox(c, para.para, lineRect, snapped, &band);
+        painter->restore();
     }
     if (c.lineKind == kTableRowLine) {
+        PushBandClip(*painter, snapped);
         DrawTableRow(context, lineRect, clip);
+        painter->restore();
         return;
     }
     if (!PushLineClip(*painter, c, rightEdge, lineRect, snapped, clip)) {

@@ -51,6 +51,14 @@ double PictureOpacity(uint16_t value) {
     return value == 0 ? 1.0 : std::clamp((value - 1) / 1000.0, 0.0, 1.0);
 }
 
+// Beyond this a picture's side is a damaged value, not a picture.
+constexpr double kMaxPictureSide = 1.0e5;
+
+bool IsDrawable(const QRectF& r) {
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && r.width() > 0 && r.height() > 0 &&
+           r.width() <= kMaxPictureSide && r.height() <= kMaxPictureSide;
+}
+
 }  // namespace
 
 bool DrawOrFindPicture(QRectF* out, FormatLineContext* context, const LineRun& run, bool draw, float runX,
@@ -82,19 +90,17 @@ bool DrawOrFindPicture(QRectF* out, FormatLineContext* context, const LineRun& r
         return true;
     }
     QPainter* painter = CurrentQuartzContext();
-    if (!painter) {
+    // A damaged knot naming no picture, or one of an absurd size, draws
+    // nothing, not even its frame.
+    if (!painter || !doc->pictures || entry.value >= uint64_t(doc->pictures->count()) || !IsDrawable(*out)) {
         return true;
     }
     if (bordered) {
         DrawBorder(&border, kCellOrPictureBorder, display, *out);
     }
-    const KLImage* image = nullptr;
-    if (doc->pictures && entry.value < uint64_t(doc->pictures->count())) {
-        PictureEntry picture;
-        doc->pictures->getEntry(&picture, entry.value);
-        image = picture.image;
-    }
-    DrawPicture(*painter, image, *out, PictureOpacity(entry.shortValue2));
+    PictureEntry picture;
+    doc->pictures->getEntry(&picture, entry.value);
+    DrawPicture(*painter, picture.image, *out, PictureOpacity(entry.shortValue2));
     if (context->pane && context->pane->showMarks) {
         DrawOutline(*out, context->pane->zoom);
     }

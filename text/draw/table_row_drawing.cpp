@@ -288,6 +288,54 @@ void DrawGrid(const RowPlan& plan, const CellRect& first, const GridEdges& edges
     }
 }
 
+// What the cells of one row share while they are drawn.
+struct RowCells {
+    FormatLineContext* lines;
+    QRectF clip;
+    LineCaret caretRecord;
+    LineCaret* caret;
+    std::array<CellRect, kMaxTableColumns> rects{};
+    std::array<int32_t, kMaxTableColumns> widths{};
+    GridEdges edges;
+    bool titleFilled = false;
+};
+
+// The cell's border (room measured from it), fill and lines.
+void DrawCell(const RowPlan& plan, uint32_t column, const DocRange& range, RowCells* row) {
+    const FormatLineContext& c = *plan.row;
+    const CellRect& r = row->rects[column];
+    const QRectF cell(r.x, r.y, r.width, r.height);
+    const CellIndents indents = GetCellIndents(plan.props, column, &plan.table.range, &plan.rowKnot.range);
+    const QRectF text(cell.x() + indents.left / 12700.0, cell.y() + indents.top / 12700.0,
+                      cell.width() - (indents.left + indents.right) / 12700.0, cell.height());
+    BorderInsets insets{0, 0, 0, 0};
+    if (plan.props.border.kind != kBorderNone || plan.hasBackground) {
+        BorderProps border = plan.props.border;
+        border.backColor = plan.hasBackground ? plan.back : kNoKolor;
+        BorderDisplay display;
+        SetBorderDisplay(uint32_t(border.kind), plan.rowIndex, plan.rowCount, column, plan.columns, &display);
+        insets = BorderThickness(&border, display);
+        if (!(plan.highlight && plan.dragImage)) {
+            DrawBorder(&border, kCellOrPictureBorder, display, cell);
+        }
+    }
+    Kolor cellKolor = kNoKolor;
+    if (const KnotEntry* closing = KinkEntryAt(c.doc, plan.rowKnot.kinkCps[column + 1])) {
+        cellKolor = closing->value;
+    }
+    bool titleFilled = false;
+    const Kolor background = FillCellBackground(plan, column, cellKolor, cell, &titleFilled);
+    row->titleFilled = row->titleFilled || titleFilled;
+    if (plan.grid || plan.titleRow) {
+        GridEdges& edges = row->edges;
+        edges.left[size_t(edges.count)] = cell.x() - insets.left;
+        edges.right[size_t(edges.count)] = cell.right() + insets.right;
+        ++edges.count;
+    }
+    DrawCellLines(plan, *row->lines, range, cell, text, row->widths[column], background, row->caret,
+                  row->clip);
+}
+
 }  // namespace
 
 void DrawTableRow(FormatLineContext* context, const QRectF& lineRect, const QRectF& clip) {
@@ -299,78 +347,38 @@ void DrawTableRow(FormatLineContext* context, const QRectF& lineRect, const QRec
     if (!PlanRow(c, &plan) || plan.columns == 0) {
         return;
     }
-    FormatLineContext cells;
-    if (!InitFormatLine(c.doc, c.pane, &cells, c.flags | kCellLayout | (plan.highlight ? 32u | 64u : 0u))) {
+    FormatLineContext cellLines;
+    if (!InitFormatLine(c.doc, c.pane, &cellLines,
+                        c.flags | kCellLayout | (plan.highlight ? 32u | 64u : 0u))) {
         return;
     }
-    cells.paperColor = c.paperColor;
+    cellLines.paperColor = c.paperColor;
+    RowCells row;
+    row.lines = &cellLines;
+    row.clip = clip;
+    row.caret = plan.grid || plan.titleRow ? &row.caretRecord : nullptr;
     CellRect rowRect{lineRect.x(), lineRect.y(), c.width / 12700.0, lineRect.height()};
-    std::array<CellRect, kMaxTableColumns> rects{};
-    std::array<int32_t, kMaxTableColumns> widths{};
     GetCellRects(plan.props, plan.rowIndex, plan.rowCount, plan.table.range, plan.rowKnot.range, &rowRect,
-                 rects.data(), widths.data());
+                 row.rects.data(), row.widths.data());
     if (plan.hasBackground) {
         FillCell(QRectF(rowRect.x, lineRect.y(), rowRect.width, lineRect.height()), plan.back);
     }
-    const bool bordered = plan.props.border.kind != kBorderNone || plan.hasBackground;
     const SelectionRecord& sel = c.pane->selection;
-    LineCaret caret;
-    GridEdges edges;
-    bool titleFilled = false;
     for (uint32_t column = 0; column < plan.columns; ++column) {
         const bool selected = sel.firstCell <= column && column < sel.lastCell;
-        if (plan.highlight && plan.dragImage && !selected) {
+        DocRange range{};
+        // A row with fewer cells than columns: the missing ones draw nothing.
+        if ((plan.highlight && plan.dragImage && !selected) ||
+            IndexAndRangeForCell(&plan.table.range, plan.rowKnot, -1, int32_t(column), &range) < 0) {
             continue;
         }
-        const CellRect& r = rects[column];
-        const QRectF cell(r.x, r.y, r.width, r.height);
-        const CellIndents indents =
-            GetCellIndents(plan.props, column, &plan.table.range, &plan.rowKnot.range);
-        const QRectF text(cell.x() + indents.left / 12700.0, cell.y() + indents.top / 12700.0,
-                          cell.width() - (indents.left + indents.right) / 12700.0, cell.height());
-        BorderInsets insets{0, 0, 0, 0};
-        if (bordered) {
-            BorderProps border = plan.props.border;
-            if (!plan.hasBackground) {
-                border.backColor = kNoKolor;
-            } else {
-                border.backColor = plan.back;
-            }
-            BorderDisplay display;
-            SetBorderDisplay(uint32_t(border.kind), plan.rowIndex, plan.rowCount, column, plan.columns,
-                             &display);
-            insets = BorderThickness(&border, display);
-            if (!(plan.highlight && plan.dragImage)) {
-                DrawBorder(&border, kCellOrPictureBorder, display, cell);
-            }
-        }
-        DocRange range{};
-        const int32_t index =
-            IndexAndRangeForCell(&plan.table.range, plan.rowKnot, -1, int32_t(column), &range);
-        Kolor cellKolor = kNoKolor;
-        if (index >= 0) {
-            if (const KnotEntry* closing = KinkEntryAt(c.doc, plan.rowKnot.kinkCps[column + 1])) {
-                cellKolor = closing->value;
-            }
-        }
-        bool filledTitle = false;
-        Kolor background = FillCellBackground(plan, column, cellKolor, cell, &filledTitle);
-        titleFilled = titleFilled || filledTitle;
-        if (plan.grid || plan.titleRow) {
-            edges.left[size_t(edges.count)] = cell.x() - insets.left;
-            edges.right[size_t(edges.count)] = cell.right() + insets.right;
-            ++edges.count;
-        }
-        if (index >= 0) {
-            DrawCellLines(plan, cells, range, cell, text, widths[column], background,
-                          plan.grid || plan.titleRow ? &caret : nullptr, clip);
-        }
+        DrawCell(plan, column, range, &row);
     }
-    ReleaseRunArray(&cells);
-    if (plan.grid || (titleFilled && plan.props.border.kind == kBorderNone)) {
-        DrawGrid(plan, rects[0], edges);
+    ReleaseRunArray(&cellLines);
+    if (plan.grid || (row.titleFilled && plan.props.border.kind == kBorderNone)) {
+        DrawGrid(plan, row.rects[0], row.edges);
     }
-    if (caret.rect.height() != 0) {
-        DrawInsertionPoint(caret.kolor, c.pane->zoom, caret.rect);
+    if (row.caretRecord.rect.height() != 0) {
+        DrawInsertionPoint(row.caretRecord.kolor, c.pane->zoom, row.caretRecord.rect);
     }
 }

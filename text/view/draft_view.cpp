@@ -16,6 +16,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -38,7 +39,8 @@ void InstallDraftViewHooks() {
     g_draftViewHooks.bounds = [](const LXDraftView* view) { return ToDraftRect(view->bounds()); };
     g_draftViewHooks.horizontalPosition = [](const LXDraftView* view) {
         const LXDraftScrollView* scroll = view->draftScrollView();
-        return scroll ? scroll->currentPosition(false) : 0.0;
+        // -1 until the owner gives the limits: not scrolled.
+        return scroll ? std::max(scroll->currentPosition(false), 0.0) : 0.0;
     };
     g_draftViewHooks.setNeedsDisplay = [](LXDraftView* view, const DraftViewRect& rect) {
         view->setNeedsDisplayInRect(QRectF(rect.x, rect.y, rect.width, rect.height));

@@ -1,6 +1,7 @@
 #include "tests/text/draw/draw_canvas.h"
 
 #include "foundation/current_painter.h"
+#include "foundation/kernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,18 @@ const std::vector<Appearance>& Appearances() {
         {"dark", QColor(30, 30, 30), QColor(230, 230, 230)},
     };
     return appearances;
+}
+
+bool IsDark(const Appearance& look) {
+    return look.background.lightness() < 128;
+}
+
+DarkMode::DarkMode(bool dark) : saved_(g_darkMode) {
+    g_darkMode = dark;
+}
+
+DarkMode::~DarkMode() {
+    g_darkMode = saved_;
 }
 
 Canvas::Canvas(double width, double height, double zoom, const QColor& background)

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRectF>
 
+#include <cstdint>
 #include <vector>
 
 namespace draw_testing {
@@ -18,6 +19,19 @@ struct Appearance {
     QColor ink;  // what the test draws its lines in
 };
 const std::vector<Appearance>& Appearances();
+bool IsDark(const Appearance& look);
+
+// The engine's dark-appearance flag set for the life of the object.
+class DarkMode {
+  public:
+    explicit DarkMode(bool dark);
+    ~DarkMode();
+    DarkMode(const DarkMode&) = delete;
+    DarkMode& operator=(const DarkMode&) = delete;
+
+  private:
+    uint8_t saved_;
+};
 
 // An image of width x height points at the zoom, filled with the
 // background, whose painter (scaled by the zoom) is the current painter

@@ -129,9 +129,12 @@ QString Emu(double points) {
     return QString::number(int64_t(points * kPoint));
 }
 
-QString BorderAtoms(const QString& kind, const QString& line) {
-    return QStringLiteral("<btype>%1</btype><bline>%2</bline><bwidth>%3</bwidth><color>{0, 0, 0}</color>")
-        .arg(kind, line, Emu(kBorderWidth));
+// Teeth, scallops and gradient bands of tables and pictures are 4 points
+// deep; paragraphs carry no such depth.
+QString BorderAtoms(const QString& kind, const QString& line, bool deep = false) {
+    const QString depth = deep ? QStringLiteral("<bthick>%1</bthick>").arg(Emu(4)) : QString();
+    return QStringLiteral("<btype>%1</btype><bline>%2</bline><bwidth>%3</bwidth><color>{0, 0, 0}</color>%4")
+        .arg(kind, line, Emu(kBorderWidth), depth);
 }
 
 // A table of rows x 3 cells "r,c", each cell's text ended by a paragraph
@@ -183,8 +186,8 @@ DrawFixture MakeFixture(const QString& package) {
         b.paragraph(para, QStringLiteral("Paragraph in a %1 border").arg(line));
     }
     for (const QString& line : BorderLineWords()) {
-        const int table =
-            b.prop(QStringLiteral("table"), TableAtoms(BorderAtoms(QStringLiteral("Box+between"), line)));
+        const int table = b.prop(QStringLiteral("table"),
+                                 TableAtoms(BorderAtoms(QStringLiteral("Box+between"), line, true)));
         f.places.insert(QStringLiteral("cell ") + line, b.cp());
         Table(b, table, 1, plain);
         b.paragraph(plain, QString());
@@ -192,7 +195,7 @@ DrawFixture MakeFixture(const QString& package) {
     b.image(QStringLiteral("small.png"));
     b.image(QStringLiteral("large.png"));
     for (const QString& line : BorderLineWords()) {
-        const int frame = b.prop(QStringLiteral("frame"), BorderAtoms(QStringLiteral("Box"), line));
+        const int frame = b.prop(QStringLiteral("frame"), BorderAtoms(QStringLiteral("Box"), line, true));
         b.paraStart(plain);
         f.places.insert(QStringLiteral("picture ") + line, b.cp());
         b.knot(kKnotPicture, "pic", kKinkSingle,
@@ -222,7 +225,7 @@ DrawFixture MakeFixture(const QString& package) {
     for (const QString& word : UnderlineWords()) {
         const int chars =
             b.prop(QStringLiteral("char"),
-                   QStringLiteral("<font>0</font><size>48</size><underline>%1</underline>").arg(word));
+                   QStringLiteral("<font>0</font><size>96</size><underline>%1</underline>").arg(word));
         b.paraStart(plain);
         f.places.insert(QStringLiteral("underline ") + word, b.cp());
         b.chars(chars);
@@ -231,7 +234,7 @@ DrawFixture MakeFixture(const QString& package) {
         b.text(QStringLiteral("\n"));
     }
     const int strike =
-        b.prop(QStringLiteral("char"), QStringLiteral("<font>0</font><size>48</size><strike>1</strike>"));
+        b.prop(QStringLiteral("char"), QStringLiteral("<font>0</font><size>96</size><strike>1</strike>"));
     b.paraStart(plain);
     f.places.insert(QStringLiteral("strike"), b.cp());
     b.chars(strike);
@@ -245,6 +248,31 @@ DrawFixture MakeFixture(const QString& package) {
         f.places.insert(QStringLiteral("leader ") + LeaderWords()[i], b.cp());
         b.paragraph(para, QStringLiteral("Lead\tEnd"));
     }
+    const int marked = b.prop(QStringLiteral("char"),
+                              QStringLiteral("<font>0</font><size>48</size><back>{255, 255, 0}</back>"));
+    b.paraStart(plain);
+    f.places.insert(QStringLiteral("highlight"), b.cp());
+    b.text(QStringLiteral("Plain "));
+    b.chars(marked);
+    b.text(QStringLiteral("marked"));
+    b.chars(0);
+    b.text(QStringLiteral(" plain\n"));
+    const int whiteBack = b.prop(QStringLiteral("para"), QStringLiteral("<back>{255, 255, 255}</back>"));
+    f.places.insert(QStringLiteral("white back"), b.cp());
+    b.paragraph(whiteBack, QStringLiteral("On white"));
+    const int bar =
+        b.prop(QStringLiteral("para"), QStringLiteral("<tab x=\"%1\" align=\"bar\"/>").arg(Emu(150)));
+    f.places.insert(QStringLiteral("bar tab"), b.cp());
+    b.paragraph(bar, QStringLiteral("Left\tright of a bar"));
+    b.paraStart(plain);
+    f.places.insert(QStringLiteral("link"), b.cp());
+    b.text(QStringLiteral("See "));
+    b.knot(kKnotLink, "link", kKinkBegin);
+    b.text(QStringLiteral("#target"));
+    b.knot(kKnotLink, "link", kKinkMiddle);
+    b.text(QStringLiteral("Help"));
+    b.knot(kKnotLink, "link", kKinkEnd);
+    b.text(QStringLiteral(" now\n"));
     f.places.insert(QStringLiteral("marks"), b.cp());
     b.paragraph(plain, QStringLiteral(u"a b\u00A0c\td"));
     b.paraStart(plain);

@@ -26,13 +26,17 @@ inline constexpr Kolor kStripeKolor = 0x64FAF6F3;
 inline constexpr Kolor kPictureKolor = 0x640000FF;  // the pictures' pixels: opaque red
 inline constexpr double kSmallPicture = 40;
 inline constexpr double kLargePicture = 300;
-inline constexpr double kBorderWidth = 2;  // points, every fixture border
+inline constexpr double kBorderWidth = 2;          // points, every fixture border
+inline constexpr Kolor kMarkedKolor = 0x6400FFFF;  // yellow, the highlighted word's back colour
+inline constexpr Kolor kOrangeKolor = 0x64C0E0FF;  // cell (1, 1) of the striped table
 
 struct DrawFixture {
     QString path;  // the package
     // Where each element starts, by name: "para Double", "cell Dots" (the
     // table), "picture Scallops", "table Box+between", "striped", "divider
-    // pyramid", "underline Word", "strike", "leader Dots", "marks",
+    // pyramid", "underline Word" (24 pt), "strike" (24 pt), "leader Dots",
+    // "highlight" ("marked" on yellow), "white back", "bar tab" (at 150
+    // points), "link" ("See " and a link to "#target"), "marks",
     // "picture half", "picture 300", "fixed".
     QHash<QString, int32_t> places;
 };

@@ -227,6 +227,32 @@ TEST(DraftScrollView, ScrollingDownKeepsTheLinesStillShown) {
     }
 }
 
+TEST(DraftScrollView, TheHorizontalScrollerMovesTheLinesSideways) {
+    ShownDocument shown(Paragraphs(), QSize(400, 200), true);
+    shown.paint();
+    const double inset = shown.pane->textInset;
+    EXPECT_DOUBLE_EQ(DraftEntryAt(shown.pane->lines, 0).x, inset);
+    shown.scroll.setScrollPosition(0, 1000, 300, false);
+    KLScroller* scroller = shown.scroll.scroller(false);
+    ASSERT_TRUE(scroller->isScrollerEnabled());
+    // A click right of the knob moves by whole 32-point steps of the view's width.
+    QTest::mouseClick(scroller, Qt::LeftButton, {}, QPoint(scroller->width() - 2, scroller->height() / 2));
+    const double page = 32 * std::floor(shown.view->bounds().width() / 32);
+    EXPECT_DOUBLE_EQ(shown.scroll.currentPosition(false), page);
+    EXPECT_EQ(shown.count(), 0);
+    shown.paint();
+    EXPECT_DOUBLE_EQ(DraftEntryAt(shown.pane->lines, 0).x, inset - page);
+    // Never past the end: the limit is the maximum less what shows.
+    for (int i = 0; i < 5; ++i) {
+        QTest::mouseClick(scroller, Qt::LeftButton, {},
+                          QPoint(scroller->width() - 2, scroller->height() / 2));
+    }
+    EXPECT_DOUBLE_EQ(shown.scroll.currentPosition(false), 700);
+    // A sideways wheel turn steps back by a line of 32 points.
+    Wheel(shown.view, QPoint(120, 0));
+    EXPECT_DOUBLE_EQ(shown.scroll.currentPosition(false), 668);
+}
+
 TEST(DraftScrollView, ClosingTheDocumentLetsGoOfIt) {
     ShownDocument shown(Paragraphs(), QSize(400, 300));
     shown.document->documentWillClose();
