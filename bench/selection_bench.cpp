@@ -46,6 +46,9 @@ ShownPane& Shown() {
         g_draftViewHooks.bounds = [](const LXDraftView*) {
             return DraftViewRect{0, 0, kViewWidth, kViewHeight};
         };
+        // The view moves what it shows, as a shown view does, so that a line
+        // scroll lays out only the line it uncovers.
+        g_draftViewHooks.scrollContent = [](LXDraftView*, double) { return true; };
         g_viewBoundsWidth = [](const LXDraftView*) { return kViewWidth; };
         g_draftLineObserver = [](const PaneRecord*, int32_t) { ++g_linesLaidOut; };
         FreeAllPanes(s.doc);

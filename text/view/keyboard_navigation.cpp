@@ -4,6 +4,7 @@
 #include "foundation/kl_array_cp.h"
 #include "text/draw/point_location.h"
 #include "text/layout/continuous_layout.h"
+#include "text/layout/line_layout.h"
 #include "text/layout/panes.h"
 #include "text/layout/table_geometry.h"
 #include "text/layout/table_navigation.h"
@@ -564,6 +565,34 @@ void EndKey(Nav& n, bool toEnd) {
     }
 }
 
+// A scroll that kept the lines still shown leaves the lines it uncovered to
+// the next drawing; the moves that scrolled need them now.
+void FillLinesToViewBottom(DocRecord* doc, PaneRecord* pane) {
+    KLArrayCP* lines = pane->lines;
+    const int64_t count = lines->count();
+    if (count == 0) {
+        CalculateLines(doc, pane, nullptr);
+        return;
+    }
+    LineCacheEntry last{};
+    lines->getEntry(&last, count - 1);
+    const PointRect view = VisibleRectOf(pane);
+    const double bottom = view.y + view.height;
+    double top = last.top + last.height;
+    int32_t cp = lines->cpAtIndex(count);
+    DocRange range;
+    GetPaneRange(doc, pane, &range);
+    if (top >= bottom || cp >= range.end) {
+        return;
+    }
+    FormatLineContext context;
+    if (!InitFormatLine(doc, pane, &context, kLayoutForCache | kKeepRuns)) {
+        return;
+    }
+    DrawNewLines(bottom, doc, pane, &context, &cp, &top, false);
+    ReleaseRunArray(&context);
+}
+
 }  // namespace
 
 void AutoScrollPane(DocRecord* doc, PaneRecord* pane, int32_t direction, bool vertical) {
@@ -589,9 +618,7 @@ void AutoScrollPane(DocRecord* doc, PaneRecord* pane, int32_t direction, bool ve
                 return;
         }
     }
-    if (pane->lines->count() == 0) {
-        CalculateLines(doc, pane, nullptr);
-    }
+    FillLinesToViewBottom(doc, pane);
 }
 
 void SelectKeyDraft(DocRecord* doc, uint32_t key, uint32_t modifiers, bool noTable) {

@@ -1,4 +1,5 @@
 // The text view's keys and clicks, driven as a user drives them.
+#include "platform/system_beep.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "tests/text/view/shown_document.h"
 #include "text/draw/point_location.h"
@@ -221,6 +222,34 @@ TEST(ResponderScrolling, PageDownScrollsAndDownFollowsTheCaret) {
     EXPECT_EQ(shown.pane->selection.start, ParaCp(16));
     EXPECT_GT(shown.pane->firstVisibleCp, firstBefore);
     EXPECT_LE(shown.pane->firstVisibleCp, ParaCp(16));
+}
+
+// The help fixture: "Welcome" at 19 on the line of the link "Help" (30-44),
+// whose target "#target" is relative.
+TEST(ResponderOnTheHelpFixture, ADoubleClickSelectsAWordAndTheLinkBeeps) {
+    TestService service;
+    ShownDocument shown(text_testing::ReadMini(), ViewOfLines(12));
+    shown.view->setViewService(&service);
+    shown.view->setFocus();
+    shown.paint();
+    CpLocator l = MakeLocator(shown.doc(), 21);
+    l.pane = shown.pane;
+    PointRect r;
+    ASSERT_TRUE(GetRectContainingCp(&l, &r, false));
+    QTest::mouseDClick(shown.view, Qt::LeftButton, {}, QPoint(int(r.x + 1), int(r.y + r.height / 2)));
+    EXPECT_EQ(shown.pane->selection.start, 19);
+    EXPECT_EQ(shown.pane->selection.end, 27);  // "Welcome " with its blank
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    l = MakeLocator(shown.doc(), 30);
+    l.pane = shown.pane;
+    PointRect link;
+    ASSERT_TRUE(IsLocationVisible(&l, &link, false));
+    XAndWidthForCp(&l, 44, &link);
+    const uint64_t beeps = SystemBeepCount();
+    QTest::mouseClick(shown.view, Qt::LeftButton, {},
+                      QPoint(int(link.x + link.width / 2), int(link.y + link.height / 2)));
+    EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    EXPECT_EQ(shown.pane->selection.start, shown.pane->selection.end);
 }
 
 }  // namespace
