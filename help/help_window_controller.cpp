@@ -12,6 +12,7 @@
 #include "platform/platform_types.h"
 #include "platform/system_beep.h"
 #include "shell/services/shared_panels.h"
+#include "shell/toolbar/toolbar_content_view.h"
 #include "shell/toolbar/toolbar_view.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/panes.h"
@@ -58,34 +59,6 @@ bool& OpenTopicsLoaded() {
     return loaded;
 }
 
-// The window's content: the toolbar along the top and the container below
-// it, which the toolbar moves as it changes height.
-class HelpContent : public QWidget {
-  public:
-    HelpContent(QWidget* parent, KLToolbarView* toolbar, QWidget* container)
-        : QWidget(parent), toolbar_(toolbar), container_(container) {}
-    void setParts(KLToolbarView* toolbar, QWidget* container) {
-        toolbar_ = toolbar;
-        container_ = container;
-    }
-
-  protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        if (!toolbar_ || !container_) {
-            return;
-        }
-        const QRect bar = toolbar_->geometry();
-        toolbar_->setGeometry(bar.x(), bar.y(), width() - bar.x(), bar.height());
-        const int top = toolbar_->isShown() ? qMax(0, bar.y() + bar.height()) : 0;
-        container_->setGeometry(0, top, width(), qMax(0, height() - top));
-    }
-
-  private:
-    KLToolbarView* toolbar_;
-    QWidget* container_;
-};
-
 }  // namespace
 
 KLLumovexHelpWC::KLLumovexHelpWC() : doc_(LXDocument::create()) {
@@ -116,7 +89,7 @@ void KLLumovexHelpWC::buildWindow() {
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     window_->resize(900, 640);
     window_->setMinimumSize(480, 320);
-    auto* content = new HelpContent(window_.get(), nullptr, nullptr);
+    auto* content = new KLToolbarContentView(window_.get());
     window_->setCentralWidget(content);
     toolbarView_ = new KLToolbarView(content);
     containerView_ = new QWidget(content);
