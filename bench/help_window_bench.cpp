@@ -2,6 +2,7 @@
 // first paint; under 300 ms), switching topic and going back (under 16 ms
 // each), a search hit in another topic shown (under 30 ms) and copying a
 // topic as text (under 10 ms).
+#include "bench/offscreen_benchmarks.h"
 #include "help/help_window_controller.h"
 #include "help/install_help_viewer.h"
 #include "platform/platform_types.h"
@@ -119,13 +120,5 @@ BENCHMARK(BM_CopyATopicAsText)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    InstallHelpViewer({});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks<QApplication>(argc, argv, [] { InstallHelpViewer({}); });
 }
