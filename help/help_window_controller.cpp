@@ -150,6 +150,10 @@ void KLLumovexHelpWC::awakeFromNib() {
 }
 
 void KLLumovexHelpWC::changeDarkMode() {
+    // Before the kernel has read the appearance the colour is not set yet.
+    if (!g_outlineViewBackground.isValid()) {
+        return;
+    }
     QPalette palette = topicList_->palette();
     palette.setColor(QPalette::Base, g_outlineViewBackground);
     topicList_->setPalette(palette);

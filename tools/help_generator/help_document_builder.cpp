@@ -383,6 +383,8 @@ void Builder::addTable(const HelpBlock& block) {
         CharFormat format;
         format.bold = cell < block.columns;  // the title row
         addInlines(block.parts[cell], format);
+        // A cell's text is whole paragraphs: the last ends before the cell's kink.
+        endParagraph(kTableText);
         closingKink(row, column + 1 == block.columns ? QStringLiteral("end") : QStringLiteral("mid"),
                     kTableText);
     }

@@ -43,7 +43,7 @@ TEST(HelpDocumentBuilderTest, LaysTheTopicsOutWithTheirMarks) {
     const QString expected =
         Chapter(QStringLiteral("Alpha")) + QStringLiteral("Alpha\0alpha\0Alpha\0\n") +
         QStringLiteral("See \0 and \0https://x.example\0site\0.\n") + QStringLiteral("\0one\ntwo\n\1") +
-        QStringLiteral("\0\0H1\1H2\1\0a\1b\1\1") + QStringLiteral("\1") + QStringLiteral("\0\n") +
+        QStringLiteral("\0\0H1\n\1H2\n\1\0a\n\1b\n\1\1") + QStringLiteral("\1") + QStringLiteral("\0\n") +
         Chapter(QStringLiteral("\tBeta")) + QStringLiteral("Beta\0beta\0Beta\0\nBack to \0.\n");
     EXPECT_EQ(document.text.toStdU16String(), expected.toStdU16String());
     EXPECT_EQ(document.userLength(), document.totalLength() - 1);

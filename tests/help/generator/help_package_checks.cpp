@@ -91,6 +91,12 @@ QStringList DocumentProblems(const QString& text, const QList<KnotAt>& knots, co
             continue;
         }
         knotCps.insert(knot.cp);
+        // Cells hold whole paragraphs, so the layout ends each cell's last line.
+        if (knot.type == QLatin1String("row") && knot.kink != QLatin1String("beg") &&
+            (knot.cp == 0 || text[knot.cp - 1] != QLatin1Char('\n'))) {
+            problems.append(
+                QStringLiteral("the cell before %1 does not end with a paragraph mark").arg(knot.cp));
+        }
         const QChar expected = ClosesWithKinkMark(knot.type, knot.kink) ? kKink : kBegin;
         if (text[knot.cp] != expected) {
             problems.append(QStringLiteral("knot %1 (%2 %3) at %4 stands on U+%5")
