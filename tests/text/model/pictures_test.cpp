@@ -43,3 +43,22 @@ TEST(Pictures, ImagesAreReadAndDrawn) {
     EXPECT_EQ(canvas.pixelColor(8, 8), QColor(200, 30, 30));
     EXPECT_EQ(canvas.pixelColor(15, 15), QColor(Qt::white));
 }
+
+TEST(Pictures, APictureWithoutItsImageDrawsThePlaceholderInItsPlace) {
+    QImage canvas(40, 40, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        DrawPicture(painter, nullptr, QRectF(4, 4, 32, 32), 1.0);
+    }
+    int inked = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const bool inside = x >= 4 && x < 36 && y >= 4 && y < 36;
+            const bool white = canvas.pixelColor(x, y) == QColor(Qt::white);
+            EXPECT_TRUE(inside || white) << x << "," << y;
+            inked += inside && !white;
+        }
+    }
+    EXPECT_GT(inked, 100);
+}
