@@ -5,8 +5,21 @@
 #include "text/model/knots.h"
 #include "text/model/range_copy.h"
 
+#include <QCoreApplication>
+
 DocRecord* g_clipboardDoc = nullptr;
 QMimeData* g_copyPasteboard = nullptr;
+
+namespace {
+
+// The last copy lives until the application goes, and goes with it while
+// the images and fonts its records hold are still valid.
+void DestroyClipboardDocument() {
+    DestroyDocument(g_clipboardDoc);
+    g_clipboardDoc = nullptr;
+}
+
+}  // namespace
 
 bool NewGlobalClipDocument(DocRecord* source, DocRange* outRange) {
     DocRecord* doc = nullptr;
@@ -27,6 +40,8 @@ bool NewGlobalClipDocument(DocRecord* source, DocRange* outRange) {
         DestroyDocument(doc);
         return false;
     }
+    static const bool destroyedAtQuit = (qAddPostRoutine(DestroyClipboardDocument), true);
+    (void)destroyedAtQuit;
     DestroyDocument(g_clipboardDoc);
     g_clipboardDoc = doc;
     return true;
