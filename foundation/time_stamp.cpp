@@ -390,14 +390,22 @@ std::optional<LocalMoment> ReadWrittenForm(QStringView text) {
     return LocalMoment{DaysFromCivil(year, month, day), hour * 3600 + minute * 60 + seconds};
 }
 
+// Whole seconds count down to the earlier second, as the general way counts
+// them; the same as std::floor for the fast years, whose milliseconds a double
+// holds exactly.
+int64_t FloorMilliseconds(double timeStamp) {
+    const double milliseconds = timeStamp * 1000.0;
+    const auto truncated = static_cast<int64_t>(milliseconds);
+    return double(truncated) > milliseconds ? truncated - 1 : truncated;
+}
+
 // Null when the moment is outside the fast years or its offset is unknown.
-char16_t* WriteWithKeptOffset(char16_t* out, double timeStamp, DayWriter writeDay) {
+template <DayWriter writeDay>
+char16_t* WriteWithKeptOffset(char16_t* out, double timeStamp) {
     if (!(timeStamp >= kFirstFastStamp && timeStamp < kEndFastStamp)) {
         return nullptr;
     }
-    // Whole seconds count down to the earlier second, as the general way counts them.
-    const auto milliseconds = static_cast<int64_t>(std::floor(timeStamp * 1000.0));
-    const int64_t utc = FloorDiv(milliseconds, 1000) + kReferenceDateOffset;
+    const int64_t utc = FloorDiv(FloorMilliseconds(timeStamp), 1000) + kReferenceDateOffset;
     const std::optional<int32_t> offset =
         OffsetCache::forThisThread().forUtcDay(FloorDiv(utc, kSecondsPerDay));
     if (!offset) {
@@ -408,12 +416,12 @@ char16_t* WriteWithKeptOffset(char16_t* out, double timeStamp, DayWriter writeDa
     const int64_t second = local - localDay * kSecondsPerDay;
     char16_t* end = writeDay(out, DayIndexFromDays(localDay));
     *end++ = u' ';
-    end = WriteDecimal(end, second / 3600);
+    const int64_t hour = second / 3600;
+    end = hour < 10 ? WriteDecimal(end, hour) : WriteTwoDigits(end, hour);
     *end++ = u':';
-    end = WriteDecimal(end, second / 60 % 60, 2);
+    end = WriteTwoDigits(end, second / 60 % 60);
     *end++ = u':';
-    end = WriteDecimal(end, second % 60, 2);
-    return end;
+    return WriteTwoDigits(end, second % 60);
 }
 
 double ParseWithKeptOffset(QStringView text) {
@@ -429,27 +437,29 @@ double ParseWithKeptOffset(QStringView text) {
 
 namespace {
 
-char16_t* WriteTime(char16_t* out, double timeStamp, DayWriter writeDay) {
+template <DayWriter writeDay>
+char16_t* WriteTime(char16_t* out, double timeStamp) {
     if (timeStamp == 0.0) {
         *out = u'-';
         return out + 1;
     }
-    if (char16_t* end = WriteWithKeptOffset(out, timeStamp, writeDay)) {
+    if (char16_t* end = WriteWithKeptOffset<writeDay>(out, timeStamp)) {
         return end;
     }
     const QString text = FormatThroughCalendar(timeStamp, writeDay);
     return WriteText(out, QStringView(text).first(std::min<qsizetype>(text.size(), kTimeTextRoom)));
 }
 
-QString FormatTime(double timeStamp, DayWriter writeDay) {
+template <DayWriter writeDay>
+QString FormatTime(double timeStamp) {
     char16_t buffer[kTimeTextRoom];
-    return StringFromBuffer(buffer, WriteTime(buffer, timeStamp, writeDay));
+    return StringFromBuffer(buffer, WriteTime<writeDay>(buffer, timeStamp));
 }
 
 }  // namespace
 
 QString FormatTimeForApp(double timeStamp) {
-    return FormatTime(timeStamp, WriteLocaleDay);
+    return FormatTime<WriteLocaleDay>(timeStamp);
 }
 
 double LastDayIndexTimeStamp() {
@@ -459,11 +469,11 @@ double LastDayIndexTimeStamp() {
 }
 
 QString FormatTimeForFile(double timeStamp) {
-    return FormatTime(timeStamp, WriteRawDayIndex);
+    return FormatTime<WriteRawDayIndex>(timeStamp);
 }
 
 char16_t* WriteTimeForFile(char16_t* out, double timeStamp) {
-    return WriteTime(out, timeStamp, WriteRawDayIndex);
+    return WriteTime<WriteRawDayIndex>(out, timeStamp);
 }
 
 double ParseDateAndTime(QStringView text) {

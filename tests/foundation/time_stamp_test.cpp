@@ -239,6 +239,45 @@ TEST(TimeStamp, FollowsLocalTimeDayFirst) {
     ExpectLocalTimeForSamples(true);
 }
 
+// The file form of a stamp as local time gives it, built without the code
+// under test: the day's eight (or more) digits, then the unpadded hour.
+QString LocalFileText(double stamp) {
+    const auto seconds = static_cast<int64_t>(std::floor(stamp));
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(seconds + kReferenceDateOffset, Qt::LocalTime);
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    return QString::asprintf("%08d %d:%02d:%02d", d.year() * 10000 + d.month() * 100 + d.day(), t.hour(),
+                             t.minute(), t.second());
+}
+
+// Where the fast writer hands over to the calendar, the ends of its years,
+// leap days, fractions on both sides of a second and hours of one and two digits.
+TEST(TimeStamp, TheFileFormWritesAsLocalTimeAtTheEdges) {
+    const double edges[] = {StampOf(1899, 12, 31, 23, 59, 59),    StampOf(1900, 1, 1, 0, 0, 0),
+                            StampOf(1900, 1, 1, 0, 0, 0) - 0.001, StampOf(1900, 1, 1, 9, 59, 59),
+                            StampOf(1900, 3, 1, 10, 0, 0),        StampOf(2000, 2, 29, 23, 59, 59),
+                            StampOf(2001, 1, 1, 0, 0, 0) - 0.5,   StampOf(2001, 1, 1, 0, 0, 0) + 0.999,
+                            StampOf(2024, 2, 29, 12, 0, 0),       StampOf(2100, 2, 28, 23, 59, 59) + 1,
+                            StampOf(9999, 12, 31, 23, 59, 59),    StampOf(9999, 12, 31, 23, 59, 59) + 0.75,
+                            StampOf(10000, 1, 1, 0, 0, 0),        StampOf(1850, 6, 1, 1, 2, 3)};
+    for (const char* name : {"UTC", "America/New_York", "Australia/Lord_Howe", "Asia/Kathmandu",
+                             "Pacific/Kiritimati", "Pacific/Pago_Pago"}) {
+        LocalTimeZone zone(name);
+        for (const double stamp : edges) {
+            char16_t text[kTimeTextRoom];
+            const QString written = FormatTimeForFile(stamp);
+            EXPECT_EQ(written, LocalFileText(stamp)) << name << " " << stamp;
+            EXPECT_EQ(QStringView(text, WriteTimeForFile(text, stamp)), written) << name << " " << stamp;
+        }
+        for (const int64_t stamp : SampleStamps()) {
+            if (stamp != 0) {
+                ASSERT_EQ(FormatTimeForFile(double(stamp)), LocalFileText(double(stamp)))
+                    << name << " " << stamp;
+            }
+        }
+    }
+}
+
 // The offsets and the last text read are kept: they must not outlive a change
 // of zone or of date order.
 TEST(TimeStamp, KeptValuesFollowTheZoneAndTheDateOrder) {
