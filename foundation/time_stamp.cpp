@@ -335,7 +335,52 @@ bool ReadClock(const char16_t** p, const char16_t* end, int64_t* hour, int64_t* 
 
 // "yyyymmdd h:mm:ss", the locale-free form files keep, as fields for the
 // calendar; nothing for any other text.
+// The digit at p as a number from 0 to 9; above 9 for any other character.
+uint32_t DigitAt(const char16_t* p) {
+    return uint32_t(*p) - u'0';
+}
+
+// The number of count digits at p; false when one is missing.
+bool ReadDigits(const char16_t* p, int count, int64_t* number) {
+    int64_t value = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t digit = DigitAt(p + i);
+        if (digit > 9) {
+            return false;
+        }
+        value = value * 10 + digit;
+    }
+    *number = value;
+    return true;
+}
+
+// The form files write, "yyyymmdd h:mm:ss" with one or two digits of the hour,
+// read at fixed places: the fields the general reader below gives, a register
+// reading two per row.
+bool ReadFixedRawForm(QStringView text, TimeFields* fields) {
+    const qsizetype size = text.size();
+    if (size != 16 && size != 17) {
+        return false;
+    }
+    const char16_t* p = text.utf16();
+    const char16_t* const clock = p + size - 6;
+    int64_t date = 0;
+    int64_t* value = fields->value;
+    if (p[8] != u' ' || clock[0] != u':' || clock[3] != u':' || !ReadDigits(p, 8, &date) ||
+        !ReadDigits(p + 9, int(clock - p - 9), &value[kHour]) || !ReadDigits(clock + 1, 2, &value[kMinute]) ||
+        !ReadDigits(clock + 4, 2, &value[kSecond])) {
+        return false;
+    }
+    value[kYear] = date / 10000;
+    value[kMonth] = date / 100 % 100;
+    value[kDay] = date % 100;
+    return true;
+}
+
 std::optional<TimeFields> ReadRawForm(QStringView text) {
+    if (TimeFields fields; ReadFixedRawForm(text, &fields)) {
+        return fields;
+    }
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
     // Eight digits, ten for the years past 9999 that a day index holds.

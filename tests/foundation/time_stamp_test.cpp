@@ -278,6 +278,38 @@ TEST(TimeStamp, TheFileFormWritesAsLocalTimeAtTheEdges) {
     }
 }
 
+// The file form as written and in the shapes and ranges only the general
+// reader takes: fields past their range carry over as the calendar does.
+TEST(TimeStamp, ReadsTheFileFormInEveryShape) {
+    DateOrderLocale locale("en_US");
+    const struct {
+        const char16_t* text;
+        double expected;
+    } cases[] = {
+        {u"20170101 13:05:09", StampOf(2017, 1, 1, 13, 5, 9)},
+        {u"20170101 1:05:09", StampOf(2017, 1, 1, 1, 5, 9)},
+        {u"20170101 01:05:09", StampOf(2017, 1, 1, 1, 5, 9)},
+        {u"20170101 1:5:9", StampOf(2017, 1, 1, 1, 5, 9)},
+        {u"19000101 0:00:00", StampOf(1900, 1, 1, 0, 0, 0)},
+        {u"18991231 23:59:59", StampOf(1899, 12, 31, 23, 59, 59)},
+        {u"99991231 23:59:59", StampOf(9999, 12, 31, 23, 59, 59)},
+        {u"100000101 0:00:00", StampOf(10000, 1, 1, 0, 0, 0)},
+        {u"20240229 12:00:00", StampOf(2024, 2, 29, 12, 0, 0)},
+        {u"20230229 12:00:00", StampOf(2023, 3, 1, 12, 0, 0)},
+        {u"20171301 13:05:09", StampOf(2018, 1, 1, 13, 5, 9)},
+        {u"20170101 24:00:00", StampOf(2017, 1, 2, 0, 0, 0)},
+        {u"20170101 23:60:00", StampOf(2017, 1, 2, 0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        const QStringView text(c.text);
+        EXPECT_EQ(ParseDateAndTime(text), c.expected) << text.toString().toStdString();
+    }
+    // Not the file form: a letter among the digits, or a field cut short.
+    EXPECT_NE(ParseDateAndTime(u"2017010a 13:05:09"), StampOf(2017, 1, 1, 13, 5, 9));
+    EXPECT_NE(ParseDateAndTime(u"20170101 13:05:0x"), StampOf(2017, 1, 1, 13, 5, 9));
+    EXPECT_NE(ParseDateAndTime(u"20170101 13-05:09"), StampOf(2017, 1, 1, 13, 5, 9));
+}
+
 // The offsets and the last text read are kept: they must not outlive a change
 // of zone or of date order.
 TEST(TimeStamp, KeptValuesFollowTheZoneAndTheDateOrder) {
