@@ -1,6 +1,7 @@
 // Scrolling the help document in an 800 x 600 view: the view's lines laid
 // out afresh, one line down, one page down and a jump to a position, each
 // followed by laying out what the view then shows (what drawing does first).
+#include "bench/offscreen_benchmarks.h"
 #include "foundation/kl_array_cp.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/panes.h"
@@ -119,12 +120,5 @@ BENCHMARK(BM_JumpToAPosition)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

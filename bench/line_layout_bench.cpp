@@ -3,6 +3,7 @@
 // paragraph by paragraph at 400 points, beside Qt's own wrapping of the same
 // paragraphs; "line" is the time per line. And a table of 100 rows of 5
 // cells laid out row line by row line; "row" is the time per row line.
+#include "bench/offscreen_benchmarks.h"
 #include "text/layout/font_names.h"
 #include "text/layout/line_layout.h"
 #include "text/layout/panes.h"
@@ -263,15 +264,9 @@ BENCHMARK(BM_TableRowLines)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication application(argc, argv);
-    if (!g_fontNames) {
-        g_fontNames = new QStringList;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks<QGuiApplication>(argc, argv, [] {
+        if (!g_fontNames) {
+            g_fontNames = new QStringList;
+        }
+    });
 }

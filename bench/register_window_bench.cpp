@@ -1,6 +1,7 @@
 // The register window on a register of 100,000 transactions: opening it into
 // a shown window, and the edits a person makes in it, each with its redraw.
 #include "bench/generated_register.h"
+#include "bench/offscreen_benchmarks.h"
 #include "register/model/money_text.h"
 #include "register/model/register_alerts.h"
 #include "register/model/register_document.h"
@@ -144,13 +145,5 @@ BENCHMARK(BM_QuickFind)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    bench_support::PrepareRegisterForMeasuring();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks<QApplication>(argc, argv, bench_support::PrepareRegisterForMeasuring);
 }

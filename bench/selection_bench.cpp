@@ -5,6 +5,7 @@
 // Shift+End from the top, which must not lay out more than the view shows
 // (the lines it laid out are reported).
 #include "bench/generated_text_document.h"
+#include "bench/offscreen_benchmarks.h"
 #include "foundation/kl_array_cp.h"
 #include "text/draw/point_location.h"
 #include "text/layout/continuous_layout.h"
@@ -153,12 +154,5 @@ BENCHMARK(BM_ShiftEnd)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The writers of the text engine on the whole help document: RTF (the
 // copy's formatted flavour, under 50 ms) and attributed text with its HTML
 // (under 150 ms together).
+#include "bench/offscreen_benchmarks.h"
 #include "text/export/attributed_text_writer.h"
 #include "text/export/rtf_writer.h"
 #include "text/model/doc_record.h"
@@ -48,12 +49,5 @@ BENCHMARK(BM_AttributedTextAndHtmlOfTheHelpDocument)->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // layout was discarded, and a line down, a page down, a jump to the middle
 // and a zoom change, each with the repaint that follows.
 #include "bench/generated_text_document.h"
+#include "bench/offscreen_benchmarks.h"
 #include "foundation/kl_array_cp.h"
 #include "help/help_document_loading.h"
 #include "help/help_view.h"
@@ -166,14 +167,8 @@ BENCHMARK(BM_ZoomChangeAndRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_shown[0].reset();
-    g_shown[1].reset();
-    return 0;
+    return RunOffscreenBenchmarks<QApplication>(argc, argv, {}, [] {
+        g_shown[0].reset();
+        g_shown[1].reset();
+    });
 }

@@ -3,6 +3,7 @@
 // paragraph, as the line layout uses it) beside Qt's own wrapping of the same
 // text. "line" is the time per line; the ratio of the two is the price of
 // breaking lines ourselves.
+#include "bench/offscreen_benchmarks.h"
 #include "text/layout/typesetter.h"
 
 #include <benchmark/benchmark.h>
@@ -142,12 +143,5 @@ BENCHMARK(BM_QtWrappedLines)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

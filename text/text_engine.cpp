@@ -20,7 +20,7 @@ bool SetUpTextEngine() {
     if (!g_prefDoc) {
         g_prefDoc = NewLumovexDoc(kPrefDoc);
     }
-    if (!g_prefDoc || !NewGlobalClipDocument(nullptr)) {
+    if (!g_prefDoc || !NewGlobalClipDocument(nullptr, nullptr)) {
         return false;
     }
     if (g_prefDoc->paneCount == 0) {

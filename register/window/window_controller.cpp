@@ -10,6 +10,7 @@
 #include "register/window/register_table_model.h"
 #include "register/window/status_view.h"
 #include "register/window/table_view.h"
+#include "shell/toolbar/toolbar_content_view.h"
 #include "shell/toolbar/toolbar_view.h"
 
 #include <QApplication>
@@ -57,36 +58,6 @@ QMargins FrameMargins(const QWidget* window) {
     return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
 }
 
-// The window's content: the toolbar along the top and, below it, the view
-// that holds the table and the status line. The toolbar moves the container
-// itself as it shows, hides or changes height; a resize puts it below the
-// toolbar again.
-class RegisterContent : public QWidget {
-  public:
-    using QWidget::QWidget;
-
-    void setParts(KLToolbarView* toolbar, QWidget* container) {
-        toolbar_ = toolbar;
-        container_ = container;
-    }
-
-  protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        if (!toolbar_ || !container_) {
-            return;
-        }
-        const QRect bar = toolbar_->geometry();
-        toolbar_->setGeometry(bar.x(), bar.y(), width() - bar.x(), bar.height());
-        const int top = toolbar_->isShown() ? qMax(0, bar.y() + bar.height()) : 0;
-        container_->setGeometry(0, top, width(), qMax(0, height() - top));
-    }
-
-  private:
-    KLToolbarView* toolbar_ = nullptr;
-    QWidget* container_ = nullptr;
-};
-
 int TextWidth(const QFontMetrics& metrics, const QString& text) {
     return metrics.horizontalAdvance(text) + 16;
 }
@@ -121,7 +92,7 @@ PRDocument* PRWindowController::document() const {
 void PRWindowController::buildWindow() {
     QMainWindow* mainWindow = window();
     mainWindow->setMinimumSize(kMinimumWidth, kMinimumHeight);
-    auto* content = new RegisterContent(mainWindow);
+    auto* content = new KLToolbarContentView(mainWindow);
     mainWindow->setCentralWidget(content);
     toolbarView_ = new KLToolbarView(content);
     containerView_ = new QWidget(content);

@@ -27,7 +27,7 @@ TEST(TextEngine, TheLaunchStepMakesTheDocumentsAndTheVocabulary) {
 
     // A new clipboard document replaces the old one.
     DocRange clip;
-    ASSERT_TRUE(NewGlobalClipDocument(&clip));
+    ASSERT_TRUE(NewGlobalClipDocument(nullptr, &clip));
     EXPECT_EQ(clip.doc, g_clipboardDoc);
     EXPECT_EQ(clip.start, 14);
     EXPECT_EQ(clip.end, 15);

@@ -3,11 +3,19 @@
 #include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/range_copy.h"
 
 DocRecord* g_clipboardDoc = nullptr;
+QMimeData* g_copyPasteboard = nullptr;
 
-bool NewGlobalClipDocument(DocRange* outRange) {
-    DocRecord* doc = NewLumovexDoc(kClipboardDoc);
+bool NewGlobalClipDocument(DocRecord* source, DocRange* outRange) {
+    DocRecord* doc = nullptr;
+    if (source) {
+        DocRange nothing{source, 0, 0};
+        doc = NewDocWithRangeCopy(&nothing, kClipboardDoc);
+    } else {
+        doc = NewLumovexDoc(kClipboardDoc);
+    }
     if (!doc) {
         return false;
     }

@@ -93,9 +93,3 @@ void FreeMolecule(Molecule* molecule);
 // null when memory runs out.
 Molecule* MoleculeWithDifferences(const PropsRecord& newRecord, const PropsRecord& oldRecord);
 void ApplyMoleculeToProps(DocRecord* doc, int32_t cp, PropsRecord* record, const Molecule* molecule);
-
-// Trait removal for bold and italic atoms of value 0: the font index of the
-// record's font without the trait (3 bold, 4 italic), or the font unchanged.
-// The font layer fills it; unset, the font field stays.
-using FontWithoutTraitHook = uint16_t (*)(const CharProps& props, uint32_t atomId);
-extern FontWithoutTraitHook g_fontWithoutTrait;

@@ -1,6 +1,7 @@
 #include "text/model/lx_document.h"
 
 #include "platform/notification_center.h"
+#include "text/layout/line_layout.h"
 #include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/view/selection_core.h"

@@ -8,13 +8,21 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class KLImage;
 class LXDraftView;
+class QFont;
+class QMimeData;
 class QObject;
 class QRectF;
+struct DocRange;
 struct CpLocator;
 struct DocRecord;
+struct FormatLineContext;
+struct KinkInfo;
 struct PaneRecord;
+struct PropsRecord;
 
 // A pane's range as a location and a length.
 struct PaneSpan {
@@ -104,6 +112,101 @@ class LXDocument {
     bool skipNotesWhenSpelling() const { return true; }
     bool replaceFindAgain(bool, bool, bool) { return false; }
     bool insertOrChangeLevel(int32_t, int32_t, bool) { return false; }
+
+    // --- Copying (text/export/selection_copy.cpp)
+    // Copies the current pane's selection into a new clipboard document and
+    // puts its flavours on the clipboard: plain text (with RTF and HTML when
+    // the engine options ask for them), or for one picture TIFF, PNG and its
+    // GUID. False, with the clipboard untouched, when nothing was copied.
+    bool copySelection();
+    // The same into the given data instead of the clipboard: the clipboard
+    // document the copy made, now the caller's, or null; the current
+    // clipboard document stays.
+    DocRecord* copyToPasteboard(QMimeData* pasteboard);
+
+    // --- Editing operations (text/model/lx_document_edit.cpp)
+    // The engine is read-only here: of these the help window sends
+    // setNormalFont and the selection's validation isTableSelected; the rest
+    // are the document object's actions for an editing host.
+
+    // Makes the font's family and size those of Normal and of the text:
+    // with force every character record gets them, without only the records
+    // that had Normal's old family or size.
+    void setNormalFont(const QFont& font, bool force);
+
+    // Lists: a list of the selection with the record, or the selection's
+    // list removed for null.
+    void insertList(PropsRecord* listProps);
+    void convertList() { insertList(nullptr); }
+    void changeListIndent(bool deeper);
+    // The normal list record with its first level by the type character
+    // ("#" checkbox, "*" bullet, "-" dash, "1" number); any other character
+    // gives an empty record of no kind.
+    void getDefaultProps(PropsRecord* outProps, char16_t typeCharacter);
+    bool autoCreateList() { return false; }
+    bool handleListTab(bool) { return false; }
+
+    // Tables and lists around the selection start. pane null: the current
+    // pane.
+    bool isTableSelected(PaneRecord* pane, DocRange* outRange);
+    void selectTable();
+    void selectTableRows();
+    void selectList();
+
+    // Pictures.
+    int64_t pictureCount() const;
+    // The image of every picture entry, null for an entry without one.
+    std::vector<KLImage*> pictures() const;
+    KLImage* pictureForIndex(int64_t index) const;
+    // The new entry's index (the table takes the image), kNoIndex on failure.
+    uint32_t addPicture(KLImage* image);
+    void addAndInsertPicture(KLImage* image);
+    void insertPictureWithIndex(uint32_t index);
+
+    // Links under a context menu: the knots of the line the menu was made
+    // for; a menu item's tag is the index of its knot's entry.
+    void saveKinkInfo(const FormatLineContext& line);
+    const std::vector<KinkInfo>& kinkInfos() const { return kinkInfos_; }
+    // Puts the link's target on the clipboard as text and as a URL, with its
+    // name when it has one.
+    void copyLink(int64_t tag);
+    // Follows the link's target: opens a file, or reveals it when the engine
+    // option that makes clicks open files is set (the other of a click).
+    void openLinkFile(int64_t tag);
+    void executeSpecial(int64_t) {}
+    // No dictionary panel on this platform: NO.
+    bool lookupInDictionary() { return false; }
+
+    // The editing surface that does nothing in this program.
+    void cut() {}
+    bool deleteForward(bool, bool, bool) { return false; }
+    bool deleteForwardByParagraph(bool, bool) { return false; }
+    void handleFkey(int64_t, uint64_t) {}
+    bool insert(const QString&, bool, bool) { return false; }
+    void insertCheckbox() {}
+    void insertDivider(int64_t, bool) {}
+    void insertLink(const QString&, const QString&) {}
+    void changeBaseline(int64_t, bool) {}
+    void changeCase() {}
+    void insertOrObeyTab(bool) {}
+    void insertOrObeyForcedTab(bool) {}
+    void paste(bool) {}
+    bool pasteInternal(bool) { return false; }
+    void createBookmark(const QString&) {}
+    void updateBookmark(const QString&, int32_t) {}
+    void sortWithOptions(uint64_t) {}
+    uint32_t newUndoID() { return 0; }
+    void setLastUndoName(const QString&) {}
+    void changeParaIndent(bool) {}
+    void insertNewTableRows(int64_t, int64_t, double) {}
+    void convertTable() {}
+    void fitColumns(bool) {}
+    void insertTableDelimiter(int64_t) {}
+    void insertInTable(bool, bool) {}
+    void deleteInTable(int64_t) {}
+    void addRow() {}
+    void checkboxTableColumns() {}
+    void deactivateLink(bool) {}
 
     // --- Display: the bridge between views and panes (pane_display.cpp).
     // A view without a pane is ignored by all of them.
@@ -215,4 +318,5 @@ class LXDocument {
     bool backgroundEnabled_ = false;
     bool backgroundChanges_ = false;
     std::unique_ptr<QObject> activation_;  // the application's activation signals, after awake
+    std::vector<KinkInfo> kinkInfos_;
 };

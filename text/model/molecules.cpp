@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-FontWithoutTraitHook g_fontWithoutTrait = nullptr;
-
 namespace {
 
 constexpr uint32_t kInitialAtomBytes = 256;
@@ -306,9 +304,8 @@ void ApplyMoleculeToProps(DocRecord* doc, int32_t cp, PropsRecord* record, const
         } else if ((kind == kCharKind || kind == kParaKind) && id == kRevertAtom) {
             ApplyStyle(doc, cp, record, StyleField(*record));
         } else if (kind == kCharKind && (id == kBoldAtom || id == kItalicAtom) && value[0] == 0) {
-            if (g_fontWithoutTrait) {
-                record->character.font = g_fontWithoutTrait(record->character, id);
-            }
+            // A font field names a family and the flags pick its face, so
+            // clearing the flag is all it takes to drop the trait.
             (id == kBoldAtom ? record->character.bold : record->character.italic) = 0;
         } else if (kind == kCharKind && id == kRelativeSizeAtom) {
             record->character.relativeSize = int16_t(int8_t(value[0]));

@@ -426,7 +426,8 @@ TEST(FormattedLineDrawing, DragImageDrawsTheTextAlone) {
     const QColor grey(192, 192, 192);
     for (const bool drag : {false, true}) {
         SCOPED_TRACE(drag ? "drag image" : "line");
-        FixtureLine line(doc.get(), QStringLiteral("highlight"), 1.0, 0, kKeepRuns | (drag ? kDragImage : 0));
+        FixtureLine line(doc.get(), QStringLiteral("highlight"), 1.0, 0,
+                         kKeepRuns | (drag ? uint32_t{kDragImage} : 0u));
         Canvas canvas(kFixtureWidth + 20, 60, 1.0, Qt::white);
         line.draw(kBackKolor);
         const double top = kTop + 0.5;

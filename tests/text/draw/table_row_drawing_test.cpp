@@ -236,10 +236,11 @@ TEST(TableRowDrawing, SelectedCellsAreHighlighted) {
             sel.firstCell = 1;
             sel.lastCell = 3;
             FixtureRow line(doc.get(), QStringLiteral("table None"), 0, zoom,
-                            kKeepRuns | (drag ? kDragImage : 0));
+                            kKeepRuns | (drag ? uint32_t{kDragImage} : 0u));
             Canvas canvas(kFixtureWidth + 20, 60, zoom, Qt::white);
             line.draw();
-            sel = SelectionRecord{kNoIndex};
+            sel = SelectionRecord{};
+            sel.cellAnchor = kNoIndex;
             const double height = line.bottom() - line.top();
             EXPECT_NE(canvas.pixel(kX + 80, line.middle()), grey);
             EXPECT_EQ(canvas.pixel(kX + 180, line.middle()) == grey, !drag);

@@ -62,6 +62,15 @@ PackageBuilder& PackageBuilder::formatExtra(const QString& xml) {
 }
 
 DocPtr PackageBuilder::read() {
+    std::optional<QString> reason;
+    DocPtr doc = ReadDocument(write(), &reason);
+    if (!doc) {
+        qWarning("package not read: %s", qPrintable(reason.value_or(QStringLiteral("?"))));
+    }
+    return doc;
+}
+
+QString PackageBuilder::write() const {
     const QString text = text_ + u'\n';
     QString format;
     if (!fonts_.isEmpty()) {
@@ -78,12 +87,7 @@ DocPtr PackageBuilder::read() {
         format += QStringLiteral("<styles>%1</styles>").arg(styles_);
     }
     format += extra_;
-    std::optional<QString> reason;
-    DocPtr doc = ReadDocument(WritePackage(text, knots_, format), &reason);
-    if (!doc) {
-        qWarning("package not read: %s", qPrintable(reason.value_or(QStringLiteral("?"))));
-    }
-    return doc;
+    return WritePackage(text, knots_, format);
 }
 
 PackageBuilder ChapterBuilder() {

@@ -28,6 +28,8 @@ class PackageBuilder {
     PackageBuilder& formatExtra(const QString& xml);
     // Writes the package (a final paragraph mark is added) and reads it.
     DocPtr read();
+    // Writes the package; its path.
+    QString write() const;
 
   private:
     QString text_;

@@ -29,6 +29,19 @@ DocPtr ReadMini() {
     return ReadDocument(MiniPath());
 }
 
+std::unique_ptr<LXDocument> ReadObject(const QString& path) {
+    std::unique_ptr<LXDocument> object = LXDocument::create();
+    DocRecord* record = object->lumovexDoc();
+    std::optional<QString> reason;
+    if (!ReadLumovexDocument(record, path, &reason)) {
+        qWarning("document not read: %s", qPrintable(reason.value_or(QStringLiteral("?"))));
+        // The read destroyed the record the object owns.
+        object.release();
+        return nullptr;
+    }
+    return object;
+}
+
 QString EditedMiniCopy(const QString& file, const std::function<void(QByteArray&)>& edit) {
     static std::vector<std::unique_ptr<QTemporaryDir>> folders;
     folders.push_back(std::make_unique<QTemporaryDir>());

@@ -2,6 +2,8 @@
 
 #include "text/model/doc_record.h"
 
+#include "text/model/lx_document.h"
+
 #include <QString>
 
 #include <functional>
@@ -22,6 +24,9 @@ QString MiniPath();
 // read fails.
 DocPtr ReadDocument(const QString& path, std::optional<QString>* reason = nullptr);
 DocPtr ReadMini();
+// The document at path read into a document object, as the help viewer
+// reads its document; null when the read fails.
+std::unique_ptr<LXDocument> ReadObject(const QString& path);
 
 // A copy of the fixture in a fresh temporary folder, with one of its files
 // edited; answers the copy's path. The folder lives until the process ends.

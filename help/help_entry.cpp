@@ -1,0 +1,147 @@
+// How the application asks for help: the built-in help window, reused while
+// it is open, or a document file shown as help; and loading a document into
+// a new help window.
+
+#include "foundation/kernel.h"
+#include "foundation/log_entry.h"
+#include "help/help_document_loading.h"
+#include "help/help_resource.h"
+#include "help/help_window_controller.h"
+#include "platform/platform_types.h"
+#include "shell/windows/application_windows.h"
+#include "text/model/doc_record.h"
+#include "text/model/lx_document.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr float kHelpTopOffset = 6.0f;
+
+// Every open help window's controller, oldest first.
+std::vector<QPointer<KLLumovexHelpWC>>& HelpControllers() {
+    static std::vector<QPointer<KLLumovexHelpWC>> controllers;
+    return controllers;
+}
+
+void Remember(KLLumovexHelpWC* controller) {
+    std::vector<QPointer<KLLumovexHelpWC>>& controllers = HelpControllers();
+    std::erase_if(controllers, [](const QPointer<KLLumovexHelpWC>& c) { return c.isNull(); });
+    controllers.emplace_back(controller);
+}
+
+void Present(KLLumovexHelpWC* controller) {
+    QMainWindow* window = controller->window();
+    if (ModalWindow() && ModalWindow() != window) {
+        // Under an application-modal dialog only another modal window takes
+        // input: the help runs modally until it closes.
+        QPointer<QMainWindow> guarded(window);
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+        window->raise();
+        window->activateWindow();
+        QEventLoop loop;
+        QObject::connect(controller, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+        return;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
+void KLLumovexHelpWC::initialize() {
+    g_lumovexConfig.bytes[18] = 1;
+    std::memcpy(&g_lumovexConfig.bytes[28], &kHelpTopOffset, sizeof kHelpTopOffset);
+}
+
+KLLumovexHelpWC* KLLumovexHelpWC::builtInHelp() {
+    for (const QPointer<KLLumovexHelpWC>& controller : HelpControllers()) {
+        if (controller && controller->filePath().isEmpty()) {
+            return controller;
+        }
+    }
+    return nullptr;
+}
+
+KLLumovexHelpWC* KLLumovexHelpWC::helpForFile(const QString& path) {
+    for (const QPointer<KLLumovexHelpWC>& controller : HelpControllers()) {
+        if (controller && !controller->filePath().isEmpty() && controller->filePath() == path) {
+            return controller;
+        }
+    }
+    return nullptr;
+}
+
+QMainWindow* KLLumovexHelpWC::displayHelp(int64_t topic) {
+    return displayHelp(topic, kNotFound);
+}
+
+QMainWindow* KLLumovexHelpWC::displayHelp(int64_t topic, int64_t bookmark) {
+    KLLumovexHelpWC* controller = builtInHelp();
+    if (controller) {
+        if (topic != kNotFound) {
+            controller->jumpToTopic(topic, bookmark, true);
+        }
+    } else {
+        const QString path = HelpResourcePath();
+        if (path.isEmpty()) {
+            LogString(QStringLiteral("Can't load help file"));
+            return nullptr;
+        }
+        controller = helpWindowController(path, false);
+        if (!controller) {
+            return nullptr;
+        }
+        controller->jumpToTopic(topic, topic == kNotFound ? kNotFound : bookmark, true);
+    }
+    QPointer<QMainWindow> window = controller->window();
+    Present(controller);
+    return window;
+}
+
+QMainWindow* KLLumovexHelpWC::displayFileAsHelp(const QString& path) {
+    KLLumovexHelpWC* controller = helpForFile(path);
+    if (!controller) {
+        controller = helpWindowController(path, true);
+        if (!controller) {
+            return nullptr;
+        }
+        controller->jumpToTopic(0, kNotFound, true);
+    }
+    controller->window()->show();
+    controller->window()->raise();
+    controller->window()->activateWindow();
+    return controller->window();
+}
+
+KLLumovexHelpWC* KLLumovexHelpWC::helpWindowController(const QString& path, bool asFile) {
+    static const bool initialized = (initialize(), true);
+    (void)initialized;
+    auto* controller = new KLLumovexHelpWC();
+    if (!controller->doc_) {
+        delete controller;
+        return nullptr;
+    }
+    // A failed read is logged with its reason.
+    if (!ReadHelpDocument(*controller->doc_, path, static_cast<void*>(controller))) {
+        controller->closed_ = true;
+        delete controller;
+        return nullptr;
+    }
+    if (asFile) {
+        controller->setFilePath(path);
+    }
+    controller->prepareToShow();
+    Remember(controller);
+    return controller;
+}

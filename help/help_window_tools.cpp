@@ -1,0 +1,786 @@
+// The help window's toolbar, menu commands and their validation: finding,
+// zoom, the font, speech, copying and saving a copy of the help package.
+
+#include "foundation/file_helpers.h"
+#include "foundation/kernel.h"
+#include "foundation/string_helpers.h"
+#include "help/help_resource.h"
+#include "help/help_settings.h"
+#include "help/help_topics.h"
+#include "help/help_window_controller.h"
+#include "platform/menu_bar_factory.h"
+#include "platform/system_beep.h"
+#include "platform/user_defaults.h"
+#include "shell/controls/popup_button.h"
+#include "shell/controls/search_field.h"
+#include "shell/images/named_images.h"
+#include "shell/services/speech_manager.h"
+#include "shell/services/workspace_reveal.h"
+#include "shell/toolbar/toolbar_view.h"
+#include "text/layout/continuous_layout.h"
+#include "text/layout/font_names.h"
+#include "text/layout/panes.h"
+#include "text/layout/table_geometry.h"
+#include "text/model/doc_record.h"
+#include "text/model/find_state.h"
+#include "text/model/knots.h"
+#include "text/model/lx_document.h"
+#include "text/model/properties.h"
+#include "text/model/range_replacement.h"
+#include "text/model/text_store.h"
+#include "text/view/selection_core.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTreeView>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+const ToolbarItemRecord kHelpToolbarItems[] = {
+    {"NSToolbarFlexibleSpaceItem", nullptr, nullptr, "Flexible Space", nullptr, nullptr, 0, {0, 0}, 0, 0, 0},
+    {"F6256DD4-8003-4085-8542-76AF9947BCCB",
+     "NSFolder",
+     "Export",
+     nullptr,
+     "saveHelpFile:",
+     "Save a copy of the help file in Varnik Penna format",
+     0,
+     {0, 0},
+     0,
+     0,
+     0},
+    {"CBDFE5A1-9DA4-444C-AC77-92584691E6BE",
+     "NSSearchField",
+     nullptr,
+     "Search",
+     "quickSearch:",
+     nullptr,
+     0,
+     {1, 1},
+     0,
+     0,
+     1},
+    {"2A9A2737-06B4-44CF-B087-FD2415C833E5",
+     "FontTool",
+     "Fonts",
+     nullptr,
+     "showFonts:",
+     "Show or hide the font panel",
+     0,
+     {0, 0},
+     0,
+     0,
+     0},
+    {"6C175095-3CEC-4322-93A5-5CDD1013BC3E",
+     "KLToolbarSegments",
+     "Navigate",
+     nullptr,
+     nullptr,
+     nullptr,
+     1,
+     {61, 19},
+     0,
+     0,
+     0},
+    {"80C6015B-7FA3-42E8-A123-311F3553C4AC",
+     "KLToolbarSegments",
+     "Find Next",
+     nullptr,
+     nullptr,
+     nullptr,
+     3,
+     {61, 19},
+     0,
+     0,
+     0},
+    {"D14FE854-0640-4542-B35E-428BC171A36B",
+     "KLToolbarSegments",
+     "Topic",
+     nullptr,
+     nullptr,
+     nullptr,
+     2,
+     {61, 19},
+     0,
+     0,
+     0},
+    {"64E57BBB-A360-47B6-AA60-489B4F9DB3B3",
+     "NSPopUpButton",
+     "Zoom",
+     nullptr,
+     "changeZoom:",
+     "Change page magnification",
+     0,
+     {80, 25},
+     0,
+     0,
+     0},
+};
+
+constexpr std::array<double, 10> kZoomValues = {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0};
+
+constexpr uint64_t kFromStartOption = 8;
+
+// The selection's bits for validation.
+constexpr uint32_t kCaretSelectionBit = 0x100;
+constexpr uint32_t kRangeSelectionBit = 0x200;
+constexpr uint32_t kPictureSelectionBit = 0x400;
+constexpr int kSearchOptionBits = 4;
+
+// The engine's find options never hold "from the start".
+uint32_t EngineFindOptions(uint64_t mask) {
+    return uint32_t(mask & ~kFromStartOption);
+}
+
+// Special characters of a find text as the caret codes a user types.
+QString CaretCoded(const QString& text) {
+    QString coded;
+    for (const QChar ch : text) {
+        switch (ch.unicode()) {
+            case 0x0001:
+                coded += QLatin1String("^g");
+                break;
+            case 0x0002:
+                coded += QLatin1String("^c");
+                break;
+            case 0x0003:
+                coded += QLatin1String("^d");
+                break;
+            case 0x0004:
+                coded += QLatin1String("^>");
+                break;
+            case 0x0009:
+                coded += QLatin1String("^t");
+                break;
+            case 0x000A:
+                coded += QLatin1String("^p");
+                break;
+            case 0x000B:
+                coded += QLatin1String("^m");
+                break;
+            case 0x000C:
+                coded += QLatin1String("^n");
+                break;
+            case u'^':
+                coded += QLatin1String("^^");
+                break;
+            case 0x00AD:
+                coded += QLatin1String("^-");
+                break;
+            case 0x2028:
+                coded += QLatin1String("^l");
+                break;
+            default:
+                coded += ch;
+        }
+    }
+    return coded;
+}
+
+bool HoldsParagraphBreak(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar ch) {
+        return ch == QChar(0x0001) || ch == QChar(0x000A) || ch == QChar(0x000B) || ch == QChar(0x000C);
+    });
+}
+
+// Copies a folder and everything in it; false at the first failure.
+bool CopyFolder(const QString& from, const QString& to) {
+    if (!QDir().mkdir(to)) {
+        return false;
+    }
+    // System takes in broken links, which must fail the copy, not vanish.
+    QDirIterator items(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (items.hasNext()) {
+        const QString source = items.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(source));
+        const bool ok = items.fileInfo().isDir() ? QDir().mkdir(target) : QFile::copy(source, target);
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+KLSearchField* SearchFieldOf(KLToolbarView* toolbar) {
+    return qobject_cast<KLSearchField*>(toolbar->viewForAction(QStringLiteral("quickSearch:")));
+}
+
+}  // namespace
+
+// --- Toolbar delegate
+
+QStringList KLLumovexHelpWC::defaultToolbarItems() {
+    return {QStringLiteral("6C175095-3CEC-4322-93A5-5CDD1013BC3E"),
+            QStringLiteral("64E57BBB-A360-47B6-AA60-489B4F9DB3B3"),
+            QStringLiteral("2A9A2737-06B4-44CF-B087-FD2415C833E5"),
+            QStringLiteral("D14FE854-0640-4542-B35E-428BC171A36B"),
+            QStringLiteral("F6256DD4-8003-4085-8542-76AF9947BCCB"),
+            QStringLiteral("NSToolbarFlexibleSpaceItem"),
+            QStringLiteral("80C6015B-7FA3-42E8-A123-311F3553C4AC"),
+            QStringLiteral("CBDFE5A1-9DA4-444C-AC77-92584691E6BE")};
+}
+
+uint64_t KLLumovexHelpWC::numberOfToolbarItems() {
+    return std::size(kHelpToolbarItems);
+}
+
+QString KLLumovexHelpWC::toolbarGuid() {
+    return QString::fromLatin1(KLToolbarView::kHelpToolbarGuid);
+}
+
+const ToolbarItemRecord* KLLumovexHelpWC::toolbarItems() {
+    return kHelpToolbarItems;
+}
+
+QMenu* KLLumovexHelpWC::menuForPopup(const ToolbarItemRecord&, KLToolbarView*) {
+    return zoomMenu_;
+}
+
+QString KLLumovexHelpWC::recentSearchKey(const ToolbarItemRecord&, KLToolbarView*) {
+    return QString::fromLatin1(kHelpSearchKey);
+}
+
+void KLLumovexHelpWC::setupCompleteForToolbar(KLToolbarView*) {
+    updateNavTool();
+    updateTopicTool();
+    updateZoomTool();
+}
+
+void KLLumovexHelpWC::toolbarAction(const QString& actionName, QObject* sender) {
+    if (actionName == QLatin1String("quickSearch:")) {
+        if (auto* field = qobject_cast<KLSearchField*>(sender)) {
+            quickSearch(field->text());
+        }
+    } else if (actionName == QLatin1String("changeZoom:")) {
+        if (auto* button = qobject_cast<KLPopUpButton*>(sender); button && button->selectedItem()) {
+            changeZoom(button->selectedItem()->data().toLongLong());
+        }
+    } else if (actionName == QLatin1String("saveHelpFile:")) {
+        saveHelpFile();
+    } else if (actionName == QLatin1String("showFonts:")) {
+        showFonts();
+    }
+}
+
+// --- Segments delegate
+
+std::vector<KLSegmentTab> KLLumovexHelpWC::tabsForSegments(KLToolbarSegments* segments) {
+    switch (segments->barTag()) {
+        case 1: {
+            std::vector<KLSegmentTab> tabs;
+            for (const std::shared_ptr<KLImage>& image :
+                 ImagesFromNames({QStringLiteral("NSGoLeftTemplate"), QStringLiteral("NSGoRightTemplate")})) {
+                tabs.emplace_back(image);
+            }
+            return tabs;
+        }
+        case 2:
+        case 3:
+            return {QString::fromUtf8("\u2B06\uFE0E"), QString::fromUtf8("\u2B07\uFE0E")};
+        default:
+            return {};
+    }
+}
+
+void KLLumovexHelpWC::tabWasSelected(uint64_t tab, KLToolbarSegments* segments) {
+    switch (segments->barTag()) {
+        case 1:
+            navigate(tab == 0);
+            break;
+        case 2:
+            if (tab == 1 && currentTopic_ + 1 < topics_->chapterCount()) {
+                jumpToTopic(currentTopic_ + 1, kNotFound, true);
+            } else if (tab == 0 && currentTopic_ > 0) {
+                jumpToTopic(currentTopic_ - 1, kNotFound, true);
+            }
+            break;
+        case 3:
+            findStep(false, tab == 1);
+            break;
+        default:
+            break;
+    }
+}
+
+// --- Menus
+
+void KLLumovexHelpWC::buildMenus() {
+    using Item = KLMenuItemSpec;
+    const auto command = [](int key) { return QKeySequence(kCommandModifier | key); };
+    const auto shiftCommand = [](int key) {
+        return QKeySequence(kCommandModifier | Qt::ShiftModifier | key);
+    };
+    QList<KLMenuItemSpec> options;
+    const char* optionTitles[kSearchOptionBits] = {"Whole Word", "Ignore Case", "Wrap Around", "From Start"};
+    for (int bit = 0; bit < kSearchOptionBits; ++bit) {
+        options.append(Item::item(QString::fromLatin1(optionTitles[bit]), QStringLiteral("setSearchOption:"),
+                                  {}, QStringLiteral("searchOption%1").arg(bit)));
+    }
+    const KLMenuBarSpec spec = {
+        {QStringLiteral("File"),
+         QStringLiteral("fileMenu"),
+         {Item::item(QStringLiteral("Save a Copy of the Help…"), QStringLiteral("saveHelpFile:"),
+                     shiftCommand(Qt::Key_S)),
+          Item::separator(),
+          Item::item(QStringLiteral("Close"), QStringLiteral("closeWindow:"), command(Qt::Key_W))}},
+        {QStringLiteral("Edit"),
+         QStringLiteral("editMenu"),
+         {Item::item(QStringLiteral("Copy"), QStringLiteral("copy:"), command(Qt::Key_C)),
+          Item::item(QStringLiteral("Select All"), QStringLiteral("selectAll:"), command(Qt::Key_A)),
+          Item::separator(), Item::item(QStringLiteral("Find…"), QStringLiteral("find:"), command(Qt::Key_F)),
+          Item::item(QStringLiteral("Find Next"), QStringLiteral("findNext:"), command(Qt::Key_G)),
+          Item::item(QStringLiteral("Find Previous"), QStringLiteral("findPrevious:"),
+                     shiftCommand(Qt::Key_G)),
+          Item::item(QStringLiteral("Use Selection for Find"), QStringLiteral("useSelectionForFind:"),
+                     command(Qt::Key_E)),
+          Item::menu(QStringLiteral("Search Options"), QStringLiteral("searchOptions"), options),
+          Item::separator(), Item::item(QStringLiteral("Start Speaking"), QStringLiteral("startSpeaking:"))}},
+        {QStringLiteral("View"),
+         QStringLiteral("viewMenu"),
+         {Item::item(QStringLiteral("Zoom In"), QStringLiteral("zoomIn:"), command(Qt::Key_Plus)),
+          Item::item(QStringLiteral("Zoom Out"), QStringLiteral("zoomOut:"), command(Qt::Key_Minus)),
+          Item::separator(),
+          Item::item(QStringLiteral("Show Fonts"), QStringLiteral("showFonts:"), command(Qt::Key_T))}},
+        {QStringLiteral("Go"),
+         QStringLiteral("goMenu"),
+         {Item::item(QStringLiteral("Back"), QStringLiteral("goBack:"), command(Qt::Key_BracketLeft)),
+          Item::item(QStringLiteral("Forward"), QStringLiteral("goForward:"), command(Qt::Key_BracketRight)),
+          Item::separator(),
+          Item::item(QStringLiteral("Previous Topic"), QStringLiteral("jumpPreviousChapter:"),
+                     command(Qt::Key_Up)),
+          Item::item(QStringLiteral("Next Topic"), QStringLiteral("jumpNextChapter:"),
+                     command(Qt::Key_Down))}},
+    };
+    menu_bar_factory::build(window_.get(), spec);
+    // The option items carry their bit as their tag.
+    for (int bit = 0; bit < kSearchOptionBits; ++bit) {
+        if (auto* item = window_->findChild<QAction*>(QStringLiteral("searchOption%1").arg(bit))) {
+            item->setData(bit);
+            item->setCheckable(true);
+        }
+    }
+    searchMenu_ = new QMenu(window_.get());
+    for (int bit = 0; bit < kSearchOptionBits; ++bit) {
+        QAction* item = searchMenu_->addAction(QString::fromLatin1(optionTitles[bit]));
+        item->setCheckable(true);
+        item->setChecked((searchOptionMask_ >> bit) & 1);
+        connect(item, &QAction::triggered, this, [this, bit] { setSearchOption(bit); });
+    }
+    toolbarView_->setSearchFieldMenu(searchMenu_);
+    zoomMenu_ = new QMenu(window_.get());
+    for (const double value : kZoomValues) {
+        const int percent = int(std::lround(value * 100));
+        zoomMenu_->addAction(QStringLiteral("%1%").arg(percent))->setData(percent);
+    }
+}
+
+void KLLumovexHelpWC::addActions() {
+    actions_.add("saveHelpFile:", [this](QAction*) { saveHelpFile(); });
+    actions_.add("closeWindow:", [this](QAction*) { closeWindow(); });
+    actions_.add("copy:", [this](QAction*) { copy(); });
+    actions_.add("selectAll:", [this](QAction*) { selectAll(); });
+    actions_.add("find:", [this](QAction*) { find(); });
+    actions_.add("findNext:", [this](QAction*) { findNext(); });
+    actions_.add("findPrevious:", [this](QAction*) { findPrevious(); });
+    actions_.add("findFromStart:", [this](QAction*) { findFromStart(); });
+    actions_.add("useSelectionForFind:", [this](QAction*) { useSelectionForFind(); });
+    actions_.add("setSearchOption:", [this](QAction* item) {
+        if (item) {
+            setSearchOption(item->data().toInt());
+        }
+    });
+    actions_.add("startSpeaking:", [this](QAction*) { startSpeaking(); });
+    actions_.add("zoomIn:", [this](QAction*) { zoomIn(); });
+    actions_.add("zoomOut:", [this](QAction*) { zoomOut(); });
+    actions_.add("showFonts:", [this](QAction*) { showFonts(); });
+    actions_.add("goBack:", [this](QAction*) { navigate(true); });
+    actions_.add("goForward:", [this](QAction*) { navigate(false); });
+    actions_.add("jumpPreviousChapter:", [this](QAction*) { jumpPreviousChapter(); });
+    actions_.add("jumpNextChapter:", [this](QAction*) { jumpNextChapter(); });
+}
+
+bool KLLumovexHelpWC::respondsToAction(const QString& action) const {
+    return actions_.contains(action);
+}
+
+void KLLumovexHelpWC::performAction(const QString& action, QAction* sender) {
+    actions_.perform(action, sender);
+}
+
+bool KLLumovexHelpWC::validateAction(const QString& action, QAction* item) {
+    DocRecord* doc = doc_ ? doc_->lumovexDoc() : nullptr;
+    if (!doc || doc->paneCount == 0) {
+        return action == QLatin1String("closeWindow:");
+    }
+    // Nothing while the mouse is still selecting.
+    if (helpView_ && helpView_->selectionInProgress()) {
+        return false;
+    }
+    const uint32_t mask = doc_->selectionMask();
+    const bool range = (mask & kRangeSelectionBit) != 0;
+    const bool caretOrPicture = (mask & (kCaretSelectionBit | kPictureSelectionBit)) != 0;
+    const FindState& find = FindState::shared();
+    if (action == QLatin1String("copy:")) {
+        return range;
+    }
+    if (action == QLatin1String("startSpeaking:")) {
+        return !caretOrPicture;
+    }
+    if (action == QLatin1String("jumpPreviousChapter:")) {
+        return currentTopic_ > 0;
+    }
+    if (action == QLatin1String("jumpNextChapter:")) {
+        return currentTopic_ + 1 < topics_->chapterCount();
+    }
+    if (action == QLatin1String("goBack:")) {
+        return history_.canGoBack();
+    }
+    if (action == QLatin1String("goForward:")) {
+        return history_.canGoForward();
+    }
+    if (action == QLatin1String("findNext:") || action == QLatin1String("findFromStart:")) {
+        return find.findType != kFindNothing;
+    }
+    if (action == QLatin1String("findPrevious:")) {
+        switch (find.findType) {
+            case kFindBrokenLinks:
+            case kFindCheckboxes:
+            case kFindLinks:
+            case kFindDividers:
+            case kFindPictures:
+                return true;
+            case kFindText:
+                return !HoldsParagraphBreak(find.findString().value_or(QString()));
+            default:
+                return false;
+        }
+    }
+    if (action == QLatin1String("setSearchOption:")) {
+        if (item) {
+            item->setChecked((searchOptionMask_ >> item->data().toInt()) & 1);
+        }
+        return true;
+    }
+    return true;
+}
+
+// --- Finding
+
+void KLLumovexHelpWC::quickSearch(const QString& text) {
+    if (text.isEmpty()) {
+        searchString_.clear();
+        return;
+    }
+    searchString_ = text;
+    QString translated = text;
+    TranslateCodes(translated, true);
+    FindState& state = FindState::shared();
+    if (translated.isEmpty()) {
+        state.findType = kFindNothing;
+    } else if (translated.size() == 1) {
+        switch (translated.front().unicode()) {
+            case kFindPictureCode:
+                state.findType = kFindPictures;
+                break;
+            case kFindCheckboxCode:
+                state.findType = kFindCheckboxes;
+                break;
+            case kFindDividerCode:
+                state.findType = kFindDividers;
+                break;
+            case kFindLinkCode:
+                state.findType = kFindLinks;
+                break;
+            default:
+                state.findType = kFindText;
+                break;
+        }
+    } else {
+        state.findType = kFindText;
+    }
+    state.setFindString(translated);
+    state.replaceString.reset();
+    state.knotIndex = 1;
+    state.findOptions = EngineFindOptions(searchOptionMask_);
+    focusText();
+    doc_->performFind((searchOptionMask_ & kFromStartOption) != 0, true);
+}
+
+void KLLumovexHelpWC::setSearchOption(int bit) {
+    if (bit < 0 || bit >= kSearchOptionBits) {
+        return;
+    }
+    searchOptionMask_ ^= uint64_t(1) << bit;
+    FindState::shared().findOptions = EngineFindOptions(searchOptionMask_);
+    if (searchMenu_) {
+        const QList<QAction*> items = searchMenu_->actions();
+        for (int i = 0; i < items.size(); ++i) {
+            items[i]->setChecked((searchOptionMask_ >> i) & 1);
+        }
+    }
+}
+
+void KLLumovexHelpWC::find() {
+    if (KLSearchField* field = SearchFieldOf(toolbarView_)) {
+        field->setFocus(Qt::ShortcutFocusReason);
+        field->selectAll();
+    }
+}
+
+void KLLumovexHelpWC::findStep(bool fromStart, bool forward) {
+    if (!doc_->performFind(fromStart, forward)) {
+        SystemBeep();
+    }
+    focusText();
+}
+
+void KLLumovexHelpWC::findFromStart() {
+    doc_->performFind(true, true);
+}
+
+void KLLumovexHelpWC::findNext() {
+    findStep(false, true);
+}
+
+void KLLumovexHelpWC::findPrevious() {
+    findStep(false, false);
+}
+
+void KLLumovexHelpWC::useSelectionForFind() {
+    DocRecord* doc = doc_->lumovexDoc();
+    const SelectionRecord& selection = CurrentPane(doc)->selection;
+    DocRange range{doc, selection.start, selection.end};
+    QString text = range.end > range.start ? ExtractPlainText(&range, false).value_or(QString()) : QString();
+    if (searchOptionMask_ & 1) {
+        text = text.trimmed();
+    }
+    FindState& state = FindState::shared();
+    if (text.isEmpty()) {
+        state.findType = kFindNothing;
+        searchString_.clear();
+    } else {
+        state.findType = kFindText;
+        state.knotIndex = 1;
+        state.setFindString(text);
+        searchString_ = CaretCoded(text);
+    }
+    if (KLSearchField* field = SearchFieldOf(toolbarView_)) {
+        field->setText(searchString_);
+    }
+}
+
+// --- Zoom
+
+double KLLumovexHelpWC::zoomValue() const {
+    return helpView_ ? helpView_->zoomValue() : zoom_;
+}
+
+void KLLumovexHelpWC::zoomIn() {
+    double z = zoomValue();
+    if (z > kZoomValues.back()) {
+        performZoom(1.0);
+        return;
+    }
+    const auto step = std::lower_bound(kZoomValues.begin(), kZoomValues.end(), z);
+    if (step + 1 == kZoomValues.end()) {
+        return;
+    }
+    performZoom(*step == z ? *(step + 1) : *step);
+}
+
+void KLLumovexHelpWC::zoomOut() {
+    double z = zoomValue();
+    if (z > kZoomValues.back()) {
+        performZoom(1.0);
+        return;
+    }
+    const auto step = std::lower_bound(kZoomValues.begin(), kZoomValues.end(), z);
+    if (step == kZoomValues.begin()) {
+        return;
+    }
+    performZoom(*(step - 1));
+}
+
+void KLLumovexHelpWC::performZoom(double value) {
+    zoom_ = value;
+    if (helpView_) {
+        helpView_->setZoomType(0);
+        helpView_->setZoomValue(value);
+    }
+    updateZoomTool(zoomValue());
+}
+
+void KLLumovexHelpWC::changeZoom(int64_t percent) {
+    performZoom(double(percent) / 100.0);
+    SaveHelpZoom(percent);
+}
+
+void KLLumovexHelpWC::updateZoomTool() {
+    updateZoomTool(zoomValue());
+}
+
+void KLLumovexHelpWC::updateZoomTool(double value) {
+    const int64_t percent = int64_t(value * 100);
+    SaveHelpZoom(percent);
+    if (auto* button =
+            qobject_cast<KLPopUpButton*>(toolbarView_->viewForAction(QStringLiteral("changeZoom:")))) {
+        if (!button->selectItemWithTag(int(percent))) {
+            button->selectItem(nullptr);
+        }
+    }
+}
+
+// --- Font
+
+void KLLumovexHelpWC::showFonts() {
+    if (fontPanel_ && fontPanel_->isVisible()) {
+        fontPanel_->hide();
+        return;
+    }
+    if (!fontPanel_) {
+        fontPanel_ = new QFontDialog(window_.get());
+        fontPanel_->setWindowModality(Qt::NonModal);
+        fontPanel_->setOption(QFontDialog::NoButtons);
+        connect(fontPanel_, &QFontDialog::currentFontChanged, this,
+                [this](const QFont& font) { changeFont(font); });
+    }
+    fontPanel_->setCurrentFont(font_);
+    fontPanel_->show();
+    fontPanel_->raise();
+}
+
+void KLLumovexHelpWC::changeFont(const std::optional<QFont>& chosen) {
+    DocRecord* doc = doc_->lumovexDoc();
+    QFont font;
+    if (chosen) {
+        font = *chosen;
+    } else {
+        const QString stored = KLUserDefaults::shared().string(QString::fromLatin1(kSharedHelpFontKey));
+        if (stored.isEmpty() || !font.fromString(stored)) {
+            return;
+        }
+    }
+    PropsRecord normal;
+    SetDefaultProperties(doc, kCharKind, &normal);
+    const QString currentFamily =
+        normal.character.font < g_fontNames->size() ? g_fontNames->at(normal.character.font) : QString();
+    const bool same =
+        currentFamily == font.family() && normal.character.size == int16_t(font.pointSizeF() * 4);
+    if (!same) {
+        doc_->setNormalFont(font, false);
+        if (doc->paneCount > 0) {
+            TrashDraft(doc, CurrentPane(doc), true);
+        }
+        if (chosen) {
+            KLUserDefaults& shared = KLUserDefaults::shared();
+            shared.setValue(QString::fromLatin1(kSharedHelpFontKey), font.toString());
+            shared.sync();
+        }
+    }
+    font_ = font;
+    hasFont_ = true;
+}
+
+// --- Speech, copying, saving
+
+QString KLLumovexHelpWC::textToSpeak() const {
+    DocRecord* doc = doc_->lumovexDoc();
+    const PaneRecord* pane = CurrentPane(doc);
+    const SelectionRecord& selection = pane->selection;
+    std::vector<DocRange> ranges;
+    KnotRecord table;
+    KnotRecord row;
+    if (selection.cellAnchor != kNoIndex && FetchTable(doc, selection.start, &table, &row, nullptr)) {
+        for (uint32_t cell = selection.firstCell; cell < selection.lastCell; ++cell) {
+            DocRange range;
+            if (IndexAndRangeForCell(&table.range, row, -1, int32_t(cell), &range) >= 0) {
+                ranges.push_back(range);
+            }
+        }
+    } else {
+        ranges.push_back(DocRange{doc, selection.start, selection.end});
+    }
+    QString text;
+    for (DocRange range : ranges) {
+        ExpandDocRange(&range, 0);
+        const QString piece = ExtractPlainText(&range, false).value_or(QString());
+        if (!piece.isEmpty()) {
+            text += piece + QLatin1Char(' ');
+        }
+    }
+    return text;
+}
+
+void KLLumovexHelpWC::startSpeaking() {
+    KLSpeechManager::sharedInstance().speakString(textToSpeak());
+}
+
+void KLLumovexHelpWC::copy() {
+    doc_->copySelection();
+}
+
+void KLLumovexHelpWC::selectAll() {
+    DocRecord* doc = doc_->lumovexDoc();
+    DocRange range;
+    GetPaneRange(doc, CurrentPane(doc), &range);
+    SelectCpsCore(doc, range.start, std::max(range.start, range.end - 1));
+    focusText();
+}
+
+void KLLumovexHelpWC::closeWindow() {
+    window_->close();
+}
+
+void KLLumovexHelpWC::saveHelpFile() {
+    if (HelpResourcePath().isEmpty()) {
+        SystemBeep();
+        return;
+    }
+    auto* panel = new QFileDialog(window_.get(),
+                                  QStringLiteral("Select a folder in which to save a copy of the help file"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setOption(QFileDialog::ShowDirsOnly);
+    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Save Copy"));
+    panel->setWindowModality(Qt::WindowModal);
+    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& folder) {
+        const QString copy = saveHelpCopy(folder);
+        if (!copy.isEmpty() && !ShowInFinder(copy)) {
+            SystemBeep();
+        }
+    });
+    panel->open();
+}
+
+QString KLLumovexHelpWC::saveHelpCopy(const QString& folder, const QString& givenSource) {
+    const QString source = givenSource.isEmpty() ? HelpResourcePath() : givenSource;
+    if (source.isEmpty() || !QFileInfo(folder).isDir()) {
+        SystemBeep();
+        return {};
+    }
+    UniqueNameRecord name;
+    name.folderPath = folder;
+    UniqueName(QStringLiteral("%1 Help").arg(g_appName), QStringLiteral("HMpenna"), &name);
+    // Copied under a name of its own and renamed once whole, so that a
+    // failure never leaves half a package under the real name.
+    const QString partial = QDir(folder).filePath(QStringLiteral(".%1.partial").arg(guidString()));
+    if (name.path.isEmpty() || !CopyFolder(source, partial) || !QDir().rename(partial, name.path)) {
+        QDir(partial).removeRecursively();
+        SystemBeep();
+        return {};
+    }
+    return name.path;
+}

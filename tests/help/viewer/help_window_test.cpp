@@ -1,0 +1,537 @@
+#include "foundation/kernel.h"
+#include "foundation/logger.h"
+#include "help/help_settings.h"
+#include "help/help_topics.h"
+#include "help/help_window_controller.h"
+#include "help/install_help_viewer.h"
+#include "platform/action_dispatch.h"
+#include "platform/menu_bar_factory.h"
+#include "platform/platform_types.h"
+#include "platform/system_beep.h"
+#include "platform/user_defaults.h"
+#include "register/dialogs/balance_dialog.h"
+#include "register/dialogs/find_dialog.h"
+#include "register/dialogs/reconcile_dialog.h"
+#include "register/dialogs/register_dialog.h"
+#include "register/dialogs/rename_dialog.h"
+#include "register/dialogs/transfer_dialog.h"
+#include "register/model/account.h"
+#include "register/model/find_criteria.h"
+#include "register/model/register_document.h"
+#include "shell/app/document_app_delegate.h"
+#include "shell/app/framework_menus.h"
+#include "shell/app/subsystem_services.h"
+#include "tests/support/test_environment.h"
+#include "text/layout/panes.h"
+#include "text/model/doc_record.h"
+#include "text/model/find_state.h"
+#include "text/model/knots.h"
+#include "text/model/lx_document.h"
+#include "text/model/properties.h"
+#include "text/model/text_store.h"
+#include "text/view/draft_scroll_view.h"
+#include "text/view/mouse_selection.h"
+#include "text/view/selection_core.h"
+
+#include "foundation/kl_array_cp.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString Key(const char* key) {
+    return QString::fromLatin1(key);
+}
+
+int HelpWindowCount() {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        count += widget->isVisible() && widget->windowTitle().contains(QStringLiteral(" Help — "));
+    }
+    return count;
+}
+
+void CloseHelp() {
+    while (KLLumovexHelpWC* help = KLLumovexHelpWC::builtInHelp()) {
+        QPointer<KLLumovexHelpWC> guard(help);
+        help->window()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (guard) {
+            break;
+        }
+    }
+}
+
+class HelpWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* key : {kHelpTopicKey, kHelpPositionKey, kHelpOpenTopicsKey, kHelpZoomKey}) {
+            KLUserDefaults::standard().remove(Key(key));
+        }
+        KLUserDefaults::shared().remove(Key(kSharedHelpFontKey));
+        InstallHelpViewer(SetRegisterHelpHandler);
+    }
+    void TearDown() override {
+        CloseHelp();
+        FindState::shared().findType = kFindNothing;
+    }
+
+    KLLumovexHelpWC* open(int64_t topic = kNotFound, int64_t bookmark = kNotFound) {
+        KLLumovexHelpWC::displayHelp(topic, bookmark);
+        KLLumovexHelpWC* help = KLLumovexHelpWC::builtInHelp();
+        EXPECT_NE(help, nullptr);
+        if (help) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(help->window()));
+            QCoreApplication::processEvents();
+            help->helpView()->repaint();
+        }
+        return help;
+    }
+
+    static DocRecord* docOf(KLLumovexHelpWC* help) { return help->doc()->lumovexDoc(); }
+    static PaneRecord* paneOf(KLLumovexHelpWC* help) { return CurrentPane(docOf(help)); }
+    // The first position at or after cp a caret may take.
+    static int32_t firstVisible(KLLumovexHelpWC* help, int32_t cp) {
+        return VisibleCpCore(docOf(help), paneOf(help), cp, true, true);
+    }
+    static DocRange topicRange(KLLumovexHelpWC* help, int64_t topic) {
+        DocRecord* doc = docOf(help);
+        return DocRange{doc, doc->chapterCps->cpAtIndex(topic), doc->chapterCps->cpAtIndex(topic + 1)};
+    }
+};
+
+}  // namespace
+
+TEST_F(HelpWindow, F1OpensOneWindowAndF1AgainReusesIt) {
+    KLDocumentAppDelegate delegate;
+    action_dispatch::setApplicationResponder(&delegate);
+    QMainWindow register_;
+    menu_bar_factory::build(&register_, FrameworkMenuBarSpec());
+    register_.show();
+    QApplication::setActiveWindow(&register_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&register_));
+    QTest::keyClick(&register_, Qt::Key_F1);
+    KLLumovexHelpWC* help = KLLumovexHelpWC::builtInHelp();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->window()->isVisible());
+    EXPECT_EQ(HelpWindowCount(), 1);
+    QMainWindow* first = help->window();
+    QApplication::setActiveWindow(&register_);
+    QTest::keyClick(&register_, Qt::Key_F1);
+    EXPECT_EQ(KLLumovexHelpWC::builtInHelp()->window(), first);
+    EXPECT_EQ(HelpWindowCount(), 1);
+    action_dispatch::setApplicationResponder(nullptr);
+}
+
+TEST_F(HelpWindow, EachDialogsHelpButtonShowsItsTopic) {
+    PRDocument document;
+    PRAccount account;
+    PRFindCriteria criteria;
+    struct Case {
+        int64_t topic;
+        QString name;
+        std::function<std::unique_ptr<PRRegisterDialog>()> make;
+    };
+    const Case cases[] = {
+        {14, QStringLiteral("Balances"), [&] { return std::make_unique<PRBalanceDialog>(document); }},
+        {15, QStringLiteral("Finding transactions"),
+         [&] { return std::make_unique<PRFindDialog>(criteria); }},
+        {16, QStringLiteral("Reconciling an account"),
+         [&] { return std::make_unique<PRReconcileDialog>(account, 20260101); }},
+        {17, QStringLiteral("Renaming transactions"), [] { return std::make_unique<PRRenameDialog>(); }},
+        {18, QStringLiteral("Transfers"), [] { return std::make_unique<PRTransferDialog>(); }},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<PRRegisterDialog> dialog = c.make();
+        ASSERT_TRUE(dialog->helpButton()->isEnabled()) << c.topic;
+        QTest::mouseClick(dialog->helpButton(), Qt::LeftButton);
+        KLLumovexHelpWC* help = KLLumovexHelpWC::builtInHelp();
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->currentTopic(), c.topic);
+        EXPECT_EQ(help->window()->windowTitle(), QStringLiteral("%1 Help — %2").arg(g_appName, c.name));
+        EXPECT_EQ(paneOf(help)->chapterIndex, uint32_t(c.topic));
+    }
+}
+
+TEST_F(HelpWindow, TheOutlineFollowsTheChapterNamesLevels) {
+    HelpTopicModel model;
+    model.setChapterNames({QStringLiteral("Basics"), QStringLiteral("\tAccounts"),
+                           QStringLiteral("\t\tChecking"), QStringLiteral("\t\tOrphan?"),
+                           QStringLiteral("Second"), QStringLiteral("\t\tLost")});
+    ASSERT_EQ(model.rowCount(), 2);
+    const QModelIndex basics = model.index(0, 0);
+    EXPECT_EQ(model.data(basics).toString(), QStringLiteral("Basics"));
+    const QModelIndex accounts = model.index(0, 0, basics);
+    EXPECT_EQ(model.data(accounts).toString(), QStringLiteral("Accounts"));
+    EXPECT_EQ(model.chapterOfIndex(model.index(0, 0, accounts)), 2);
+    EXPECT_EQ(model.rowCount(accounts), 2);
+    EXPECT_EQ(model.chapterOfIndex(accounts), 1);
+    EXPECT_EQ(model.parent(accounts), basics);
+    // A level-2 topic right after a level-0 one has no row, but its chapter
+    // keeps its place.
+    EXPECT_FALSE(model.indexOfChapter(5).isValid());
+    EXPECT_EQ(model.topic(5)->name, QStringLiteral("Lost"));
+    EXPECT_EQ(model.rowCount(model.index(1, 0)), 0);
+}
+
+TEST_F(HelpWindow, ClickingAnOutlineRowShowsItsTopicAndStepsFollowTheTopics) {
+    KLLumovexHelpWC* help = open(0);
+    const QModelIndex row = help->topics()->indexOfChapter(3);
+    ASSERT_TRUE(row.isValid());
+    help->topicList()->setCurrentIndex(row);
+    EXPECT_EQ(help->currentTopic(), 3);
+    EXPECT_EQ(paneOf(help)->selection.start, firstVisible(help, topicRange(help, 3).start));
+    help->jumpNextChapter();
+    EXPECT_EQ(help->currentTopic(), 4);
+    EXPECT_EQ(help->topicList()->currentIndex(), help->topics()->indexOfChapter(4));
+    help->jumpToTopic(0, kNotFound, true);
+    EXPECT_FALSE(help->isSegmentEnabled(2, 0));
+    EXPECT_TRUE(help->isSegmentEnabled(2, 1));
+    const uint64_t beeps = SystemBeepCount();
+    help->jumpToTopic(help->topics()->chapterCount(), kNotFound, true);
+    EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    EXPECT_EQ(help->currentTopic(), 0);
+}
+
+TEST_F(HelpWindow, TheHistoryGoesBackAndForwardThroughShownTopics) {
+    KLLumovexHelpWC* help = open(2);
+    help->jumpToTopic(5, kNotFound, true);
+    help->jumpToTopic(7, kNotFound, true);
+    EXPECT_TRUE(help->isSegmentEnabled(1, 0));
+    EXPECT_FALSE(help->isSegmentEnabled(1, 1));
+    help->navigate(true);
+    EXPECT_EQ(help->currentTopic(), 5);
+    help->navigate(true);
+    EXPECT_EQ(help->currentTopic(), 2);
+    EXPECT_FALSE(help->isSegmentEnabled(1, 0));
+    // At the first entry going back does nothing.
+    help->navigate(true);
+    EXPECT_EQ(help->currentTopic(), 2);
+    help->navigate(false);
+    EXPECT_EQ(help->currentTopic(), 5);
+    // A new topic drops what lay ahead.
+    help->jumpToTopic(9, kNotFound, true);
+    EXPECT_FALSE(help->history().canGoForward());
+    EXPECT_EQ(help->history().count(), 3);
+    // A click on a cross-reference follows it; back returns to the topic
+    // the click was made in.
+    DocRecord* doc = docOf(help);
+    const int64_t bookmark = doc->bookmarkCps->indexOfCpAfter(topicRange(help, 16).start);
+    ASSERT_TRUE(g_clickFollowHooks.followBookmark);
+    g_clickFollowHooks.followBookmark(help->helpView(), doc->bookmarkCps->cpAtIndex(bookmark));
+    EXPECT_EQ(help->currentTopic(), 16);
+    help->navigate(true);
+    EXPECT_EQ(help->currentTopic(), 9);
+}
+
+TEST_F(HelpWindow, ABookmarkSelectsItsSentenceAndOnePastTheLastShowsTheTopicsStart) {
+    KLLumovexHelpWC* help = open(16, 0);
+    DocRecord* doc = docOf(help);
+    const DocRange range = topicRange(help, 16);
+    const int64_t first = doc->bookmarkCps->indexOfCpAfter(range.start);
+    ASSERT_GE(first, 0);
+    ASSERT_LT(doc->bookmarkCps->cpAtIndex(first), range.end);
+    // The topic's first bookmark anchors its heading: the heading is
+    // selected.
+    const SelectionRecord& selection = paneOf(help)->selection;
+    EXPECT_EQ(RawTextString(doc, selection.start, selection.end).value_or(QString()).left(22),
+              QStringLiteral("Reconciling an account"));
+    EXPECT_LE(selection.start, doc->bookmarkCps->cpAtIndex(first));
+    help->jumpToTopic(16, 10000, true);
+    EXPECT_EQ(paneOf(help)->selection.start, firstVisible(help, range.start));
+    EXPECT_EQ(paneOf(help)->selection.end, paneOf(help)->selection.start);
+}
+
+TEST_F(HelpWindow, TheReadersPlaceIsSavedAndOutdatedOrDamagedPlacesAreMended) {
+    KLLumovexHelpWC* help = open(3);
+    const DocRange three = topicRange(help, 3);
+    PaneRecord* pane = paneOf(help);
+    ASSERT_GT(pane->lines->count(), 2);
+    // Scrolled so that the third line is on top.
+    const int32_t third = pane->lines->cpAtIndex(2);
+    help->doc()->scrollDraft(help->helpView(), third - three.start, 2, true);
+    ASSERT_EQ(pane->firstVisibleCp, third);
+    CloseHelp();
+    EXPECT_EQ(KLUserDefaults::standard().integer(Key(kHelpTopicKey)), 3);
+    EXPECT_EQ(KLUserDefaults::standard().integer(Key(kHelpPositionKey)), third - three.start);
+    help = open();
+    EXPECT_EQ(help->currentTopic(), 3);
+    EXPECT_EQ(paneOf(help)->firstVisibleCp, third);
+    CloseHelp();
+
+    // Where each topic shows when opened plainly.
+    const auto shownStart = [this](int64_t topic) {
+        KLLumovexHelpWC* plain = open(topic);
+        const int32_t cp = paneOf(plain)->firstVisibleCp;
+        CloseHelp();
+        return cp;
+    };
+    struct Case {
+        QVariant topic;
+        QVariant position;
+        int64_t shownTopic;
+        int32_t offset;
+    };
+    const Case cases[] = {
+        {QVariant(qlonglong(9999)), QVariant(3), 0, 0},                   // a topic the document lost
+        {QVariant(4), QVariant(999999), 4, 0},                            // past the topic's end
+        {QVariant(QStringLiteral("four")), QVariant(3), 0, 0},            // not a number
+        {QVariant(QStringList{QStringLiteral("4")}), QVariant(3), 0, 0},  // a list
+        {QVariant(4), QVariant(QStringLiteral("x")), 4, 0},               // a damaged position alone
+        {QVariant(qlonglong(-2)), QVariant(3), 0, 0},
+    };
+    for (const Case& c : cases) {
+        KLUserDefaults::standard().setValue(Key(kHelpTopicKey), c.topic);
+        KLUserDefaults::standard().setValue(Key(kHelpPositionKey), c.position);
+        const int32_t expected = shownStart(c.shownTopic) + c.offset;
+        KLUserDefaults::standard().setValue(Key(kHelpTopicKey), c.topic);
+        KLUserDefaults::standard().setValue(Key(kHelpPositionKey), c.position);
+        help = open();
+        EXPECT_EQ(help->currentTopic(), c.shownTopic) << c.topic.toString().toStdString();
+        EXPECT_EQ(paneOf(help)->firstVisibleCp, expected) << c.topic.toString().toStdString();
+        CloseHelp();
+    }
+}
+
+TEST_F(HelpWindow, ZoomStepsThroughItsValues) {
+    KLLumovexHelpWC* help = open(0);
+    struct Case {
+        double from;
+        bool in;
+        double to;
+    };
+    const Case cases[] = {
+        {1.0, true, 1.25}, {4.0, true, 4.0},   {0.5, false, 0.5}, {1.1, true, 1.25},
+        {1.1, false, 1.0}, {2.0, false, 1.75}, {3.0, true, 4.0},
+    };
+    for (const Case& c : cases) {
+        help->performZoom(c.from);
+        c.in ? help->zoomIn() : help->zoomOut();
+        EXPECT_DOUBLE_EQ(help->zoomValue(), c.to) << c.from << (c.in ? " in" : " out");
+    }
+    help->performZoom(1.5);
+    EXPECT_EQ(KLUserDefaults::standard().integer(Key(kHelpZoomKey)), 150);
+    CloseHelp();
+    help = open(0);
+    EXPECT_DOUBLE_EQ(help->zoomValue(), 1.5);
+}
+
+TEST_F(HelpWindow, SearchFindsTextInAnotherTopicAndShowsThatTopic) {
+    KLLumovexHelpWC* help = open(0);
+    DocRecord* doc = docOf(help);
+    const QString all = RawTextString(doc, 0, doc->totalLength).value_or(QString());
+    const DocRange transfers = topicRange(help, 18);
+    // A word of the transfers topic that no earlier topic holds.
+    const QString topicText = all.mid(transfers.start, transfers.end - transfers.start);
+    QString word;
+    for (const QString& candidate : topicText.split(QRegularExpression(QStringLiteral("\\W+")))) {
+        if (candidate.size() > 6 && all.indexOf(candidate, 0, Qt::CaseInsensitive) >= transfers.start) {
+            word = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(word.isEmpty());
+    help->quickSearch(word);
+    EXPECT_EQ(help->currentTopic(), 18) << word.toStdString();
+    const SelectionRecord& selection = paneOf(help)->selection;
+    EXPECT_EQ(RawTextString(doc, selection.start, selection.end).value_or(QString()).toLower(),
+              word.toLower());
+    EXPECT_EQ(FindState::shared().findOptions, 2u);  // ignore case; never "from the start"
+    EXPECT_TRUE(help->history().canGoBack());
+}
+
+TEST_F(HelpWindow, SearchOptionsAndTheFindTextsKinds) {
+    KLLumovexHelpWC* help = open(0);
+    help->setSearchOption(2);
+    EXPECT_EQ(help->searchOptionMask(), 14u);
+    EXPECT_EQ(FindState::shared().findOptions, 6u);
+    help->quickSearch(QStringLiteral("^g"));
+    EXPECT_EQ(FindState::shared().findType, kFindPictures);
+    help->quickSearch(QString(300, QLatin1Char('q')));
+    EXPECT_EQ(FindState::shared().findString().value_or(QString()).size(), 255);
+    // A paragraph mark in the find text turns Find Previous off.
+    help->quickSearch(QStringLiteral("a^pb"));
+    QAction findPrevious;
+    EXPECT_FALSE(help->validateAction(QStringLiteral("findPrevious:"), &findPrevious));
+    help->quickSearch(QStringLiteral("ab"));
+    EXPECT_TRUE(help->validateAction(QStringLiteral("findPrevious:"), &findPrevious));
+}
+
+TEST_F(HelpWindow, CopyingATopicPutsItsTextOnTheClipboard) {
+    KLLumovexHelpWC* help = open(14);
+    help->selectAll();
+    QAction copy;
+    ASSERT_TRUE(help->validateAction(QStringLiteral("copy:"), &copy));
+    help->copy();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    EXPECT_EQ(data->formats(), QStringList{QStringLiteral("text/plain")});
+    EXPECT_TRUE(data->text().contains(QStringLiteral("ending balance"))) << data->text().toStdString();
+    EXPECT_FALSE(help->textToSpeak().isEmpty());
+}
+
+TEST_F(HelpWindow, TheFontPanelsChoiceIsKeptInTheSharedDefaults) {
+    KLLumovexHelpWC* help = open(0);
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPointSizeF(15);
+    help->changeFont(font);
+    PropsRecord normal;
+    SetDefaultProperties(docOf(help), kCharKind, &normal);
+    EXPECT_EQ(normal.character.size, 60);
+    EXPECT_FALSE(KLUserDefaults::shared().string(Key(kSharedHelpFontKey)).isEmpty());
+    CloseHelp();
+    help = open(0);
+    SetDefaultProperties(docOf(help), kCharKind, &normal);
+    EXPECT_EQ(normal.character.size, 60);
+    EXPECT_EQ(help->font().family(), QStringLiteral("DejaVu Serif"));
+}
+
+TEST_F(HelpWindow, SavingACopyMakesANewPackageEachTimeAndNothingInAReadOnlyFolder) {
+    KLLumovexHelpWC* help = open(0);
+    QTemporaryDir folder;
+    const QString first = help->saveHelpCopy(folder.path());
+    const QString second = help->saveHelpCopy(folder.path());
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(QFile::exists(first + QStringLiteral("/structure.xml")));
+    EXPECT_TRUE(QFile::exists(second + QStringLiteral("/document.txt")));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+              2);
+
+    const auto isEmpty = [](const QString& path) {
+        return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+    };
+    // A copy that fails half-way (a file that cannot be read) leaves nothing.
+    QTemporaryDir broken;
+    const QString source = broken.filePath(QStringLiteral("Help.HMpenna"));
+    ASSERT_TRUE(QDir().mkpath(source));
+    for (const char* name : {"structure.xml", "format.xml", "document.txt"}) {
+        ASSERT_TRUE(QFile::copy(first + QLatin1Char('/') + QLatin1String(name),
+                                source + QLatin1Char('/') + QLatin1String(name)));
+    }
+    ASSERT_TRUE(
+        QFile::link(broken.filePath(QStringLiteral("gone")), source + QStringLiteral("/zz-missing.png")));
+    QTemporaryDir target;
+    uint64_t beeps = SystemBeepCount();
+    EXPECT_TRUE(help->saveHelpCopy(target.path(), source).isEmpty());
+    EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    EXPECT_TRUE(isEmpty(target.path()));
+    // A folder that cannot be written (the owner's permissions bind all but
+    // the superuser).
+    if (geteuid() != 0) {
+        QTemporaryDir locked;
+        QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::ExeOwner);
+        beeps = SystemBeepCount();
+        EXPECT_TRUE(help->saveHelpCopy(locked.path()).isEmpty());
+        EXPECT_EQ(SystemBeepCount(), beeps + 1);
+        EXPECT_TRUE(isEmpty(locked.path()));
+        QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+TEST_F(HelpWindow, HelpFromAnApplicationModalDialogRunsModallyAndClosingReturnsToIt) {
+    PRFindCriteria criteria;
+    PRFindDialog dialog(criteria);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    bool helpWasModal = false;
+    bool helpTookInput = false;
+    bool dialogStillUp = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        QTimer::singleShot(0, [&] {
+            KLLumovexHelpWC* help = KLLumovexHelpWC::builtInHelp();
+            if (!help) {
+                return;
+            }
+            helpWasModal = QApplication::activeModalWidget() == help->window();
+            const int64_t before = help->currentTopic();
+            help->jumpNextChapter();
+            helpTookInput = help->currentTopic() == before + 1;
+            help->window()->close();
+        });
+        dialog.giveHelp();
+        dialogStillUp = dialog.isVisible() && QApplication::activeModalWidget() == &dialog;
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(helpWasModal);
+    EXPECT_TRUE(helpTookInput);
+    EXPECT_TRUE(dialogStillUp);
+    EXPECT_EQ(KLLumovexHelpWC::builtInHelp(), nullptr);
+}
+
+TEST_F(HelpWindow, ADamagedPackageIsLoggedOpensNoWindowAndTheNextRequestTriesAgain) {
+    QTemporaryDir folder;
+    const QString damaged = folder.filePath(QStringLiteral("Help.HMpenna"));
+    ASSERT_TRUE(QDir().mkpath(damaged));
+    for (const char* name : {"structure.xml", "format.xml"}) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PR_HELP_PACKAGE "/") + QLatin1String(name),
+                                damaged + QLatin1Char('/') + QLatin1String(name)));
+    }
+    const int before = HelpWindowCount();
+    EXPECT_EQ(KLLumovexHelpWC::helpWindowController(damaged, false), nullptr);
+    EXPECT_EQ(HelpWindowCount(), before);
+    EXPECT_EQ(KLLumovexHelpWC::builtInHelp(), nullptr);
+    QFile log(KLLogger::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Can't read help file: The document has been damaged."));
+    // Nothing of the failure is kept: the shipped package opens next.
+    EXPECT_NE(open(0), nullptr);
+}
+
+TEST_F(HelpWindow, ACollapsedTopicStaysCollapsedAndAFileShownAsHelpOpensExpanded) {
+    KLLumovexHelpWC* help = open(0);
+    // A topic with subtopics, and a later top-level topic to read meanwhile.
+    const HelpTopic* parent = nullptr;
+    const HelpTopic* elsewhere = nullptr;
+    for (const HelpTopic* topic : help->topics()->topLevelTopics()) {
+        if (!parent && help->topics()->isExpandable(topic)) {
+            parent = topic;
+        } else if (parent && !elsewhere) {
+            elsewhere = topic;
+        }
+    }
+    ASSERT_NE(parent, nullptr) << "the help has no topic with subtopics";
+    ASSERT_NE(elsewhere, nullptr);
+    help->jumpToTopic(elsewhere->chapter, kNotFound, true);
+    QModelIndex row = help->topics()->indexOfChapter(parent->chapter);
+    ASSERT_TRUE(help->topicList()->isExpanded(row));
+    help->topicList()->collapse(row);
+    const int64_t chapter = parent->chapter;
+    const int64_t read = elsewhere->chapter;
+    CloseHelp();
+    help = open();
+    EXPECT_EQ(help->currentTopic(), read);
+    EXPECT_FALSE(help->topicList()->isExpanded(help->topics()->indexOfChapter(chapter)));
+    CloseHelp();
+
+    const QString mini = testing_support::FixturePath(QStringLiteral("Mini.HMpenna"));
+    QMainWindow* window = KLLumovexHelpWC::displayFileAsHelp(mini);
+    ASSERT_NE(window, nullptr);
+    KLLumovexHelpWC* file = KLLumovexHelpWC::helpForFile(mini);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(KLLumovexHelpWC::builtInHelp(), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Mini — Intro"));
+    EXPECT_TRUE(file->topicList()->isExpanded(file->topics()->indexOfChapter(0)));
+    EXPECT_TRUE(file->topicList()->isExpanded(file->topics()->indexOfChapter(1)));
+    EXPECT_EQ(KLLumovexHelpWC::displayFileAsHelp(mini), window);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
