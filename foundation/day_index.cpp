@@ -262,6 +262,13 @@ char16_t* WriteRawDayIndex(char16_t* out, DayIndex day) {
     if (day >= -9999 && day <= 9999) {
         return WriteText(out, u"<Unknown>");
     }
+    // Files hold two or three of these per row: the common eight digits by pairs.
+    if (day >= 10'000'000 && day <= 99'999'999) {
+        out = WriteTwoDigits(out, day / 1'000'000);
+        out = WriteTwoDigits(out, day / 10'000 % 100);
+        out = WriteTwoDigits(out, day / 100 % 100);
+        return WriteTwoDigits(out, day % 100);
+    }
     return WriteDecimal(out, day, 8);
 }
 

@@ -32,6 +32,14 @@ inline Char* WriteDecimal(Char* out, int64_t value, int minWidth = 1) {
     return out;
 }
 
+// The two digits of a number from 0 to 99, without a loop.
+template <typename Char>
+inline Char* WriteTwoDigits(Char* out, int64_t value) {
+    out[0] = static_cast<Char>('0' + value / 10);
+    out[1] = static_cast<Char>('0' + value % 10);
+    return out + 2;
+}
+
 inline char16_t* WriteText(char16_t* out, QStringView text) {
     for (const QChar c : text) {
         *out++ = c.unicode();

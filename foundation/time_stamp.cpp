@@ -335,7 +335,52 @@ bool ReadClock(const char16_t** p, const char16_t* end, int64_t* hour, int64_t* 
 
 // "yyyymmdd h:mm:ss", the locale-free form files keep, as fields for the
 // calendar; nothing for any other text.
+// The digit at p as a number from 0 to 9; above 9 for any other character.
+uint32_t DigitAt(const char16_t* p) {
+    return uint32_t(*p) - u'0';
+}
+
+// The number of count digits at p; false when one is missing.
+bool ReadDigits(const char16_t* p, int count, int64_t* number) {
+    int64_t value = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t digit = DigitAt(p + i);
+        if (digit > 9) {
+            return false;
+        }
+        value = value * 10 + digit;
+    }
+    *number = value;
+    return true;
+}
+
+// The form files write, "yyyymmdd h:mm:ss" with one or two digits of the hour,
+// read at fixed places: the fields the general reader below gives, a register
+// reading two per row.
+bool ReadFixedRawForm(QStringView text, TimeFields* fields) {
+    const qsizetype size = text.size();
+    if (size != 16 && size != 17) {
+        return false;
+    }
+    const char16_t* p = text.utf16();
+    const char16_t* const clock = p + size - 6;
+    int64_t date = 0;
+    int64_t* value = fields->value;
+    if (p[8] != u' ' || clock[0] != u':' || clock[3] != u':' || !ReadDigits(p, 8, &date) ||
+        !ReadDigits(p + 9, int(clock - p - 9), &value[kHour]) || !ReadDigits(clock + 1, 2, &value[kMinute]) ||
+        !ReadDigits(clock + 4, 2, &value[kSecond])) {
+        return false;
+    }
+    value[kYear] = date / 10000;
+    value[kMonth] = date / 100 % 100;
+    value[kDay] = date % 100;
+    return true;
+}
+
 std::optional<TimeFields> ReadRawForm(QStringView text) {
+    if (TimeFields fields; ReadFixedRawForm(text, &fields)) {
+        return fields;
+    }
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
     // Eight digits, ten for the years past 9999 that a day index holds.
@@ -390,14 +435,22 @@ std::optional<LocalMoment> ReadWrittenForm(QStringView text) {
     return LocalMoment{DaysFromCivil(year, month, day), hour * 3600 + minute * 60 + seconds};
 }
 
+// Whole seconds count down to the earlier second, as the general way counts
+// them; the same as std::floor for the fast years, whose milliseconds a double
+// holds exactly.
+int64_t FloorMilliseconds(double timeStamp) {
+    const double milliseconds = timeStamp * 1000.0;
+    const auto truncated = static_cast<int64_t>(milliseconds);
+    return double(truncated) > milliseconds ? truncated - 1 : truncated;
+}
+
 // Null when the moment is outside the fast years or its offset is unknown.
-char16_t* WriteWithKeptOffset(char16_t* out, double timeStamp, DayWriter writeDay) {
+template <DayWriter writeDay>
+char16_t* WriteWithKeptOffset(char16_t* out, double timeStamp) {
     if (!(timeStamp >= kFirstFastStamp && timeStamp < kEndFastStamp)) {
         return nullptr;
     }
-    // Whole seconds count down to the earlier second, as the general way counts them.
-    const auto milliseconds = static_cast<int64_t>(std::floor(timeStamp * 1000.0));
-    const int64_t utc = FloorDiv(milliseconds, 1000) + kReferenceDateOffset;
+    const int64_t utc = FloorDiv(FloorMilliseconds(timeStamp), 1000) + kReferenceDateOffset;
     const std::optional<int32_t> offset =
         OffsetCache::forThisThread().forUtcDay(FloorDiv(utc, kSecondsPerDay));
     if (!offset) {
@@ -408,12 +461,12 @@ char16_t* WriteWithKeptOffset(char16_t* out, double timeStamp, DayWriter writeDa
     const int64_t second = local - localDay * kSecondsPerDay;
     char16_t* end = writeDay(out, DayIndexFromDays(localDay));
     *end++ = u' ';
-    end = WriteDecimal(end, second / 3600);
+    const int64_t hour = second / 3600;
+    end = hour < 10 ? WriteDecimal(end, hour) : WriteTwoDigits(end, hour);
     *end++ = u':';
-    end = WriteDecimal(end, second / 60 % 60, 2);
+    end = WriteTwoDigits(end, second / 60 % 60);
     *end++ = u':';
-    end = WriteDecimal(end, second % 60, 2);
-    return end;
+    return WriteTwoDigits(end, second % 60);
 }
 
 double ParseWithKeptOffset(QStringView text) {
@@ -429,27 +482,29 @@ double ParseWithKeptOffset(QStringView text) {
 
 namespace {
 
-char16_t* WriteTime(char16_t* out, double timeStamp, DayWriter writeDay) {
+template <DayWriter writeDay>
+char16_t* WriteTime(char16_t* out, double timeStamp) {
     if (timeStamp == 0.0) {
         *out = u'-';
         return out + 1;
     }
-    if (char16_t* end = WriteWithKeptOffset(out, timeStamp, writeDay)) {
+    if (char16_t* end = WriteWithKeptOffset<writeDay>(out, timeStamp)) {
         return end;
     }
     const QString text = FormatThroughCalendar(timeStamp, writeDay);
     return WriteText(out, QStringView(text).first(std::min<qsizetype>(text.size(), kTimeTextRoom)));
 }
 
-QString FormatTime(double timeStamp, DayWriter writeDay) {
+template <DayWriter writeDay>
+QString FormatTime(double timeStamp) {
     char16_t buffer[kTimeTextRoom];
-    return StringFromBuffer(buffer, WriteTime(buffer, timeStamp, writeDay));
+    return StringFromBuffer(buffer, WriteTime<writeDay>(buffer, timeStamp));
 }
 
 }  // namespace
 
 QString FormatTimeForApp(double timeStamp) {
-    return FormatTime(timeStamp, WriteLocaleDay);
+    return FormatTime<WriteLocaleDay>(timeStamp);
 }
 
 double LastDayIndexTimeStamp() {
@@ -459,11 +514,11 @@ double LastDayIndexTimeStamp() {
 }
 
 QString FormatTimeForFile(double timeStamp) {
-    return FormatTime(timeStamp, WriteRawDayIndex);
+    return FormatTime<WriteRawDayIndex>(timeStamp);
 }
 
 char16_t* WriteTimeForFile(char16_t* out, double timeStamp) {
-    return WriteTime(out, timeStamp, WriteRawDayIndex);
+    return WriteTime<WriteRawDayIndex>(out, timeStamp);
 }
 
 double ParseDateAndTime(QStringView text) {

@@ -40,10 +40,18 @@ void AddDay(KLXmlEncoder& encoder, RegisterKey key, DayIndex day) {
     encoder.addTextTag(Tag(key), QStringView(text, WriteRawDayIndex(text, day)));
 }
 
-// Written in place: a register writes two times for each row.
-void AddTime(KLXmlEncoder& encoder, RegisterKey key, uint64_t time) {
-    char16_t text[kTimeTextRoom];
-    encoder.addTextTag(Tag(key), QStringView(text, WriteTimeForFile(text, double(time))));
+// Written in place: a register writes two times for each row. A row never
+// changed since it was entered has the same text twice, written once.
+void AddEntryAndChangeTimes(KLXmlEncoder& encoder, uint64_t entryTime, uint64_t changeTime) {
+    char16_t entry[kTimeTextRoom];
+    const QStringView entryText(entry, WriteTimeForFile(entry, double(entryTime)));
+    encoder.addTextTag(Tag(kKeyEntry), entryText);
+    if (changeTime == entryTime) {
+        encoder.addTextTag(Tag(kKeyChange), entryText);
+        return;
+    }
+    char16_t change[kTimeTextRoom];
+    encoder.addTextTag(Tag(kKeyChange), QStringView(change, WriteTimeForFile(change, double(changeTime))));
 }
 
 void AddUnsigned(KLXmlEncoder& encoder, RegisterKey key, uint64_t number) {
@@ -64,8 +72,7 @@ void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* sav
     }
     encoder.openTag(Tag(kKeyTrans));
     AddDay(encoder, kKeyDate, date_);
-    AddTime(encoder, kKeyEntry, entryTime_);
-    AddTime(encoder, kKeyChange, modificationTime_);
+    AddEntryAndChangeTimes(encoder, entryTime_, modificationTime_);
     AddNumber(encoder, kKeyAmount, amount_);
     if (type_ >= 0 && type_ < kTypeCount && g_typeNames[type_]) {
         encoder.addTextTag(Tag(kKeyType), *g_typeNames[type_]);

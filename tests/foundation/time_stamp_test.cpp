@@ -239,6 +239,77 @@ TEST(TimeStamp, FollowsLocalTimeDayFirst) {
     ExpectLocalTimeForSamples(true);
 }
 
+// The file form of a stamp as local time gives it, built without the code
+// under test: the day's eight (or more) digits, then the unpadded hour.
+QString LocalFileText(double stamp) {
+    const auto seconds = static_cast<int64_t>(std::floor(stamp));
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(seconds + kReferenceDateOffset, Qt::LocalTime);
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    return QString::asprintf("%08d %d:%02d:%02d", d.year() * 10000 + d.month() * 100 + d.day(), t.hour(),
+                             t.minute(), t.second());
+}
+
+// Where the fast writer hands over to the calendar, the ends of its years,
+// leap days, fractions on both sides of a second and hours of one and two digits.
+TEST(TimeStamp, TheFileFormWritesAsLocalTimeAtTheEdges) {
+    const double edges[] = {StampOf(1899, 12, 31, 23, 59, 59),    StampOf(1900, 1, 1, 0, 0, 0),
+                            StampOf(1900, 1, 1, 0, 0, 0) - 0.001, StampOf(1900, 1, 1, 9, 59, 59),
+                            StampOf(1900, 3, 1, 10, 0, 0),        StampOf(2000, 2, 29, 23, 59, 59),
+                            StampOf(2001, 1, 1, 0, 0, 0) - 0.5,   StampOf(2001, 1, 1, 0, 0, 0) + 0.999,
+                            StampOf(2024, 2, 29, 12, 0, 0),       StampOf(2100, 2, 28, 23, 59, 59) + 1,
+                            StampOf(9999, 12, 31, 23, 59, 59),    StampOf(9999, 12, 31, 23, 59, 59) + 0.75,
+                            StampOf(10000, 1, 1, 0, 0, 0),        StampOf(1850, 6, 1, 1, 2, 3)};
+    for (const char* name : {"UTC", "America/New_York", "Australia/Lord_Howe", "Asia/Kathmandu",
+                             "Pacific/Kiritimati", "Pacific/Pago_Pago"}) {
+        LocalTimeZone zone(name);
+        for (const double stamp : edges) {
+            char16_t text[kTimeTextRoom];
+            const QString written = FormatTimeForFile(stamp);
+            EXPECT_EQ(written, LocalFileText(stamp)) << name << " " << stamp;
+            EXPECT_EQ(QStringView(text, WriteTimeForFile(text, stamp)), written) << name << " " << stamp;
+        }
+        for (const int64_t stamp : SampleStamps()) {
+            if (stamp != 0) {
+                ASSERT_EQ(FormatTimeForFile(double(stamp)), LocalFileText(double(stamp)))
+                    << name << " " << stamp;
+            }
+        }
+    }
+}
+
+// The file form as written and in the shapes and ranges only the general
+// reader takes: fields past their range carry over as the calendar does.
+TEST(TimeStamp, ReadsTheFileFormInEveryShape) {
+    DateOrderLocale locale("en_US");
+    const struct {
+        const char16_t* text;
+        double expected;
+    } cases[] = {
+        {u"20170101 13:05:09", StampOf(2017, 1, 1, 13, 5, 9)},
+        {u"20170101 1:05:09", StampOf(2017, 1, 1, 1, 5, 9)},
+        {u"20170101 01:05:09", StampOf(2017, 1, 1, 1, 5, 9)},
+        {u"20170101 1:5:9", StampOf(2017, 1, 1, 1, 5, 9)},
+        {u"19000101 0:00:00", StampOf(1900, 1, 1, 0, 0, 0)},
+        {u"18991231 23:59:59", StampOf(1899, 12, 31, 23, 59, 59)},
+        {u"99991231 23:59:59", StampOf(9999, 12, 31, 23, 59, 59)},
+        {u"100000101 0:00:00", StampOf(10000, 1, 1, 0, 0, 0)},
+        {u"20240229 12:00:00", StampOf(2024, 2, 29, 12, 0, 0)},
+        {u"20230229 12:00:00", StampOf(2023, 3, 1, 12, 0, 0)},
+        {u"20171301 13:05:09", StampOf(2018, 1, 1, 13, 5, 9)},
+        {u"20170101 24:00:00", StampOf(2017, 1, 2, 0, 0, 0)},
+        {u"20170101 23:60:00", StampOf(2017, 1, 2, 0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        const QStringView text(c.text);
+        EXPECT_EQ(ParseDateAndTime(text), c.expected) << text.toString().toStdString();
+    }
+    // Not the file form: a letter among the digits, or a field cut short.
+    EXPECT_NE(ParseDateAndTime(u"2017010a 13:05:09"), StampOf(2017, 1, 1, 13, 5, 9));
+    EXPECT_NE(ParseDateAndTime(u"20170101 13:05:0x"), StampOf(2017, 1, 1, 13, 5, 9));
+    EXPECT_NE(ParseDateAndTime(u"20170101 13-05:09"), StampOf(2017, 1, 1, 13, 5, 9));
+}
+
 // The offsets and the last text read are kept: they must not outlive a change
 // of zone or of date order.
 TEST(TimeStamp, KeptValuesFollowTheZoneAndTheDateOrder) {
