@@ -2,6 +2,7 @@
 
 #include "foundation/log_entry.h"
 
+#include <QCoreApplication>
 #include <QTextToSpeech>
 
 namespace {
@@ -19,8 +20,27 @@ QString EngineToUse(const QString& requested) {
 }  // namespace
 
 KLSpeechManager& KLSpeechManager::sharedInstance() {
-    static KLSpeechManager* manager = new KLSpeechManager;
+    static KLSpeechManager* manager = [] {
+        auto* made = new KLSpeechManager;
+        // A synthesizer runs a worker thread inside its engine's library: it
+        // must be stopped and joined while the application and the library
+        // are still there, not left running into the process's exit.
+        qAddPostRoutine([] { KLSpeechManager::sharedInstance().releaseSynthesizers(); });
+        return made;
+    }();
     return *manager;
+}
+
+void KLSpeechManager::releaseSynthesizers() {
+    keepSpeaker_ = false;
+    speaker_ = nullptr;
+    retired_ = nullptr;
+    const QList<QTextToSpeech*> synthesizers = findChildren<QTextToSpeech*>();
+    for (QTextToSpeech* synthesizer : synthesizers) {
+        synthesizer->disconnect(this);
+        synthesizer->stop();
+        delete synthesizer;
+    }
 }
 
 void KLSpeechManager::speakString(const QString& text) {

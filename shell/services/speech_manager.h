@@ -32,6 +32,7 @@ class KLSpeechManager : public QObject {
   private:
     KLSpeechManager() = default;
     bool makeSpeaker();
+    void releaseSynthesizers();
     void speakerStateChanged(QTextToSpeech* synthesizer, int state);
 
     QPointer<QTextToSpeech> speaker_;
