@@ -1,7 +1,7 @@
 // Scrolling the help document in an 800 x 600 view: the view's lines laid
 // out afresh, one line down, one page down and a jump to a position, each
 // followed by laying out what the view then shows (what drawing does first).
-#include "bench/offscreen_benchmarks.h"
+#include "bench/benchmark_main.h"
 #include "foundation/kl_array_cp.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/panes.h"

@@ -2,7 +2,7 @@
 // first paint; under 300 ms), switching topic and going back (under 16 ms
 // each), a search hit in another topic shown (under 30 ms) and copying a
 // topic as text (under 10 ms).
-#include "bench/offscreen_benchmarks.h"
+#include "bench/benchmark_main.h"
 #include "help/help_window_controller.h"
 #include "help/install_help_viewer.h"
 #include "platform/platform_types.h"

@@ -6,6 +6,7 @@
 //   launch_bench --first-paint FILE      one launch, then time and peak memory
 //   launch_bench --read-only FILE        one process that reads the file and stops
 //   launch_bench --generate COUNT FILE   writes the generated register of COUNT rows
+#include "bench/benchmark_main.h"
 #include "bench/generated_register.h"
 #include "register/model/money_text.h"
 #include "register/model/register_alerts.h"
@@ -185,10 +186,5 @@ int main(int argc, char** argv) {
         return Generate(argc, argv, std::atoi(argv[2]), argv[3]);
     }
     // The generated files are written by the register itself.
-    QCoreApplication application(argc, argv);
-    LoadMoneyFormat();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(argc, argv, [] { LoadMoneyFormat(); });
 }

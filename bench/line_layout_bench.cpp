@@ -3,7 +3,7 @@
 // paragraph by paragraph at 400 points, beside Qt's own wrapping of the same
 // paragraphs; "line" is the time per line. And a table of 100 rows of 5
 // cells laid out row line by row line; "row" is the time per row line.
-#include "bench/offscreen_benchmarks.h"
+#include "bench/benchmark_main.h"
 #include "text/layout/font_names.h"
 #include "text/layout/line_layout.h"
 #include "text/layout/panes.h"

@@ -1,6 +1,7 @@
 // The register file of 100,000 and of 1,000,000 generated transactions:
 // decoding, loading, encoding and saving, each beside its floor, reading or
 // writing the same bytes.
+#include "bench/benchmark_main.h"
 #include "bench/generated_register.h"
 #include "foundation/xml_decoder.h"
 #include "register/file/register_xml.h"
@@ -151,10 +152,5 @@ BENCHMARK(BM_SaveRegister)->Apply(Sizes);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    bench_support::PrepareRegisterForMeasuring();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(argc, argv, bench_support::PrepareRegisterForMeasuring);
 }

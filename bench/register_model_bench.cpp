@@ -1,4 +1,5 @@
 // The register model on a generated register of 100,000 transactions.
+#include "bench/benchmark_main.h"
 #include "bench/generated_register.h"
 #include "foundation/day_index.h"
 #include "register/model/find_criteria.h"
@@ -136,10 +137,5 @@ BENCHMARK(BM_SortByDescription)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    bench_support::PrepareRegisterForMeasuring();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(argc, argv, bench_support::PrepareRegisterForMeasuring);
 }

@@ -1,7 +1,7 @@
 // The register window on a register of 100,000 transactions: opening it into
 // a shown window, and the edits a person makes in it, each with its redraw.
+#include "bench/benchmark_main.h"
 #include "bench/generated_register.h"
-#include "bench/offscreen_benchmarks.h"
 #include "register/model/money_text.h"
 #include "register/model/register_alerts.h"
 #include "register/model/register_document.h"

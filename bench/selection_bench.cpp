@@ -4,8 +4,8 @@
 // (inside the view and where they scroll it), and
 // Shift+End from the top, which must not lay out more than the view shows
 // (the lines it laid out are reported).
+#include "bench/benchmark_main.h"
 #include "bench/generated_text_document.h"
-#include "bench/offscreen_benchmarks.h"
 #include "foundation/kl_array_cp.h"
 #include "text/draw/point_location.h"
 #include "text/layout/continuous_layout.h"

@@ -1,7 +1,7 @@
 // The writers of the text engine on the whole help document: RTF (the
 // copy's formatted flavour, under 50 ms) and attributed text with its HTML
 // (under 150 ms together).
-#include "bench/offscreen_benchmarks.h"
+#include "bench/benchmark_main.h"
 #include "text/export/attributed_text_writer.h"
 #include "text/export/rtf_writer.h"
 #include "text/model/doc_record.h"

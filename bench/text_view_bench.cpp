@@ -2,8 +2,8 @@
 // of a generated 2 MB document: a repaint with the lines kept, one after the
 // layout was discarded, and a line down, a page down, a jump to the middle
 // and a zoom change, each with the repaint that follows.
+#include "bench/benchmark_main.h"
 #include "bench/generated_text_document.h"
-#include "bench/offscreen_benchmarks.h"
 #include "foundation/kl_array_cp.h"
 #include "help/help_document_loading.h"
 #include "help/help_view.h"

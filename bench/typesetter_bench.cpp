@@ -3,7 +3,7 @@
 // paragraph, as the line layout uses it) beside Qt's own wrapping of the same
 // text. "line" is the time per line; the ratio of the two is the price of
 // breaking lines ourselves.
-#include "bench/offscreen_benchmarks.h"
+#include "bench/benchmark_main.h"
 #include "text/layout/typesetter.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,6 @@
 // The version check on a large downloads page, the news text of a large news
 // page, and a 64 MB download from a loopback HTTPS server with its memory use.
+#include "bench/benchmark_main.h"
 #include "tests/updates/https_test_server.h"
 #include "updates/news_text.h"
 #include "updates/updater_thread.h"
@@ -146,12 +147,5 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
     qputenv("XDG_STATE_HOME", (home.path() + QStringLiteral("/.local/state")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks<QApplication>(argc, argv);
 }

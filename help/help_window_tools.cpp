@@ -329,7 +329,7 @@ void KLLumovexHelpWC::buildMenus() {
         options.append(Item::item(QString::fromLatin1(optionTitles[bit]), QStringLiteral("setSearchOption:"),
                                   {}, QStringLiteral("searchOption%1").arg(bit)));
     }
-    const KLMenuBarSpec spec = {
+    const KLMenuBarSpec menus = {
         {QStringLiteral("File"),
          QStringLiteral("fileMenu"),
          {Item::item(QStringLiteral("Save a Copy of the Help…"), QStringLiteral("saveHelpFile:"),
@@ -364,7 +364,7 @@ void KLLumovexHelpWC::buildMenus() {
           Item::item(QStringLiteral("Next Topic"), QStringLiteral("jumpNextChapter:"),
                      command(Qt::Key_Down))}},
     };
-    menu_bar_factory::build(window_.get(), spec);
+    menu_bar_factory::build(window_.get(), menus);
     // The option items carry their bit as their tag.
     for (int bit = 0; bit < kSearchOptionBits; ++bit) {
         if (auto* item = window_->findChild<QAction*>(QStringLiteral("searchOption%1").arg(bit))) {
