@@ -1,9 +1,12 @@
 // Mouse selections: click, drag, double and triple click, Shift-click.
 #include "text/view/mouse_selection.h"
 
+#include "tests/text/support/mini_document.h"
 #include "tests/text/view/view_pane_support.h"
+#include "text/draw/point_location.h"
 #include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/knots.h"
 #include "text/view/keyboard_navigation.h"
 #include "text/view/selection_core.h"
 
@@ -126,3 +129,54 @@ TEST(MouseSelection, ATripleClickSelectsTheLineWhenTheOptionSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The middle of the rectangle holding cp, in view coordinates.
+std::pair<double, double> PointOf(DocRecord* doc, int32_t cp) {
+    CpLocator l = MakeLocator(doc, cp);
+    PointRect r;
+    EXPECT_TRUE(GetRectContainingCp(&l, &r, false));
+    return {r.x + 1, r.y + r.height / 2};
+}
+
+}  // namespace
+
+TEST(MouseSelection, AColumnClickInTheTitleRowSelectsItsCellsAndADragWidensThem) {
+    ViewPane v(text_testing::ReadMini(), 400, 2000);
+    DocRecord* doc = v.doc.get();
+    const int32_t a1 = text_testing::CpOf(doc, QStringLiteral("A1"));
+    const auto [ax, ay] = PointOf(doc, a1);
+    const auto [bx, by] = PointOf(doc, text_testing::CpOf(doc, QStringLiteral("B1")));
+    DocRange table;
+    ASSERT_TRUE(CpIsWithinKnot(doc, a1, kKnotTable, &table));
+
+    ASSERT_TRUE(StartMouseSelection(doc, ax, ay, kColumnClick, 0));
+    const SelectionRecord& s = v.pane->selection;
+    EXPECT_EQ(s.cellAnchor, 0u);
+    EXPECT_EQ(s.firstCell, 0u);
+    EXPECT_EQ(s.lastCell, 1u);
+    EXPECT_EQ(s.unit, kUnitCells);
+    // The whole table is selected, from its first cell's text on.
+    EXPECT_GE(v.start(), table.start);
+    EXPECT_LE(v.start(), a1);
+    EXPECT_GT(v.end(), text_testing::CpOf(doc, QStringLiteral("B2")));
+    EXPECT_LE(v.end(), table.end);
+
+    ContinueTextSelectionTracking(doc, bx, by);
+    EXPECT_EQ(s.firstCell, 0u);
+    EXPECT_EQ(s.lastCell, 2u);
+    ContinueTextSelectionTracking(doc, ax, ay);
+    EXPECT_EQ(s.lastCell, 1u);  // back over the anchor's column
+    EndMouseSelection(doc);
+    EXPECT_EQ(CurrentTracker(doc), nullptr);
+    EXPECT_EQ(s.cellAnchor, 0u);
+
+    // A click in a body row is an ordinary click, not a column's.
+    const int32_t a2 = text_testing::CpOf(doc, QStringLiteral("A2"));
+    const auto [cx, cy] = PointOf(doc, a2);
+    ASSERT_TRUE(StartMouseSelection(doc, cx, cy, kColumnClick, 0));
+    EndMouseSelection(doc);
+    EXPECT_EQ(s.cellAnchor, kNoIndex);
+    EXPECT_EQ(v.start(), v.end());
+}
