@@ -3,6 +3,11 @@
 #include "register/model/money_sums.h"
 #include "register/model/register_types.h"
 
+#include "foundation/parallel_chunks.h"
+
+#include <algorithm>
+#include <array>
+
 namespace {
 
 Money CountedAmount(const PRTransaction& transaction) {
@@ -15,10 +20,51 @@ bool IsRealDate(DayIndex date) {
     return date < -9999 || date > 9999;
 }
 
+// Lists this long have their sums and balances taken in chunks on several
+// threads: the walks wait on memory, rows lying scattered.
+constexpr int64_t kRowsPerChunk = 16384;
+
+// The sums of the counted payments and deposits of rows[begin, end).
+AmountSpread SpreadOf(const PRTransactionList& rows, qsizetype begin, qsizetype end) {
+    WideMoney paid = 0;
+    WideMoney deposited = 0;
+    for (qsizetype i = begin; i < end; ++i) {
+        if (i + kPrefetchAhead < end) {
+            __builtin_prefetch(rows[i + kPrefetchAhead].get());
+        }
+        const Money amount = CountedAmount(*rows[i]);
+        (amount < 0 ? paid : deposited) += amount;
+    }
+    return {paid, deposited};
+}
+
+// The running balances of rows[begin, end) backwards from the balance after
+// them, unclamped; false, with the walk stopped, at a balance out of range.
+bool SetExactBalances(const PRTransactionList& rows, qsizetype begin, qsizetype end, WideMoney running) {
+    for (qsizetype i = end - 1; i >= begin; --i) {
+        if (i - kPrefetchAhead >= begin) {
+            __builtin_prefetch(rows[i - kPrefetchAhead].get(), 1);
+        }
+        if (!IsAmountInRange(running)) {
+            return false;
+        }
+        PRTransaction& row = *rows[i];
+        if (row.balance() != Money(running)) {
+            row.setBalance(Money(running));
+        }
+        running -= CountedAmount(row);
+    }
+    return true;
+}
+
 }  // namespace
 
 void PRAccount::setBalancesInTransactions(const PRTransactionList& rows,
                                           QSet<int64_t>* changedIndexes) const {
+    const int chunks = changedIndexes ? 1 : ParallelChunkCount(rows.size(), kRowsPerChunk);
+    if (chunks > 1 && setBalancesInChunks(rows, chunks)) {
+        return;
+    }
     Money running = balance_;
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
         // The rows lie scattered in memory once the list was sorted otherwise.
@@ -36,18 +82,37 @@ void PRAccount::setBalancesInTransactions(const PRTransactionList& rows,
     }
 }
 
-void AmountSpread::add(const PRTransactionList& rows) {
-    WideMoney paid = 0;
-    WideMoney deposited = 0;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i + kPrefetchAhead < rows.size()) {
-            __builtin_prefetch(rows[i + kPrefetchAhead].get());
-        }
-        const Money amount = CountedAmount(*rows[i]);
-        (amount < 0 ? paid : deposited) += amount;
+// While every running balance lies within the largest amount, none is held to
+// it, and each chunk's balances follow from the sums of the chunks after it.
+bool PRAccount::setBalancesInChunks(const PRTransactionList& rows, int chunks) const {
+    std::array<WideMoney, kMostChunks> sums{};
+    RunChunks(chunks, rows.size(), [&rows, &sums](int chunk, int64_t begin, int64_t end) {
+        const AmountSpread spread = SpreadOf(rows, begin, end);
+        sums[size_t(chunk)] = spread.payments + spread.deposits;
+    });
+    std::array<WideMoney, kMostChunks> after{};
+    WideMoney running = balance_;
+    for (int chunk = chunks - 1; chunk >= 0; --chunk) {
+        after[size_t(chunk)] = running;
+        running -= sums[size_t(chunk)];
     }
-    payments += paid;
-    deposits += deposited;
+    std::array<bool, kMostChunks> exact{};
+    RunChunks(chunks, rows.size(), [&rows, &after, &exact](int chunk, int64_t begin, int64_t end) {
+        exact[size_t(chunk)] = SetExactBalances(rows, begin, end, after[size_t(chunk)]);
+    });
+    return std::all_of(exact.begin(), exact.begin() + chunks, [](bool fine) { return fine; });
+}
+
+void AmountSpread::add(const PRTransactionList& rows) {
+    const int chunks = ParallelChunkCount(rows.size(), kRowsPerChunk);
+    std::array<AmountSpread, kMostChunks> spreads{};
+    RunChunks(chunks, rows.size(), [&rows, &spreads](int chunk, int64_t begin, int64_t end) {
+        spreads[size_t(chunk)] = SpreadOf(rows, begin, end);
+    });
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        payments += spreads[size_t(chunk)].payments;
+        deposits += spreads[size_t(chunk)].deposits;
+    }
 }
 
 bool AmountSpread::fits(WideMoney balance) const {

@@ -93,6 +93,10 @@ class PRAccount {
     static std::unique_ptr<PRAccount> fromArchive(const QString& xml, PRDocument* document);
 
   private:
+    // The running balances taken in chunks on several threads; false when
+    // one would be held to the largest amount, which only the walk in one
+    // piece gives.
+    bool setBalancesInChunks(const PRTransactionList& rows, int chunks) const;
     void readTransactions(KLXmlDecoder& decoder, PRDocument* document);
 
     PRTransactionList transactions_;

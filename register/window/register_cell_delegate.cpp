@@ -70,6 +70,8 @@ void PRCellEditor::keyPressEvent(QKeyEvent* event) {
 PRRegisterItemDelegate::PRRegisterItemDelegate(PRTableOwner& owner, PRTableView& table)
     : QStyledItemDelegate(&table), owner_(owner), table_(table) {}
 
+PRRegisterItemDelegate::~PRRegisterItemDelegate() = default;
+
 QWidget* PRRegisterItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                               const QModelIndex& index) const {
     auto* editor = new PRCellEditor(RegisterColumn(index.column()), parent);
@@ -184,16 +186,18 @@ QRect PRRegisterItemDelegate::checkBoxRect(const QStyleOptionViewItem& option, c
 void PRRegisterItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
     const auto column = RegisterColumn(index.column());
-    if (!PRRegisterTableModel::isCheckBoxColumn(column)) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
     QStyleOptionViewItem cell(option);
     initStyleOption(&cell, index);
-    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-    cell.text.clear();
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
+    if (!PRRegisterTableModel::isCheckBoxColumn(column)) {
+        if (!textPainter_.paint(painter, cell, style, widget)) {
+            style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        }
+        return;
+    }
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    cell.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
     const QVariant state = index.data(Qt::CheckStateRole);
     if (!state.isValid()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register/model/register_types.h"
+#include "register/window/cell_text_painter.h"
 
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -39,6 +40,7 @@ class PRRegisterItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
   public:
     PRRegisterItemDelegate(PRTableOwner& owner, PRTableView& table);
+    ~PRRegisterItemDelegate() override;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -57,6 +59,7 @@ class PRRegisterItemDelegate : public QStyledItemDelegate {
     // whose cost grows with the whole text: a prefix the cell's width cannot
     // outgrow, marked as cut.
     static QString shownPrefix(const QString& text, int cellWidth);
+    const PRCellTextPainter& textPainter() const { return textPainter_; }
 
   protected:
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -71,4 +74,6 @@ class PRRegisterItemDelegate : public QStyledItemDelegate {
     // Set while a commit runs: an alert it shows takes the focus from the
     // editor, which must not commit a second time.
     bool committing_ = false;
+    // Painting is const to Qt; the kept layouts change nothing shown.
+    mutable PRCellTextPainter textPainter_;
 };

@@ -32,6 +32,59 @@ TEST(Account, RunningBalancesCountBackFromTheEndingBalanceWithoutVoidedRows) {
     account.setBalancesInTransactions({}, &changed);
 }
 
+// Long lists are walked in chunks on several threads; the balances and sums
+// are those of the walk in one piece (the one that reports changed rows),
+// for lists that split unevenly and for balances held to the largest amount.
+TEST(Account, BalancesAndSpreadOfLongListsAreThoseOfOneWalk) {
+    struct Case {
+        qsizetype rows;
+        Money step;
+    };
+    const Case cases[] = {{0, 1000},
+                          {1, 1000},
+                          {5, 1000},
+                          {32767, 1000},
+                          {32771, 1000},
+                          {100003, 1000},
+                          {100003, kLargestAmount / 3},
+                          {70001, kLargestAmount}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.rows);
+        PRAccount chunked;
+        PRAccount whole;
+        WideMoney paid = 0;
+        WideMoney deposited = 0;
+        uint32_t seed = 7;
+        for (qsizetype i = 0; i < test.rows; ++i) {
+            seed = seed * 1103515245 + 12345;
+            const Money amount = Money(seed >> 8) % test.step - test.step / 2;
+            const bool voided = seed % 11 == 0;
+            for (PRAccount* account : {&chunked, &whole}) {
+                PRTransactionRef row = MakeRow(amount);
+                row->setVoided(voided);
+                account->transactions().append(row);
+            }
+            if (!voided) {
+                (amount < 0 ? paid : deposited) += amount;
+            }
+        }
+        for (PRAccount* account : {&chunked, &whole}) {
+            account->setBalance(ClampedMoney(paid + deposited));
+        }
+        chunked.setBalancesInTransactions(chunked.transactions(), nullptr);
+        QSet<int64_t> changed;
+        whole.setBalancesInTransactions(whole.transactions(), &changed);
+        qsizetype differing = 0;
+        for (qsizetype i = 0; i < test.rows; ++i) {
+            differing += chunked.transactions()[i]->balance() != whole.transactions()[i]->balance();
+        }
+        EXPECT_EQ(differing, 0);
+        AmountSpread spread;
+        spread.add(chunked.transactions());
+        EXPECT_TRUE(spread.payments == paid && spread.deposits == deposited);
+    }
+}
+
 TEST(Account, DuplicateCheckNumbersAreOtherChecksOfTheSameAccount) {
     PRAccount checking;
     PRAccount savings;

@@ -60,6 +60,53 @@ TEST_F(RegisterCellDelegateTest, AHugeDescriptionIsPaintedFromAShortPrefix) {
     EXPECT_EQ(cellText(0, kColumnDescription).size(), huge.size());
 }
 
+// Cells painted from kept layouts look exactly as the style paints them: a
+// proxy of the same style leaves every cell to the style.
+TEST_F(RegisterCellDelegateTest, CellsFromKeptLayoutsArePaintedAsTheStylePaintsThem) {
+    PRTransactionRef voided = MakeRow(-2500, 20240302, "Voided lunch");
+    voided->setVoided(true);
+    PRTransactionRef highlighted = MakeRow(120000, 20240303, "Salary", kTypeDeposit);
+    highlighted->setHighlighted(true);
+    PRTransactionRef cut = MakeRow(-999999, 20240304, nullptr);
+    cut->setName(QStringLiteral("A description far too long for its cell, cut with an ellipsis at the end"));
+    PRTransactionRef broken = MakeRow(-100, 20240305, "Two");
+    broken->setMemo(QStringLiteral("lines\nof memo"));
+    PRTransactionRef check = MakeRow(-4000, 20240306, "Corner Grocer", kTypeCheck);
+    check->setCheckNumber(1001);
+    check->setMemo(QStringLiteral("ünïcödé – memo"));
+    addRows({MakeRow(-500000, 20240301, "Rent"), voided, highlighted, cut, broken, check,
+             MakeRow(0, 20240307, "")});
+    const auto paint = [this] {
+        table().viewport()->repaint();
+        return table().viewport()->grab().toImage();
+    };
+    const auto compare = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const QImage kept = paint();
+        // A second paint draws from the layouts the first one kept.
+        EXPECT_EQ(paint(), kept);
+        auto* proxy = new QProxyStyle;
+        proxy->setParent(&table());
+        QStyle* own = table().style();
+        table().setStyle(proxy);
+        const QImage byStyle = paint();
+        table().setStyle(own);
+        delete proxy;
+        EXPECT_EQ(kept.size(), byStyle.size());
+        EXPECT_TRUE(kept == byStyle);
+    };
+    compare("nothing selected");
+    EXPECT_GT(table().cellDelegate()->textPainter().keptCount(), 10);
+    selectRow(2);
+    compare("one row selected");
+    table().selectAll();
+    settle();
+    compare("every row selected");
+    QApplication::setActiveWindow(nullptr);
+    settle();
+    compare("in an inactive window");
+}
+
 TEST_F(RegisterCellDelegateTest, TheCellEditorTakesNoMoreThanTheLongestKeptText) {
     addRows({MakeRow(-100, 20240301, "Rent")});
     doubleClickCell(0, kColumnMemo);
