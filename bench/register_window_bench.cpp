@@ -129,6 +129,16 @@ void BM_PlainSortOfTheDates(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSortOfTheDates)->Unit(benchmark::kMillisecond);
 
+// What a sort leaves to paint: every shown row of the table, drawn again.
+void BM_RepaintShownRows(benchmark::State& state) {
+    PRWindowController& window = SharedWindow();
+    QWidget* rows = window.transactionTable()->viewport();
+    for (auto _ : state) {
+        rows->repaint();
+    }
+}
+BENCHMARK(BM_RepaintShownRows)->Unit(benchmark::kMillisecond);
+
 void BM_QuickFind(benchmark::State& state) {
     PRWindowController& window = SharedWindow();
     for (auto _ : state) {

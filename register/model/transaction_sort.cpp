@@ -2,6 +2,8 @@
 #include "register/model/transaction.h"
 #include "register/model/transaction_order_rules.h"
 
+#include "foundation/parallel_chunks.h"
+
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -58,21 +60,23 @@ KLOrdering TypeNameOrder(const SortKey& a, const SortKey& b) {
 class TextRanks {
   public:
     // The number standing for the text until ranks() is called.
-    int32_t enter(const std::optional<QString>& text) {
-        if (!text) {
-            return kMissingRank;
-        }
-        if (const int32_t* found = byStorage_.find(*text)) {
+    int32_t enter(const std::optional<QString>& text) { return text ? enter(*text) : kMissingRank; }
+
+    int32_t enter(const QString& text) {
+        if (const int32_t* found = byStorage_.find(text)) {
             return *found;
         }
-        auto place = byText_.find(*text);
+        auto place = byText_.find(text);
         if (place == byText_.end()) {
-            place = byText_.insert(*text, int32_t(texts_.size()));
-            texts_.push_back(*text);
+            place = byText_.insert(text, int32_t(texts_.size()));
+            texts_.push_back(text);
         }
-        byStorage_.insert(*text, place.value());
+        byStorage_.insert(text, place.value());
         return place.value();
     }
+
+    // The texts entered, each once, by the number enter() gave.
+    const std::vector<QString>& texts() const { return texts_; }
 
     // For each number enter() gave, its rank.
     std::vector<int32_t> ranks() const {
@@ -115,41 +119,81 @@ std::vector<int32_t> TypeRanks() {
     return entered;
 }
 
-void ApplyRanks(std::vector<SortKey>& keys, const TextRanks& texts, int32_t SortKey::*field) {
-    const std::vector<int32_t> ranks = texts.ranks();
-    for (SortKey& key : keys) {
-        if (key.*field != kMissingRank) {
-            key.*field = ranks[size_t(key.*field)];
+// Lists this long are sorted in chunks on several threads, and the chunks
+// merged: building the keys waits on rows scattered in memory.
+constexpr int64_t kRowsPerChunk = 16384;
+
+// The texts the chunks entered on their own, ranked together: for each
+// chunk, the rank of each number its enter() gave. A text's rank depends on
+// the texts entered alone, so it is the rank one pass over all would give.
+std::vector<std::vector<int32_t>> RanksOfChunks(const std::vector<TextRanks>& chunks) {
+    TextRanks all;
+    std::vector<std::vector<int32_t>> ranks(chunks.size());
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        for (const QString& text : chunks[c].texts()) {
+            ranks[c].push_back(all.enter(text));
+        }
+    }
+    const std::vector<int32_t> merged = all.ranks();
+    for (std::vector<int32_t>& chunk : ranks) {
+        for (int32_t& rank : chunk) {
+            rank = merged[size_t(rank)];
+        }
+    }
+    return ranks;
+}
+
+void ApplyRanks(SortKey* keys, int64_t count, const std::vector<int32_t>& ranks, int32_t SortKey::*field) {
+    for (int64_t i = 0; i < count; ++i) {
+        int32_t& rank = keys[i].*field;
+        if (rank != kMissingRank) {
+            rank = ranks[size_t(rank)];
         }
     }
 }
 
-std::vector<SortKey> KeysOf(const PRTransactionList& rows, bool withMemos) {
+std::vector<SortKey> KeysOf(const PRTransactionList& rows, bool withMemos, int chunks) {
     const std::vector<int32_t> typeRanks = TypeRanks();
-    TextRanks names;
-    TextRanks memos;
-    std::vector<SortKey> keys;
-    keys.reserve(size_t(rows.size()));
-    constexpr qsizetype kAhead = 12;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        // The rows lie scattered in memory once the list was sorted otherwise.
-        if (i + kAhead < rows.size()) {
-            const char* ahead = reinterpret_cast<const char*>(rows[i + kAhead].get());
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
+    std::vector<TextRanks> names(static_cast<size_t>(chunks));
+    std::vector<TextRanks> memos(static_cast<size_t>(chunks));
+    std::vector<SortKey> keys(size_t(rows.size()));
+    RunChunks(chunks, rows.size(), [&](int chunk, int64_t begin, int64_t end) {
+        TextRanks& chunkNames = names[size_t(chunk)];
+        TextRanks& chunkMemos = memos[size_t(chunk)];
+        constexpr qsizetype kAhead = 12;
+        for (qsizetype i = begin; i < end; ++i) {
+            // The rows lie scattered in memory once the list was sorted otherwise.
+            if (i + kAhead < end) {
+                const char* ahead = reinterpret_cast<const char*>(rows[i + kAhead].get());
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
+            const PRTransaction& row = *rows[i];
+            const TransactionType type = row.type();
+            keys[size_t(i)] = {row.amount(),
+                               row.entryTime(),
+                               row.modificationTime(),
+                               row.checkNumber(),
+                               row.date(),
+                               type,
+                               row.clearState(),
+                               chunkNames.enter(row.name()),
+                               withMemos ? chunkMemos.enter(row.memo()) : 0,
+                               type >= 0 && type < kTypeCount ? typeRanks[size_t(type)] : kMissingRank,
+                               uint32_t(i),
+                               row.tax(),
+                               row.voided()};
         }
-        const PRTransaction& row = *rows[i];
-        const TransactionType type = row.type();
-        keys.push_back({row.amount(), row.entryTime(), row.modificationTime(), row.checkNumber(), row.date(),
-                        type, row.clearState(), names.enter(row.name()),
-                        withMemos ? memos.enter(row.memo()) : 0,
-                        type >= 0 && type < kTypeCount ? typeRanks[size_t(type)] : kMissingRank, uint32_t(i),
-                        row.tax(), row.voided()});
-    }
-    ApplyRanks(keys, names, &SortKey::nameRank);
-    if (withMemos) {
-        ApplyRanks(keys, memos, &SortKey::memoRank);
-    }
+    });
+    const std::vector<std::vector<int32_t>> nameRanks = RanksOfChunks(names);
+    const std::vector<std::vector<int32_t>> memoRanks =
+        withMemos ? RanksOfChunks(memos) : std::vector<std::vector<int32_t>>();
+    RunChunks(chunks, rows.size(), [&](int chunk, int64_t begin, int64_t end) {
+        ApplyRanks(keys.data() + begin, end - begin, nameRanks[size_t(chunk)], &SortKey::nameRank);
+        if (withMemos) {
+            ApplyRanks(keys.data() + begin, end - begin, memoRanks[size_t(chunk)], &SortKey::memoRank);
+        }
+    });
     return keys;
 }
 
@@ -207,21 +251,50 @@ uint64_t Magnitude(int64_t value) {
 // The ranges the values of one list take, so that each step of the head
 // takes only the bits its values need there.
 struct Ranges {
-    explicit Ranges(const std::vector<SortKey>& keys) {
+    Ranges(const std::vector<SortKey>& keys, int chunks) {
         if (keys.empty()) {
             return;
         }
-        int32_t lastDate = keys.front().date_;
-        uint64_t lastEntry = keys.front().entryTime_;
-        uint64_t lastChange = keys.front().modificationTime_;
-        int32_t lastType = keys.front().type_;
-        firstDate = lastDate;
-        firstEntry = lastEntry;
-        firstChange = lastChange;
-        firstType = lastType;
-        uint64_t check = 0;
-        uint64_t amount = 0;
-        for (const SortKey& key : keys) {
+        std::vector<Extremes> parts(size_t(chunks), Extremes(keys.front()));
+        RunChunks(chunks, int64_t(keys.size()), [&keys, &parts](int chunk, int64_t begin, int64_t end) {
+            Extremes& part = parts[size_t(chunk)];
+            for (int64_t i = begin; i < end; ++i) {
+                part.widen(keys[size_t(i)]);
+            }
+        });
+        Extremes whole = parts.front();
+        for (const Extremes& part : parts) {
+            whole.widen(part);
+        }
+        firstDate = whole.firstDate;
+        firstEntry = whole.firstEntry;
+        firstChange = whole.firstChange;
+        firstType = whole.firstType;
+        names = whole.names;
+        memos = whole.memos;
+        dateBits = BitsFor(uint64_t(int64_t(whole.lastDate) - firstDate));
+        entryBits = BitsFor(whole.lastEntry - firstEntry);
+        changeBits = BitsFor(whole.lastChange - firstChange);
+        typeBits = BitsFor(uint64_t(int64_t(whole.lastType) - firstType));
+        checkBits = BitsFor(whole.check);
+        amountBits = BitsFor(whole.amount);
+        nameBits = BitsFor(uint64_t(names));
+        memoBits = BitsFor(uint64_t(memos));
+    }
+
+    // The least and largest values of some keys.
+    struct Extremes {
+        explicit Extremes(const SortKey& key)
+            : firstDate(key.date_),
+              lastDate(key.date_),
+              firstEntry(key.entryTime_),
+              lastEntry(key.entryTime_),
+              firstChange(key.modificationTime_),
+              lastChange(key.modificationTime_),
+              firstType(key.type_),
+              lastType(key.type_) {}
+
+        void widen(const SortKey& key) {
             firstDate = std::min(firstDate, key.date_);
             lastDate = std::max(lastDate, key.date_);
             firstEntry = std::min(firstEntry, key.entryTime_);
@@ -241,15 +314,35 @@ struct Ranges {
                 memos = std::max(memos, key.memoRank + 1);
             }
         }
-        dateBits = BitsFor(uint64_t(int64_t(lastDate) - firstDate));
-        entryBits = BitsFor(lastEntry - firstEntry);
-        changeBits = BitsFor(lastChange - firstChange);
-        typeBits = BitsFor(uint64_t(int64_t(lastType) - firstType));
-        checkBits = BitsFor(check);
-        amountBits = BitsFor(amount);
-        nameBits = BitsFor(uint64_t(names));
-        memoBits = BitsFor(uint64_t(memos));
-    }
+
+        void widen(const Extremes& other) {
+            firstDate = std::min(firstDate, other.firstDate);
+            lastDate = std::max(lastDate, other.lastDate);
+            firstEntry = std::min(firstEntry, other.firstEntry);
+            lastEntry = std::max(lastEntry, other.lastEntry);
+            firstChange = std::min(firstChange, other.firstChange);
+            lastChange = std::max(lastChange, other.lastChange);
+            firstType = std::min(firstType, other.firstType);
+            lastType = std::max(lastType, other.lastType);
+            check = std::max(check, other.check);
+            amount = std::max(amount, other.amount);
+            names = std::max(names, other.names);
+            memos = std::max(memos, other.memos);
+        }
+
+        int32_t firstDate;
+        int32_t lastDate;
+        uint64_t firstEntry;
+        uint64_t lastEntry;
+        uint64_t firstChange;
+        uint64_t lastChange;
+        int32_t firstType;
+        int32_t lastType;
+        uint64_t check = 0;
+        uint64_t amount = 0;
+        int32_t names = 0;
+        int32_t memos = 0;
+    };
 
     // A missing text ranks after every text.
     static uint64_t Rank(int32_t rank, int32_t count) {
@@ -380,66 +473,151 @@ struct SortSlot {
     uint32_t index;
 };
 
-// Sorts the slots by their heads, of which the top bits are used, keeping
-// the order of equal heads: a least-significant-digit radix sort, which
-// skips the digits all heads share.
-void RadixSortByHead(std::vector<unsigned __int128>& heads, int usedBits) {
+using Head = unsigned __int128;
+
+// Sorts heads, of which the top bits are used, keeping the order of equal
+// heads: a least-significant-digit radix sort, which skips the digits all
+// heads share. The spare is as long as the heads; either may hold the
+// result, which the return value points to.
+Head* RadixSortByHead(Head* heads, Head* spare, size_t count, int usedBits) {
     constexpr int kDigitBits = 11;
     constexpr size_t kBuckets = size_t(1) << kDigitBits;
+    if (count < 2) {
+        return heads;
+    }
     const int first = 128 - usedBits;
     const int digits = (usedBits + kDigitBits - 1) / kDigitBits;
-    const auto digitOf = [](unsigned __int128 head, int shift) {
-        return size_t(head >> shift) & (kBuckets - 1);
-    };
+    const auto digitOf = [](Head head, int shift) { return size_t(head >> shift) & (kBuckets - 1); };
     // Every digit's counts in one pass.
     std::vector<uint32_t> counts(kBuckets * size_t(digits));
-    for (const unsigned __int128 head : heads) {
+    for (size_t i = 0; i < count; ++i) {
         for (int d = 0; d < digits; ++d) {
-            ++counts[size_t(d) * kBuckets + digitOf(head, first + d * kDigitBits)];
+            ++counts[size_t(d) * kBuckets + digitOf(heads[i], first + d * kDigitBits)];
         }
     }
-    std::vector<unsigned __int128> other(heads.size());
     for (int d = 0; d < digits; ++d) {
         const int shift = first + d * kDigitBits;
-        uint32_t* count = counts.data() + size_t(d) * kBuckets;
-        if (count[digitOf(heads.front(), shift)] == heads.size()) {
+        uint32_t* bucket = counts.data() + size_t(d) * kBuckets;
+        if (bucket[digitOf(heads[0], shift)] == count) {
             continue;
         }
         uint32_t start = 0;
         for (size_t b = 0; b < kBuckets; ++b) {
-            const uint32_t n = count[b];
-            count[b] = start;
+            const uint32_t n = bucket[b];
+            bucket[b] = start;
             start += n;
         }
-        for (const unsigned __int128 head : heads) {
-            other[count[digitOf(head, shift)]++] = head;
+        for (size_t i = 0; i < count; ++i) {
+            spare[bucket[digitOf(heads[i], shift)]++] = heads[i];
         }
-        heads.swap(other);
+        std::swap(heads, spare);
+    }
+    return heads;
+}
+
+// How many of the run a's first heads come among the first k heads of a and
+// b merged (all heads differ).
+size_t MergeSplit(const Head* a, size_t aCount, const Head* b, size_t bCount, size_t k) {
+    size_t low = k > bCount ? k - bCount : 0;
+    size_t high = std::min(k, aCount);
+    while (low < high) {
+        const size_t i = low + (high - low) / 2;
+        if (a[i] < b[k - i - 1]) {
+            low = i + 1;
+        } else {
+            high = i;
+        }
+    }
+    return low;
+}
+
+// Sorts heads that all differ. Long lists are sorted in chunks on several
+// threads, then the sorted runs merged in pairs, each merge split into parts
+// of equal length for the threads; distinct heads have one order, whichever
+// way it is reached.
+void SortHeads(std::vector<Head>& heads, int usedBits, int chunks) {
+    std::vector<Head> spare(heads.size());
+    const size_t count = heads.size();
+    // Each run sorted in place, its result in heads.
+    RunChunks(chunks, int64_t(count), [&heads, &spare, usedBits](int, int64_t begin, int64_t end) {
+        Head* sorted =
+            RadixSortByHead(heads.data() + begin, spare.data() + begin, size_t(end - begin), usedBits);
+        if (sorted != heads.data() + begin) {
+            std::copy(sorted, sorted + (end - begin), heads.data() + begin);
+        }
+    });
+    std::vector<size_t> runs;
+    for (int chunk = 0; chunk <= chunks; ++chunk) {
+        runs.push_back(size_t(ChunkBegin(chunk, chunks, int64_t(count))));
+    }
+    while (runs.size() > 2) {
+        struct Part {
+            size_t a, aEnd, b, bEnd, out;
+        };
+        std::vector<Part> parts;
+        std::vector<size_t> merged{0};
+        const size_t pairs = (runs.size() - 1) / 2;
+        const size_t partsPerPair = std::max<size_t>(1, size_t(chunks) / std::max<size_t>(pairs, 1));
+        for (size_t r = 0; r + 1 < runs.size(); r += 2) {
+            const size_t a = runs[r];
+            const size_t b = runs[r + 1];
+            const size_t end = r + 2 < runs.size() ? runs[r + 2] : runs[r + 1];
+            const size_t aCount = b - a;
+            const size_t bCount = end - b;
+            size_t aAt = a;
+            size_t bAt = b;
+            const size_t pieces = bCount == 0 ? 1 : partsPerPair;
+            for (size_t p = 1; p <= pieces; ++p) {
+                const size_t k = (aCount + bCount) * p / pieces;
+                const size_t i =
+                    bCount == 0 ? aCount : MergeSplit(heads.data() + a, aCount, heads.data() + b, bCount, k);
+                parts.push_back({aAt, a + i, bAt, b + (k - i), aAt + bAt - b});
+                aAt = a + i;
+                bAt = b + (k - i);
+            }
+            merged.push_back(end);
+        }
+        RunChunks(int(parts.size()), int64_t(parts.size()), [&](int, int64_t begin, int64_t end) {
+            for (int64_t p = begin; p < end; ++p) {
+                const Part& part = parts[size_t(p)];
+                std::merge(heads.data() + part.a, heads.data() + part.aEnd, heads.data() + part.b,
+                           heads.data() + part.bEnd, spare.data() + part.out);
+            }
+        });
+        heads.swap(spare);
+        runs = std::move(merged);
     }
 }
 
 // The slots in the order of their heads, rows equal in the whole order in
 // their order before: each head with the row's index in its free low bits,
-// radix-sorted. False when the index does not fit.
-bool SortByWholeHeads(std::vector<SortSlot>& slots, int usedBits, bool ascending) {
+// sorted. False when the index does not fit.
+bool SortByWholeHeads(std::vector<SortSlot>& slots, int usedBits, bool ascending, int chunks) {
     const int indexBits = BitsFor(uint64_t(slots.size() - 1));
     if (usedBits + indexBits > 128 || usedBits == 0) {
         return usedBits == 0;
     }
-    std::vector<unsigned __int128> heads(slots.size());
-    const unsigned __int128 indexMask = (static_cast<unsigned __int128>(1) << indexBits) - 1;
-    const unsigned __int128 headMask = ~((static_cast<unsigned __int128>(1) << (128 - usedBits)) - 1);
-    for (size_t i = 0; i < slots.size(); ++i) {
-        unsigned __int128 head = (static_cast<unsigned __int128>(slots[i].high) << 64) | slots[i].low;
-        if (!ascending) {
-            head = ~head;
+    std::vector<Head> heads(slots.size());
+    const Head indexMask = (static_cast<Head>(1) << indexBits) - 1;
+    const Head headMask = ~((static_cast<Head>(1) << (128 - usedBits)) - 1);
+    RunChunks(chunks, int64_t(slots.size()), [&](int, int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i) {
+            const SortSlot& slot = slots[size_t(i)];
+            Head head = (static_cast<Head>(slot.high) << 64) | slot.low;
+            if (!ascending) {
+                head = ~head;
+            }
+            heads[size_t(i)] = (head & headMask) | Head(i);
         }
-        heads[i] = (head & headMask) | i;
-    }
-    RadixSortByHead(heads, usedBits);
-    for (size_t i = 0; i < slots.size(); ++i) {
-        slots[i].index = uint32_t(heads[i] & indexMask);
-    }
+    });
+    // The index in the low bits makes every head differ; a run sorted by its
+    // heads alone keeps equal ones in the order of their indexes.
+    SortHeads(heads, usedBits, chunks);
+    RunChunks(chunks, int64_t(slots.size()), [&](int, int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i) {
+            slots[size_t(i)].index = uint32_t(heads[size_t(i)] & indexMask);
+        }
+    });
     return true;
 }
 
@@ -447,27 +625,36 @@ bool SortByWholeHeads(std::vector<SortSlot>& slots, int usedBits, bool ascending
 // reached only when the heads are equal, is one inlined chain of tests. Rows
 // equal in the whole order keep their order, as in a stable sort.
 template <RegisterColumn kColumn>
-std::vector<SortSlot> SortedSlots(const std::vector<SortKey>& keys, const TransactionOrder& order) {
+std::vector<SortSlot> SortedSlots(const std::vector<SortKey>& keys, const TransactionOrder& order,
+                                  int chunks) {
     const TransactionOrder fixed{kColumn, order.ascending, order.sortWithEntry};
     // The # column's packing knows only the types of the table.
     const bool packable = std::all_of(keys.begin(), keys.end(), [](const SortKey& key) {
         return key.type_ >= 0 && key.type_ < kTypeCount;
     });
-    const Ranges ranges(keys);
+    const Ranges ranges(keys, chunks);
     std::vector<SortSlot> slots(keys.size());
-    bool complete = packable;
-    int usedBits = 0;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        HeadPacker head;
-        if (packable) {
-            PackHead(head, keys[i], fixed, ranges);
-            complete = complete && head.complete();
-            usedBits = head.usedBits();
+    // Every head of a list takes the same bits: the ranges fix them.
+    std::vector<char> complete(size_t(chunks), packable);
+    std::vector<int> usedBits(size_t(chunks), 0);
+    RunChunks(chunks, int64_t(keys.size()), [&](int chunk, int64_t begin, int64_t end) {
+        bool whole = packable;
+        int used = 0;
+        for (int64_t i = begin; i < end; ++i) {
+            HeadPacker head;
+            if (packable) {
+                PackHead(head, keys[size_t(i)], fixed, ranges);
+                whole = whole && head.complete();
+                used = head.usedBits();
+            }
+            slots[size_t(i)] = {head.high(), head.low(), uint32_t(i)};
         }
-        slots[i] = {head.high(), head.low(), uint32_t(i)};
-    }
+        complete[size_t(chunk)] = whole;
+        usedBits[size_t(chunk)] = used;
+    });
+    const bool allComplete = std::all_of(complete.begin(), complete.end(), [](char whole) { return whole; });
     // Equal heads are rows equal in the whole order: they keep their order.
-    if (complete && SortByWholeHeads(slots, usedBits, fixed.ascending)) {
+    if (allComplete && SortByWholeHeads(slots, usedBits.back(), fixed.ascending, chunks)) {
         return slots;
     }
     std::sort(slots.begin(), slots.end(), [&fixed, &keys](const SortSlot& a, const SortSlot& b) {
@@ -485,9 +672,9 @@ std::vector<SortSlot> SortedSlots(const std::vector<SortKey>& keys, const Transa
 
 template <RegisterColumn... kColumns>
 std::vector<SortSlot> SortedSlotsByColumn(const std::vector<SortKey>& keys, const TransactionOrder& order,
-                                          std::integer_sequence<RegisterColumn, kColumns...>) {
+                                          int chunks, std::integer_sequence<RegisterColumn, kColumns...>) {
     std::vector<SortSlot> slots;
-    ((order.column == kColumns ? void(slots = SortedSlots<kColumns>(keys, order)) : void()), ...);
+    ((order.column == kColumns ? void(slots = SortedSlots<kColumns>(keys, order, chunks)) : void()), ...);
     return slots;
 }
 
@@ -505,16 +692,20 @@ void SortTransactionList(PRTransactionList& rows, const TransactionOrder& order)
     if (std::is_sorted(rows.begin(), rows.end(), before)) {
         return;
     }
-    const std::vector<SortKey> keys = KeysOf(rows, order.column == kColumnMemo);
+    const int chunks = ParallelChunkCount(rows.size(), kRowsPerChunk);
+    const std::vector<SortKey> keys = KeysOf(rows, order.column == kColumnMemo, chunks);
     const std::vector<SortSlot> slots =
         order.column >= 0 && order.column < kColumnCount
-            ? SortedSlotsByColumn(keys, order, std::make_integer_sequence<RegisterColumn, kColumnCount>())
-            : SortedSlots<kColumnCount>(keys, order);
+            ? SortedSlotsByColumn(keys, order, chunks,
+                                  std::make_integer_sequence<RegisterColumn, kColumnCount>())
+            : SortedSlots<kColumnCount>(keys, order, chunks);
     PRTransactionList sorted(rows.size());
     PRTransactionRef* source = rows.data();
     PRTransactionRef* target = sorted.data();
-    for (const SortSlot& slot : slots) {
-        *target++ = std::move(source[slot.index]);
-    }
+    RunChunks(chunks, rows.size(), [&](int, int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i) {
+            target[i] = std::move(source[slots[size_t(i)].index]);
+        }
+    });
     rows = std::move(sorted);
 }

@@ -55,11 +55,21 @@ bool PRCellTextPainter::isPlainCell(const QStyleOptionViewItem& cell, const QSty
     constexpr auto kDrawnApart = QStyleOptionViewItem::HasCheckIndicator |
                                  QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::WrapText;
     // With the decoration shown selected the text's box is the whole cell.
-    return (cell.features & QStyleOptionViewItem::HasDisplay) && !(cell.features & kDrawnApart) &&
+    return !(cell.features & kDrawnApart) &&
            !(cell.state & (QStyle::State_HasFocus | QStyle::State_Editing)) && cell.showDecorationSelected &&
            (cell.decorationPosition == QStyleOptionViewItem::Left ||
             cell.decorationPosition == QStyleOptionViewItem::Right) &&
-           !cell.text.isEmpty() && PaintsCommonCells(style) && !BreaksLines(cell.text);
+           PaintsCommonCells(style) && !BreaksLines(cell.text);
+}
+
+void PRCellTextPainter::paintPanel(QPainter* painter, const QStyleOptionViewItem& cell, const QStyle* style,
+                                   const QWidget* widget) {
+    // The panel of a cell neither selected nor hovered shows only its own
+    // background; Fusion works out its frame colours for every panel it draws.
+    if ((cell.state & (QStyle::State_Selected | QStyle::State_MouseOver)) ||
+        cell.backgroundBrush.style() != Qt::NoBrush) {
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
+    }
 }
 
 const PRCellTextPainter::Laid& PRCellTextPainter::laidOut(Key key) {
@@ -103,6 +113,10 @@ bool PRCellTextPainter::paint(QPainter* painter, const QStyleOptionViewItem& cel
     if (!isPlainCell(cell, style)) {
         return false;
     }
+    if (!(cell.features & QStyleOptionViewItem::HasDisplay) || cell.text.isEmpty()) {
+        paintPanel(painter, cell, style, widget);
+        return true;
+    }
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect box = cell.rect.adjusted(margin, 0, -margin, 0);
     const Laid& laid = laidOut({cell.text, cell.font, box.width(), box.height(), int(cell.displayAlignment),
@@ -112,7 +126,7 @@ bool PRCellTextPainter::paint(QPainter* painter, const QStyleOptionViewItem& cel
     }
     painter->save();
     painter->setClipRect(cell.rect);
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
+    paintPanel(painter, cell, style, widget);
     QPalette::ColorGroup group = cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(cell.state & QStyle::State_Active)) {
         group = QPalette::Inactive;

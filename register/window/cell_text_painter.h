@@ -13,8 +13,8 @@ class QStyleOptionViewItem;
 class QTextLayout;
 class QWidget;
 
-// Paints a table cell of one line of text as the desktop style paints an item
-// view cell, from text laid out once: laying out and shaping a cell's text on
+// Paints a table cell of one line of text, or of none, as the desktop style
+// paints an item view cell, from text laid out once: laying out and shaping a cell's text on
 // every paint was most of a repaint. A layout is kept by every input it
 // depends on (the text, the font, the text's box, its alignment and
 // direction), so a kept one is the one a fresh layout would give. Cells the
@@ -55,6 +55,8 @@ class PRCellTextPainter {
     };
 
     static bool isPlainCell(const QStyleOptionViewItem& cell, const QStyle* style);
+    static void paintPanel(QPainter* painter, const QStyleOptionViewItem& cell, const QStyle* style,
+                           const QWidget* widget);
     const Laid& laidOut(Key key);
 
     QHash<Key, Laid> laid_;

@@ -198,7 +198,9 @@ void PRRegisterItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     }
     cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     cell.text.clear();
-    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    if (!textPainter_.paint(painter, cell, style, widget)) {
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    }
     const QVariant state = index.data(Qt::CheckStateRole);
     if (!state.isValid()) {
         return;

@@ -320,14 +320,13 @@ TEST(TransactionAmounts, CompareAmountsInBothOrders) {
 
 namespace {
 
-// The sort of whole lists compares ranks of the texts instead of the texts;
-// it must give exactly the order of compare().
-TEST_F(TransactionTest, SortingAListGivesTheOrderOfCompare) {
-    SetCustomTypeNames({QStringLiteral("Zoo"), QString(), QStringLiteral("apple")});
-    std::mt19937 random(11);
+// Rows with every field drawn from a few values, so that the orders have
+// many ties.
+PRTransactionList RandomRows(qsizetype count, unsigned seed) {
+    std::mt19937 random(seed);
     const char* names[] = {"Acme", "acme", "ACME ", "Beta", "beta", "", "Ünïcode", "zeta", nullptr, nullptr};
     PRTransactionList rows;
-    for (int i = 0; i < 600; ++i) {
+    for (qsizetype i = 0; i < count; ++i) {
         PRTransactionRef row = MakeRow(Money(int(random() % 7) - 3) * 100, 20240300 + int(random() % 4),
                                        names[random() % 10], TransactionType(random() % kTypeCount));
         if (random() % 3 == 0) {
@@ -349,6 +348,14 @@ TEST_F(TransactionTest, SortingAListGivesTheOrderOfCompare) {
         }
         rows.append(row);
     }
+    return rows;
+}
+
+// The sort of whole lists compares ranks of the texts instead of the texts;
+// it must give exactly the order of compare().
+TEST_F(TransactionTest, SortingAListGivesTheOrderOfCompare) {
+    SetCustomTypeNames({QStringLiteral("Zoo"), QString(), QStringLiteral("apple")});
+    PRTransactionList rows = RandomRows(600, 11);
     // Then with ties up to the amounts, with amounts over the whole range,
     // and with a row of a type outside the table.
     for (int pass = 0; pass < 4; ++pass) {
@@ -379,6 +386,37 @@ TEST_F(TransactionTest, SortingAListGivesTheOrderOfCompare) {
                     SortTransactionList(sorted, order);
                     ASSERT_EQ(sorted, expected) << column << ascending << withEntry << pass;
                 }
+            }
+        }
+    }
+}
+
+// Long lists are sorted in chunks on several threads: the order is the one
+// of compare() for lists that split unevenly, and where the packed order
+// does not fit.
+TEST_F(TransactionTest, SortingALongListGivesTheOrderOfCompare) {
+    SetCustomTypeNames({QStringLiteral("Zoo"), QString(), QStringLiteral("apple")});
+    const TransactionOrder orders[] = {{kColumnDate, true, false},
+                                       {kColumnMemo, true, true},
+                                       {kColumnDescription, false, false},
+                                       {kColumnNumber, true, true}};
+    for (const qsizetype count : {0, 1, 5, 32775, 50001, 131075}) {
+        PRTransactionList rows = RandomRows(count, unsigned(count));
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1 && count > 0) {
+                // Amounts over the whole range leave no room in the packed order.
+                rows[count / 2]->setAmount(std::numeric_limits<Money>::min());
+                rows.back()->setAmount(std::numeric_limits<Money>::max());
+            }
+            for (const TransactionOrder& order : orders) {
+                PRTransactionList expected = rows;
+                std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+                    return a->compare(*b, order) == KLOrdering::Ascending;
+                });
+                PRTransactionList sorted = rows;
+                SortTransactionList(sorted, order);
+                ASSERT_TRUE(sorted == expected)
+                    << count << " rows by " << order.column << " in pass " << pass;
             }
         }
     }

@@ -74,6 +74,9 @@ TEST_F(RegisterCellDelegateTest, CellsFromKeptLayoutsArePaintedAsTheStylePaintsT
     PRTransactionRef check = MakeRow(-4000, 20240306, "Corner Grocer", kTypeCheck);
     check->setCheckNumber(1001);
     check->setMemo(QStringLiteral("ünïcödé – memo"));
+    check->setTax(true);
+    check->setClearState(kReconciled);
+    broken->setClearState(kClearedNow);
     addRows({MakeRow(-500000, 20240301, "Rent"), voided, highlighted, cut, broken, check,
              MakeRow(0, 20240307, "")});
     const auto paint = [this] {
@@ -95,7 +98,7 @@ TEST_F(RegisterCellDelegateTest, CellsFromKeptLayoutsArePaintedAsTheStylePaintsT
         EXPECT_EQ(kept.size(), byStyle.size());
         EXPECT_TRUE(kept == byStyle);
     };
-    compare("nothing selected");
+    compare("as shown first");
     EXPECT_GT(table().cellDelegate()->textPainter().keptCount(), 10);
     selectRow(2);
     compare("one row selected");
