@@ -259,7 +259,7 @@ struct Ranges {
         RunChunks(chunks, int64_t(keys.size()), [&keys, &parts](int chunk, int64_t begin, int64_t end) {
             Extremes& part = parts[size_t(chunk)];
             for (int64_t i = begin; i < end; ++i) {
-                part.widen(keys[size_t(i)]);
+                part.widen(Extremes(keys[size_t(i)]));
             }
         });
         Extremes whole = parts.front();
@@ -292,28 +292,11 @@ struct Ranges {
               firstChange(key.modificationTime_),
               lastChange(key.modificationTime_),
               firstType(key.type_),
-              lastType(key.type_) {}
-
-        void widen(const SortKey& key) {
-            firstDate = std::min(firstDate, key.date_);
-            lastDate = std::max(lastDate, key.date_);
-            firstEntry = std::min(firstEntry, key.entryTime_);
-            lastEntry = std::max(lastEntry, key.entryTime_);
-            firstChange = std::min(firstChange, key.modificationTime_);
-            lastChange = std::max(lastChange, key.modificationTime_);
-            firstType = std::min(firstType, key.type_);
-            lastType = std::max(lastType, key.type_);
-            if (key.type_ == kTypeCheck && int64_t(key.checkNumber_) > 0) {
-                check = std::max(check, key.checkNumber_);
-            }
-            amount = std::max(amount, Magnitude(key.amount_));
-            if (key.nameRank != kMissingRank) {
-                names = std::max(names, key.nameRank + 1);
-            }
-            if (key.memoRank != kMissingRank) {
-                memos = std::max(memos, key.memoRank + 1);
-            }
-        }
+              lastType(key.type_),
+              check(key.type_ == kTypeCheck && int64_t(key.checkNumber_) > 0 ? key.checkNumber_ : 0),
+              amount(Magnitude(key.amount_)),
+              names(key.nameRank != kMissingRank ? key.nameRank + 1 : 0),
+              memos(key.memoRank != kMissingRank ? key.memoRank + 1 : 0) {}
 
         void widen(const Extremes& other) {
             firstDate = std::min(firstDate, other.firstDate);
@@ -338,10 +321,10 @@ struct Ranges {
         uint64_t lastChange;
         int32_t firstType;
         int32_t lastType;
-        uint64_t check = 0;
-        uint64_t amount = 0;
-        int32_t names = 0;
-        int32_t memos = 0;
+        uint64_t check;
+        uint64_t amount;
+        int32_t names;
+        int32_t memos;
     };
 
     // A missing text ranks after every text.
