@@ -57,6 +57,33 @@ bool SetExactBalances(const PRTransactionList& rows, qsizetype begin, qsizetype 
     return true;
 }
 
+// The spreads of the chunks of rows.
+std::array<AmountSpread, kMostChunks> SpreadsOf(const PRTransactionList& rows, int chunks) {
+    std::array<AmountSpread, kMostChunks> spreads{};
+    RunChunks(chunks, rows.size(), [&rows, &spreads](int chunk, int64_t begin, int64_t end) {
+        spreads[size_t(chunk)] = SpreadOf(rows, begin, end);
+    });
+    return spreads;
+}
+
+// Each chunk's balances follow from the sums of the chunks after it; false
+// when one lies out of range, where the walk in one piece would have held it
+// to the range.
+bool SetBalancesAfter(const PRTransactionList& rows, int chunks,
+                      const std::array<AmountSpread, kMostChunks>& spreads, WideMoney balance) {
+    std::array<WideMoney, kMostChunks> after{};
+    WideMoney running = balance;
+    for (int chunk = chunks - 1; chunk >= 0; --chunk) {
+        after[size_t(chunk)] = running;
+        running -= spreads[size_t(chunk)].payments + spreads[size_t(chunk)].deposits;
+    }
+    std::array<bool, kMostChunks> exact{};
+    RunChunks(chunks, rows.size(), [&rows, &after, &exact](int chunk, int64_t begin, int64_t end) {
+        exact[size_t(chunk)] = SetExactBalances(rows, begin, end, after[size_t(chunk)]);
+    });
+    return std::all_of(exact.begin(), exact.begin() + chunks, [](bool fine) { return fine; });
+}
+
 }  // namespace
 
 void PRAccount::setBalancesInTransactions(const PRTransactionList& rows,
@@ -82,39 +109,35 @@ void PRAccount::setBalancesInTransactions(const PRTransactionList& rows,
     }
 }
 
-// While every running balance lies within the largest amount, none is held to
-// it, and each chunk's balances follow from the sums of the chunks after it.
 bool PRAccount::setBalancesInChunks(const PRTransactionList& rows, int chunks) const {
-    std::array<WideMoney, kMostChunks> sums{};
-    RunChunks(chunks, rows.size(), [&rows, &sums](int chunk, int64_t begin, int64_t end) {
-        const AmountSpread spread = SpreadOf(rows, begin, end);
-        sums[size_t(chunk)] = spread.payments + spread.deposits;
-    });
-    std::array<WideMoney, kMostChunks> after{};
-    WideMoney running = balance_;
-    for (int chunk = chunks - 1; chunk >= 0; --chunk) {
-        after[size_t(chunk)] = running;
-        running -= sums[size_t(chunk)];
+    return SetBalancesAfter(rows, chunks, SpreadsOf(rows, chunks), balance_);
+}
+
+bool PRAccount::setBalancesIfFit(const PRTransactionList& rows, WideMoney balance) const {
+    const int chunks = ParallelChunkCount(rows.size(), kRowsPerChunk);
+    const std::array<AmountSpread, kMostChunks> spreads = SpreadsOf(rows, chunks);
+    AmountSpread whole;
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        whole.payments += spreads[size_t(chunk)].payments;
+        whole.deposits += spreads[size_t(chunk)].deposits;
     }
-    std::array<bool, kMostChunks> exact{};
-    RunChunks(chunks, rows.size(), [&rows, &after, &exact](int chunk, int64_t begin, int64_t end) {
-        exact[size_t(chunk)] = SetExactBalances(rows, begin, end, after[size_t(chunk)]);
-    });
-    return std::all_of(exact.begin(), exact.begin() + chunks, [](bool fine) { return fine; });
+    if (!whole.fits(balance)) {
+        return false;
+    }
+    // Every running balance lies between the ending balance less all deposits
+    // and less all payments: none is out of range.
+    SetBalancesAfter(rows, chunks, spreads, balance);
+    return true;
 }
 
 void AmountSpread::add(const PRTransactionList& rows) {
     const int chunks = ParallelChunkCount(rows.size(), kRowsPerChunk);
-    std::array<AmountSpread, kMostChunks> spreads{};
-    RunChunks(chunks, rows.size(), [&rows, &spreads](int chunk, int64_t begin, int64_t end) {
-        spreads[size_t(chunk)] = SpreadOf(rows, begin, end);
-    });
+    const std::array<AmountSpread, kMostChunks> spreads = SpreadsOf(rows, chunks);
     for (int chunk = 0; chunk < chunks; ++chunk) {
         payments += spreads[size_t(chunk)].payments;
         deposits += spreads[size_t(chunk)].deposits;
     }
 }
-
 bool AmountSpread::fits(WideMoney balance) const {
     // Whatever the order of the rows, every running balance lies between the
     // ending balance less all deposits and the ending balance less all payments.

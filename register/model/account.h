@@ -57,6 +57,11 @@ class PRAccount {
     // ending balance. The positions of rows whose balance changed go into the
     // set when one is given.
     void setBalancesInTransactions(const PRTransactionList& rows, QSet<int64_t>* changedIndexes) const;
+    // The running balances of the rows (the whole account, in the order
+    // shown) for the ending balance, when every running balance in any order
+    // of them stays within the largest amount; false, with nothing changed,
+    // when one would not. The check and the walk read the rows once.
+    bool setBalancesIfFit(const PRTransactionList& rows, WideMoney balance) const;
     // Adds a change to the ending balance, held to the largest amount.
     void updateBalance(Money change);
     // Whether the balances and every running balance, in any order of the

@@ -506,6 +506,10 @@ void PRWindowController::updateBalances() {
     }
     // Every row's balance is reread: only the visible ones are drawn.
     doc->currentAccount().setBalancesInTransactions(doc->displayTrans(), nullptr);
+    redrawBalances();
+}
+
+void PRWindowController::redrawBalances() {
     tableModel_->reloadRowRange(0, displayedCount() - 1, kColumnBalance);
 }
 

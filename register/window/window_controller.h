@@ -122,6 +122,8 @@ class PRWindowController : public KLDocumentWC,
     int64_t indexForTransaction(const PRTransaction& transaction, const PRTransactionList& list) const;
     void sortTablePreservingSelection(const PRTransactionList& transactions);
     void updateBalances();
+    // The shown balances, set already, drawn again.
+    void redrawBalances();
     // Column kColumnCount: every column.
     void redrawRows(const QList<int64_t>& rows, RegisterColumn column);
     // Commits the cell being edited.
@@ -247,8 +249,9 @@ class PRWindowController : public KLDocumentWC,
     CellChange commitDescription(CellCommit& commit);
     CellChange commitAmount(CellCommit& commit, bool payment);
     // The typed amount into the row of the shown account; 0 when nothing
-    // changed or the amount was refused.
-    Money typeAmount(PRTransaction& transaction, const QString& text, bool payment);
+    // changed or the amount was refused. balancesSet tells whether the shown
+    // running balances were set for the new amount.
+    Money typeAmount(PRTransaction& transaction, const QString& text, bool payment, bool* balancesSet);
     CellChange commitMemo(CellCommit& commit);
     // A ticked row's amount change counts in the running reconciliation.
     void countInReconciliation(const PRTransaction& transaction, Money change);

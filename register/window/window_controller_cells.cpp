@@ -20,6 +20,8 @@ struct PRWindowController::CellCommit {
     Money amountChange = 0;
     // The row moved to its sorted place.
     bool moved = false;
+    // The shown running balances were set with the check of their range.
+    bool balancesSet = false;
 };
 
 void PRWindowController::setObjectValue(const QString& value, RegisterColumn column, int64_t row) {
@@ -140,7 +142,8 @@ PRWindowController::CellChange PRWindowController::commitDescription(CellCommit&
         }
         // The amount is filled in as if it had been typed.
         const Money amount = shown[row]->amount();
-        const Money change = typeAmount(transaction, FormatMoney(qAbs(amount)), amount < 0);
+        const Money change =
+            typeAmount(transaction, FormatMoney(qAbs(amount)), amount < 0, &commit.balancesSet);
         if (change == 0) {
             return CellChange::Row;
         }
@@ -153,7 +156,8 @@ PRWindowController::CellChange PRWindowController::commitDescription(CellCommit&
 
 PRWindowController::CellChange PRWindowController::commitAmount(CellCommit& commit, bool payment) {
     PRTransaction& transaction = *commit.transaction;
-    const Money change = typeAmount(transaction, commit.text.value_or(QString()), payment);
+    const Money change =
+        typeAmount(transaction, commit.text.value_or(QString()), payment, &commit.balancesSet);
     if (change == 0) {
         return CellChange::None;
     }
@@ -162,7 +166,8 @@ PRWindowController::CellChange PRWindowController::commitAmount(CellCommit& comm
     return CellChange::Balance;
 }
 
-Money PRWindowController::typeAmount(PRTransaction& transaction, const QString& text, bool payment) {
+Money PRWindowController::typeAmount(PRTransaction& transaction, const QString& text, bool payment,
+                                     bool* balancesSet) {
     const Money amountBefore = transaction.amount();
     const TransactionType typeBefore = transaction.type();
     const uint64_t changedBefore = transaction.modificationTime();
@@ -172,8 +177,14 @@ Money PRWindowController::typeAmount(PRTransaction& transaction, const QString& 
     }
     // An amount that would carry a running balance past the largest amount is
     // refused like any other amount too large.
-    const PRAccount& account = document()->currentAccount();
-    if (account.fitsWith(0, WideMoney(account.balance()) + change)) {
+    const PRDocument* doc = document();
+    const PRAccount& account = doc->currentAccount();
+    const WideMoney balance = WideMoney(account.balance()) + change;
+    // Shown balances follow from the same sums as the check: one walk over
+    // the rows does both.
+    const bool shown = doc->showBalance(false);
+    if (shown ? account.setBalancesIfFit(doc->displayTrans(), balance) : account.fitsWith(0, balance)) {
+        *balancesSet = shown;
         return change;
     }
     transaction.setAmount(amountBefore);
@@ -210,7 +221,11 @@ void PRWindowController::finishCommit(CellCommit& commit, CellChange change) {
         document()->currentAccount().updateBalance(commit.amountChange);
     }
     if (change == CellChange::Balance || commit.moved) {
-        updateBalances();
+        if (commit.balancesSet) {
+            redrawBalances();
+        } else {
+            updateBalances();
+        }
         redrawStatus();
     }
     if (change != CellChange::None) {

@@ -35,6 +35,7 @@ TEST(Account, RunningBalancesCountBackFromTheEndingBalanceWithoutVoidedRows) {
 // Long lists are walked in chunks on several threads; the balances and sums
 // are those of the walk in one piece (the one that reports changed rows),
 // for lists that split unevenly and for balances held to the largest amount.
+// Rows are made with a balance of 0.
 TEST(Account, BalancesAndSpreadOfLongListsAreThoseOfOneWalk) {
     struct Case {
         qsizetype rows;
@@ -52,6 +53,7 @@ TEST(Account, BalancesAndSpreadOfLongListsAreThoseOfOneWalk) {
         SCOPED_TRACE(test.rows);
         PRAccount chunked;
         PRAccount whole;
+        PRAccount checked;
         WideMoney paid = 0;
         WideMoney deposited = 0;
         uint32_t seed = 7;
@@ -59,7 +61,7 @@ TEST(Account, BalancesAndSpreadOfLongListsAreThoseOfOneWalk) {
             seed = seed * 1103515245 + 12345;
             const Money amount = Money(seed >> 8) % test.step - test.step / 2;
             const bool voided = seed % 11 == 0;
-            for (PRAccount* account : {&chunked, &whole}) {
+            for (PRAccount* account : {&chunked, &whole, &checked}) {
                 PRTransactionRef row = MakeRow(amount);
                 row->setVoided(voided);
                 account->transactions().append(row);
@@ -68,7 +70,7 @@ TEST(Account, BalancesAndSpreadOfLongListsAreThoseOfOneWalk) {
                 (amount < 0 ? paid : deposited) += amount;
             }
         }
-        for (PRAccount* account : {&chunked, &whole}) {
+        for (PRAccount* account : {&chunked, &whole, &checked}) {
             account->setBalance(ClampedMoney(paid + deposited));
         }
         chunked.setBalancesInTransactions(chunked.transactions(), nullptr);
@@ -82,6 +84,15 @@ TEST(Account, BalancesAndSpreadOfLongListsAreThoseOfOneWalk) {
         AmountSpread spread;
         spread.add(chunked.transactions());
         EXPECT_TRUE(spread.payments == paid && spread.deposits == deposited);
+        // The check of the range with the balances: the same balances where
+        // they fit, none set where they do not.
+        const bool fits = checked.fitsWith(0, checked.balance());
+        EXPECT_EQ(checked.setBalancesIfFit(checked.transactions(), checked.balance()), fits);
+        qsizetype unlike = 0;
+        for (qsizetype i = 0; i < test.rows; ++i) {
+            unlike += checked.transactions()[i]->balance() != (fits ? whole.transactions()[i]->balance() : 0);
+        }
+        EXPECT_EQ(unlike, 0);
     }
 }
 

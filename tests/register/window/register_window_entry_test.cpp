@@ -117,6 +117,8 @@ TEST_F(RegisterEntryTest, AnAmountThatWouldCarryTheBalancePastTheLargestIsRefuse
     EXPECT_EQ(fuel.amount(), -2500);
     EXPECT_EQ(fuel.type(), kTypeDebit);
     EXPECT_EQ(checking().balance(), 92233720368547758LL * 100 - 2500);
+    EXPECT_EQ(fuel.balance(), checking().balance());
+    EXPECT_EQ(checking().transactions()[0]->balance(), 92233720368547758LL * 100);
     EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
 }
 
