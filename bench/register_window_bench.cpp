@@ -137,7 +137,7 @@ void BM_RepaintShownRows(benchmark::State& state) {
         rows->repaint();
     }
 }
-BENCHMARK(BM_RepaintShownRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintShownRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_QuickFind(benchmark::State& state) {
     PRWindowController& window = SharedWindow();
