@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -119,6 +120,55 @@ std::vector<int32_t> TypeRanks() {
     return entered;
 }
 
+uint64_t Magnitude(int64_t value) {
+    return value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+}
+
+// The least and largest values of some keys.
+struct Extremes {
+    explicit Extremes(const SortKey& key)
+        : firstDate(key.date_),
+          lastDate(key.date_),
+          firstEntry(key.entryTime_),
+          lastEntry(key.entryTime_),
+          firstChange(key.modificationTime_),
+          lastChange(key.modificationTime_),
+          firstType(key.type_),
+          lastType(key.type_),
+          check(key.type_ == kTypeCheck && int64_t(key.checkNumber_) > 0 ? key.checkNumber_ : 0),
+          amount(Magnitude(key.amount_)),
+          names(key.nameRank != kMissingRank ? key.nameRank + 1 : 0),
+          memos(key.memoRank != kMissingRank ? key.memoRank + 1 : 0) {}
+
+    void widen(const Extremes& other) {
+        firstDate = std::min(firstDate, other.firstDate);
+        lastDate = std::max(lastDate, other.lastDate);
+        firstEntry = std::min(firstEntry, other.firstEntry);
+        lastEntry = std::max(lastEntry, other.lastEntry);
+        firstChange = std::min(firstChange, other.firstChange);
+        lastChange = std::max(lastChange, other.lastChange);
+        firstType = std::min(firstType, other.firstType);
+        lastType = std::max(lastType, other.lastType);
+        check = std::max(check, other.check);
+        amount = std::max(amount, other.amount);
+        names = std::max(names, other.names);
+        memos = std::max(memos, other.memos);
+    }
+
+    int32_t firstDate;
+    int32_t lastDate;
+    uint64_t firstEntry;
+    uint64_t lastEntry;
+    uint64_t firstChange;
+    uint64_t lastChange;
+    int32_t firstType;
+    int32_t lastType;
+    uint64_t check;
+    uint64_t amount;
+    int32_t names;
+    int32_t memos;
+};
+
 // Lists this long are sorted in chunks on several threads, and the chunks
 // merged: building the keys waits on rows scattered in memory.
 constexpr int64_t kRowsPerChunk = 16384;
@@ -152,14 +202,27 @@ void ApplyRanks(SortKey* keys, int64_t count, const std::vector<int32_t>& ranks,
     }
 }
 
-std::vector<SortKey> KeysOf(const PRTransactionList& rows, bool withMemos, int chunks) {
+// The keys of a list's rows with the ranges of their values, their texts
+// still numbered by the chunk that read them: each chunk's numbers with
+// their ranks.
+struct ListKeys {
+    std::vector<SortKey> keys;
+    std::vector<std::vector<int32_t>> nameRanks;
+    std::vector<std::vector<int32_t>> memoRanks;
+    std::optional<Extremes> extremes;
+};
+
+ListKeys KeysOf(const PRTransactionList& rows, bool withMemos, int chunks) {
     const std::vector<int32_t> typeRanks = TypeRanks();
     std::vector<TextRanks> names(static_cast<size_t>(chunks));
     std::vector<TextRanks> memos(static_cast<size_t>(chunks));
-    std::vector<SortKey> keys(size_t(rows.size()));
+    std::vector<std::optional<Extremes>> extremes(static_cast<size_t>(chunks));
+    ListKeys list;
+    list.keys.resize(size_t(rows.size()));
     RunChunks(chunks, rows.size(), [&](int chunk, int64_t begin, int64_t end) {
         TextRanks& chunkNames = names[size_t(chunk)];
         TextRanks& chunkMemos = memos[size_t(chunk)];
+        std::optional<Extremes>& chunkExtremes = extremes[size_t(chunk)];
         constexpr qsizetype kAhead = 12;
         for (qsizetype i = begin; i < end; ++i) {
             // The rows lie scattered in memory once the list was sorted otherwise.
@@ -170,31 +233,52 @@ std::vector<SortKey> KeysOf(const PRTransactionList& rows, bool withMemos, int c
             }
             const PRTransaction& row = *rows[i];
             const TransactionType type = row.type();
-            keys[size_t(i)] = {row.amount(),
-                               row.entryTime(),
-                               row.modificationTime(),
-                               row.checkNumber(),
-                               row.date(),
-                               type,
-                               row.clearState(),
-                               chunkNames.enter(row.name()),
-                               withMemos ? chunkMemos.enter(row.memo()) : 0,
-                               type >= 0 && type < kTypeCount ? typeRanks[size_t(type)] : kMissingRank,
-                               uint32_t(i),
-                               row.tax(),
-                               row.voided()};
+            SortKey& key = list.keys[size_t(i)];
+            key = {row.amount(),
+                   row.entryTime(),
+                   row.modificationTime(),
+                   row.checkNumber(),
+                   row.date(),
+                   type,
+                   row.clearState(),
+                   chunkNames.enter(row.name()),
+                   withMemos ? chunkMemos.enter(row.memo()) : 0,
+                   type >= 0 && type < kTypeCount ? typeRanks[size_t(type)] : kMissingRank,
+                   uint32_t(i),
+                   row.tax(),
+                   row.voided()};
+            if (chunkExtremes) {
+                chunkExtremes->widen(Extremes(key));
+            } else {
+                chunkExtremes.emplace(key);
+            }
         }
     });
-    const std::vector<std::vector<int32_t>> nameRanks = RanksOfChunks(names);
-    const std::vector<std::vector<int32_t>> memoRanks =
-        withMemos ? RanksOfChunks(memos) : std::vector<std::vector<int32_t>>();
-    RunChunks(chunks, rows.size(), [&](int chunk, int64_t begin, int64_t end) {
-        ApplyRanks(keys.data() + begin, end - begin, nameRanks[size_t(chunk)], &SortKey::nameRank);
-        if (withMemos) {
-            ApplyRanks(keys.data() + begin, end - begin, memoRanks[size_t(chunk)], &SortKey::memoRank);
+    list.nameRanks = RanksOfChunks(names);
+    if (withMemos) {
+        list.memoRanks = RanksOfChunks(memos);
+    }
+    for (const std::optional<Extremes>& part : extremes) {
+        if (part) {
+            list.extremes ? list.extremes->widen(*part) : void(list.extremes.emplace(*part));
         }
-    });
-    return keys;
+    }
+    if (list.extremes) {
+        // Every text entered stands in a row: the count of ranks is the
+        // largest rank and one.
+        const auto rankCount = [](const std::vector<std::vector<int32_t>>& ranks) {
+            int32_t count = 0;
+            for (const std::vector<int32_t>& chunk : ranks) {
+                for (const int32_t rank : chunk) {
+                    count = std::max(count, rank + 1);
+                }
+            }
+            return count;
+        };
+        list.extremes->names = rankCount(list.nameRanks);
+        list.extremes->memos = rankCount(list.memoRanks);
+    }
+    return list;
 }
 
 // The leading steps of a row's order packed into 128 bits, high bits first:
@@ -244,28 +328,10 @@ int BitsFor(uint64_t largest) {
     return largest == 0 ? 0 : 64 - __builtin_clzll(largest);
 }
 
-uint64_t Magnitude(int64_t value) {
-    return value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-}
-
 // The ranges the values of one list take, so that each step of the head
 // takes only the bits its values need there.
 struct Ranges {
-    Ranges(const std::vector<SortKey>& keys, int chunks) {
-        if (keys.empty()) {
-            return;
-        }
-        std::vector<Extremes> parts(size_t(chunks), Extremes(keys.front()));
-        RunChunks(chunks, int64_t(keys.size()), [&keys, &parts](int chunk, int64_t begin, int64_t end) {
-            Extremes& part = parts[size_t(chunk)];
-            for (int64_t i = begin; i < end; ++i) {
-                part.widen(Extremes(keys[size_t(i)]));
-            }
-        });
-        Extremes whole = parts.front();
-        for (const Extremes& part : parts) {
-            whole.widen(part);
-        }
+    explicit Ranges(const Extremes& whole) {
         firstDate = whole.firstDate;
         firstEntry = whole.firstEntry;
         firstChange = whole.firstChange;
@@ -281,51 +347,6 @@ struct Ranges {
         nameBits = BitsFor(uint64_t(names));
         memoBits = BitsFor(uint64_t(memos));
     }
-
-    // The least and largest values of some keys.
-    struct Extremes {
-        explicit Extremes(const SortKey& key)
-            : firstDate(key.date_),
-              lastDate(key.date_),
-              firstEntry(key.entryTime_),
-              lastEntry(key.entryTime_),
-              firstChange(key.modificationTime_),
-              lastChange(key.modificationTime_),
-              firstType(key.type_),
-              lastType(key.type_),
-              check(key.type_ == kTypeCheck && int64_t(key.checkNumber_) > 0 ? key.checkNumber_ : 0),
-              amount(Magnitude(key.amount_)),
-              names(key.nameRank != kMissingRank ? key.nameRank + 1 : 0),
-              memos(key.memoRank != kMissingRank ? key.memoRank + 1 : 0) {}
-
-        void widen(const Extremes& other) {
-            firstDate = std::min(firstDate, other.firstDate);
-            lastDate = std::max(lastDate, other.lastDate);
-            firstEntry = std::min(firstEntry, other.firstEntry);
-            lastEntry = std::max(lastEntry, other.lastEntry);
-            firstChange = std::min(firstChange, other.firstChange);
-            lastChange = std::max(lastChange, other.lastChange);
-            firstType = std::min(firstType, other.firstType);
-            lastType = std::max(lastType, other.lastType);
-            check = std::max(check, other.check);
-            amount = std::max(amount, other.amount);
-            names = std::max(names, other.names);
-            memos = std::max(memos, other.memos);
-        }
-
-        int32_t firstDate;
-        int32_t lastDate;
-        uint64_t firstEntry;
-        uint64_t lastEntry;
-        uint64_t firstChange;
-        uint64_t lastChange;
-        int32_t firstType;
-        int32_t lastType;
-        uint64_t check;
-        uint64_t amount;
-        int32_t names;
-        int32_t memos;
-    };
 
     // A missing text ranks after every text.
     static uint64_t Rank(int32_t rank, int32_t count) {
@@ -514,21 +535,11 @@ size_t MergeSplit(const Head* a, size_t aCount, const Head* b, size_t bCount, si
     return low;
 }
 
-// Sorts heads that all differ. Long lists are sorted in chunks on several
-// threads, then the sorted runs merged in pairs, each merge split into parts
-// of equal length for the threads; distinct heads have one order, whichever
-// way it is reached.
-void SortHeads(std::vector<Head>& heads, int usedBits, int chunks) {
-    std::vector<Head> spare(heads.size());
+// The runs of heads the chunks sorted, merged in pairs until one is left,
+// each merge split into parts of equal length for the threads. The heads all
+// differ, so they have one order, whichever way it is reached.
+void MergeSortedRuns(std::vector<Head>& heads, std::vector<Head>& spare, int chunks) {
     const size_t count = heads.size();
-    // Each run sorted in place, its result in heads.
-    RunChunks(chunks, int64_t(count), [&heads, &spare, usedBits](int, int64_t begin, int64_t end) {
-        Head* sorted =
-            RadixSortByHead(heads.data() + begin, spare.data() + begin, size_t(end - begin), usedBits);
-        if (sorted != heads.data() + begin) {
-            std::copy(sorted, sorted + (end - begin), heads.data() + begin);
-        }
-    });
     std::vector<size_t> runs;
     for (int chunk = 0; chunk <= chunks; ++chunk) {
         runs.push_back(size_t(ChunkBegin(chunk, chunks, int64_t(count))));
@@ -544,7 +555,7 @@ void SortHeads(std::vector<Head>& heads, int usedBits, int chunks) {
         for (size_t r = 0; r + 1 < runs.size(); r += 2) {
             const size_t a = runs[r];
             const size_t b = runs[r + 1];
-            const size_t end = r + 2 < runs.size() ? runs[r + 2] : runs[r + 1];
+            const size_t end = r + 2 < runs.size() ? runs[r + 2] : b;
             const size_t aCount = b - a;
             const size_t bCount = end - b;
             size_t aAt = a;
@@ -572,55 +583,47 @@ void SortHeads(std::vector<Head>& heads, int usedBits, int chunks) {
     }
 }
 
-// The slots in the order of their heads, rows equal in the whole order in
-// their order before: each head with the row's index in its free low bits,
-// sorted. False when the index does not fit.
-bool SortByWholeHeads(std::vector<SortSlot>& slots, int usedBits, bool ascending, int chunks) {
-    const int indexBits = BitsFor(uint64_t(slots.size() - 1));
-    if (usedBits + indexBits > 128 || usedBits == 0) {
-        return usedBits == 0;
+// The order of a list's rows: the sorted heads with each row's index in
+// their low bits, or the sorted slots.
+struct SortedOrder {
+    std::vector<Head> heads;
+    Head indexMask = 0;
+    std::vector<SortSlot> slots;
+
+    uint32_t index(size_t place) const {
+        return heads.empty() ? slots[place].index : uint32_t(heads[place] & indexMask);
     }
-    std::vector<Head> heads(slots.size());
-    const Head indexMask = (static_cast<Head>(1) << indexBits) - 1;
-    const Head headMask = ~((static_cast<Head>(1) << (128 - usedBits)) - 1);
-    RunChunks(chunks, int64_t(slots.size()), [&](int, int64_t begin, int64_t end) {
-        for (int64_t i = begin; i < end; ++i) {
-            const SortSlot& slot = slots[size_t(i)];
-            Head head = (static_cast<Head>(slot.high) << 64) | slot.low;
-            if (!ascending) {
-                head = ~head;
-            }
-            heads[size_t(i)] = (head & headMask) | Head(i);
-        }
-    });
-    // The index in the low bits makes every head differ; a run sorted by its
-    // heads alone keeps equal ones in the order of their indexes.
-    SortHeads(heads, usedBits, chunks);
-    RunChunks(chunks, int64_t(slots.size()), [&](int, int64_t begin, int64_t end) {
-        for (int64_t i = begin; i < end; ++i) {
-            slots[size_t(i)].index = uint32_t(heads[size_t(i)] & indexMask);
-        }
-    });
-    return true;
-}
+};
 
 // Sorts with the column fixed at compile time, so that the whole comparison,
 // reached only when the heads are equal, is one inlined chain of tests. Rows
-// equal in the whole order keep their order, as in a stable sort.
+// equal in the whole order keep their order, as in a stable sort. Each chunk
+// ranks its texts, packs its heads and sorts them with the row's index in
+// their free low bits; the sorted runs are merged.
 template <RegisterColumn kColumn>
-std::vector<SortSlot> SortedSlots(const std::vector<SortKey>& keys, const TransactionOrder& order,
-                                  int chunks) {
+SortedOrder SortedSlots(ListKeys& list, const TransactionOrder& order, int chunks) {
     const TransactionOrder fixed{kColumn, order.ascending, order.sortWithEntry};
+    std::vector<SortKey>& keys = list.keys;
+    SortedOrder sorted;
+    if (keys.empty()) {
+        return sorted;
+    }
+    const Ranges ranges(*list.extremes);
     // The # column's packing knows only the types of the table.
-    const bool packable = std::all_of(keys.begin(), keys.end(), [](const SortKey& key) {
-        return key.type_ >= 0 && key.type_ < kTypeCount;
-    });
-    const Ranges ranges(keys, chunks);
-    std::vector<SortSlot> slots(keys.size());
+    const bool packable = list.extremes->firstType >= 0 && list.extremes->lastType < kTypeCount;
+    const int indexBits = BitsFor(uint64_t(keys.size() - 1));
+    sorted.indexMask = (static_cast<Head>(1) << indexBits) - 1;
+    sorted.slots.resize(keys.size());
+    std::vector<Head> heads(keys.size());
+    std::vector<Head> spare(keys.size());
     // Every head of a list takes the same bits: the ranges fix them.
     std::vector<char> complete(size_t(chunks), packable);
-    std::vector<int> usedBits(size_t(chunks), 0);
+    std::vector<int> usedBits(size_t(chunks), -1);
     RunChunks(chunks, int64_t(keys.size()), [&](int chunk, int64_t begin, int64_t end) {
+        ApplyRanks(keys.data() + begin, end - begin, list.nameRanks[size_t(chunk)], &SortKey::nameRank);
+        if (!list.memoRanks.empty()) {
+            ApplyRanks(keys.data() + begin, end - begin, list.memoRanks[size_t(chunk)], &SortKey::memoRank);
+        }
         bool whole = packable;
         int used = 0;
         for (int64_t i = begin; i < end; ++i) {
@@ -630,35 +633,63 @@ std::vector<SortSlot> SortedSlots(const std::vector<SortKey>& keys, const Transa
                 whole = whole && head.complete();
                 used = head.usedBits();
             }
-            slots[size_t(i)] = {head.high(), head.low(), uint32_t(i)};
+            sorted.slots[size_t(i)] = {head.high(), head.low(), uint32_t(i)};
         }
         complete[size_t(chunk)] = whole;
-        usedBits[size_t(chunk)] = used;
+        usedBits[size_t(chunk)] = begin < end ? used : -1;
+        if (!whole || used == 0 || used + indexBits > 128) {
+            return;
+        }
+        const Head headMask = ~((static_cast<Head>(1) << (128 - used)) - 1);
+        for (int64_t i = begin; i < end; ++i) {
+            const SortSlot& slot = sorted.slots[size_t(i)];
+            Head head = (static_cast<Head>(slot.high) << 64) | slot.low;
+            if (!fixed.ascending) {
+                head = ~head;
+            }
+            heads[size_t(i)] = (head & headMask) | Head(i);
+        }
+        // A run sorted by its heads alone keeps equal ones in the order of
+        // their indexes.
+        Head* run = RadixSortByHead(heads.data() + begin, spare.data() + begin, size_t(end - begin), used);
+        if (run != heads.data() + begin) {
+            std::copy(run, run + (end - begin), heads.data() + begin);
+        }
     });
     const bool allComplete = std::all_of(complete.begin(), complete.end(), [](char whole) { return whole; });
-    // Equal heads are rows equal in the whole order: they keep their order.
-    if (allComplete && SortByWholeHeads(slots, usedBits.back(), fixed.ascending, chunks)) {
-        return slots;
+    const int used = *std::max_element(usedBits.begin(), usedBits.end());
+    const bool sameBits = std::all_of(usedBits.begin(), usedBits.end(),
+                                      [used](int bits) { return bits == used || bits == -1; });
+    // Equal heads are rows equal in the whole order: with no bits used every
+    // row is equal to every other and keeps its place.
+    if (allComplete && sameBits && used == 0) {
+        return sorted;
     }
-    std::sort(slots.begin(), slots.end(), [&fixed, &keys](const SortSlot& a, const SortSlot& b) {
-        if (a.high != b.high) {
-            return fixed.ascending ? a.high < b.high : a.high > b.high;
-        }
-        if (a.low != b.low) {
-            return fixed.ascending ? a.low < b.low : a.low > b.low;
-        }
-        const KLOrdering result = transaction_order::CompareRows(keys[a.index], keys[b.index], fixed);
-        return result == KLOrdering::Same ? a.index < b.index : result == KLOrdering::Ascending;
-    });
-    return slots;
+    if (allComplete && sameBits && used + indexBits <= 128) {
+        MergeSortedRuns(heads, spare, chunks);
+        sorted.heads = std::move(heads);
+        return sorted;
+    }
+    std::sort(
+        sorted.slots.begin(), sorted.slots.end(), [&fixed, &keys](const SortSlot& a, const SortSlot& b) {
+            if (a.high != b.high) {
+                return fixed.ascending ? a.high < b.high : a.high > b.high;
+            }
+            if (a.low != b.low) {
+                return fixed.ascending ? a.low < b.low : a.low > b.low;
+            }
+            const KLOrdering result = transaction_order::CompareRows(keys[a.index], keys[b.index], fixed);
+            return result == KLOrdering::Same ? a.index < b.index : result == KLOrdering::Ascending;
+        });
+    return sorted;
 }
 
 template <RegisterColumn... kColumns>
-std::vector<SortSlot> SortedSlotsByColumn(const std::vector<SortKey>& keys, const TransactionOrder& order,
-                                          int chunks, std::integer_sequence<RegisterColumn, kColumns...>) {
-    std::vector<SortSlot> slots;
-    ((order.column == kColumns ? void(slots = SortedSlots<kColumns>(keys, order, chunks)) : void()), ...);
-    return slots;
+SortedOrder SortedSlotsByColumn(ListKeys& list, const TransactionOrder& order, int chunks,
+                                std::integer_sequence<RegisterColumn, kColumns...>) {
+    SortedOrder sorted;
+    ((order.column == kColumns ? void(sorted = SortedSlots<kColumns>(list, order, chunks)) : void()), ...);
+    return sorted;
 }
 
 }  // namespace
@@ -676,18 +707,18 @@ void SortTransactionList(PRTransactionList& rows, const TransactionOrder& order)
         return;
     }
     const int chunks = ParallelChunkCount(rows.size(), kRowsPerChunk);
-    const std::vector<SortKey> keys = KeysOf(rows, order.column == kColumnMemo, chunks);
-    const std::vector<SortSlot> slots =
+    ListKeys list = KeysOf(rows, order.column == kColumnMemo, chunks);
+    const SortedOrder sortedOrder =
         order.column >= 0 && order.column < kColumnCount
-            ? SortedSlotsByColumn(keys, order, chunks,
+            ? SortedSlotsByColumn(list, order, chunks,
                                   std::make_integer_sequence<RegisterColumn, kColumnCount>())
-            : SortedSlots<kColumnCount>(keys, order, chunks);
+            : SortedSlots<kColumnCount>(list, order, chunks);
     PRTransactionList sorted(rows.size());
     PRTransactionRef* source = rows.data();
     PRTransactionRef* target = sorted.data();
     RunChunks(chunks, rows.size(), [&](int, int64_t begin, int64_t end) {
         for (int64_t i = begin; i < end; ++i) {
-            target[i] = std::move(source[slots[size_t(i)].index]);
+            target[i] = std::move(source[sortedOrder.index(size_t(i))]);
         }
     });
     rows = std::move(sorted);
