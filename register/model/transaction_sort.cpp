@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -124,6 +126,33 @@ uint64_t Magnitude(int64_t value) {
     return value < 0 ? 0 - uint64_t(value) : uint64_t(value);
 }
 
+// An array of plain values left unset until written: the sort's arrays are
+// written whole, each part by the thread of its chunk, and setting them all
+// to zero first was a pass over fresh memory on one thread.
+template <class T>
+class UnsetArray {
+    static_assert(std::is_trivially_default_constructible_v<T>);
+
+  public:
+    UnsetArray() = default;
+    explicit UnsetArray(size_t size) : values_(new T[size]), size_(size) {}
+
+    T* data() const { return values_.get(); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& operator[](size_t i) const { return values_[i]; }
+    T* begin() const { return data(); }
+    T* end() const { return data() + size_; }
+    void swap(UnsetArray& other) noexcept {
+        values_.swap(other.values_);
+        std::swap(size_, other.size_);
+    }
+
+  private:
+    std::unique_ptr<T[]> values_;
+    size_t size_ = 0;
+};
+
 // The least and largest values of some keys.
 struct Extremes {
     explicit Extremes(const SortKey& key)
@@ -137,8 +166,8 @@ struct Extremes {
           lastType(key.type_),
           check(key.type_ == kTypeCheck && int64_t(key.checkNumber_) > 0 ? key.checkNumber_ : 0),
           amount(Magnitude(key.amount_)),
-          names(key.nameRank != kMissingRank ? key.nameRank + 1 : 0),
-          memos(key.memoRank != kMissingRank ? key.memoRank + 1 : 0) {}
+          names(0),
+          memos(0) {}
 
     void widen(const Extremes& other) {
         firstDate = std::min(firstDate, other.firstDate);
@@ -165,6 +194,7 @@ struct Extremes {
     int32_t lastType;
     uint64_t check;
     uint64_t amount;
+    // How many ranks the texts take, counted once they are ranked.
     int32_t names;
     int32_t memos;
 };
@@ -206,7 +236,7 @@ void ApplyRanks(SortKey* keys, int64_t count, const std::vector<int32_t>& ranks,
 // still numbered by the chunk that read them: each chunk's numbers with
 // their ranks.
 struct ListKeys {
-    std::vector<SortKey> keys;
+    UnsetArray<SortKey> keys;
     std::vector<std::vector<int32_t>> nameRanks;
     std::vector<std::vector<int32_t>> memoRanks;
     std::optional<Extremes> extremes;
@@ -218,7 +248,7 @@ ListKeys KeysOf(const PRTransactionList& rows, bool withMemos, int chunks) {
     std::vector<TextRanks> memos(static_cast<size_t>(chunks));
     std::vector<std::optional<Extremes>> extremes(static_cast<size_t>(chunks));
     ListKeys list;
-    list.keys.resize(size_t(rows.size()));
+    list.keys = UnsetArray<SortKey>(size_t(rows.size()));
     RunChunks(chunks, rows.size(), [&](int chunk, int64_t begin, int64_t end) {
         TextRanks& chunkNames = names[size_t(chunk)];
         TextRanks& chunkMemos = memos[size_t(chunk)];
@@ -538,7 +568,7 @@ size_t MergeSplit(const Head* a, size_t aCount, const Head* b, size_t bCount, si
 // The runs of heads the chunks sorted, merged in pairs until one is left,
 // each merge split into parts of equal length for the threads. The heads all
 // differ, so they have one order, whichever way it is reached.
-void MergeSortedRuns(std::vector<Head>& heads, std::vector<Head>& spare, int chunks) {
+void MergeSortedRuns(UnsetArray<Head>& heads, UnsetArray<Head>& spare, int chunks) {
     const size_t count = heads.size();
     std::vector<size_t> runs;
     for (int chunk = 0; chunk <= chunks; ++chunk) {
@@ -586,9 +616,9 @@ void MergeSortedRuns(std::vector<Head>& heads, std::vector<Head>& spare, int chu
 // The order of a list's rows: the sorted heads with each row's index in
 // their low bits, or the sorted slots.
 struct SortedOrder {
-    std::vector<Head> heads;
+    UnsetArray<Head> heads;
     Head indexMask = 0;
-    std::vector<SortSlot> slots;
+    UnsetArray<SortSlot> slots;
 
     uint32_t index(size_t place) const {
         return heads.empty() ? slots[place].index : uint32_t(heads[place] & indexMask);
@@ -603,7 +633,7 @@ struct SortedOrder {
 template <RegisterColumn kColumn>
 SortedOrder SortedSlots(ListKeys& list, const TransactionOrder& order, int chunks) {
     const TransactionOrder fixed{kColumn, order.ascending, order.sortWithEntry};
-    std::vector<SortKey>& keys = list.keys;
+    const UnsetArray<SortKey>& keys = list.keys;
     SortedOrder sorted;
     if (keys.empty()) {
         return sorted;
@@ -613,9 +643,9 @@ SortedOrder SortedSlots(ListKeys& list, const TransactionOrder& order, int chunk
     const bool packable = list.extremes->firstType >= 0 && list.extremes->lastType < kTypeCount;
     const int indexBits = BitsFor(uint64_t(keys.size() - 1));
     sorted.indexMask = (static_cast<Head>(1) << indexBits) - 1;
-    sorted.slots.resize(keys.size());
-    std::vector<Head> heads(keys.size());
-    std::vector<Head> spare(keys.size());
+    sorted.slots = UnsetArray<SortSlot>(keys.size());
+    UnsetArray<Head> heads(keys.size());
+    UnsetArray<Head> spare(keys.size());
     // Every head of a list takes the same bits: the ranges fix them.
     std::vector<char> complete(size_t(chunks), packable);
     std::vector<int> usedBits(size_t(chunks), -1);
