@@ -145,9 +145,11 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_ReadBytes)->Apply(Sizes);
 BENCHMARK(BM_DecodeXml)->Apply(Sizes);
 BENCHMARK(BM_LoadRegister)->Apply(Sizes);
-BENCHMARK(BM_WriteBytes)->Apply(Sizes);
-BENCHMARK(BM_EncodeXml)->Apply(Sizes);
-BENCHMARK(BM_SaveRegister)->Apply(Sizes);
+// Encoding runs on several threads: its time is the clock's, not the calling
+// thread's processor time, and so is its floor's.
+BENCHMARK(BM_WriteBytes)->Apply(Sizes)->UseRealTime();
+BENCHMARK(BM_EncodeXml)->Apply(Sizes)->UseRealTime();
+BENCHMARK(BM_SaveRegister)->Apply(Sizes)->UseRealTime();
 
 }  // namespace
 

@@ -80,7 +80,8 @@ void BM_Save(benchmark::State& state) {
     }
     state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+// The save encodes on several threads: timed by the clock.
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RunningBalances(benchmark::State& state) {
     PRDocument& document = SharedRegister();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -71,15 +72,22 @@ char* WriteName(char* out, const KLXmlName& name) {
 
 }  // namespace
 
-KLXmlEncoder::KLXmlEncoder(uint64_t capacity) : KLXmlEncoder(capacity, false) {}
+KLXmlEncoder::KLXmlEncoder(uint64_t capacity) : KLXmlEncoder(capacity, false, true) {}
 
-KLXmlEncoder::KLXmlEncoder(uint64_t capacity, bool svg) : svg_(svg), savedLevel_(uint64_t(kNotFound)) {
+KLXmlEncoder::KLXmlEncoder(uint64_t capacity, bool svg, bool declaration)
+    : svg_(svg), savedLevel_(uint64_t(kNotFound)) {
     if (capacity > 0) {
         xml_.reserve(qsizetype(capacity));
     }
-    if (!svg) {
+    if (declaration) {
         append(kDeclaration);
     }
+}
+
+KLXmlEncoder KLXmlEncoder::fragment(uint64_t level, uint64_t capacity) {
+    KLXmlEncoder encoder(capacity, false, false);
+    encoder.level_ = level;
+    return encoder;
 }
 
 const QByteArray& KLXmlEncoder::utf8() const {
@@ -89,12 +97,18 @@ const QByteArray& KLXmlEncoder::utf8() const {
     return xml_;
 }
 
+QByteArray KLXmlEncoder::takeUtf8() {
+    utf8();
+    used_ = 0;
+    return std::exchange(xml_, QByteArray());
+}
+
 void KLXmlEncoder::append(QByteArrayView bytes) {
     finish(WriteBytes(room(bytes.size()), bytes));
 }
 
 KLXmlEncoder KLXmlEncoder::forSvg() {
-    return KLXmlEncoder(0, true);
+    return KLXmlEncoder(0, true, false);
 }
 
 void KLXmlEncoder::addAttribute(const KLXmlName& name, const std::optional<QString>& string) {
