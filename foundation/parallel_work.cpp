@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -34,11 +35,19 @@ void RunOnWorkers(int count, const std::function<void(int)>& work) {
     {
         std::vector<std::jthread> threads;
         threads.reserve(size_t(std::max(count - 1, 0)));
-        for (int index = 1; index < count; ++index) {
-            threads.emplace_back(guarded, index);
+        // Work whose thread the system would not start is done here.
+        int started = 1;
+        for (; started < count; ++started) {
+            try {
+                threads.emplace_back(guarded, started);
+            } catch (const std::system_error&) {
+                break;
+            }
         }
-        if (count > 0) {
-            guarded(0);
+        for (int index = 0; index < count; ++index) {
+            if (index == 0 || index >= started) {
+                guarded(index);
+            }
         }
     }
     if (failure) {

@@ -11,7 +11,7 @@
 int ParallelWorkerCount(int64_t items, int64_t itemsPerThread);
 
 // Runs work(0) .. work(count - 1), each on a thread of its own (work(0) on
-// the caller's), and returns when every one has ended; no thread outlives the
-// call. An exception thrown by a piece of work is rethrown here, after all
-// have ended.
+// the caller's, and any whose thread the system refuses to start after it),
+// and returns when every one has ended; no thread outlives the call. An
+// exception thrown by a piece of work is rethrown here, after all have ended.
 void RunOnWorkers(int count, const std::function<void(int)>& work);

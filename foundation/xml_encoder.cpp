@@ -235,8 +235,7 @@ void KLXmlEncoder::writeTag(const KLXmlName& name, qsizetype valueRoom, WriteVal
         } else {
             *out++ = '<';
             *out++ = '/';
-            std::memcpy(out, nameStart, nameBytes);
-            out += nameBytes;
+            out = WriteShortBytes(out, QByteArrayView(nameStart, qsizetype(nameBytes)));
             *out++ = '>';
         }
     }
