@@ -150,18 +150,16 @@ void BM_SaveRegister(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    benchmark->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_ReadBytes)->Apply(Sizes);
 BENCHMARK(BM_DecodeXml)->Apply(Sizes);
 BENCHMARK(BM_LoadRegister)->Apply(Sizes);
-// Encoding runs on several threads: its time is the clock's, not the calling
-// thread's processor time, and so is its floor's.
-BENCHMARK(BM_WriteBytes)->Apply(Sizes)->UseRealTime();
-BENCHMARK(BM_EncodeXml)->Apply(Sizes)->UseRealTime();
-BENCHMARK(BM_EncodeXmlOneThread)->Apply(Sizes)->UseRealTime();
-BENCHMARK(BM_SaveRegister)->Apply(Sizes)->UseRealTime();
+BENCHMARK(BM_WriteBytes)->Apply(Sizes);
+BENCHMARK(BM_EncodeXml)->Apply(Sizes);
+BENCHMARK(BM_EncodeXmlOneThread)->Apply(Sizes);
+BENCHMARK(BM_SaveRegister)->Apply(Sizes);
 
 }  // namespace
 
