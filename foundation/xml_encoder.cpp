@@ -4,6 +4,8 @@
 #include "foundation/xml_escape.h"
 #include "platform/platform_types.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -70,6 +72,20 @@ char* WriteName(char* out, const KLXmlName& name) {
     return out + count;
 }
 
+// A text of many megabytes fills fresh memory: in large pages it takes a
+// fault per 2 MB instead of one per 4 KB.
+void AdviseLargePages(char* data, qsizetype size) {
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    if (size < qsizetype(4 * kLargePage)) {
+        return;
+    }
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + uintptr_t(size)) & ~(kLargePage - 1);
+    if (end > first) {
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    }
+}
+
 }  // namespace
 
 KLXmlEncoder::KLXmlEncoder(uint64_t capacity) : KLXmlEncoder(capacity, false, true) {}
@@ -78,6 +94,7 @@ KLXmlEncoder::KLXmlEncoder(uint64_t capacity, bool svg, bool declaration)
     : svg_(svg), savedLevel_(uint64_t(kNotFound)) {
     if (capacity > 0) {
         xml_.reserve(qsizetype(capacity));
+        AdviseLargePages(xml_.data(), qsizetype(capacity));
     }
     if (declaration) {
         append(kDeclaration);
