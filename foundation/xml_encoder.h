@@ -76,8 +76,6 @@ class KLXmlEncoder {
     void noteChildrenWritten() { pendingChild_ = false; }
 
     bool isEmpty() const { return empty_; }
-    // The text's length in bytes so far.
-    qsizetype size() const { return used_; }
     // The text as it is written to a file.
     const QByteArray& utf8() const;
     // The same, handed over without a copy; the encoder is left without text.

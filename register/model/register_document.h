@@ -99,7 +99,8 @@ class PRDocument : public KLDocument {
     // The same in pieces, made by that many threads: whatever the count, the
     // pieces joined are the same bytes.
     RegisterArchive archivePieces(bool snapshot, int workers) const;
-    // The threads encoding this register is worth: one for all but large ones.
+    // How many threads encoding this register is worth: one for all but
+    // large registers.
     int saveWorkerCount() const;
     // Reads a register file into the document; a failure shows "Can't open
     // file." and leaves the document as it was.
