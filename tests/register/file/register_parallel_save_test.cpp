@@ -71,7 +71,9 @@ PRTransactionRef MakeVariedRow(std::mt19937& random, bool worthSaving) {
     row->setAmount(Money(random() % 500000) - 250000);
     row->setDate(DayIndex(2000 + random() % 40) * 10000 + DayIndex(1 + random() % 12) * 100 +
                  DayIndex(1 + random() % 28));
-    const uint64_t entry = random() % 8 == 0 ? 0 : 100000000 + random() % 1000000000;
+    // Now and then none, or one past the years times are written the fast way.
+    const int when = int(random() % 16);
+    const uint64_t entry = when == 0 ? 0 : when == 1 ? 300000000000ULL : 100000000 + random() % 1000000000;
     row->setEntryTime(entry);
     row->setModificationTime(random() % 3 == 0 ? entry : entry + random() % 100000);
     row->setClearState(ClearState(random() % 3));
