@@ -7,12 +7,6 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-constexpr int kMostWorkers = 8;
-
-}  // namespace
-
 int ParallelWorkerCount(int64_t items, int64_t itemsPerThread) {
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     const int64_t wanted = itemsPerThread > 0 ? items / itemsPerThread : 1;
@@ -53,4 +47,12 @@ void RunOnWorkers(int count, const std::function<void(int)>& work) {
     if (failure) {
         std::rethrow_exception(failure);
     }
+}
+
+void RunOnPieces(int pieces, int64_t items,
+                 const std::function<void(int piece, int64_t begin, int64_t end)>& work) {
+    pieces = std::max(pieces, 1);
+    RunOnWorkers(pieces, [&](int piece) {
+        work(piece, PieceBegin(piece, pieces, items), PieceBegin(piece + 1, pieces, items));
+    });
 }

@@ -3,7 +3,7 @@
 #include "register/model/money_sums.h"
 #include "register/model/register_types.h"
 
-#include "foundation/parallel_chunks.h"
+#include "foundation/parallel_work.h"
 
 #include <algorithm>
 #include <array>
@@ -58,9 +58,9 @@ bool SetExactBalances(const PRTransactionList& rows, qsizetype begin, qsizetype 
 }
 
 // The spreads of the chunks of rows.
-std::array<AmountSpread, kMostChunks> SpreadsOf(const PRTransactionList& rows, int chunks) {
-    std::array<AmountSpread, kMostChunks> spreads{};
-    RunChunks(chunks, rows.size(), [&rows, &spreads](int chunk, int64_t begin, int64_t end) {
+std::array<AmountSpread, kMostWorkers> SpreadsOf(const PRTransactionList& rows, int chunks) {
+    std::array<AmountSpread, kMostWorkers> spreads{};
+    RunOnPieces(chunks, rows.size(), [&rows, &spreads](int chunk, int64_t begin, int64_t end) {
         spreads[size_t(chunk)] = SpreadOf(rows, begin, end);
     });
     return spreads;
@@ -70,15 +70,15 @@ std::array<AmountSpread, kMostChunks> SpreadsOf(const PRTransactionList& rows, i
 // when one lies out of range, where the walk in one piece would have held it
 // to the range.
 bool SetBalancesAfter(const PRTransactionList& rows, int chunks,
-                      const std::array<AmountSpread, kMostChunks>& spreads, WideMoney balance) {
-    std::array<WideMoney, kMostChunks> after{};
+                      const std::array<AmountSpread, kMostWorkers>& spreads, WideMoney balance) {
+    std::array<WideMoney, kMostWorkers> after{};
     WideMoney running = balance;
     for (int chunk = chunks - 1; chunk >= 0; --chunk) {
         after[size_t(chunk)] = running;
         running -= spreads[size_t(chunk)].payments + spreads[size_t(chunk)].deposits;
     }
-    std::array<bool, kMostChunks> exact{};
-    RunChunks(chunks, rows.size(), [&rows, &after, &exact](int chunk, int64_t begin, int64_t end) {
+    std::array<bool, kMostWorkers> exact{};
+    RunOnPieces(chunks, rows.size(), [&rows, &after, &exact](int chunk, int64_t begin, int64_t end) {
         exact[size_t(chunk)] = SetExactBalances(rows, begin, end, after[size_t(chunk)]);
     });
     return std::all_of(exact.begin(), exact.begin() + chunks, [](bool fine) { return fine; });
@@ -88,7 +88,7 @@ bool SetBalancesAfter(const PRTransactionList& rows, int chunks,
 
 void PRAccount::setBalancesInTransactions(const PRTransactionList& rows,
                                           QSet<int64_t>* changedIndexes) const {
-    const int chunks = changedIndexes ? 1 : ParallelChunkCount(rows.size(), kRowsPerChunk);
+    const int chunks = changedIndexes ? 1 : ParallelWorkerCount(rows.size(), kRowsPerChunk);
     if (chunks > 1 && setBalancesInChunks(rows, chunks)) {
         return;
     }
@@ -114,8 +114,8 @@ bool PRAccount::setBalancesInChunks(const PRTransactionList& rows, int chunks) c
 }
 
 bool PRAccount::setBalancesIfFit(const PRTransactionList& rows, WideMoney balance) const {
-    const int chunks = ParallelChunkCount(rows.size(), kRowsPerChunk);
-    const std::array<AmountSpread, kMostChunks> spreads = SpreadsOf(rows, chunks);
+    const int chunks = ParallelWorkerCount(rows.size(), kRowsPerChunk);
+    const std::array<AmountSpread, kMostWorkers> spreads = SpreadsOf(rows, chunks);
     AmountSpread whole;
     for (int chunk = 0; chunk < chunks; ++chunk) {
         whole.payments += spreads[size_t(chunk)].payments;
@@ -131,8 +131,8 @@ bool PRAccount::setBalancesIfFit(const PRTransactionList& rows, WideMoney balanc
 }
 
 void AmountSpread::add(const PRTransactionList& rows) {
-    const int chunks = ParallelChunkCount(rows.size(), kRowsPerChunk);
-    const std::array<AmountSpread, kMostChunks> spreads = SpreadsOf(rows, chunks);
+    const int chunks = ParallelWorkerCount(rows.size(), kRowsPerChunk);
+    const std::array<AmountSpread, kMostWorkers> spreads = SpreadsOf(rows, chunks);
     for (int chunk = 0; chunk < chunks; ++chunk) {
         payments += spreads[size_t(chunk)].payments;
         deposits += spreads[size_t(chunk)].deposits;

@@ -2,7 +2,7 @@
 #include "register/model/transaction.h"
 #include "register/model/transaction_order_rules.h"
 
-#include "foundation/parallel_chunks.h"
+#include "foundation/parallel_work.h"
 
 #include <algorithm>
 #include <functional>
@@ -249,7 +249,7 @@ ListKeys KeysOf(const PRTransactionList& rows, bool withMemos, int chunks) {
     std::vector<std::optional<Extremes>> extremes(static_cast<size_t>(chunks));
     ListKeys list;
     list.keys = UnsetArray<SortKey>(size_t(rows.size()));
-    RunChunks(chunks, rows.size(), [&](int chunk, int64_t begin, int64_t end) {
+    RunOnPieces(chunks, rows.size(), [&](int chunk, int64_t begin, int64_t end) {
         TextRanks& chunkNames = names[size_t(chunk)];
         TextRanks& chunkMemos = memos[size_t(chunk)];
         std::optional<Extremes>& chunkExtremes = extremes[size_t(chunk)];
@@ -572,7 +572,7 @@ void MergeSortedRuns(UnsetArray<Head>& heads, UnsetArray<Head>& spare, int chunk
     const size_t count = heads.size();
     std::vector<size_t> runs;
     for (int chunk = 0; chunk <= chunks; ++chunk) {
-        runs.push_back(size_t(ChunkBegin(chunk, chunks, int64_t(count))));
+        runs.push_back(size_t(PieceBegin(chunk, chunks, int64_t(count))));
     }
     while (runs.size() > 2) {
         struct Part {
@@ -601,7 +601,7 @@ void MergeSortedRuns(UnsetArray<Head>& heads, UnsetArray<Head>& spare, int chunk
             }
             merged.push_back(end);
         }
-        RunChunks(int(parts.size()), int64_t(parts.size()), [&](int, int64_t begin, int64_t end) {
+        RunOnPieces(int(parts.size()), int64_t(parts.size()), [&](int, int64_t begin, int64_t end) {
             for (int64_t p = begin; p < end; ++p) {
                 const Part& part = parts[size_t(p)];
                 std::merge(heads.data() + part.a, heads.data() + part.aEnd, heads.data() + part.b,
@@ -649,7 +649,7 @@ SortedOrder SortedSlots(ListKeys& list, const TransactionOrder& order, int chunk
     // Every head of a list takes the same bits: the ranges fix them.
     std::vector<char> complete(size_t(chunks), packable);
     std::vector<int> usedBits(size_t(chunks), -1);
-    RunChunks(chunks, int64_t(keys.size()), [&](int chunk, int64_t begin, int64_t end) {
+    RunOnPieces(chunks, int64_t(keys.size()), [&](int chunk, int64_t begin, int64_t end) {
         ApplyRanks(keys.data() + begin, end - begin, list.nameRanks[size_t(chunk)], &SortKey::nameRank);
         if (!list.memoRanks.empty()) {
             ApplyRanks(keys.data() + begin, end - begin, list.memoRanks[size_t(chunk)], &SortKey::memoRank);
@@ -736,7 +736,7 @@ void SortTransactionList(PRTransactionList& rows, const TransactionOrder& order)
     if (std::is_sorted(rows.begin(), rows.end(), before)) {
         return;
     }
-    const int chunks = ParallelChunkCount(rows.size(), kRowsPerChunk);
+    const int chunks = ParallelWorkerCount(rows.size(), kRowsPerChunk);
     ListKeys list = KeysOf(rows, order.column == kColumnMemo, chunks);
     const SortedOrder sortedOrder =
         order.column >= 0 && order.column < kColumnCount
@@ -746,7 +746,7 @@ void SortTransactionList(PRTransactionList& rows, const TransactionOrder& order)
     PRTransactionList sorted(rows.size());
     PRTransactionRef* source = rows.data();
     PRTransactionRef* target = sorted.data();
-    RunChunks(chunks, rows.size(), [&](int, int64_t begin, int64_t end) {
+    RunOnPieces(chunks, rows.size(), [&](int, int64_t begin, int64_t end) {
         for (int64_t i = begin; i < end; ++i) {
             target[i] = std::move(source[sortedOrder.index(size_t(i))]);
         }

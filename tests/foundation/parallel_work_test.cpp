@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -68,6 +68,35 @@ TEST(ParallelWork, AFailureIsRethrownAfterEveryPieceHasEnded) {
                               }),
                  std::runtime_error);
     EXPECT_EQ(finished.load(), 3);
+}
+
+// Every item is worked once, in the piece that holds it, whether the pieces
+// cut the items evenly or not, and with more pieces than items.
+TEST(ParallelWork, EveryItemIsWorkedOnceInItsPiece) {
+    for (const int64_t items : {0, 1, 3, 8, 1001, 65537}) {
+        for (const int pieces : {1, 2, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << items << " items in " << pieces << " pieces");
+            std::vector<std::atomic<int>> worked(static_cast<size_t>(items));
+            std::vector<std::atomic<int>> pieceOf(static_cast<size_t>(items));
+            RunOnPieces(pieces, items, [&](int piece, int64_t begin, int64_t end) {
+                EXPECT_EQ(begin, PieceBegin(piece, pieces, items));
+                EXPECT_EQ(end, PieceBegin(piece + 1, pieces, items));
+                for (int64_t i = begin; i < end; ++i) {
+                    ++worked[size_t(i)];
+                    pieceOf[size_t(i)] = piece;
+                }
+            });
+            int64_t once = 0;
+            for (int64_t i = 0; i < items; ++i) {
+                once += worked[size_t(i)] == 1;
+                if (i > 0) {
+                    EXPECT_LE(pieceOf[size_t(i - 1)], pieceOf[size_t(i)]);
+                }
+            }
+            EXPECT_EQ(once, items);
+            EXPECT_EQ(PieceBegin(pieces, pieces, items), items);
+        }
+    }
 }
 
 }  // namespace
