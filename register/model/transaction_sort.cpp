@@ -601,7 +601,9 @@ void MergeSortedRuns(UnsetArray<Head>& heads, UnsetArray<Head>& spare, int chunk
             }
             merged.push_back(end);
         }
-        RunOnPieces(int(parts.size()), int64_t(parts.size()), [&](int, int64_t begin, int64_t end) {
+        // No more threads than the chunks had.
+        const int workers = std::min(int(parts.size()), chunks);
+        RunOnPieces(workers, int64_t(parts.size()), [&](int, int64_t begin, int64_t end) {
             for (int64_t p = begin; p < end; ++p) {
                 const Part& part = parts[size_t(p)];
                 std::merge(heads.data() + part.a, heads.data() + part.aEnd, heads.data() + part.b,
