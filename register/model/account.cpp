@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -20,9 +21,10 @@ bool IsRealDate(DayIndex date) {
     return date < -9999 || date > 9999;
 }
 
-// Lists this long have their sums and balances taken in chunks on several
-// threads: the walks wait on memory, rows lying scattered.
-constexpr int64_t kRowsPerChunk = 16384;
+// Lists of two chunks this long and more have their sums and balances taken
+// in chunks on several threads; below, starting the threads costs more than
+// the walk.
+constexpr int64_t kRowsPerChunk = 65536;
 
 // The sums of the counted payments and deposits of rows[begin, end).
 AmountSpread SpreadOf(const PRTransactionList& rows, qsizetype begin, qsizetype end) {
@@ -84,6 +86,36 @@ bool SetBalancesAfter(const PRTransactionList& rows, int chunks,
     return std::all_of(exact.begin(), exact.begin() + chunks, [](bool fine) { return fine; });
 }
 
+// The balances set as the sums for the check are taken, in one walk, each
+// balance before kept: put back where the rows do not fit, which is rare.
+bool SetBalancesInOneWalkIfFit(const PRTransactionList& rows, WideMoney balance) {
+    const std::unique_ptr<Money[]> before(new Money[size_t(rows.size())]);
+    AmountSpread spread;
+    WideMoney running = balance;
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        if (i >= kPrefetchAhead) {
+            __builtin_prefetch(rows[i - kPrefetchAhead].get(), 1);
+        }
+        PRTransaction& row = *rows[i];
+        before[size_t(i)] = row.balance();
+        // Past the range the walk goes on only to learn that it does not fit.
+        const Money shown = ClampedMoney(running);
+        if (row.balance() != shown) {
+            row.setBalance(shown);
+        }
+        const Money amount = CountedAmount(row);
+        (amount < 0 ? spread.payments : spread.deposits) += amount;
+        running -= amount;
+    }
+    if (spread.fits(balance)) {
+        return true;
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        rows[i]->setBalance(before[size_t(i)]);
+    }
+    return false;
+}
+
 }  // namespace
 
 void PRAccount::setBalancesInTransactions(const PRTransactionList& rows,
@@ -115,6 +147,9 @@ bool PRAccount::setBalancesInChunks(const PRTransactionList& rows, int chunks) c
 
 bool PRAccount::setBalancesIfFit(const PRTransactionList& rows, WideMoney balance) const {
     const int chunks = ParallelWorkerCount(rows.size(), kRowsPerChunk);
+    if (chunks == 1) {
+        return SetBalancesInOneWalkIfFit(rows, balance);
+    }
     const std::array<AmountSpread, kMostWorkers> spreads = SpreadsOf(rows, chunks);
     AmountSpread whole;
     for (int chunk = 0; chunk < chunks; ++chunk) {

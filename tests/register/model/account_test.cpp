@@ -44,10 +44,11 @@ TEST(Account, BalancesAndSpreadOfLongListsAreThoseOfOneWalk) {
     const Case cases[] = {{0, 1000},
                           {1, 1000},
                           {5, 1000},
-                          {32767, 1000},
                           {32771, 1000},
                           {100003, 1000},
+                          {131075, 1000},
                           {100003, kLargestAmount / 3},
+                          {131075, kLargestAmount / 3},
                           {70001, kLargestAmount}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.rows);
