@@ -191,6 +191,42 @@ std::unique_ptr<KLXmlDecoder> KLXmlDecoder::createWithFile(const QString& path, 
     return decoder;
 }
 
+// ---- Fragments
+
+std::unique_ptr<KLXmlDecoder> KLXmlDecoder::fragment(qsizetype from, qsizetype to, int64_t level) const {
+    const qsizetype start = qsizetype(text_ - source_.constData()) + from;
+    std::unique_ptr<KLXmlDecoder> part(new KLXmlDecoder(source_, start));
+    part->size_ = to - from;
+    part->length_ = part->size_ - 1;
+    while (part->length_ > 0 && (uint8_t(part->text_[part->length_]) & 0xC0) == 0x80) {
+        --part->length_;
+    }
+    part->started_ = true;
+    part->haveRoot_ = true;
+    part->svg_ = svg_;
+    part->level_ = level;
+    part->keyDecoder_ = keyDecoder_;
+    part->allowNumericTags_ = allowNumericTags_;
+    part->allowSpaceInAttr_ = allowSpaceInAttr_;
+    part->releasesReadText_ = releasesReadText_;
+    return part;
+}
+
+void KLXmlDecoder::continueAt(qsizetype position, qsizetype units) {
+    if (releasesReadText_) {
+        const qsizetype unitsThere = unitsBefore(pos_) + units;
+        const auto pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
+        const auto start = (reinterpret_cast<uintptr_t>(text_ + released_) + pageSize - 1) & ~(pageSize - 1);
+        const auto end = reinterpret_cast<uintptr_t>(text_ + position) & ~(pageSize - 1);
+        if (end > start) {
+            ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+        }
+        released_ = position;
+        releasedUnits_ = unitsThere;
+    }
+    pos_ = position;
+}
+
 // ---- Stepping
 
 qsizetype KLXmlDecoder::find(const char* needle, qsizetype from) const {
