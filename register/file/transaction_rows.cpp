@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -25,6 +26,11 @@ Limits g_limits;
 // More parts than threads, so that a thread slowed by others on the machine
 // holds up no one.
 constexpr int kPartsPerThread = 4;
+// The bytes a written row takes at least, for the first allocation of a
+// part's list.
+constexpr qsizetype kBytesPerRow = 160;
+// The end of the rows is searched for in slices of this size.
+constexpr qsizetype kSearchSlice = qsizetype(4) << 20;
 
 // One part of a transactions element: the bytes from..to and what its rows
 // gave.
@@ -132,10 +138,50 @@ bool ReadPart(const KLXmlDecoder& decoder, Part& part, int64_t level, const PRRo
     const std::unique_ptr<KLXmlDecoder> fragment = decoder.fragment(part.from, part.to, level);
     register_xml::NestingCheck check(*fragment);
     const PRRowTarget target{shared.names, shared.memos, &part.selected, &part.damaged};
+    part.rows.reserve((part.to - part.from) / kBytesPerRow);
     const bool closed = ReadInOrder(*fragment, target, part.rows);
     part.cutTexts = check.takeCutTexts();
     part.units = fragment->textUnits();
-    return !closed && !fragment->error() && fragment->level() == level && check.isBalanced();
+    const bool read = !closed && !fragment->error() && fragment->level() == level && check.isBalanced();
+    if (read) {
+        // Past the last row only white space is left, which EndsAfterTag
+        // tells is ASCII. Its text goes back here, on this part's thread.
+        const qsizetype size = part.to - part.from;
+        fragment->continueAt(size, size - fragment->bytePosition());
+    }
+    return read;
+}
+
+// Runs work(slot) on up to threads threads, this one among them, and joins them.
+template <class Work>
+void OnThreads(int threads, Work work) {
+    std::vector<std::jthread> helpers;
+    for (int i = 1; i < threads; ++i) {
+        helpers.emplace_back(work);
+    }
+    work();
+}
+
+// The first occurrence of the needle at or after from, or -1: slices of the
+// text searched in order on several threads, none past a slice that holds it.
+qsizetype FindOnThreads(QByteArrayView text, QByteArrayView needle, qsizetype from, int threads) {
+    const qsizetype slices = (text.size() - from + kSearchSlice - 1) / kSearchSlice;
+    std::atomic<qsizetype> next{0};
+    std::atomic<qsizetype> found{std::numeric_limits<qsizetype>::max()};
+    OnThreads(int(std::min<qsizetype>(threads, slices)), [&] {
+        for (qsizetype i = next++; i < slices; i = next++) {
+            const qsizetype start = from + i * kSearchSlice;
+            if (start > found) {
+                return;
+            }
+            const qsizetype end = std::min(text.size(), start + kSearchSlice + needle.size() - 1);
+            const qsizetype at = text.sliced(start, end - start).indexOf(needle);
+            qsizetype best = found;
+            while (at >= 0 && start + at < best && !found.compare_exchange_weak(best, start + at)) {
+            }
+        }
+    });
+    return found == std::numeric_limits<qsizetype>::max() ? -1 : qsizetype(found);
 }
 
 // Reads the parts on up to threads threads, this one among them; false when
@@ -152,13 +198,7 @@ bool ReadParts(const KLXmlDecoder& decoder, std::vector<Part>& parts, int thread
             }
         }
     };
-    {
-        std::vector<std::jthread> helpers;
-        for (int i = 1; i < std::min<int>(threads, int(parts.size())); ++i) {
-            helpers.emplace_back(work);
-        }
-        work();
-    }
+    OnThreads(std::min<int>(threads, int(parts.size())), work);
     return !failed;
 }
 
@@ -243,7 +283,7 @@ void ReadInParallel(KLXmlDecoder& decoder, const PRRowTarget& target, PRTransact
     const QByteArrayView text = decoder.bytes();
     const qsizetype from = decoder.bytePosition();
     const QByteArray closing = "</" + RegisterKeyName(kKeyTransactions).toUtf8();
-    const qsizetype end = text.indexOf(closing, from);
+    const qsizetype end = FindOnThreads(text, closing, from, threads);
     if (end < 0 || end - from < g_limits.smallestRegion || !EndsAfterTag(text, end, from)) {
         return;
     }
