@@ -202,25 +202,31 @@ QByteArray Replaced(QByteArray bytes, int row, const QByteArray& piece, const QB
     return bytes.replace(at, piece.size(), by);
 }
 
+// Whether a case may keep its parts or not.
+constexpr int kEither = -1;
+
 struct DamageCase {
     const char* what;
+    // The transactions elements whose parts are kept: both accounts', or
+    // none when the reading in parts meets the change and is read again.
+    int regionsKept;
     std::function<QByteArray(const QByteArray&)> change;
 };
 
 TEST_F(TransactionRowsTest, UnusualAndDamagedRowsGiveTheResultAndMessageOfAReadInOrder) {
     const QByteArray bytes = GeneratedFile(200);
     const DamageCase cases[] = {
-        {"a comment between rows",
+        {"a comment between rows", 0,
          [](const QByteArray& b) { return Replaced(b, 90, "<trans>", "<!-- a note --><trans>"); }},
-        {"a comment holding a row start",
+        {"a comment holding a row start", 0,
          [](const QByteArray& b) { return Replaced(b, 90, "<trans>", "<!-- <trans> --><trans>"); }},
-        {"a CDATA amount",
+        {"a CDATA amount", 0,
          [](const QByteArray& b) { return Replaced(b, 50, "<amount>", "<amount><![CDATA[7]]>"); }},
-        {"an escaped inline description",
+        {"an escaped inline description", 0,
          [](const QByteArray& b) {
              return Replaced(b, 40, "</trans>", "<description>A &amp; B</description></trans>");
          }},
-        {"inline descriptions outside ASCII",
+        {"inline descriptions outside ASCII", 2,
          [](const QByteArray& b) {
              QByteArray text = b;
              for (int row : {3, 60, 120}) {
@@ -229,42 +235,47 @@ TEST_F(TransactionRowsTest, UnusualAndDamagedRowsGiveTheResultAndMessageOfAReadI
              }
              return text;
          }},
-        {"a row closed under another name",
+        {"a row closed under another name", 0,
          [](const QByteArray& b) { return Replaced(b, 100, "</trans>", "</tran>"); }},
-        {"a row left open", [](const QByteArray& b) { return Replaced(b, 100, "</trans>", ""); }},
-        {"a row inside a row",
+        {"a row left open", 0, [](const QByteArray& b) { return Replaced(b, 100, "</trans>", ""); }},
+        {"a row inside a row", kEither,
          [](const QByteArray& b) {
              return Replaced(b, 70, "</trans>", "<trans><amount>5</amount></trans></trans>");
          }},
-        {"a stray closing tag",
+        {"a stray closing tag", 0,
          [](const QByteArray& b) { return Replaced(b, 20, "<trans>", "</date><trans>"); }},
-        {"text between rows", [](const QByteArray& b) { return Replaced(b, 30, "<trans>", "stray<trans>"); }},
-        {"a broken tag", [](const QByteArray& b) { return Replaced(b, 110, "<amount>", "<amount x>"); }},
-        {"an amount too large",
+        {"text between rows", 0,
+         [](const QByteArray& b) { return Replaced(b, 30, "<trans>", "stray<trans>"); }},
+        {"a broken tag", 0, [](const QByteArray& b) { return Replaced(b, 110, "<amount>", "<amount x>"); }},
+        {"an amount too large", 0,
          [](const QByteArray& b) { return Replaced(b, 80, "<amount>", "<amount>99999999999999999999"); }},
-        {"a bad description index",
+        {"a bad description index", 2,
          [](const QByteArray& b) { return Replaced(b, 60, "<desc>", "<desc>9999"); }},
-        {"a bad memo index",
+        {"a bad memo index", 2,
          [](const QByteArray& b) { return Replaced(b, 10, "</trans>", "<memo>-1</memo></trans>"); }},
-        {"an overlong inline memo",
+        {"an overlong inline memo", 2,
          [](const QByteArray& b) {
              return Replaced(b, 120, "</trans>",
                              "<memorandum>" + QByteArray(5000, 'm') + "</memorandum></trans>");
          }},
-        {"damage after the rows with texts outside ASCII in them",
+        {"damage after the rows with texts outside ASCII in them", 2,
          [](const QByteArray& b) {
              QByteArray text =
                  Replaced(b, 5, "</trans>", "<description>\xe5\x8c\x97\xe4\xba\xac</description></trans>");
              return text.replace("</accounts>", "<>\n</accounts>");
          }},
-        {"a transactions element opened in a row",
+        {"a transactions element opened in a row", 0,
          [](const QByteArray& b) { return Replaced(b, 60, "</trans>", "<transactions></trans>"); }},
     };
     for (const DamageCase& damage : cases) {
         SCOPED_TRACE(damage.what);
         const QByteArray changed = damage.change(bytes);
         ASSERT_NE(changed, bytes);
-        EXPECT_EQ(open(changed, true), open(changed, false));
+        const Outcome inParts = open(changed, true);
+        EXPECT_EQ(inParts, open(changed, false));
+        if (damage.regionsKept != kEither) {
+            EXPECT_EQ(inParts.regionsInParallel, damage.regionsKept);
+        }
     }
     // Cut off anywhere, in a row or between them.
     for (qsizetype cut = bytes.indexOf("<trans>"); cut < bytes.size(); cut += bytes.size() / 23) {
