@@ -130,6 +130,17 @@ void BM_EncodeXml(benchmark::State& state) {
     CountBytes(state, QFile(FileOf(state)).size());
 }
 
+// The same on the calling thread alone, as registers too small to be worth
+// more threads are encoded.
+void BM_EncodeXmlOneThread(benchmark::State& state) {
+    PRDocument& document = LoadedRegister(state);
+    for (auto _ : state) {
+        const RegisterArchive archive = document.archivePieces(false, 1);
+        benchmark::DoNotOptimize(archive.pieces().front().constData());
+    }
+    CountBytes(state, QFile(FileOf(state)).size());
+}
+
 void BM_SaveRegister(benchmark::State& state) {
     PRDocument& document = LoadedRegister(state);
     QTemporaryDir folder;
@@ -158,6 +169,7 @@ BENCHMARK(BM_LoadRegister)->Apply(Sizes);
 BENCHMARK(BM_LoadRegisterInOrder)->Apply(Sizes);
 BENCHMARK(BM_WriteBytes)->Apply(Sizes);
 BENCHMARK(BM_EncodeXml)->Apply(Sizes);
+BENCHMARK(BM_EncodeXmlOneThread)->Apply(Sizes);
 BENCHMARK(BM_SaveRegister)->Apply(Sizes);
 
 }  // namespace

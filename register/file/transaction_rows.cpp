@@ -1,13 +1,13 @@
 #include "register/file/transaction_rows.h"
 
 #include "foundation/day_index.h"
+#include "foundation/parallel_work.h"
 #include "foundation/xml_decoder.h"
 #include "register/file/register_xml.h"
 
 #include <algorithm>
 #include <atomic>
 #include <limits>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -152,23 +152,13 @@ bool ReadPart(const KLXmlDecoder& decoder, Part& part, int64_t level, const PRRo
     return read;
 }
 
-// Runs work(slot) on up to threads threads, this one among them, and joins them.
-template <class Work>
-void OnThreads(int threads, Work work) {
-    std::vector<std::jthread> helpers;
-    for (int i = 1; i < threads; ++i) {
-        helpers.emplace_back(work);
-    }
-    work();
-}
-
 // The first occurrence of the needle at or after from, or -1: slices of the
 // text searched in order on several threads, none past a slice that holds it.
 qsizetype FindOnThreads(QByteArrayView text, QByteArrayView needle, qsizetype from, int threads) {
     const qsizetype slices = (text.size() - from + kSearchSlice - 1) / kSearchSlice;
     std::atomic<qsizetype> next{0};
     std::atomic<qsizetype> found{std::numeric_limits<qsizetype>::max()};
-    OnThreads(int(std::min<qsizetype>(threads, slices)), [&] {
+    RunOnWorkers(int(std::min<qsizetype>(threads, slices)), [&](int) {
         for (qsizetype i = next++; i < slices; i = next++) {
             const qsizetype start = from + i * kSearchSlice;
             if (start > found) {
@@ -198,7 +188,7 @@ bool ReadParts(const KLXmlDecoder& decoder, std::vector<Part>& parts, int thread
             }
         }
     };
-    OnThreads(std::min<int>(threads, int(parts.size())), work);
+    RunOnWorkers(std::min<int>(threads, int(parts.size())), [&](int) { work(); });
     return !failed;
 }
 
@@ -231,8 +221,7 @@ qsizetype JoinParts(std::vector<Part>& parts, KLXmlDecoder& decoder, const PRRow
 }
 
 int ThreadCount() {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    return std::min({cores, 8, g_limits.threads});
+    return std::min(ParallelWorkerCount(std::numeric_limits<int64_t>::max(), 1), g_limits.threads);
 }
 
 }  // namespace
