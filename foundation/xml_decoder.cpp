@@ -1,18 +1,14 @@
 #include "foundation/xml_decoder.h"
 
 #include "foundation/string_helpers.h"
+#include "foundation/whole_file_reading.h"
 #include "foundation/xml_escape.h"
 #include "foundation/xml_scan.h"
 #include "platform/lenient_number.h"
 
-#include <QFile>
-
 #include <algorithm>
-#include <cerrno>
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace xml_scan;
@@ -49,44 +45,6 @@ KLError NotUtf8Error(const QString& path) {
         QStringLiteral("The file \u201C%1\u201D couldn't be opened using text encoding Unicode (UTF-8).")
             .arg(path.section(u'/', -1));
     return error;
-}
-
-bool ReadWholeFile(const QString& path, QByteArray& bytes, KLError* error) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error) {
-            *error = KLError::fromErrno(errno);
-        }
-        return false;
-    }
-    struct stat info {};
-    qsizetype capacity = ::fstat(fd, &info) == 0 && info.st_size > 0 ? qsizetype(info.st_size) : 4096;
-    bytes.resize(capacity);
-    qsizetype used = 0;
-    for (;;) {
-        if (used == bytes.size()) {
-            bytes.resize(bytes.size() * 2);
-        }
-        const ssize_t got = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            const int saved = errno;
-            ::close(fd);
-            if (error) {
-                *error = KLError::fromErrno(saved);
-            }
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        used += got;
-    }
-    ::close(fd);
-    bytes.truncate(used);
-    return true;
 }
 
 // The widened text of at most room plain ASCII bytes; false for longer
@@ -170,7 +128,7 @@ std::unique_ptr<KLXmlDecoder> KLXmlDecoder::create(const QString& text) {
 }
 
 std::unique_ptr<KLXmlDecoder> KLXmlDecoder::createWithData(const QByteArray& utf8) {
-    return utf8.isValidUtf8() ? createWithUtf8(utf8, kDataMarks) : nullptr;
+    return IsValidUtf8(utf8) ? createWithUtf8(utf8, kDataMarks) : nullptr;
 }
 
 std::unique_ptr<KLXmlDecoder> KLXmlDecoder::createWithFile(const QString& path, KLError* error) {
@@ -178,7 +136,7 @@ std::unique_ptr<KLXmlDecoder> KLXmlDecoder::createWithFile(const QString& path, 
     if (!ReadWholeFile(path, bytes, error)) {
         return nullptr;
     }
-    if (!bytes.isValidUtf8()) {
+    if (!IsValidUtf8(bytes)) {
         if (error) {
             *error = NotUtf8Error(path);
         }
