@@ -18,6 +18,8 @@ namespace {
 constexpr qsizetype kNameSlots = 256;
 constexpr int kMaxCachedNames = 192;
 constexpr int32_t kTextRunKey = 55555;
+// Read text goes back to the system a few megabytes at a time.
+constexpr qsizetype kReleaseStep = qsizetype(4) << 20;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 // A text given as a string loses one byte-order mark; a file or data loses
 // one more, and the UTF-8 decoding under it another.
@@ -48,12 +50,29 @@ KLError NotUtf8Error(const QString& path) {
 }
 
 // The widened text of at most room plain ASCII bytes; false for longer
-// texts and any other byte.
-[[gnu::always_inline]] inline bool WidenShortAscii(const char* bytes, qsizetype size, char16_t* out,
-                                                   qsizetype room) {
+// texts and any other byte. With readable bytes to spare, and room for them,
+// sixteen at a time.
+[[gnu::always_inline]] inline bool WidenShortAscii(const char* bytes, qsizetype size, qsizetype readable,
+                                                   char16_t* out, qsizetype room) {
     if (size > room) {
         return false;
     }
+#if defined(__SSE2__)
+    const qsizetype chunks = (size + 15) / 16;
+    if (chunks * 16 <= readable && chunks * 16 <= room) {
+        const __m128i zero = _mm_setzero_si128();
+        for (qsizetype i = 0; i < size; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            const unsigned wanted = size - i >= 16 ? 0xFFFFu : (1u << (size - i)) - 1;
+            if (unsigned(_mm_movemask_epi8(chunk)) & wanted) {
+                return false;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
+        }
+        return true;
+    }
+#endif
     for (qsizetype i = 0; i < size; ++i) {
         const uint8_t byte = uint8_t(bytes[i]);
         if (byte >= 0x80) {
@@ -174,9 +193,8 @@ qsizetype KLXmlDecoder::firstKept() const {
     return first;
 }
 
-// Gives back the whole pages before the position, a few megabytes at a time.
-void KLXmlDecoder::releaseReadText() {
-    constexpr qsizetype kReleaseStep = qsizetype(4) << 20;
+// Gives back the whole pages before the position.
+[[gnu::noinline]] void KLXmlDecoder::releaseReadText() {
     if (pos_ - released_ < kReleaseStep) {
         return;
     }
@@ -284,6 +302,20 @@ bool KLXmlDecoder::failCdata(qsizetype position) {
 }
 
 bool KLXmlDecoder::getNextTag() {
+    if (started_ && !error_ && pos_ < length_) {
+        if (releasesReadText_ && pos_ - released_ >= kReleaseStep) {
+            releaseReadText();
+        }
+        tagStartIndex_ = pos_;
+        if (stepPlainTag()) {
+            return true;
+        }
+    }
+    return stepGeneral();
+}
+
+// Any step, the first one and those while releasing the read text included.
+[[gnu::noinline]] bool KLXmlDecoder::stepGeneral() {
     if (error_) {
         return false;
     }
@@ -320,6 +352,112 @@ bool KLXmlDecoder::getNextTag() {
     return readTag();
 }
 
+// Nearly every step of a file this program wrote is white space, then
+// "</name>", or "<name>" with plain text and its own "</name>", or "<name>"
+// opening an element, with a name met before. Such a step is read here at
+// once, with exactly the result of the general steps; anything else (other
+// markup, references, other names, the end of the text near) is left to
+// them, and nothing changes before the step is known to be one of these.
+[[gnu::always_inline]] inline bool KLXmlDecoder::stepPlainTag() {
+    if (svg_ || coalescing_ || !haveRoot_) {
+        return false;
+    }
+    const char* text = text_;
+    const qsizetype lt = SkipAsciiBlanks(text, pos_, length_);
+    if (lt + 1 >= length_ || text[lt] != '<') {
+        return false;
+    }
+    const bool isEnd = text[lt + 1] == '/';
+    qsizetype nameEnd = 0;
+    NameSlot* slot = plainNameAt(lt + (isEnd ? 2 : 1), &nameEnd);
+    if (!slot) {
+        return false;
+    }
+    const qsizetype textStart = nameEnd + 1;
+    if (isEnd) {
+        resetStep();
+        takeName(slot, true);
+        pos_ = textStart;
+        --level_;
+        return true;
+    }
+    bool references = false;
+    const qsizetype textEnd = FindTextEnd(text, textStart, size_, references);
+    if (textEnd >= size_ || references || at(textEnd + 1) == '!') {
+        return false;
+    }
+    qsizetype next = textEnd;
+    const bool closed = at(textEnd + 1) == '/';
+    if (closed) {
+        const qsizetype closingName = textEnd + 2;
+        const qsizetype closingEnd = closingName + slot->bytes.size();
+        if (closingEnd >= size_ || text[closingEnd] != '>' ||
+            !SameBytes(text + closingName, slot->bytes.constData(), size_t(slot->bytes.size()))) {
+            return false;
+        }
+        next = closingEnd + 1;
+    }
+    resetStep();
+    takeName(slot, false);
+    if (textEnd > textStart) {
+        hasValue_ = true;
+        valueStart_ = textStart;
+        valueLength_ = textEnd - textStart;
+    }
+    endTag_ = closed;
+    pos_ = next;
+    level_ += closed ? 0 : 1;
+    return true;
+}
+
+// The name at nameStart when it is ASCII, ends with ">" before the last
+// character and has a slot: the predicted one, else the one its bytes find.
+[[gnu::always_inline]] inline KLXmlDecoder::NameSlot* KLXmlDecoder::plainNameAt(qsizetype nameStart,
+                                                                                qsizetype* end) {
+    refreshNames();
+    const char* text = text_;
+    NameSlot* guess = lastName_ ? lastName_->next[lastWasEnd_] : nullptr;
+    if (guess && (allowNumericTags_ || !guess->numeric)) {
+        const qsizetype guessEnd = nameStart + guess->bytes.size();
+        if (guessEnd < length_ && text[guessEnd] == '>' &&
+            SameBytes(text + nameStart, guess->bytes.constData(), size_t(guess->bytes.size()))) {
+            *end = guessEnd;
+            return guess;
+        }
+    }
+    const auto asciiFlags = [text](qsizetype i) {
+        const uint8_t byte = uint8_t(text[i]);
+        return byte < 0x80 ? kCharFlags[byte] : uint8_t(0);
+    };
+    if (nameStart >= length_ || !(asciiFlags(nameStart) & kNameStart)) {
+        return nullptr;
+    }
+    qsizetype i = nameStart + 1;
+    while (i < length_ && (asciiFlags(i) & kNameChar)) {
+        ++i;
+    }
+    if (i >= length_ || text[i] != '>') {
+        return nullptr;
+    }
+    NameSlot* slot = findName(text + nameStart, i - nameStart, HashName(text + nameStart, i - nameStart));
+    *end = i;
+    return slot;
+}
+
+// The slot's name as the current one, and as the next guess after the last.
+[[gnu::always_inline]] inline void KLXmlDecoder::takeName(NameSlot* slot, bool isEnd) {
+    if (lastName_) {
+        lastName_->next[lastWasEnd_] = slot;
+    }
+    tagName_ = &slot->name;
+    tagBytes_ = &slot->bytes;
+    key_ = keyOfSlot(*slot);
+    lastName_ = slot;
+    lastWasEnd_ = isEnd;
+    startTag_ = !isEnd;
+    endTag_ = isEnd;
+}
+
 [[gnu::always_inline]] inline bool KLXmlDecoder::readTag() {
     if (pos_ >= size_) {
         return false;
@@ -344,17 +482,13 @@ bool KLXmlDecoder::getNextTag() {
         }
     }
     if (slot) {
-        if (lastName_) {
-            lastName_->next[lastWasEnd_] = slot;
-        }
-        tagName_ = &slot->name;
-        tagBytes_ = &slot->bytes;
-        key_ = keyOfSlot(*slot);
+        takeName(slot, isEnd);
+    } else {
+        lastName_ = nullptr;
+        lastWasEnd_ = isEnd;
+        startTag_ = !isEnd;
+        endTag_ = isEnd;
     }
-    lastName_ = slot;
-    lastWasEnd_ = isEnd;
-    startTag_ = !isEnd;
-    endTag_ = isEnd;
     if (!haveRoot_) {
         haveRoot_ = true;
         svg_ = svg_ || xmlTag() == QLatin1String("svg");
@@ -570,7 +704,7 @@ QString KLXmlDecoder::textOf(qsizetype start, qsizetype length) const {
 
 // ---- Key look-up
 
-const KLXmlKeyTable* KLXmlDecoder::activeTable() const {
+[[gnu::always_inline]] inline const KLXmlKeyTable* KLXmlDecoder::activeTable() const {
     return keyDecoder_ ? keyDecoder_.get() : ClassTable().get();
 }
 
@@ -675,7 +809,8 @@ QStringView KLXmlDecoder::valueView() const {
         return valueStore_;
     }
     if (!valueTextMade_) {
-        if (!WidenShortAscii(text_ + valueStart_, valueLength_, shortValue_, kShortValue)) {
+        if (!WidenShortAscii(text_ + valueStart_, valueLength_, size_ - valueStart_, shortValue_,
+                             kShortValue)) {
             valueText_ = textOf(valueStart_, valueLength_);
             valueTextView_ = valueText_;
         } else {

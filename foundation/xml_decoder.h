@@ -156,6 +156,10 @@ class KLXmlDecoder {
     bool fail(qsizetype position);
     bool failCdata(qsizetype position);
 
+    bool stepGeneral();
+    bool stepPlainTag();
+    NameSlot* plainNameAt(qsizetype nameStart, qsizetype* end);
+    void takeName(NameSlot* slot, bool isEnd);
     Between skipBetweenTags();
     qsizetype nameEnd(qsizetype from) const;
     bool readTag();
