@@ -7,6 +7,7 @@
 #include "platform/lenient_number.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -97,6 +98,23 @@ bool WidenAscii(const char* bytes, qsizetype size, QString& out) {
         target[i] = char16_t(uint8_t(bytes[i]));
     }
     return true;
+}
+
+// Whether the bytes at text hold the pattern in the bits that count; sixteen
+// bytes must be readable there.
+[[gnu::always_inline]] inline bool MatchesPattern(const char* text, const char* pattern, uint32_t bits) {
+#if defined(__SSE2__)
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i wanted = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
+    return (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted))) & bits) == bits;
+#else
+    for (int i = 0; i < 16; ++i) {
+        if ((bits >> i & 1) && text[i] != pattern[i]) {
+            return false;
+        }
+    }
+    return true;
+#endif
 }
 
 // Constant-initialised, so reading it costs no guard.
@@ -295,10 +313,18 @@ bool KLXmlDecoder::failCdata(qsizetype position) {
 }
 
 [[gnu::always_inline]] inline void KLXmlDecoder::resetStep() {
-    clearValue();
-    if (!attributes_.isEmpty()) {
-        attributes_.clear();
+    hasValue_ = false;
+    valueOwned_ = false;
+    valueLength_ = 0;
+    valueTextMade_ = false;
+    if (!valueStore_.isNull() || !attributes_.isEmpty()) {
+        resetStepFully();
     }
+}
+
+[[gnu::noinline]] void KLXmlDecoder::resetStepFully() {
+    clearValue();
+    attributes_.clear();
 }
 
 bool KLXmlDecoder::getNextTag() {
@@ -363,8 +389,11 @@ bool KLXmlDecoder::getNextTag() {
         return false;
     }
     const char* text = text_;
+    // The compares below read sixteen bytes at a time: near the end of the
+    // text the general steps read.
+    const qsizetype last = size_ - 16;
     const qsizetype lt = SkipAsciiBlanks(text, pos_, length_);
-    if (lt + 1 >= length_ || text[lt] != '<') {
+    if (lt + 2 > last || text[lt] != '<') {
         return false;
     }
     const bool isEnd = text[lt + 1] == '/';
@@ -383,19 +412,16 @@ bool KLXmlDecoder::getNextTag() {
     }
     bool references = false;
     const qsizetype textEnd = FindTextEnd(text, textStart, size_, references);
-    if (textEnd >= size_ || references || at(textEnd + 1) == '!') {
+    if (textEnd > last || references || text[textEnd + 1] == '!') {
         return false;
     }
     qsizetype next = textEnd;
-    const bool closed = at(textEnd + 1) == '/';
+    const bool closed = text[textEnd + 1] == '/';
     if (closed) {
-        const qsizetype closingName = textEnd + 2;
-        const qsizetype closingEnd = closingName + slot->bytes.size();
-        if (closingEnd >= size_ || text[closingEnd] != '>' ||
-            !SameBytes(text + closingName, slot->bytes.constData(), size_t(slot->bytes.size()))) {
+        if (!slot->closingBits || !MatchesPattern(text + textEnd, slot->closing, slot->closingBits)) {
             return false;
         }
-        next = closingEnd + 1;
+        next = textEnd + slot->bytes.size() + 3;
     }
     resetStep();
     takeName(slot, false);
@@ -410,21 +436,23 @@ bool KLXmlDecoder::getNextTag() {
     return true;
 }
 
-// The name at nameStart when it is ASCII, ends with ">" before the last
-// character and has a slot: the predicted one, else the one its bytes find.
+// The name at nameStart (at least sixteen bytes before the end of the text)
+// when it is ASCII, ends with ">" and has a slot: the predicted one, else the
+// one its bytes find.
 [[gnu::always_inline]] inline KLXmlDecoder::NameSlot* KLXmlDecoder::plainNameAt(qsizetype nameStart,
                                                                                 qsizetype* end) {
     refreshNames();
-    const char* text = text_;
     NameSlot* guess = lastName_ ? lastName_->next[lastWasEnd_] : nullptr;
-    if (guess && (allowNumericTags_ || !guess->numeric)) {
-        const qsizetype guessEnd = nameStart + guess->bytes.size();
-        if (guessEnd < length_ && text[guessEnd] == '>' &&
-            SameBytes(text + nameStart, guess->bytes.constData(), size_t(guess->bytes.size()))) {
-            *end = guessEnd;
-            return guess;
-        }
+    if (guess && guess->openingBits && (allowNumericTags_ || !guess->numeric) &&
+        MatchesPattern(text_ + nameStart, guess->opening, guess->openingBits)) {
+        *end = nameStart + guess->bytes.size();
+        return guess;
     }
+    return lookUpPlainName(nameStart, end);
+}
+
+[[gnu::noinline]] KLXmlDecoder::NameSlot* KLXmlDecoder::lookUpPlainName(qsizetype nameStart, qsizetype* end) {
+    const char* text = text_;
     const auto asciiFlags = [text](qsizetype i) {
         const uint8_t byte = uint8_t(text[i]);
         return byte < 0x80 ? kCharFlags[byte] : uint8_t(0);
@@ -753,6 +781,23 @@ void KLXmlDecoder::setTagName(const QString& name) {
     return guess;
 }
 
+// The slot's patterns; names too long for them have none.
+template <typename Slot>
+void MakePatterns(Slot& slot) {
+    const qsizetype n = slot.bytes.size();
+    if (n + 3 > 16) {
+        return;
+    }
+    std::memcpy(slot.opening, slot.bytes.constData(), size_t(n));
+    slot.opening[n] = '>';
+    slot.openingBits = (1u << (n + 1)) - 1;
+    slot.closing[0] = '<';
+    slot.closing[1] = '/';
+    std::memcpy(slot.closing + 2, slot.bytes.constData(), size_t(n));
+    slot.closing[n + 2] = '>';
+    slot.closingBits = (1u << (n + 3)) - 1;
+}
+
 // The slot of a name, made at its first use; null when the cache is full.
 [[gnu::always_inline]] inline KLXmlDecoder::NameSlot* KLXmlDecoder::findName(const char* name, qsizetype size,
                                                                              uint32_t hash) {
@@ -771,6 +816,7 @@ void KLXmlDecoder::setTagName(const QString& name) {
             int length = 1;
             slot.numeric = FlagsAt(name, 0, size, &length) & kDigit;
             slot.hash = hash;
+            MakePatterns(slot);
             slot.used = true;
             ++nameCount_;
         } else if (slot.hash != hash || slot.bytes.size() != size ||

@@ -617,6 +617,11 @@ TEST_F(XmlDecoderTest, RegisterLayoutAndItsNearMissesStepsExactly) {
          u"r:0<1=- memo:26<>1=1 _m:0<>1=2 memo:26<>1=3 m-.::0<>1=4 m-.::0<>1=5 memo:26<>1=6 r:0>0=- !ok 0"},
         {u"<r><memo>1</memo><memo>2</memo><1a>3</1a></r>",
          u"r:0<1=- memo:26<>1=1 memo:26<>1=2 !this is not a valid XML file (offset 0x47) 1"},
+        {u"<r><thirteenchars>1</thirteenchars><thirteenchars>2</thirteenchars><fourteen_chars>3</"
+         u"fourteen_chars>"
+         u"<fourteen_chars>4</fourteen_chars><fourteen_chars>\n<thirteenchars/></fourteen_chars></r>",
+         u"r:0<1=- thirteenchars:0<>1=1 thirteenchars:0<>1=2 fourteen_chars:0<>1=3 fourteen_chars:0<>1=4 "
+         u"fourteen_chars:0<2=\\n thirteenchars:0<>2=- fourteen_chars:0>1=- r:0>0=- !ok 0"},
         // Faults right after steps of the layout.
         {u"<r><memo>1</memo><memo>2</memo><memo>3<memo>4</r>",
          u"r:0<1=- memo:26<>1=1 memo:26<>1=2 memo:26<2=3 memo:26<3=4 r:0>2=- !ok 2"},
