@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -160,6 +164,42 @@ bool ReadParts(int fd, qsizetype size, int parts, QByteArray& bytes, int* failed
            EndsAt(fd, size);
 }
 
+#if defined(__SSE2__)
+bool IsAsciiChunk(const char* bytes) {
+    return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))) == 0;
+}
+#endif
+
+// Runs of plain ASCII, most of a file, are passed sixteen bytes at a time;
+// what lies between them, from and to ASCII bytes and so at whole
+// characters, is checked by Qt.
+bool IsValidUtf8Text(QByteArrayView bytes) {
+#if defined(__SSE2__)
+    const char* text = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    for (;;) {
+        while (i + 16 <= size && IsAsciiChunk(text + i)) {
+            i += 16;
+        }
+        if (i + 16 > size) {
+            return bytes.sliced(i).isValidUtf8();
+        }
+        qsizetype end = i + 16;
+        while (end + 16 <= size && !IsAsciiChunk(text + end)) {
+            end += 16;
+        }
+        end = end + 16 <= size ? end : size;
+        if (!bytes.sliced(i, end - i).isValidUtf8()) {
+            return false;
+        }
+        i = end;
+    }
+#else
+    return bytes.isValidUtf8();
+#endif
+}
+
 bool IsContinuation(char byte) {
     return (uint8_t(byte) & 0xC0) == 0x80;
 }
@@ -216,7 +256,7 @@ bool IsValidUtf8InParts(QByteArrayView bytes, int parts) {
     RunParts(parts, [&](int i) {
         const QByteArrayView part =
             bytes.sliced(starts[size_t(i)], starts[size_t(i) + 1] - starts[size_t(i)]);
-        if (!part.isValidUtf8()) {
+        if (!IsValidUtf8Text(part)) {
             valid.store(false, std::memory_order_relaxed);
         }
     });

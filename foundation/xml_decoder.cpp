@@ -437,16 +437,22 @@ bool KLXmlDecoder::getNextTag() {
 }
 
 // The name at nameStart (at least sixteen bytes before the end of the text)
-// when it is ASCII, ends with ">" and has a slot: the predicted one, else the
-// one its bytes find.
+// when it is ASCII, ends with ">" and has a slot: one of the two predicted,
+// else the one its bytes find.
 [[gnu::always_inline]] inline KLXmlDecoder::NameSlot* KLXmlDecoder::plainNameAt(qsizetype nameStart,
                                                                                 qsizetype* end) {
     refreshNames();
-    NameSlot* guess = lastName_ ? lastName_->next[lastWasEnd_] : nullptr;
-    if (guess && guess->openingBits && (allowNumericTags_ || !guess->numeric) &&
-        MatchesPattern(text_ + nameStart, guess->opening, guess->openingBits)) {
-        *end = nameStart + guess->bytes.size();
-        return guess;
+    const auto fits = [this, nameStart](const NameSlot* guess) {
+        return guess && guess->openingBits && (allowNumericTags_ || !guess->numeric) &&
+               MatchesPattern(text_ + nameStart, guess->opening, guess->openingBits);
+    };
+    if (lastName_) {
+        for (NameSlot* guess : {lastName_->next[lastWasEnd_], lastName_->other[lastWasEnd_]}) {
+            if (fits(guess)) {
+                *end = nameStart + guess->bytes.size();
+                return guess;
+            }
+        }
     }
     return lookUpPlainName(nameStart, end);
 }
@@ -474,7 +480,8 @@ bool KLXmlDecoder::getNextTag() {
 
 // The slot's name as the current one, and as the next guess after the last.
 [[gnu::always_inline]] inline void KLXmlDecoder::takeName(NameSlot* slot, bool isEnd) {
-    if (lastName_) {
+    if (lastName_ && lastName_->next[lastWasEnd_] != slot) {
+        lastName_->other[lastWasEnd_] = lastName_->next[lastWasEnd_];
         lastName_->next[lastWasEnd_] = slot;
     }
     tagName_ = &slot->name;

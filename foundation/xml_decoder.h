@@ -141,6 +141,9 @@ class KLXmlDecoder {
         // The name that followed this one last time, after it as a start
         // tag and as an end tag: the guess for the next step.
         NameSlot* next[2] = {nullptr, nullptr};
+        // The one that followed before that, where it differed: optional
+        // elements make two followers common.
+        NameSlot* other[2] = {nullptr, nullptr};
         // "name>" and "</name>" as sixteen bytes to compare at once, and the
         // bits of the bytes that count (none for longer names).
         alignas(16) char opening[16] = {};

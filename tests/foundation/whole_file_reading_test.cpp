@@ -71,7 +71,11 @@ TEST(WholeFileReading, FailsWithTheSystemsErrorInAnyNumberOfParts) {
 // A bad or cut-off sequence at every place of a text, the places where the
 // text is split among them, is found as a check of the whole text finds it.
 TEST(WholeFileReading, ChecksUtf8InPartsAsInOne) {
-    const QByteArray good = QStringLiteral(u"a\u00E9\u20AC\U0001F600b\u00FCc\u4E2D\U0001F468d").toUtf8();
+    // Plain runs shorter and longer than the sixteen bytes checked at once.
+    const QByteArray good = QStringLiteral(
+                                u"a\u00E9\u20AC\U0001F600b\u00FCc\u4E2D\U0001F468d 0123456789abcdefghij "
+                                u"\u00E9 0123456789abcde\u20AC")
+                                .toUtf8();
     const QByteArray faults[] = {
         "",              // none
         "\x80",          // a stray continuation byte
