@@ -120,6 +120,17 @@ void BM_EncodeXml(benchmark::State& state) {
     CountBytes(state, QFile(FileOf(state)).size());
 }
 
+// The same on the calling thread alone, as registers too small to be worth
+// more threads are encoded.
+void BM_EncodeXmlOneThread(benchmark::State& state) {
+    PRDocument& document = LoadedRegister(state);
+    for (auto _ : state) {
+        const RegisterArchive archive = document.archivePieces(false, 1);
+        benchmark::DoNotOptimize(archive.pieces().front().constData());
+    }
+    CountBytes(state, QFile(FileOf(state)).size());
+}
+
 void BM_SaveRegister(benchmark::State& state) {
     PRDocument& document = LoadedRegister(state);
     QTemporaryDir folder;
@@ -139,7 +150,7 @@ void BM_SaveRegister(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    benchmark->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_ReadBytes)->Apply(Sizes);
@@ -147,6 +158,7 @@ BENCHMARK(BM_DecodeXml)->Apply(Sizes);
 BENCHMARK(BM_LoadRegister)->Apply(Sizes);
 BENCHMARK(BM_WriteBytes)->Apply(Sizes);
 BENCHMARK(BM_EncodeXml)->Apply(Sizes);
+BENCHMARK(BM_EncodeXmlOneThread)->Apply(Sizes);
 BENCHMARK(BM_SaveRegister)->Apply(Sizes);
 
 }  // namespace

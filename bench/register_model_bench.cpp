@@ -65,7 +65,7 @@ void BM_LoadWithBalances(benchmark::State& state) {
     }
     state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_LoadWithBalances)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWithBalances)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Save(benchmark::State& state) {
     PRDocument& document = SharedRegister();
@@ -80,7 +80,7 @@ void BM_Save(benchmark::State& state) {
     }
     state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RunningBalances(benchmark::State& state) {
     PRDocument& document = SharedRegister();
@@ -90,7 +90,7 @@ void BM_RunningBalances(benchmark::State& state) {
         document.currentAccount().setBalancesInTransactions(document.displayTrans(), nullptr);
     }
 }
-BENCHMARK(BM_RunningBalances)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunningBalances)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The quick search: a text in the description or the memo of the account.
 void BM_FindByText(benchmark::State& state) {
@@ -106,7 +106,7 @@ void BM_FindByText(benchmark::State& state) {
     }
     state.counters["found"] = double(found);
 }
-BENCHMARK(BM_FindByText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindByText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Sorts the shown list by the column, starting each time from the order of
 // another column, as when the user clicks a column header.
@@ -127,12 +127,12 @@ void SortBy(benchmark::State& state, RegisterColumn column, RegisterColumn previ
 void BM_SortByDate(benchmark::State& state) {
     SortBy(state, kColumnDate, kColumnDescription);
 }
-BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SortByDescription(benchmark::State& state) {
     SortBy(state, kColumnDescription, kColumnDate);
 }
-BENCHMARK(BM_SortByDescription)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByDescription)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

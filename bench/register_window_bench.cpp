@@ -73,7 +73,7 @@ void BM_OpenIntoShownWindow(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenIntoShownWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenIntoShownWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // An amount typed into a row near the top: every running balance below it moves.
 void BM_CommitAmountCell(benchmark::State& state) {
@@ -85,7 +85,7 @@ void BM_CommitAmountCell(benchmark::State& state) {
         Redraw();
     }
 }
-BENCHMARK(BM_CommitAmountCell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitAmountCell)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ToggleCleared(benchmark::State& state) {
     PRWindowController& window = SharedWindow();
@@ -95,7 +95,7 @@ void BM_ToggleCleared(benchmark::State& state) {
         Redraw();
     }
 }
-BENCHMARK(BM_ToggleCleared)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToggleCleared)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From date order to the order of another column and back, as header clicks.
 void BM_SortByAnotherColumn(benchmark::State& state) {
@@ -107,7 +107,7 @@ void BM_SortByAnotherColumn(benchmark::State& state) {
     }
     window.sortDescriptorsDidChange(kColumnDate, true);
 }
-BENCHMARK(BM_SortByAnotherColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByAnotherColumn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor of a sort: a plain std::sort of the shown rows' dates with their
 // places, from the order of another column, as one header click sorts them.
@@ -127,7 +127,7 @@ void BM_PlainSortOfTheDates(benchmark::State& state) {
     window.sortDescriptorsDidChange(kColumnDate, true);
     Redraw();
 }
-BENCHMARK(BM_PlainSortOfTheDates)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSortOfTheDates)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_QuickFind(benchmark::State& state) {
     PRWindowController& window = SharedWindow();
@@ -140,7 +140,7 @@ void BM_QuickFind(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_QuickFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickFind)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

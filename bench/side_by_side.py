@@ -6,8 +6,8 @@ each, so that two builds are compared in one run on a shared machine.
 
 The fastest of several turns is the figure least disturbed by other work on
 the machine; each turn runs every benchmark of one build once. Times are
-processor times, except for the launches (fresh processes, timed by the
-clock)."""
+taken by the clock: the register's work may spread over several threads,
+whose processor time the measuring thread does not see."""
 import json
 import subprocess
 import sys
@@ -29,9 +29,8 @@ def run(folder, program, pattern):
     results = {}
     for bench in json.loads(out or '{"benchmarks": []}')["benchmarks"]:
         scale = {"ms": 1.0, "us": 1e-3, "ns": 1e-6, "s": 1e3}[bench["time_unit"]]
-        # Processor time where the work is this process's own: waiting for
-        # the processor on a busy machine does not count. Launches run in
-        # child processes and are timed by the clock.
+        # Benchmarks timed by the clock say so in their names; the others
+        # give their processor time.
         own = "real_time" if bench["name"].endswith("/real_time") else "cpu_time"
         results[bench["name"]] = (bench[own] * scale, bench.get("peak_MiB"))
     return results

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -238,11 +239,21 @@ class OffsetCache {
         int32_t lastOffset = kChangingOffset;
     };
 
+    // The C library's answer, which Qt's local time gives too, without Qt's
+    // check of the zone file and lock at every call: threads writing rows
+    // side by side would wait on each other there. The zone is read again
+    // whenever the cache starts over.
     static int32_t OffsetAtUtc(int64_t secondsSince1970) {
+        const time_t moment = time_t(secondsSince1970);
+        struct tm fields = {};
+        if (localtime_r(&moment, &fields)) {
+            return int32_t(fields.tm_gmtoff);
+        }
         return QDateTime::fromSecsSinceEpoch(secondsSince1970, Qt::LocalTime).offsetFromUtc();
     }
 
     void clear() {
+        tzset();
         utc_ = {};
         local_ = {};
         lastLength_ = -1;

@@ -4,8 +4,11 @@
 #include "foundation/xml_escape.h"
 #include "platform/platform_types.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -69,17 +72,39 @@ char* WriteName(char* out, const KLXmlName& name) {
     return out + count;
 }
 
+// A text of many megabytes fills fresh memory: in large pages it takes a
+// fault per 2 MB instead of one per 4 KB.
+void AdviseLargePages(char* data, qsizetype size) {
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    if (size < qsizetype(4 * kLargePage)) {
+        return;
+    }
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + uintptr_t(size)) & ~(kLargePage - 1);
+    if (end > first) {
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    }
+}
+
 }  // namespace
 
-KLXmlEncoder::KLXmlEncoder(uint64_t capacity) : KLXmlEncoder(capacity, false) {}
+KLXmlEncoder::KLXmlEncoder(uint64_t capacity) : KLXmlEncoder(capacity, false, true) {}
 
-KLXmlEncoder::KLXmlEncoder(uint64_t capacity, bool svg) : svg_(svg), savedLevel_(uint64_t(kNotFound)) {
+KLXmlEncoder::KLXmlEncoder(uint64_t capacity, bool svg, bool declaration)
+    : svg_(svg), savedLevel_(uint64_t(kNotFound)) {
     if (capacity > 0) {
         xml_.reserve(qsizetype(capacity));
+        AdviseLargePages(xml_.data(), qsizetype(capacity));
     }
-    if (!svg) {
+    if (declaration) {
         append(kDeclaration);
     }
+}
+
+KLXmlEncoder KLXmlEncoder::fragment(uint64_t level, uint64_t capacity) {
+    KLXmlEncoder encoder(capacity, false, false);
+    encoder.level_ = level;
+    return encoder;
 }
 
 const QByteArray& KLXmlEncoder::utf8() const {
@@ -89,12 +114,18 @@ const QByteArray& KLXmlEncoder::utf8() const {
     return xml_;
 }
 
+QByteArray KLXmlEncoder::takeUtf8() {
+    utf8();
+    used_ = 0;
+    return std::exchange(xml_, QByteArray());
+}
+
 void KLXmlEncoder::append(QByteArrayView bytes) {
     finish(WriteBytes(room(bytes.size()), bytes));
 }
 
 KLXmlEncoder KLXmlEncoder::forSvg() {
-    return KLXmlEncoder(0, true);
+    return KLXmlEncoder(0, true, false);
 }
 
 void KLXmlEncoder::addAttribute(const KLXmlName& name, const std::optional<QString>& string) {
@@ -221,8 +252,7 @@ void KLXmlEncoder::writeTag(const KLXmlName& name, qsizetype valueRoom, WriteVal
         } else {
             *out++ = '<';
             *out++ = '/';
-            std::memcpy(out, nameStart, nameBytes);
-            out += nameBytes;
+            out = WriteShortBytes(out, QByteArrayView(nameStart, qsizetype(nameBytes)));
             *out++ = '>';
         }
     }

@@ -41,6 +41,11 @@ class KLXmlEncoder {
     explicit KLXmlEncoder(uint64_t capacity = 0);
     // No declaration line; the first element gets the SVG namespace.
     static KLXmlEncoder forSvg();
+    // Elements that go inside an element open at the level in another
+    // encoder: no declaration line, indented as that encoder indents them, so
+    // that its text and the fragments joined in order are the text one
+    // encoder writing everything would give.
+    static KLXmlEncoder fragment(uint64_t level, uint64_t capacity);
 
     // Queued for the next tag with the value escaped; an empty or missing
     // value queues nothing.
@@ -66,9 +71,15 @@ class KLXmlEncoder {
     // safe), an empty value an empty-element tag, no value an open element.
     void openTag(const KLXmlName& name, const std::optional<QString>& value, bool safeValue);
 
+    // The open element got children in fragments: its closing tag goes on a
+    // line of its own, as after children written here.
+    void noteChildrenWritten() { pendingChild_ = false; }
+
     bool isEmpty() const { return empty_; }
     // The text as it is written to a file.
     const QByteArray& utf8() const;
+    // The same, handed over without a copy; the encoder is left without text.
+    QByteArray takeUtf8();
     QString xml() const { return QString::fromUtf8(utf8()); }
     uint64_t level() const { return level_; }
     const std::optional<QString>& savedTail() const { return savedTail_; }
@@ -86,7 +97,7 @@ class KLXmlEncoder {
         uint64_t length;
     };
 
-    KLXmlEncoder(uint64_t capacity, bool svg);
+    KLXmlEncoder(uint64_t capacity, bool svg, bool declaration);
 
     void writeTag(const KLXmlName& name, const QStringView* value, bool escape);
     // A start tag, then, when valueRoom is not negative, the value that

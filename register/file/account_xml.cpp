@@ -16,6 +16,12 @@ QString PRAccount::archive(bool checking) const {
 
 void PRAccount::saveToXml(KLXmlEncoder& encoder, const QString& accountType,
                           const RegisterSaveInfo* saveInfo) const {
+    saveHeadToXml(encoder, accountType);
+    saveRowsToXml(encoder, 0, transactions_.size(), saveInfo);
+    saveTailToXml(encoder);
+}
+
+void PRAccount::saveHeadToXml(KLXmlEncoder& encoder, const QString& accountType) const {
     encoder.addAttribute(Tag(kKeyType), accountType);
     encoder.openTag(Tag(kKeyAccount));
     if (lastStatementDate_ != 0) {
@@ -26,9 +32,16 @@ void PRAccount::saveToXml(KLXmlEncoder& encoder, const QString& accountType,
     register_xml::AddNumber(encoder, kKeyBalance, balance_);
     register_xml::AddNumber(encoder, kKeyLastStmt, lastStatementBalance_);
     encoder.openTag(Tag(kKeyTransactions));
-    for (const PRTransactionRef& transaction : transactions_) {
-        transaction->saveToXml(encoder, saveInfo);
+}
+
+void PRAccount::saveRowsToXml(KLXmlEncoder& encoder, qsizetype begin, qsizetype end,
+                              const RegisterSaveInfo* saveInfo) const {
+    for (qsizetype i = begin; i < end; ++i) {
+        transactions_[i]->saveToXml(encoder, saveInfo);
     }
+}
+
+void PRAccount::saveTailToXml(KLXmlEncoder& encoder) {
     encoder.closeTag(Tag(kKeyTransactions));
     encoder.closeTag(Tag(kKeyAccount));
 }

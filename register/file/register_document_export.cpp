@@ -14,9 +14,10 @@ namespace {
 
 // Writes beside the target and renames the file into place, so that a failed
 // write leaves whatever was at the path untouched.
-bool ReplaceFileWithText(const QString& path, const QByteArray& text, KLError* error) {
+bool ReplaceFileWithText(const QString& path, const RegisterArchive& text, KLError* error) {
     const QString temporary = TemporaryPathBeside(path);
-    const bool replaced = CreatePrivateFile(temporary, error) && WriteTextFile(temporary, text, error) &&
+    const bool replaced = CreatePrivateFile(temporary, error) &&
+                          WriteTextFile(temporary, text.pieces(), error) &&
                           FinishWrittenFile(temporary, PermissionsForReplacing(path), error) &&
                           RenameItem(temporary, path, error);
     if (!replaced) {
@@ -44,7 +45,8 @@ bool PRDocument::archiveToFile(const QString& path, int64_t year) {
     archiveDocument.checkingAccount().copyTransactions(checkingAccount(), year, &checkingRun);
     archiveDocument.savingAccount().copyTransactions(savingAccount(), year, &savingRun);
     KLError error;
-    if (!ReplaceFileWithText(path, archiveDocument.archiveUtf8(false), &error)) {
+    const RegisterArchive text = archiveDocument.archivePieces(false, archiveDocument.saveWorkerCount());
+    if (!ReplaceFileWithText(path, text, &error)) {
         GiveRegisterAlert(
             QStringLiteral("Archive failed."),
             FormatString(u"I can't archive old transactions to \"%@\". %@", {path, reason(error)}));

@@ -1,10 +1,12 @@
 #include "foundation/error_text.h"
 #include "foundation/format_string.h"
 #include "foundation/kernel.h"
+#include "foundation/parallel_work.h"
 #include "foundation/path_strings.h"
 #include "platform/lenient_number.h"
 #include "platform/rect_text.h"
 #include "register/file/register_bounds.h"
+#include "register/file/register_row_parts.h"
 #include "register/file/register_save_info.h"
 #include "register/file/register_xml.h"
 #include "register/file/text_file_writing.h"
@@ -12,6 +14,8 @@
 #include "register/model/register_document.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <utility>
 
 using register_xml::AddFlag;
@@ -33,6 +37,9 @@ constexpr double kOldTitleBarHeight = 70.0;
 // Bytes a written row takes at most in the usual case, for the encoder's
 // first allocation.
 constexpr uint64_t kCharactersPerRow = 340;
+
+// Below two of these a register is encoded on the caller's thread alone.
+constexpr qsizetype kRowsPerWorker = 15000;
 
 const char16_t kCannotReadFormat[] = u"I can't read the file \"%@\". %@";
 
@@ -57,6 +64,36 @@ QString PRDocument::archive(bool snapshot) const {
 }
 
 QByteArray PRDocument::archiveUtf8(bool snapshot) const {
+    return archivePieces(snapshot, saveWorkerCount()).joined();
+}
+
+int PRDocument::saveWorkerCount() const {
+    const qsizetype rows = checkingAccount().transactions().size() + savingAccount().transactions().size();
+    return rows < 2 * kRowsPerWorker ? 1 : ParallelWorkerCount(rows, kRowsPerWorker);
+}
+
+RegisterArchive PRDocument::archivePieces(bool snapshot, int workers) const {
+    return workers > 1 ? archiveInParts(snapshot, workers) : archiveInOnePass(snapshot);
+}
+
+void PRDocument::writeHead(KLXmlEncoder& encoder, bool snapshot, const RegisterSaveInfo& saveInfo) const {
+    encoder.addAttribute(Tag(kKeyVersion), kFormatVersion);
+    encoder.addAttribute(Tag(kKeySub), kFormatSubVersion);
+    encoder.openTag(Tag(kKeyPennyroll));
+    writeAttributes(encoder, snapshot);
+    if (!snapshot) {
+        WriteStrings(encoder, kKeyDescriptions, kKeyDesc, saveInfo.names.strings());
+        WriteStrings(encoder, kKeyMemos, kKeyMemo, saveInfo.memos.strings());
+    }
+    encoder.openTag(Tag(kKeyAccounts));
+}
+
+void PRDocument::writeFoot(KLXmlEncoder& encoder) {
+    encoder.closeTag(Tag(kKeyAccounts));
+    encoder.closeTag(Tag(kKeyPennyroll));
+}
+
+RegisterArchive PRDocument::archiveInOnePass(bool snapshot) const {
     RegisterSaveInfo saveInfo;
     saveInfo.reconciling = state_.reconciling;
     if (!snapshot) {
@@ -68,20 +105,53 @@ QByteArray PRDocument::archiveUtf8(bool snapshot) const {
     const uint64_t rows =
         uint64_t(checkingAccount().transactions().size() + savingAccount().transactions().size());
     KLXmlEncoder encoder(4096 + rows * kCharactersPerRow);
-    encoder.addAttribute(Tag(kKeyVersion), kFormatVersion);
-    encoder.addAttribute(Tag(kKeySub), kFormatSubVersion);
-    encoder.openTag(Tag(kKeyPennyroll));
-    writeAttributes(encoder, snapshot);
-    if (!snapshot) {
-        WriteStrings(encoder, kKeyDescriptions, kKeyDesc, saveInfo.names.strings());
-        WriteStrings(encoder, kKeyMemos, kKeyMemo, saveInfo.memos.strings());
-    }
-    encoder.openTag(Tag(kKeyAccounts));
+    writeHead(encoder, snapshot, saveInfo);
     checkingAccount().saveToXml(encoder, Name(kKeyChecking), info);
     savingAccount().saveToXml(encoder, Name(kKeySavings), info);
-    encoder.closeTag(Tag(kKeyAccounts));
-    encoder.closeTag(Tag(kKeyPennyroll));
-    return encoder.utf8();
+    writeFoot(encoder);
+    std::vector<QByteArray> pieces;
+    pieces.push_back(encoder.takeUtf8());
+    return RegisterArchive(std::move(pieces));
+}
+
+// The frame (everything but the rows) is written here; the rows of each
+// account by the threads, each part as a fragment at the rows' level, placed
+// between the frame's pieces.
+RegisterArchive PRDocument::archiveInParts(bool snapshot, int workers) const {
+    const std::array<const PRAccount*, 2> accounts = {&checkingAccount(), &savingAccount()};
+    RegisterRowParts parts(accounts, workers, !snapshot, state_.reconciling);
+    RegisterSaveInfo saveInfo;
+    parts.enterStrings(saveInfo);
+
+    KLXmlEncoder encoder(4096);
+    writeHead(encoder, snapshot, saveInfo);
+    std::vector<QByteArray> frame;
+    std::array<uint64_t, 2> levels = {0, 0};
+    for (size_t a = 0; a < accounts.size(); ++a) {
+        accounts[a]->saveHeadToXml(encoder, Name(a == 0 ? kKeyChecking : kKeySavings));
+        // An account without saved rows closes its empty list on the same
+        // line, inside the frame.
+        if (parts.savesRows(int(a))) {
+            levels[a] = encoder.level();
+            frame.push_back(encoder.takeUtf8());
+            encoder.noteChildrenWritten();
+        }
+        PRAccount::saveTailToXml(encoder);
+    }
+    writeFoot(encoder);
+    frame.push_back(encoder.takeUtf8());
+
+    std::array<std::vector<QByteArray>, 2> rows = parts.encodeRows(levels);
+    std::vector<QByteArray> pieces;
+    size_t nextFrame = 0;
+    for (size_t a = 0; a < accounts.size(); ++a) {
+        if (parts.savesRows(int(a))) {
+            pieces.push_back(std::move(frame[nextFrame++]));
+            std::move(rows[a].begin(), rows[a].end(), std::back_inserter(pieces));
+        }
+    }
+    pieces.push_back(std::move(frame[nextFrame]));
+    return RegisterArchive(std::move(pieces));
 }
 
 void PRDocument::writeAttributes(KLXmlEncoder& encoder, bool snapshot) const {
@@ -113,13 +183,13 @@ void PRDocument::writeAttributes(KLXmlEncoder& encoder, bool snapshot) const {
 }
 
 void PRDocument::prepareSaveContents() {
-    preparedArchive_ = archiveUtf8(false);
+    preparedArchive_ = archivePieces(false, saveWorkerCount());
 }
 
 bool PRDocument::saveCore(const QString& path, bool inPlace, KLError* error) {
-    const QByteArray text =
-        preparedArchive_.isNull() ? archiveUtf8(false) : std::exchange(preparedArchive_, QByteArray());
-    return WriteTextFile(path, text, error);
+    const RegisterArchive archive = preparedArchive_.isNull() ? archivePieces(false, saveWorkerCount())
+                                                              : std::exchange(preparedArchive_, {});
+    return WriteTextFile(path, archive.pieces(), error);
 }
 
 bool PRDocument::loadNativeFile(const QString& path) {

@@ -68,14 +68,17 @@ const QString& RegisterKeyName(RegisterKey key) {
 }
 
 const KLXmlName& RegisterKeyXmlName(RegisterKey key) {
-    static const std::array<QByteArray, kRegisterKeyCount + 1> bytes = [] {
-        std::array<QByteArray, kRegisterKeyCount + 1> made;
-        for (size_t i = 0; i < made.size(); ++i) {
-            made[i] = KeyNames()[i].toUtf8();
+    // The bytes, and views of them that stay in place for the program's life.
+    struct Table {
+        Table() {
+            for (size_t i = 0; i < bytes.size(); ++i) {
+                bytes[i] = KeyNames()[i].toUtf8();
+                names.emplace_back(bytes[i]);
+            }
         }
-        return made;
-    }();
-    // Views of the bytes above, which stay in place for the program's life.
-    static const std::vector<KLXmlName> names(bytes.begin(), bytes.end());
-    return names[key >= 1 && key <= kRegisterKeyCount ? size_t(key) : 0];
+        std::array<QByteArray, kRegisterKeyCount + 1> bytes;
+        std::vector<KLXmlName> names;
+    };
+    static const Table table;
+    return table.names[key >= 1 && key <= kRegisterKeyCount ? size_t(key) : 0];
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 // Distinct strings in order of first entry; equal strings (exact comparison)
 // share one index. The table lasts one save: the rows' texts it was given
@@ -25,10 +26,30 @@ class RegisterStringTable {
         }
         byStorage_.insert(string, int32_t(place.value()));
     }
+    // Enters the strings of a table made over a part of the rows, in their
+    // order: tables made over consecutive parts, entered one after another,
+    // give the table made over all the rows.
+    void enterAll(const RegisterStringTable& part) {
+        for (const QString& string : part.strings_) {
+            enter(string);
+        }
+    }
+    // Answers the whole table's indexes from now on, for a table made over a
+    // part of its rows.
+    void numberAs(const RegisterStringTable& whole) {
+        numbers_.resize(size_t(strings_.size()));
+        for (qsizetype i = 0; i < strings_.size(); ++i) {
+            numbers_[size_t(i)] = whole.indexOf(strings_[i]);
+        }
+    }
     // The string's index; 0 for a string never entered.
     int64_t indexOf(const QString& string) const {
         const int32_t* found = byStorage_.find(string);
-        return found ? *found : indexes_.value(string, 0);
+        const int64_t index = found ? *found : indexes_.value(string, -1);
+        if (index < 0) {
+            return 0;
+        }
+        return numbers_.empty() ? index : numbers_[size_t(index)];
     }
     // The next free index.
     int64_t count() const { return static_cast<int64_t>(strings_.size()); }
@@ -39,6 +60,8 @@ class RegisterStringTable {
     QHash<QString, int64_t> indexes_;
     TextStorageMap byStorage_;
     QStringList strings_;
+    // The whole table's index of each string, once numbered as it.
+    std::vector<int64_t> numbers_;
 };
 
 // What the file writer hands to every transaction it writes: the description

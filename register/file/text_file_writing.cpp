@@ -85,8 +85,18 @@ bool WriteTextFile(const QString& path, const QString& text, KLError* error) {
 }
 
 bool WriteTextFile(const QString& path, const QByteArray& utf8, KLError* error) {
-    bool written = false;
+    return WriteTextFile(path, std::span<const QByteArray>(&utf8, 1), error);
+}
+
+bool WriteTextFile(const QString& path, std::span<const QByteArray> pieces, KLError* error) {
+    size_t next = 0;
     return WritePieces(
-        path, [&]() { return std::exchange(written, true) ? QByteArrayView() : QByteArrayView(utf8); },
+        path,
+        [&]() -> QByteArrayView {
+            while (next < pieces.size() && pieces[next].isEmpty()) {
+                ++next;
+            }
+            return next < pieces.size() ? QByteArrayView(pieces[next++]) : QByteArrayView();
+        },
         error);
 }

@@ -85,6 +85,13 @@ class PRAccount {
     // The XML text of an account snapshot, with its type.
     QString archive(bool checking) const;
     void saveToXml(KLXmlEncoder& encoder, const QString& accountType, const RegisterSaveInfo* saveInfo) const;
+    // saveToXml in three steps, for rows written in pieces: the account's
+    // element up to its open list of rows, the rows from begin up to end, and
+    // the closing tags.
+    void saveHeadToXml(KLXmlEncoder& encoder, const QString& accountType) const;
+    void saveRowsToXml(KLXmlEncoder& encoder, qsizetype begin, qsizetype end,
+                       const RegisterSaveInfo* saveInfo) const;
+    static void saveTailToXml(KLXmlEncoder& encoder);
     // Reads the children of an account element whose opening tag the decoder
     // has just read, up to its closing tag.
     static std::unique_ptr<PRAccount> initWithXml(KLXmlDecoder& decoder, PRDocument* document);

@@ -2,6 +2,7 @@
 
 #include "platform/finder_attributes.h"
 #include "platform/kl_error.h"
+#include "register/file/register_archive.h"
 #include "register/file/register_keys.h"
 #include "register/model/account.h"
 #include "register/model/transaction.h"
@@ -95,6 +96,12 @@ class PRDocument : public KLDocument {
     QString archive(bool snapshot) const;
     // The same as the bytes of a file.
     QByteArray archiveUtf8(bool snapshot) const;
+    // The same in pieces, made by that many threads: whatever the count, the
+    // pieces joined are the same bytes.
+    RegisterArchive archivePieces(bool snapshot, int workers) const;
+    // How many threads encoding this register is worth: one for all but
+    // large registers.
+    int saveWorkerCount() const;
     // Reads a register file into the document; a failure shows "Can't open
     // file." and leaves the document as it was.
     bool loadNativeFile(const QString& path) override;
@@ -180,6 +187,11 @@ class PRDocument : public KLDocument {
     };
 
     void writeAttributes(KLXmlEncoder& encoder, bool snapshot) const;
+    // Everything before the accounts, and the end after them.
+    void writeHead(KLXmlEncoder& encoder, bool snapshot, const RegisterSaveInfo& saveInfo) const;
+    static void writeFoot(KLXmlEncoder& encoder);
+    RegisterArchive archiveInOnePass(bool snapshot) const;
+    RegisterArchive archiveInParts(bool snapshot, int workers) const;
     bool readDocument(KLXmlDecoder& decoder, QString* errorFormat);
     void readAccounts(KLXmlDecoder& decoder);
     void readStrings(KLXmlDecoder& decoder, RegisterKey listKey, RegisterKey entryKey, QStringList* strings);
@@ -194,6 +206,6 @@ class PRDocument : public KLDocument {
     bool damagedReference_ = false;
     // Read from the file: a reconciliation of savings was in progress.
     bool fileReconcilesSavings_ = false;
-    QByteArray preparedArchive_;
+    RegisterArchive preparedArchive_;
     std::function<QRectF()> windowFrameSource_;
 };

@@ -46,6 +46,43 @@ TEST(XmlEncoder, WritesTheOneLayout) {
     EXPECT_EQ(encoder.level(), 0u);
 }
 
+// Children written by fragments at the open element's level, placed between
+// the parent's pieces, give the text of one encoder writing everything; an
+// element whose children were all written elsewhere closes on its own line.
+TEST(XmlEncoder, FragmentsJoinedAreTheTextOfOnePass) {
+    auto writeChildren = [](KLXmlEncoder& encoder, int first, int last) {
+        for (int i = first; i < last; ++i) {
+            encoder.addAttribute(u"seq"_qs, int64_t(i));
+            encoder.openTag(u"row"_qs);
+            encoder.addTag(u"desc"_qs, u"<a> & \u00E9"_qs);
+            encoder.openTag(u"empty"_qs);
+            encoder.closeTag(u"empty"_qs);
+            encoder.closeTag(u"row"_qs);
+        }
+    };
+    KLXmlEncoder onePass;
+    onePass.openTag(u"doc"_qs);
+    onePass.openTag(u"rows"_qs);
+    writeChildren(onePass, 0, 5);
+    onePass.closeTag(u"rows"_qs);
+    onePass.closeTag(u"doc"_qs);
+
+    KLXmlEncoder frame;
+    frame.openTag(u"doc"_qs);
+    frame.openTag(u"rows"_qs);
+    const QByteArray head = frame.utf8();
+    KLXmlEncoder first = KLXmlEncoder::fragment(frame.level(), 0);
+    KLXmlEncoder second = KLXmlEncoder::fragment(frame.level(), 64);
+    writeChildren(first, 0, 2);
+    writeChildren(second, 2, 5);
+    frame.noteChildrenWritten();
+    frame.closeTag(u"rows"_qs);
+    frame.closeTag(u"doc"_qs);
+    const QByteArray tail = frame.utf8().sliced(head.size());
+    EXPECT_EQ(head + first.takeUtf8() + second.takeUtf8() + tail, onePass.utf8());
+    EXPECT_TRUE(first.utf8().isEmpty());
+}
+
 // A name given as its UTF-8 bytes writes as the same name given as a string;
 // the text is the file's bytes.
 TEST(XmlEncoder, NamesAsBytesWriteAsStrings) {
