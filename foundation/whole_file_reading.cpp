@@ -1,11 +1,13 @@
 #include "foundation/whole_file_reading.h"
 
+#include "foundation/large_pages.h"
+#include "foundation/parallel_work.h"
+
 #include <QFile>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -13,7 +15,6 @@
 #endif
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,25 +23,9 @@ namespace {
 // Below a few parts of this size a second thread costs more than it saves.
 constexpr qsizetype kMinPart = qsizetype(4) << 20;
 constexpr qsizetype kReadStep = qsizetype(8) << 20;
-// Certainly a block of its own from the allocator, not the shared heap.
-constexpr qsizetype kHugePagesFrom = qsizetype(64) << 20;
 
 int PartsFor(qsizetype size) {
-    const int cores = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    return int(std::clamp<qsizetype>(size / kMinPart, 1, cores));
-}
-
-// Runs work(0..count-1), the first part on the calling thread.
-template <typename Work>
-void RunParts(int count, const Work& work) {
-    std::vector<std::jthread> threads;
-    threads.reserve(size_t(count > 0 ? count - 1 : 0));
-    for (int i = 1; i < count; ++i) {
-        threads.emplace_back([&work, i] { work(i); });
-    }
-    if (count > 0) {
-        work(0);
-    }
+    return ParallelWorkerCount(size, kMinPart);
 }
 
 qsizetype PartStart(qsizetype size, int parts, int i) {
@@ -96,21 +81,6 @@ bool ReadToEnd(int fd, qsizetype expected, QByteArray& bytes, KLError* error) {
     return true;
 }
 
-// Large buffers are filled a huge page at a time where the system allows:
-// far fewer page faults on reading and cheaper freeing afterwards.
-void PreferHugePages(QByteArray& bytes) {
-    if (bytes.size() < kHugePagesFrom) {
-        return;
-    }
-    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
-    const auto begin = reinterpret_cast<uintptr_t>(bytes.data());
-    const uintptr_t start = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t end = (begin + uintptr_t(bytes.size())) & ~(kHugePage - 1);
-    if (end > start) {
-        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
-}
-
 enum class PartRead { Whole, Short, Failed };
 
 PartRead ReadPart(int fd, char* target, qsizetype from, qsizetype to, int* errorNumber) {
@@ -145,11 +115,11 @@ bool EndsAt(int fd, qsizetype size) {
 // file changed size meanwhile (nothing to tell) or a read failed (*failed set).
 bool ReadParts(int fd, qsizetype size, int parts, QByteArray& bytes, int* failed) {
     bytes = QByteArray(size, Qt::Uninitialized);
-    PreferHugePages(bytes);
+    AdviseLargePages(bytes.data(), bytes.size());
     char* target = bytes.data();
     std::vector<PartRead> results(size_t(parts), PartRead::Whole);
     std::vector<int> errors(size_t(parts), 0);
-    RunParts(parts, [&](int i) {
+    RunOnWorkers(parts, [&](int i) {
         const qsizetype from = PartStart(size, parts, i);
         const qsizetype to = i + 1 == parts ? size : PartStart(size, parts, i + 1);
         results[size_t(i)] = ReadPart(fd, target, from, to, &errors[size_t(i)]);
@@ -253,7 +223,7 @@ bool IsValidUtf8InParts(QByteArrayView bytes, int parts) {
         starts[size_t(i)] = start;
     }
     std::atomic<bool> valid{true};
-    RunParts(parts, [&](int i) {
+    RunOnWorkers(parts, [&](int i) {
         const QByteArrayView part =
             bytes.sliced(starts[size_t(i)], starts[size_t(i) + 1] - starts[size_t(i)]);
         if (!IsValidUtf8Text(part)) {
