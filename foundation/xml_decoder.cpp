@@ -788,6 +788,8 @@ void KLXmlDecoder::setTagName(const QString& name) {
     return guess;
 }
 
+namespace {
+
 // The slot's patterns; names too long for them have none.
 template <typename Slot>
 void MakePatterns(Slot& slot) {
@@ -804,6 +806,8 @@ void MakePatterns(Slot& slot) {
     slot.closing[n + 2] = '>';
     slot.closingBits = (1u << (n + 3)) - 1;
 }
+
+}  // namespace
 
 // The slot of a name, made at its first use; null when the cache is full.
 [[gnu::always_inline]] inline KLXmlDecoder::NameSlot* KLXmlDecoder::findName(const char* name, qsizetype size,
