@@ -695,6 +695,37 @@ TEST_F(XmlDecoderFileTest, ReadsUtf8FilesWithOrWithoutByteOrderMark) {
     }
 }
 
+// A file large enough to be read and checked in parts: all its steps are
+// read, and a bad byte in its last part makes it no UTF-8.
+TEST_F(XmlDecoderFileTest, ReadsALargeFileWhole) {
+    QByteArray body;
+    for (int i = 0; i < 200000; ++i) {
+        body += "\t<trans>\n\t\t<amount>" + QByteArray::number(i) +
+                "</amount>\n\t\t<memo>caf\xC3\xA9</memo>\n\t</trans>\n";
+    }
+    const QByteArray text = kDeclaration.toUtf8() + "<r>\n" + body + "</r>\n";
+    ASSERT_GT(text.size(), 8 << 20);
+    auto decoder = KLXmlDecoder::createWithFile(WriteFile(text));
+    ASSERT_TRUE(decoder);
+    int64_t amounts = 0;
+    int64_t sum = 0;
+    while (decoder->getNextTag()) {
+        if (decoder->key() == 3) {
+            ++amounts;
+            sum += decoder->integerValue();
+        }
+    }
+    EXPECT_FALSE(decoder->error().has_value());
+    EXPECT_EQ(amounts, 200000);
+    EXPECT_EQ(sum, int64_t(199999) * 200000 / 2);
+
+    QByteArray damaged = text;
+    damaged[damaged.size() - 10] = '\xC3';
+    KLError error;
+    EXPECT_FALSE(KLXmlDecoder::createWithFile(WriteFile(damaged), &error));
+    EXPECT_EQ(error.code, 261);
+}
+
 TEST_F(XmlDecoderFileTest, ReportsWhyAFileCannotBeRead) {
     KLError missing;
     EXPECT_FALSE(KLXmlDecoder::createWithFile(u"/nonexistent/file.HMpennyroll"_qs, &missing));
