@@ -158,6 +158,15 @@ class KLXmlDecoder {
         // The name that followed this one last time, after it as a start
         // tag and as an end tag: the guess for the next step.
         NameSlot* next[2] = {nullptr, nullptr};
+        // The one that followed before that, where it differed: optional
+        // elements make two followers common.
+        NameSlot* other[2] = {nullptr, nullptr};
+        // "name>" and "</name>" as sixteen bytes to compare at once, and the
+        // bits of the bytes that count (none for longer names).
+        alignas(16) char opening[16] = {};
+        alignas(16) char closing[16] = {};
+        uint32_t openingBits = 0;
+        uint32_t closingBits = 0;
     };
 
     // Reads the UTF-8 text from start, skipping up to boms byte-order marks.
@@ -173,6 +182,12 @@ class KLXmlDecoder {
     bool fail(qsizetype position);
     bool failCdata(qsizetype position);
 
+    bool stepGeneral();
+    bool stepPlainTag();
+    NameSlot* plainNameAt(qsizetype nameStart, qsizetype* end);
+    NameSlot* lookUpPlainName(qsizetype nameStart, qsizetype* end);
+    void resetStepFully();
+    void takeName(NameSlot* slot, bool isEnd);
     Between skipBetweenTags();
     qsizetype nameEnd(qsizetype from) const;
     bool readTag();
