@@ -54,19 +54,34 @@ double PeakMebibytes() {
     return 0;
 }
 
-// Ends the process as soon as the watched widget has painted once.
+// Stops the clock once the watched widget has painted for the first time,
+// and ends the event loop. The time is taken then, not when the loop returns:
+// leaving it deletes the window and its document first.
 class FirstPaint : public QObject {
   public:
+    explicit FirstPaint(const QElapsedTimer& clock) : clock_(clock) {}
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !painted_) {
             painted_ = true;
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            // Queued: it runs when this paint has been handled.
+            QMetaObject::invokeMethod(
+                qApp,
+                [this] {
+                    elapsed_ = clock_.nsecsElapsed();
+                    QCoreApplication::quit();
+                },
+                Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
 
+    qint64 elapsed() const { return elapsed_; }
+
   private:
+    const QElapsedTimer& clock_;
     bool painted_ = false;
+    qint64 elapsed_ = 0;
 };
 
 int LaunchToFirstPaint(int argc, char** argv, const char* path) {
@@ -79,12 +94,12 @@ int LaunchToFirstPaint(int argc, char** argv, const char* path) {
     if (!controller || !controller->document()->loadNativeFile(QString::fromLocal8Bit(path))) {
         return 1;
     }
-    FirstPaint watcher;
+    FirstPaint watcher(clock);
     controller->transactionTable()->viewport()->installEventFilter(&watcher);
     controller->prepareToShow();
     controller->window()->show();
     QApplication::exec();
-    std::printf("first paint after %.1f ms\npeak %.1f MiB\n", double(clock.nsecsElapsed()) / 1e6,
+    std::printf("first paint after %.1f ms\npeak %.1f MiB\n", double(watcher.elapsed()) / 1e6,
                 PeakMebibytes());
     std::fflush(stdout);
     // What comes after the first paint is not measured.

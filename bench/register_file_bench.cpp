@@ -5,6 +5,7 @@
 #include "bench/generated_register.h"
 #include "foundation/xml_decoder.h"
 #include "register/file/register_xml.h"
+#include "register/file/transaction_rows.h"
 #include "register/model/money_text.h"
 #include "register/model/register_alerts.h"
 #include "register/model/register_document.h"
@@ -75,7 +76,7 @@ void BM_DecodeXml(benchmark::State& state) {
     CountBytes(state, QFile(path).size());
 }
 
-// Decoding into the register's rows.
+// Decoding into the register's rows (on several threads for a large file).
 void BM_LoadRegister(benchmark::State& state) {
     const QString& path = FileOf(state);
     for (auto _ : state) {
@@ -89,6 +90,15 @@ void BM_LoadRegister(benchmark::State& state) {
         state.ResumeTiming();
     }
     CountBytes(state, QFile(path).size());
+}
+
+// The same with the rows read in order on one thread.
+void BM_LoadRegisterInOrder(benchmark::State& state) {
+    transaction_rows::Limits inOrder;
+    inOrder.threads = 1;
+    const transaction_rows::Limits saved = transaction_rows::SetLimits(inOrder);
+    BM_LoadRegister(state);
+    transaction_rows::SetLimits(saved);
 }
 
 void BM_WriteBytes(benchmark::State& state) {
@@ -156,6 +166,7 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_ReadBytes)->Apply(Sizes);
 BENCHMARK(BM_DecodeXml)->Apply(Sizes);
 BENCHMARK(BM_LoadRegister)->Apply(Sizes);
+BENCHMARK(BM_LoadRegisterInOrder)->Apply(Sizes);
 BENCHMARK(BM_WriteBytes)->Apply(Sizes);
 BENCHMARK(BM_EncodeXml)->Apply(Sizes);
 BENCHMARK(BM_EncodeXmlOneThread)->Apply(Sizes);

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -178,11 +179,56 @@ constexpr double kFirstFastStamp =
 constexpr double kEndFastStamp =
     double(DaysFromCivil(kLastFastYear + 1, 1, 1) * kSecondsPerDay - kReferenceDateOffset);
 
+// The spans and days any thread has looked up, behind the threads' own
+// caches: the threads reading one file look each of them up once, not once
+// each (every look-up checks the zone file under the system's lock). Dropped
+// by the rules of those caches.
+class SharedOffsets {
+  public:
+    static SharedOffsets& instance() {
+        static SharedOffsets shared;
+        return shared;
+    }
+
+    // compute() gives the offset of the key when no thread has it yet.
+    template <class Compute>
+    int32_t get(int64_t key, Compute compute) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            dropIfStale();
+            const auto found = offsets_.find(key);
+            if (found != offsets_.end()) {
+                return found->second;
+            }
+        }
+        const int32_t offset = compute();
+        const std::lock_guard<std::mutex> lock(mutex_);
+        offsets_.emplace(key, offset);
+        return offset;
+    }
+
+  private:
+    void dropIfStale() {
+        const uint32_t generation = g_zoneGeneration.load(std::memory_order_acquire);
+        const auto now = std::chrono::steady_clock::now();
+        if (generation != generation_ || now - filled_ > kOffsetLifetime) {
+            offsets_.clear();
+            generation_ = generation;
+            filled_ = now;
+        }
+    }
+
+    std::mutex mutex_;
+    std::unordered_map<int64_t, int32_t> offsets_;
+    uint32_t generation_ = 0;
+    std::chrono::steady_clock::time_point filled_{};
+};
+
 // Offsets of local time kept per day: by UTC day for writing, by local day for
 // reading. A week whose offset is the same at both ends is taken as one span
 // (no zone changes its offset twice within a week); only the days of a week
 // with a change are looked at one by one. One cache per thread, so the log and
-// worker threads need no lock.
+// worker threads need no lock but on a miss.
 class OffsetCache {
   public:
     static OffsetCache& forThisThread() {
@@ -192,7 +238,7 @@ class OffsetCache {
     }
 
     std::optional<int32_t> forUtcDay(int64_t day) {
-        return lookup(utc_, day, [](int64_t first, int64_t last) {
+        return lookup(utc_, kUtcKeys, day, [](int64_t first, int64_t last) {
             const int32_t offset = OffsetAtUtc(first * kSecondsPerDay);
             return offset == OffsetAtUtc(last * kSecondsPerDay + kSecondsPerDay - 1) ? offset
                                                                                      : kChangingOffset;
@@ -200,7 +246,7 @@ class OffsetCache {
     }
 
     std::optional<int32_t> forLocalDay(int64_t day) {
-        return lookup(local_, day, [](int64_t first, int64_t last) {
+        return lookup(local_, kLocalKeys, day, [](int64_t first, int64_t last) {
             const QDate epoch(1970, 1, 1);
             const QDateTime start(epoch.addDays(first), QTime(0, 0), Qt::LocalTime);
             const QDateTime end(epoch.addDays(last), QTime(23, 59, 59), Qt::LocalTime);
@@ -230,6 +276,11 @@ class OffsetCache {
 
   private:
     static constexpr int64_t kDaysPerSpan = 7;
+    // The shared keys: the span's or day's number, then which of them and
+    // which table in two bits.
+    static constexpr int64_t kUtcKeys = 0;
+    static constexpr int64_t kLocalKeys = 1;
+    static constexpr int64_t kSpanKeys = 2;
 
     struct Days {
         std::unordered_map<int64_t, int32_t> weeks;
@@ -277,10 +328,10 @@ class OffsetCache {
 
     // compute(first day, last day) gives the offset of the span or kChangingOffset.
     template <class Compute>
-    static std::optional<int32_t> lookup(Days& cache, int64_t day, Compute compute) {
+    static std::optional<int32_t> lookup(Days& cache, int64_t table, int64_t day, Compute compute) {
         if (day != cache.lastDay) {
             cache.lastDay = day;
-            cache.lastOffset = lookupSpan(cache, day, compute);
+            cache.lastOffset = lookupSpan(cache, table, day, compute);
         }
         if (cache.lastOffset == kChangingOffset) {
             return std::nullopt;
@@ -289,19 +340,23 @@ class OffsetCache {
     }
 
     template <class Compute>
-    static int32_t lookupSpan(Days& cache, int64_t day, Compute compute) {
+    static int32_t lookupSpan(Days& cache, int64_t table, int64_t day, Compute compute) {
         const int64_t week = FloorDiv(day, kDaysPerSpan);
         auto found = cache.weeks.find(week);
         if (found == cache.weeks.end()) {
             const int64_t first = week * kDaysPerSpan;
-            found = cache.weeks.emplace(week, compute(first, first + kDaysPerSpan - 1)).first;
+            const int32_t offset = SharedOffsets::instance().get(
+                week * 4 + kSpanKeys + table, [&] { return compute(first, first + kDaysPerSpan - 1); });
+            found = cache.weeks.emplace(week, offset).first;
         }
         if (found->second != kChangingOffset) {
             return found->second;
         }
         found = cache.days.find(day);
         if (found == cache.days.end()) {
-            found = cache.days.emplace(day, compute(day, day)).first;
+            const int32_t offset =
+                SharedOffsets::instance().get(day * 4 + table, [&] { return compute(day, day); });
+            found = cache.days.emplace(day, offset).first;
         }
         return found->second;
     }

@@ -1,18 +1,15 @@
 #include "foundation/xml_decoder.h"
 
 #include "foundation/string_helpers.h"
+#include "foundation/whole_file_reading.h"
 #include "foundation/xml_escape.h"
 #include "foundation/xml_scan.h"
 #include "platform/lenient_number.h"
 
-#include <QFile>
-
 #include <algorithm>
-#include <cerrno>
+#include <cstring>
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace xml_scan;
@@ -22,6 +19,8 @@ namespace {
 constexpr qsizetype kNameSlots = 256;
 constexpr int kMaxCachedNames = 192;
 constexpr int32_t kTextRunKey = 55555;
+// Read text goes back to the system a few megabytes at a time.
+constexpr qsizetype kReleaseStep = qsizetype(4) << 20;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 // A text given as a string loses one byte-order mark; a file or data loses
 // one more, and the UTF-8 decoding under it another.
@@ -51,51 +50,30 @@ KLError NotUtf8Error(const QString& path) {
     return error;
 }
 
-bool ReadWholeFile(const QString& path, QByteArray& bytes, KLError* error) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error) {
-            *error = KLError::fromErrno(errno);
-        }
-        return false;
-    }
-    struct stat info {};
-    qsizetype capacity = ::fstat(fd, &info) == 0 && info.st_size > 0 ? qsizetype(info.st_size) : 4096;
-    bytes.resize(capacity);
-    qsizetype used = 0;
-    for (;;) {
-        if (used == bytes.size()) {
-            bytes.resize(bytes.size() * 2);
-        }
-        const ssize_t got = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            const int saved = errno;
-            ::close(fd);
-            if (error) {
-                *error = KLError::fromErrno(saved);
-            }
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        used += got;
-    }
-    ::close(fd);
-    bytes.truncate(used);
-    return true;
-}
-
 // The widened text of at most room plain ASCII bytes; false for longer
-// texts and any other byte.
-[[gnu::always_inline]] inline bool WidenShortAscii(const char* bytes, qsizetype size, char16_t* out,
-                                                   qsizetype room) {
+// texts and any other byte. With readable bytes to spare, and room for them,
+// sixteen at a time.
+[[gnu::always_inline]] inline bool WidenShortAscii(const char* bytes, qsizetype size, qsizetype readable,
+                                                   char16_t* out, qsizetype room) {
     if (size > room) {
         return false;
     }
+#if defined(__SSE2__)
+    const qsizetype chunks = (size + 15) / 16;
+    if (chunks * 16 <= readable && chunks * 16 <= room) {
+        const __m128i zero = _mm_setzero_si128();
+        for (qsizetype i = 0; i < size; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            const unsigned wanted = size - i >= 16 ? 0xFFFFu : (1u << (size - i)) - 1;
+            if (unsigned(_mm_movemask_epi8(chunk)) & wanted) {
+                return false;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
+        }
+        return true;
+    }
+#endif
     for (qsizetype i = 0; i < size; ++i) {
         const uint8_t byte = uint8_t(bytes[i]);
         if (byte >= 0x80) {
@@ -120,6 +98,23 @@ bool WidenAscii(const char* bytes, qsizetype size, QString& out) {
         target[i] = char16_t(uint8_t(bytes[i]));
     }
     return true;
+}
+
+// Whether the bytes at text hold the pattern in the bits that count; sixteen
+// bytes must be readable there.
+[[gnu::always_inline]] inline bool MatchesPattern(const char* text, const char* pattern, uint32_t bits) {
+#if defined(__SSE2__)
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i wanted = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
+    return (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted))) & bits) == bits;
+#else
+    for (int i = 0; i < 16; ++i) {
+        if ((bits >> i & 1) && text[i] != pattern[i]) {
+            return false;
+        }
+    }
+    return true;
+#endif
 }
 
 // Constant-initialised, so reading it costs no guard.
@@ -170,7 +165,7 @@ std::unique_ptr<KLXmlDecoder> KLXmlDecoder::create(const QString& text) {
 }
 
 std::unique_ptr<KLXmlDecoder> KLXmlDecoder::createWithData(const QByteArray& utf8) {
-    return utf8.isValidUtf8() ? createWithUtf8(utf8, kDataMarks) : nullptr;
+    return IsValidUtf8(utf8) ? createWithUtf8(utf8, kDataMarks) : nullptr;
 }
 
 std::unique_ptr<KLXmlDecoder> KLXmlDecoder::createWithFile(const QString& path, KLError* error) {
@@ -178,7 +173,7 @@ std::unique_ptr<KLXmlDecoder> KLXmlDecoder::createWithFile(const QString& path, 
     if (!ReadWholeFile(path, bytes, error)) {
         return nullptr;
     }
-    if (!bytes.isValidUtf8()) {
+    if (!IsValidUtf8(bytes)) {
         if (error) {
             *error = NotUtf8Error(path);
         }
@@ -189,6 +184,42 @@ std::unique_ptr<KLXmlDecoder> KLXmlDecoder::createWithFile(const QString& path, 
         *error = NotXmlError();
     }
     return decoder;
+}
+
+// ---- Fragments
+
+std::unique_ptr<KLXmlDecoder> KLXmlDecoder::fragment(qsizetype from, qsizetype to, int64_t level) const {
+    const qsizetype start = qsizetype(text_ - source_.constData()) + from;
+    std::unique_ptr<KLXmlDecoder> part(new KLXmlDecoder(source_, start));
+    part->size_ = to - from;
+    part->length_ = part->size_ - 1;
+    while (part->length_ > 0 && (uint8_t(part->text_[part->length_]) & 0xC0) == 0x80) {
+        --part->length_;
+    }
+    part->started_ = true;
+    part->haveRoot_ = true;
+    part->svg_ = svg_;
+    part->level_ = level;
+    part->keyDecoder_ = keyDecoder_;
+    part->allowNumericTags_ = allowNumericTags_;
+    part->allowSpaceInAttr_ = allowSpaceInAttr_;
+    part->releasesReadText_ = releasesReadText_;
+    return part;
+}
+
+void KLXmlDecoder::continueAt(qsizetype position, qsizetype units) {
+    if (releasesReadText_) {
+        const qsizetype unitsThere = unitsBefore(pos_) + units;
+        const auto pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
+        const auto start = (reinterpret_cast<uintptr_t>(text_ + released_) + pageSize - 1) & ~(pageSize - 1);
+        const auto end = reinterpret_cast<uintptr_t>(text_ + position) & ~(pageSize - 1);
+        if (end > start) {
+            ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+        }
+        released_ = position;
+        releasedUnits_ = unitsThere;
+    }
+    pos_ = position;
 }
 
 // ---- Stepping
@@ -216,9 +247,8 @@ qsizetype KLXmlDecoder::firstKept() const {
     return first;
 }
 
-// Gives back the whole pages before the position, a few megabytes at a time.
-void KLXmlDecoder::releaseReadText() {
-    constexpr qsizetype kReleaseStep = qsizetype(4) << 20;
+// Gives back the whole pages before the position.
+[[gnu::noinline]] void KLXmlDecoder::releaseReadText() {
     if (pos_ - released_ < kReleaseStep) {
         return;
     }
@@ -319,13 +349,35 @@ bool KLXmlDecoder::failCdata(qsizetype position) {
 }
 
 [[gnu::always_inline]] inline void KLXmlDecoder::resetStep() {
-    clearValue();
-    if (!attributes_.isEmpty()) {
-        attributes_.clear();
+    hasValue_ = false;
+    valueOwned_ = false;
+    valueLength_ = 0;
+    valueTextMade_ = false;
+    if (!valueStore_.isNull() || !attributes_.isEmpty()) {
+        resetStepFully();
     }
 }
 
+[[gnu::noinline]] void KLXmlDecoder::resetStepFully() {
+    clearValue();
+    attributes_.clear();
+}
+
 bool KLXmlDecoder::getNextTag() {
+    if (started_ && !error_ && pos_ < length_) {
+        if (releasesReadText_ && pos_ - released_ >= kReleaseStep) {
+            releaseReadText();
+        }
+        tagStartIndex_ = pos_;
+        if (stepPlainTag()) {
+            return true;
+        }
+    }
+    return stepGeneral();
+}
+
+// Any step, the first one and those while releasing the read text included.
+[[gnu::noinline]] bool KLXmlDecoder::stepGeneral() {
     if (error_) {
         return false;
     }
@@ -362,6 +414,121 @@ bool KLXmlDecoder::getNextTag() {
     return readTag();
 }
 
+// Nearly every step of a file this program wrote is white space, then
+// "</name>", or "<name>" with plain text and its own "</name>", or "<name>"
+// opening an element, with a name met before. Such a step is read here at
+// once, with exactly the result of the general steps; anything else (other
+// markup, references, other names, the end of the text near) is left to
+// them, and nothing changes before the step is known to be one of these.
+[[gnu::always_inline]] inline bool KLXmlDecoder::stepPlainTag() {
+    if (svg_ || coalescing_ || !haveRoot_) {
+        return false;
+    }
+    const char* text = text_;
+    // The compares below read sixteen bytes at a time: near the end of the
+    // text the general steps read.
+    const qsizetype last = size_ - 16;
+    const qsizetype lt = SkipAsciiBlanks(text, pos_, length_);
+    if (lt + 2 > last || text[lt] != '<') {
+        return false;
+    }
+    const bool isEnd = text[lt + 1] == '/';
+    qsizetype nameEnd = 0;
+    NameSlot* slot = plainNameAt(lt + (isEnd ? 2 : 1), &nameEnd);
+    if (!slot) {
+        return false;
+    }
+    const qsizetype textStart = nameEnd + 1;
+    if (isEnd) {
+        resetStep();
+        takeName(slot, true);
+        pos_ = textStart;
+        --level_;
+        return true;
+    }
+    bool references = false;
+    const qsizetype textEnd = FindTextEnd(text, textStart, size_, references);
+    if (textEnd > last || references || text[textEnd + 1] == '!') {
+        return false;
+    }
+    qsizetype next = textEnd;
+    const bool closed = text[textEnd + 1] == '/';
+    if (closed) {
+        if (!slot->closingBits || !MatchesPattern(text + textEnd, slot->closing, slot->closingBits)) {
+            return false;
+        }
+        next = textEnd + slot->bytes.size() + 3;
+    }
+    resetStep();
+    takeName(slot, false);
+    if (textEnd > textStart) {
+        hasValue_ = true;
+        valueStart_ = textStart;
+        valueLength_ = textEnd - textStart;
+    }
+    endTag_ = closed;
+    pos_ = next;
+    level_ += closed ? 0 : 1;
+    return true;
+}
+
+// The name at nameStart (at least sixteen bytes before the end of the text)
+// when it is ASCII, ends with ">" and has a slot: one of the two predicted,
+// else the one its bytes find.
+[[gnu::always_inline]] inline KLXmlDecoder::NameSlot* KLXmlDecoder::plainNameAt(qsizetype nameStart,
+                                                                                qsizetype* end) {
+    refreshNames();
+    const auto fits = [this, nameStart](const NameSlot* guess) {
+        return guess && guess->openingBits && (allowNumericTags_ || !guess->numeric) &&
+               MatchesPattern(text_ + nameStart, guess->opening, guess->openingBits);
+    };
+    if (lastName_) {
+        for (NameSlot* guess : {lastName_->next[lastWasEnd_], lastName_->other[lastWasEnd_]}) {
+            if (fits(guess)) {
+                *end = nameStart + guess->bytes.size();
+                return guess;
+            }
+        }
+    }
+    return lookUpPlainName(nameStart, end);
+}
+
+[[gnu::noinline]] KLXmlDecoder::NameSlot* KLXmlDecoder::lookUpPlainName(qsizetype nameStart, qsizetype* end) {
+    const char* text = text_;
+    const auto asciiFlags = [text](qsizetype i) {
+        const uint8_t byte = uint8_t(text[i]);
+        return byte < 0x80 ? kCharFlags[byte] : uint8_t(0);
+    };
+    if (nameStart >= length_ || !(asciiFlags(nameStart) & kNameStart)) {
+        return nullptr;
+    }
+    qsizetype i = nameStart + 1;
+    while (i < length_ && (asciiFlags(i) & kNameChar)) {
+        ++i;
+    }
+    if (i >= length_ || text[i] != '>') {
+        return nullptr;
+    }
+    NameSlot* slot = findName(text + nameStart, i - nameStart, HashName(text + nameStart, i - nameStart));
+    *end = i;
+    return slot;
+}
+
+// The slot's name as the current one, and as the next guess after the last.
+[[gnu::always_inline]] inline void KLXmlDecoder::takeName(NameSlot* slot, bool isEnd) {
+    if (lastName_ && lastName_->next[lastWasEnd_] != slot) {
+        lastName_->other[lastWasEnd_] = lastName_->next[lastWasEnd_];
+        lastName_->next[lastWasEnd_] = slot;
+    }
+    tagName_ = &slot->name;
+    tagBytes_ = &slot->bytes;
+    key_ = keyOfSlot(*slot);
+    lastName_ = slot;
+    lastWasEnd_ = isEnd;
+    startTag_ = !isEnd;
+    endTag_ = isEnd;
+}
+
 [[gnu::always_inline]] inline bool KLXmlDecoder::readTag() {
     if (pos_ >= size_) {
         return false;
@@ -386,17 +553,13 @@ bool KLXmlDecoder::getNextTag() {
         }
     }
     if (slot) {
-        if (lastName_) {
-            lastName_->next[lastWasEnd_] = slot;
-        }
-        tagName_ = &slot->name;
-        tagBytes_ = &slot->bytes;
-        key_ = keyOfSlot(*slot);
+        takeName(slot, isEnd);
+    } else {
+        lastName_ = nullptr;
+        lastWasEnd_ = isEnd;
+        startTag_ = !isEnd;
+        endTag_ = isEnd;
     }
-    lastName_ = slot;
-    lastWasEnd_ = isEnd;
-    startTag_ = !isEnd;
-    endTag_ = isEnd;
     if (!haveRoot_) {
         haveRoot_ = true;
         svg_ = svg_ || xmlTag() == QLatin1String("svg");
@@ -612,7 +775,7 @@ QString KLXmlDecoder::textOf(qsizetype start, qsizetype length) const {
 
 // ---- Key look-up
 
-const KLXmlKeyTable* KLXmlDecoder::activeTable() const {
+[[gnu::always_inline]] inline const KLXmlKeyTable* KLXmlDecoder::activeTable() const {
     return keyDecoder_ ? keyDecoder_.get() : ClassTable().get();
 }
 
@@ -661,6 +824,27 @@ void KLXmlDecoder::setTagName(const QString& name) {
     return guess;
 }
 
+namespace {
+
+// The slot's patterns; names too long for them have none.
+template <typename Slot>
+void MakePatterns(Slot& slot) {
+    const qsizetype n = slot.bytes.size();
+    if (n + 3 > 16) {
+        return;
+    }
+    std::memcpy(slot.opening, slot.bytes.constData(), size_t(n));
+    slot.opening[n] = '>';
+    slot.openingBits = (1u << (n + 1)) - 1;
+    slot.closing[0] = '<';
+    slot.closing[1] = '/';
+    std::memcpy(slot.closing + 2, slot.bytes.constData(), size_t(n));
+    slot.closing[n + 2] = '>';
+    slot.closingBits = (1u << (n + 3)) - 1;
+}
+
+}  // namespace
+
 // The slot of a name, made at its first use; null when the cache is full.
 [[gnu::always_inline]] inline KLXmlDecoder::NameSlot* KLXmlDecoder::findName(const char* name, qsizetype size,
                                                                              uint32_t hash) {
@@ -679,6 +863,7 @@ void KLXmlDecoder::setTagName(const QString& name) {
             int length = 1;
             slot.numeric = FlagsAt(name, 0, size, &length) & kDigit;
             slot.hash = hash;
+            MakePatterns(slot);
             slot.used = true;
             ++nameCount_;
         } else if (slot.hash != hash || slot.bytes.size() != size ||
@@ -717,7 +902,8 @@ QStringView KLXmlDecoder::valueView() const {
         return valueStore_;
     }
     if (!valueTextMade_) {
-        if (!WidenShortAscii(text_ + valueStart_, valueLength_, shortValue_, kShortValue)) {
+        if (!WidenShortAscii(text_ + valueStart_, valueLength_, size_ - valueStart_, shortValue_,
+                             kShortValue)) {
             valueText_ = textOf(valueStart_, valueLength_);
             valueTextView_ = valueText_;
         } else {

@@ -42,6 +42,23 @@ class KLXmlDecoder {
     // when error holds no error yet).
     static std::unique_ptr<KLXmlDecoder> createWithFile(const QString& path, KLError* error = nullptr);
 
+    // ---- Reading one region on several threads
+    // The UTF-8 bytes being read, and the byte where reading has come to.
+    QByteArrayView bytes() const { return {text_, size_}; }
+    qsizetype bytePosition() const { return pos_; }
+    // A decoder over the bytes from..to of this one's text, at the nesting
+    // level, as if reading had come to from: the same vocabulary, settings
+    // and releasing. It shares the bytes, reads none outside its own and gives
+    // back only whole pages of them, so fragments of one text can be read at
+    // once on different threads.
+    std::unique_ptr<KLXmlDecoder> fragment(qsizetype from, qsizetype to, int64_t level) const;
+    // The UTF-16 units of the whole text, as error offsets count them.
+    qsizetype textUnits() const { return unitsBefore(size_); }
+    // Goes on at the byte position, once fragments have read the text up to
+    // it: units are the UTF-16 units between the current position and it.
+    // While releasing, that text is given back.
+    void continueAt(qsizetype position, qsizetype units);
+
     KLXmlDecoder(const KLXmlDecoder&) = delete;
     KLXmlDecoder& operator=(const KLXmlDecoder&) = delete;
 
@@ -141,6 +158,15 @@ class KLXmlDecoder {
         // The name that followed this one last time, after it as a start
         // tag and as an end tag: the guess for the next step.
         NameSlot* next[2] = {nullptr, nullptr};
+        // The one that followed before that, where it differed: optional
+        // elements make two followers common.
+        NameSlot* other[2] = {nullptr, nullptr};
+        // "name>" and "</name>" as sixteen bytes to compare at once, and the
+        // bits of the bytes that count (none for longer names).
+        alignas(16) char opening[16] = {};
+        alignas(16) char closing[16] = {};
+        uint32_t openingBits = 0;
+        uint32_t closingBits = 0;
     };
 
     // Reads the UTF-8 text from start, skipping up to boms byte-order marks.
@@ -156,6 +182,12 @@ class KLXmlDecoder {
     bool fail(qsizetype position);
     bool failCdata(qsizetype position);
 
+    bool stepGeneral();
+    bool stepPlainTag();
+    NameSlot* plainNameAt(qsizetype nameStart, qsizetype* end);
+    NameSlot* lookUpPlainName(qsizetype nameStart, qsizetype* end);
+    void resetStepFully();
+    void takeName(NameSlot* slot, bool isEnd);
     Between skipBetweenTags();
     qsizetype nameEnd(qsizetype from) const;
     bool readTag();

@@ -1,10 +1,9 @@
 #include "foundation/xml_encoder.h"
 
 #include "foundation/decimal_writer.h"
+#include "foundation/large_pages.h"
 #include "foundation/xml_escape.h"
 #include "platform/platform_types.h"
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -70,20 +69,6 @@ char* WriteName(char* out, const KLXmlName& name) {
         std::memcpy(out + i, &kEightTabs, 8);
     }
     return out + count;
-}
-
-// A text of many megabytes fills fresh memory: in large pages it takes a
-// fault per 2 MB instead of one per 4 KB.
-void AdviseLargePages(char* data, qsizetype size) {
-    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
-    if (size < qsizetype(4 * kLargePage)) {
-        return;
-    }
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + uintptr_t(size)) & ~(kLargePage - 1);
-    if (end > first) {
-        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-    }
 }
 
 }  // namespace

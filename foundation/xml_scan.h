@@ -116,13 +116,11 @@ bool IsAllSpace(const char* text, qsizetype size);
     return bytes == 0 || (x[0] == y[0] && x[bytes - 1] == y[bytes - 1] && (bytes < 3 || x[1] == y[1]));
 }
 
-// The first character at or after from that is not white space (size when
-// there is none).
-[[gnu::always_inline]] inline qsizetype SkipSpace(const char* text, qsizetype from, qsizetype size) {
+// The first character at or after from that is not a tab, line break or
+// space (size when there is none).
+[[gnu::always_inline]] inline qsizetype SkipAsciiBlanks(const char* text, qsizetype from, qsizetype size) {
     qsizetype i = from;
 #if defined(__SSE2__)
-    // Tabs, line feeds, carriage returns and spaces sixteen at a time; the
-    // first other character is then tested on its own.
     for (; i + 16 <= size; i += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
         const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t')),
@@ -131,11 +129,22 @@ bool IsAllSpace(const char* text, qsizetype size);
                                                         _mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '))));
         const unsigned bits = unsigned(_mm_movemask_epi8(blank));
         if (bits != 0xFFFF) {
-            i += __builtin_ctz(~bits);
-            break;
+            return i + __builtin_ctz(~bits);
         }
     }
 #endif
+    while (i < size && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) {
+        ++i;
+    }
+    return i;
+}
+
+// The first character at or after from that is not white space (size when
+// there is none).
+[[gnu::always_inline]] inline qsizetype SkipSpace(const char* text, qsizetype from, qsizetype size) {
+    // Tabs, line feeds, carriage returns and spaces many at a time; any
+    // other character is then tested on its own.
+    qsizetype i = SkipAsciiBlanks(text, from, size);
     while (i < size) {
         int length = 1;
         if (!(FlagsAt(text, i, size, &length) & kSpace)) {

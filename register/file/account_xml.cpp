@@ -1,6 +1,8 @@
 #include "register/file/register_bounds.h"
 #include "register/file/register_xml.h"
+#include "register/file/transaction_rows.h"
 #include "register/model/account.h"
+#include "register/model/register_document.h"
 
 using register_xml::IsClosing;
 using register_xml::IsOpening;
@@ -89,14 +91,7 @@ std::unique_ptr<PRAccount> PRAccount::fromArchive(const QString& xml, PRDocument
 }
 
 void PRAccount::readTransactions(KLXmlDecoder& decoder, PRDocument* document) {
-    while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyTransactions)) {
-        if (decoder.key() != kKeyTrans || !decoder.startTag()) {
-            continue;
-        }
-        if (decoder.endTag()) {
-            transactions_.append(std::make_shared<PRTransaction>());
-        } else {
-            transactions_.append(PRTransaction::initWithXml(decoder, document));
-        }
-    }
+    const PRRowTarget target = document ? document->rowTarget() : PRRowTarget();
+    transaction_rows::ReadInParallel(decoder, target, transactions_);
+    transaction_rows::ReadInOrder(decoder, target, transactions_);
 }

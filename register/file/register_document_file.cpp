@@ -10,12 +10,14 @@
 #include "register/file/register_save_info.h"
 #include "register/file/register_xml.h"
 #include "register/file/text_file_writing.h"
+#include "register/file/transaction_rows.h"
 #include "register/model/register_alerts.h"
 #include "register/model/register_document.h"
 
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 using register_xml::AddFlag;
@@ -55,6 +57,33 @@ void WriteStrings(KLXmlEncoder& encoder, RegisterKey listKey, RegisterKey entryK
         encoder.addTag(Tag(entryKey), strings[i]);
     }
     encoder.closeTag(Tag(listKey));
+}
+
+// One reading of a register file into the document.
+struct FileReading {
+    std::unique_ptr<KLXmlDecoder> decoder;
+    KLError error;
+    QString format;
+    bool loaded = false;
+    // The rows were to be read in parallel and could not be: the file is to
+    // be read again in order.
+    bool abandoned = false;
+};
+
+FileReading ReadFile(PRDocument& document, const QString& path, bool parallel) {
+    FileReading reading;
+    reading.decoder = KLXmlDecoder::createWithFile(path, &reading.error);
+    std::optional<transaction_rows::ParallelReading> rowsInParallel;
+    if (reading.decoder) {
+        // The rows are built in one pass: the file need not stay in memory beside them.
+        reading.decoder->setReleasesReadText(true);
+        if (parallel) {
+            rowsInParallel.emplace(*reading.decoder);
+        }
+    }
+    reading.loaded = document.loadFromXml(reading.decoder.get(), &reading.format);
+    reading.abandoned = rowsInParallel && rowsInParallel->abandoned();
+    return reading;
 }
 
 }  // namespace
@@ -194,15 +223,16 @@ bool PRDocument::saveCore(const QString& path, bool inPlace, KLError* error) {
 
 bool PRDocument::loadNativeFile(const QString& path) {
     register_xml::InstallPennyrollDecoder();
-    KLError error;
-    std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::createWithFile(path, &error);
-    // The rows are built in one pass: the file need not stay in memory beside them.
-    if (decoder) {
-        decoder->setReleasesReadText(true);
-    }
-    QString format;
     const FileState previous = state_;
-    bool loaded = loadFromXml(decoder.get(), &format);
+    FileReading reading = ReadFile(*this, path, true);
+    if (reading.abandoned) {
+        reading.decoder.reset();
+        reading = ReadFile(*this, path, false);
+    }
+    const std::unique_ptr<KLXmlDecoder>& decoder = reading.decoder;
+    const KLError& error = reading.error;
+    QString& format = reading.format;
+    bool loaded = reading.loaded;
     // Checked here, not in every reading: undo snapshots are the program's own.
     if (loaded && !(checkingAccount().balancesFit() && savingAccount().balancesFit())) {
         state_ = previous;

@@ -15,7 +15,8 @@ void SkipTo(KLXmlDecoder& decoder, RegisterKey key) {
 
 namespace {
 
-NestingCheck* g_activeCheck = nullptr;
+// Per thread: the rows of one file may be read on several threads, each with its own check.
+thread_local NestingCheck* g_activeCheck = nullptr;
 
 }  // namespace
 

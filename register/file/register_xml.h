@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 // Small reading and writing steps shared by the register's XML readers and
@@ -39,7 +40,7 @@ void SkipTo(KLXmlDecoder& decoder, RegisterKey key);
 // Keeps the names of the open elements while one register text is read, so
 // that an element closed under another name (a damaged file) stops reading
 // with an error, as the decoder does for other damage. The newest check is
-// the one in effect; it follows only its own decoder.
+// the one in effect on its thread; it follows only its own decoder.
 class NestingCheck {
   public:
     explicit NestingCheck(KLXmlDecoder& decoder);
@@ -54,6 +55,11 @@ class NestingCheck {
     // Counts a description or memo cut to kMaxTextLength; the end of the
     // read logs how many were.
     void countCutText() { ++cutTexts_; }
+    // The texts cut so far, which this check then no longer logs.
+    int64_t takeCutTexts() { return std::exchange(cutTexts_, 0); }
+    void addCutTexts(int64_t count) { cutTexts_ += count; }
+    // Every element opened since the check began is closed.
+    bool isBalanced() const { return open_.empty(); }
 
   private:
     KLXmlDecoder& decoder_;

@@ -110,14 +110,18 @@ void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* sav
 }
 
 std::shared_ptr<PRTransaction> PRTransaction::initWithXml(KLXmlDecoder& decoder, PRDocument* document) {
+    return initWithXml(decoder, document ? document->rowTarget() : PRRowTarget());
+}
+
+std::shared_ptr<PRTransaction> PRTransaction::initWithXml(KLXmlDecoder& decoder, const PRRowTarget& target) {
     auto transaction = std::make_shared<PRTransaction>();
     while (register_xml::Next(decoder) && !register_xml::IsClosing(decoder, kKeyTrans)) {
-        transaction->readChild(decoder, document, transaction);
+        transaction->readChild(decoder, target, transaction);
     }
     return transaction;
 }
 
-void PRTransaction::readChild(KLXmlDecoder& decoder, PRDocument* document,
+void PRTransaction::readChild(KLXmlDecoder& decoder, const PRRowTarget& target,
                               const std::shared_ptr<PRTransaction>& self) {
     switch (decoder.key()) {
         case kKeyAmount:
@@ -157,21 +161,21 @@ void PRTransaction::readChild(KLXmlDecoder& decoder, PRDocument* document,
             highlighted_ = LowByte(decoder);
             break;
         case kKeySelected:
-            if (document) {
-                document->addToSelectionForUndo(self);
+            if (target.selection) {
+                target.selection->append(self);
             }
             break;
         case kKeyDesc:
-            if (document) {
-                name_ = document->nameStringAt(decoder.integerValue());
+            if (target.names) {
+                name_ = target.stringAt(*target.names, decoder.integerValue());
             }
             break;
         case kKeyDescription:
             name_ = register_xml::UserText(decoder);
             break;
         case kKeyMemo:
-            if (document) {
-                memo_ = document->memoStringAt(decoder.integerValue());
+            if (target.memos) {
+                memo_ = target.stringAt(*target.memos, decoder.integerValue());
             }
             break;
         case kKeyMemorandum:

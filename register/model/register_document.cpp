@@ -29,14 +29,6 @@ Qt::CaseSensitivity NameCaseRule() {
     return registerSettings().matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
 }
 
-std::optional<QString> StringAt(const QStringList& strings, int64_t index, bool* damaged) {
-    if (index < 0 || index >= strings.size()) {
-        *damaged = true;
-        return std::nullopt;
-    }
-    return strings[qsizetype(index)];
-}
-
 }  // namespace
 
 PRDocument::PRDocument() {
@@ -183,11 +175,11 @@ void PRDocument::addToSelectionForUndo(const PRTransactionRef& transaction) {
 }
 
 std::optional<QString> PRDocument::nameStringAt(int64_t index) {
-    return StringAt(state_.nameStrings, index, &damagedReference_);
+    return rowTarget().stringAt(state_.nameStrings, index);
 }
 
 std::optional<QString> PRDocument::memoStringAt(int64_t index) {
-    return StringAt(state_.memoStrings, index, &damagedReference_);
+    return rowTarget().stringAt(state_.memoStrings, index);
 }
 
 void PRDocument::prepareToSave(bool inPlace) {

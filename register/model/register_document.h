@@ -164,6 +164,10 @@ class PRDocument : public KLDocument {
     // found in them.
     std::optional<QString> nameStringAt(int64_t index);
     std::optional<QString> memoStringAt(int64_t index);
+    // The tables, the selection for undo and the damage flag as rows read them.
+    PRRowTarget rowTarget() {
+        return {&state_.nameStrings, &state_.memoStrings, &state_.selectionForUndo, &damagedReference_};
+    }
 
   private:
     // Everything a file or a snapshot replaces, kept together so that a read

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 class KLXmlDecoder;
 class KLXmlEncoder;
 class PRDocument;
+struct PRRowTarget;
 struct RegisterSaveInfo;
 
 // The longest description or memo kept: far beyond what anyone types, and a
@@ -49,6 +51,8 @@ class PRTransaction {
     // tables are resolved there; a row marked selected joins the document's
     // selection for undo. The document may be null (no tables, no selection).
     static std::shared_ptr<PRTransaction> initWithXml(KLXmlDecoder& decoder, PRDocument* document);
+    // The same into a row target (see below).
+    static std::shared_ptr<PRTransaction> initWithXml(KLXmlDecoder& decoder, const PRRowTarget& target);
 
     // Enters the name and memo of a row worth saving into the tables.
     void enumerateStrings(RegisterSaveInfo& saveInfo) const;
@@ -110,7 +114,8 @@ class PRTransaction {
     void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
 
   private:
-    void readChild(KLXmlDecoder& decoder, PRDocument* document, const std::shared_ptr<PRTransaction>& self);
+    void readChild(KLXmlDecoder& decoder, const PRRowTarget& target,
+                   const std::shared_ptr<PRTransaction>& self);
     bool setTypeForNumber(const QString& digits);
 
     // What the running balances and their checks read of every row comes
@@ -135,6 +140,27 @@ class PRTransaction {
 
 using PRTransactionRef = std::shared_ptr<PRTransaction>;
 using PRTransactionList = QList<PRTransactionRef>;
+
+// Where rows read from a text resolve their string indexes and leave their
+// selection marks: a document's tables and selection for undo, or those of
+// one part of a file read on its own thread. Null members: no tables (no
+// index is resolved), no selection.
+struct PRRowTarget {
+    const QStringList* names = nullptr;
+    const QStringList* memos = nullptr;
+    PRTransactionList* selection = nullptr;
+    // Set when a row refers to a string the tables do not hold.
+    bool* damaged = nullptr;
+
+    // The entry of the table; none, with the damage noted, outside it.
+    std::optional<QString> stringAt(const QStringList& table, int64_t index) const {
+        if (index < 0 || index >= table.size()) {
+            *damaged = true;
+            return std::nullopt;
+        }
+        return table[qsizetype(index)];
+    }
+};
 
 // The document being sorted; set only for the duration of one sort.
 extern const PRDocument* g_sortDocument;

@@ -347,4 +347,40 @@ TEST(TimeStamp, ForgettingTheZoneReachesOtherThreads) {
     worker.join();
 }
 
+// The offsets one thread looks up serve the others: what several threads
+// read at once is what local time gives, in a zone with changes and again
+// after the zone changed.
+TEST(TimeStamp, ThreadsReadingAtOnceFollowLocalTime) {
+    DateOrderLocale locale("en_US");
+    const std::vector<int64_t> stamps = SampleStamps();
+    const auto readOnThreads = [&stamps] {
+        QStringList texts;
+        for (const int64_t stamp : stamps) {
+            texts.append(LocalText(stamp, false));
+        }
+        std::vector<std::vector<double>> reads(6);
+        {
+            std::vector<std::jthread> threads;
+            for (std::vector<double>& read : reads) {
+                threads.emplace_back([&texts, &read] {
+                    for (const QString& text : texts) {
+                        read.push_back(ParseDateAndTime(text));
+                    }
+                });
+            }
+        }
+        for (const std::vector<double>& read : reads) {
+            for (size_t i = 0; i < read.size(); ++i) {
+                ASSERT_EQ(LocalText(int64_t(read[i]), false), texts[qsizetype(i)]) << stamps[i];
+            }
+        }
+    };
+    {
+        LocalTimeZone zone("Europe/Berlin");
+        readOnThreads();
+    }
+    LocalTimeZone zone("Australia/Sydney");
+    readOnThreads();
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -545,6 +546,124 @@ TEST_F(XmlDecoderTest, ReleasingTheReadTextChangesNoStep) {
     }
 }
 
+QString Escaped(QStringView text) {
+    return text.toString().replace(u'\n', u"\\n"_qs).replace(u'\t', u"\\t"_qs).replace(u'\r', u"\\r"_qs);
+}
+
+// Every step of a text in one line: name:key, "<" for a start and ">" for
+// an end, the level and the value; then the error and the last level.
+QString Trace(const QString& body, bool numericTags = false) {
+    auto decoder = KLXmlDecoder::create(kDeclaration + body);
+    if (!decoder) {
+        return u"null"_qs;
+    }
+    decoder->setAllowNumericTags(numericTags);
+    QStringList steps;
+    while (decoder->getNextTag()) {
+        steps.append(
+            u"%1:%2%3%4%5=%6"_qs.arg(decoder->xmlTag())
+                .arg(decoder->key())
+                .arg(decoder->startTag() ? u"<"_qs : QString(), decoder->endTag() ? u">"_qs : QString())
+                .arg(decoder->level())
+                .arg(decoder->hasValue() ? Escaped(decoder->valueView()) : u"-"_qs));
+    }
+    steps.append(u"!%1 %2"_qs.arg(decoder->error().value_or(u"ok"_qs)).arg(decoder->level()));
+    return steps.join(u' ');
+}
+
+// The layout this program writes, and texts that differ from it by a little:
+// each step, value, level and error as the general reading of markup gives.
+TEST_F(XmlDecoderTest, RegisterLayoutAndItsNearMissesStepsExactly) {
+    KLXmlDecoder::classKeyDecoder()->insert(u"also"_qs, 3);
+    const struct {
+        const char16_t* body;
+        const char16_t* steps;
+    } cases[] = {
+        // The layout itself, then references, CDATA, comments and attributes among its steps.
+        {u"<r>\n\t<trans>\n\t\t<amount>-5</amount>\n\t\t<memo>x</memo>\n\t</"
+         u"trans>\n\t<trans>\n\t\t<amount>7</amount>\n"
+         u"\t\t<memo>y</memo>\n\t</trans>\n</r>\n",
+         u"r:0<1=\\n\\t trans:41<2=\\n\\t\\t amount:3<>2=-5 memo:26<>2=x trans:41>1=- trans:41<2=\\n\\t\\t "
+         u"amount:3<>2=7 memo:26<>2=y trans:41>1=- r:0>0=- !ok 0"},
+        {u"<r><memo>a</memo><memo>a&amp;b</memo><memo>&lt;</memo><memo>&#65;x</memo><memo>c</memo></r>",
+         u"r:0<1=- memo:26<>1=a memo:26<>1=a&b memo:26<>1=< memo:26<>1=Ax memo:26<>1=c r:0>0=- !ok 0"},
+        {u"<r><memo>a</memo><memo><![CDATA[<b>]]></memo><memo>p<![CDATA[q]]>r</memo><memo>s</memo></r>",
+         u"r:0<1=- memo:26<>1=a memo:26<>1=<b> memo:26<>1=pqr memo:26<>1=s r:0>0=- !ok 0"},
+        {u"<r><memo>a</memo><!-- c --><memo>b</memo><memo>c<!-- d --></memo><memo>e</memo></r>",
+         u"r:0<1=- memo:26<>1=a memo:26<>1=b memo:26<2=c memo:26>1=- memo:26<>1=e r:0>0=- !ok 0"},
+        {u"<r><memo>a</memo><memo k=\"v\">b</memo><memo>c</memo><memo k='w'/><memo/><memo></memo></r>",
+         u"r:0<1=- memo:26<>1=a memo:26<>1=b memo:26<>1=c memo:26<>1=- memo:26<>1=- memo:26<>1=- r:0>0=- !ok "
+         u"0"},
+        // White space of other kinds, in and around names.
+        {u"<r>\r\n <memo>a</memo>\v<memo>b</memo>\u00A0<memo>c</memo>\u2003<memo>d</memo>\f</r>",
+         u"r:0<1=\\r\\n  memo:26<>1=a memo:26<>1=b memo:26<>1=c memo:26<>1=d r:0>0=- !ok 0"},
+        {u"<r><memo>a</memo><memo >b</memo ><memo>c</memo></r>",
+         u"r:0<1=- memo:26<>1=a memo:26<>1=b !this is not a valid XML file (offset 0x47) 1"},
+        {u"<r><memo>a</memo><memo>b</memo\n><memo>c</memo></r>",
+         u"r:0<1=- memo:26<>1=a memo:26<>1=b !this is not a valid XML file (offset 0x46) 1"},
+        {u"<r><memo>a</memo><memo\t>b</memo><memo>\n</memo><memo> x </memo><memo>c</memo></r>",
+         u"r:0<1=- memo:26<>1=a memo:26<>1=b memo:26<>1=\\n memo:26<>1= x  memo:26<>1=c r:0>0=- !ok 0"},
+        // Names one byte off the one expected, or beyond ASCII, and closing tags of other names.
+        {u"<r><memo>1</memo><memp>2</memp><memo>3</memo><mem>4</mem><memos>5</memos><memo>6</memox></r>",
+         u"r:0<1=- memo:26<>1=1 memp:0<>1=2 memo:26<>1=3 mem:0<>1=4 memos:0<>1=5 memo:26<2=6 memox:0>1=- "
+         u"r:0>0=- !ok 0"},
+        {u"<r><memo>1</memo><memo>2</memO><amount>3</also><amount>4</type></r>",
+         u"r:0<1=- memo:26<>1=1 memo:26<2=2 memO:0>1=- amount:3<>1=3 amount:3<2=4 type:43>1=- r:0>0=- !ok 0"},
+        {u"<r><caf\u00E9>1</caf\u00E9><caf\u00E9>\u20AC2</caf\u00E9><memo>\U0001F600</memo><memo>\u00E9</"
+         u"memo></r>",
+         u"r:0<1=- caf\u00E9:0<>1=1 caf\u00E9:0<>1=\u20AC2 memo:26<>1=\U0001F600 memo:26<>1=\u00E9 r:0>0=- "
+         u"!ok 0"},
+        {u"<r><memo>1</memo><_m>2</_m><memo>3</memo><m-.:>4</m-.:><m-.:>5</m-.:><memo>6</memo></r>",
+         u"r:0<1=- memo:26<>1=1 _m:0<>1=2 memo:26<>1=3 m-.::0<>1=4 m-.::0<>1=5 memo:26<>1=6 r:0>0=- !ok 0"},
+        {u"<r><memo>1</memo><memo>2</memo><1a>3</1a></r>",
+         u"r:0<1=- memo:26<>1=1 memo:26<>1=2 !this is not a valid XML file (offset 0x47) 1"},
+        {u"<r><thirteenchars>1</thirteenchars><thirteenchars>2</thirteenchars><fourteen_chars>3</"
+         u"fourteen_chars>"
+         u"<fourteen_chars>4</fourteen_chars><fourteen_chars>\n<thirteenchars/></fourteen_chars></r>",
+         u"r:0<1=- thirteenchars:0<>1=1 thirteenchars:0<>1=2 fourteen_chars:0<>1=3 fourteen_chars:0<>1=4 "
+         u"fourteen_chars:0<2=\\n thirteenchars:0<>2=- fourteen_chars:0>1=- r:0>0=- !ok 0"},
+        // Faults right after steps of the layout.
+        {u"<r><memo>1</memo><memo>2</memo><memo>3<memo>4</r>",
+         u"r:0<1=- memo:26<>1=1 memo:26<>1=2 memo:26<2=3 memo:26<3=4 r:0>2=- !ok 2"},
+        {u"<r><memo>1</memo><memo>2</memo></memo x></r>",
+         u"r:0<1=- memo:26<>1=1 memo:26<>1=2 !this is not a valid XML file (offset 0x4c) 1"},
+        {u"<r><memo>1</memo><memo>2</memo><memo>3</memo",
+         u"r:0<1=- memo:26<>1=1 memo:26<>1=2 memo:26<>1=3 !ok 1"},
+        {u"<r><memo>1</memo><memo>2</memo><memo>3",
+         u"r:0<1=- memo:26<>1=1 memo:26<>1=2 !this is not a valid XML file (offset 0x4d) 1"},
+        {u"<r><memo>1</memo><memo>2</memo><memo>\u00E9\u00E9&bad",
+         u"r:0<1=- memo:26<>1=1 memo:26<>1=2 !this is not a valid XML file (offset 0x52) 1"},
+        {u"<r><memo>1</memo><memo>2</memo><?pi?><memo>3</memo></r>",
+         u"r:0<1=- memo:26<>1=1 memo:26<>1=2 !this is not a valid XML file (offset 0x47) 1"},
+        {u"<r><memo>1</memo><memo>2</memo>&amp;<memo>3</memo>x<memo>4</memo></r>",
+         u"r:0<1=- memo:26<>1=1 memo:26<>1=2 memo:26<>1=3 !this is not a valid XML file (offset 0x59) 1"},
+        {u"<r><memo>1</memo><memo>2</memo>< memo>3</memo></r>",
+         u"r:0<1=- memo:26<>1=1 memo:26<>1=2 !this is not a valid XML file (offset 0x47) 1"},
+    };
+    for (const auto& c : cases) {
+        const QString body = QString::fromUtf16(c.body);
+        EXPECT_EQ(Trace(body), QString::fromUtf16(c.steps)) << body.toStdString();
+    }
+    EXPECT_EQ(Trace(u"<r><1a>2</1a><1a>3</1a><1a/></r>"_qs, true),
+              u"r:0<1=- 1a:0<>1=2 1a:0<>1=3 1a:0<>1=- r:0>0=- !ok 0"_qs);
+}
+
+// Every cut of a text in the layout: the steps of all of them, summed up in
+// one figure, are those of the general reading of markup.
+TEST_F(XmlDecoderTest, EveryCutOfTheRegisterLayoutStepsExactly) {
+    const QString body =
+        u"<r>\n\t<trans>\n\t\t<amount>-5</amount>\n\t\t<memo>\u00E9</memo>\n\t</"
+        u"trans>\n\t<trans>\n\t\t<amount>7</amount>\n"
+        u"\t\t<memo>y</memo>\n\t</trans>\n</r>\n"_qs;
+    QString all;
+    for (qsizetype cut = 0; cut <= body.size(); ++cut) {
+        all += Trace(body.first(cut)) + u'\n';
+    }
+    EXPECT_EQ(QCryptographicHash::hash(all.toUtf8(), QCryptographicHash::Sha1).toHex(),
+              QByteArray("60d28c8d6ab8c34120f697582e3498c047cc0016"))
+        << all.toStdString();
+}
+
 TEST_F(XmlDecoderTest, ForceDoneEndsReading) {
     auto decoder = Decoder(u"<r><a/></r>\n"_qs);
     ASSERT_TRUE(decoder);
@@ -574,6 +693,37 @@ TEST_F(XmlDecoderFileTest, ReadsUtf8FilesWithOrWithoutByteOrderMark) {
         ASSERT_TRUE(decoder->getNextTag());
         EXPECT_EQ(decoder->value(), u"caf\u00E9 \U0001F600"_qs);
     }
+}
+
+// A file large enough to be read and checked in parts: all its steps are
+// read, and a bad byte in its last part makes it no UTF-8.
+TEST_F(XmlDecoderFileTest, ReadsALargeFileWhole) {
+    QByteArray body;
+    for (int i = 0; i < 200000; ++i) {
+        body += "\t<trans>\n\t\t<amount>" + QByteArray::number(i) +
+                "</amount>\n\t\t<memo>caf\xC3\xA9</memo>\n\t</trans>\n";
+    }
+    const QByteArray text = kDeclaration.toUtf8() + "<r>\n" + body + "</r>\n";
+    ASSERT_GT(text.size(), 8 << 20);
+    auto decoder = KLXmlDecoder::createWithFile(WriteFile(text));
+    ASSERT_TRUE(decoder);
+    int64_t amounts = 0;
+    int64_t sum = 0;
+    while (decoder->getNextTag()) {
+        if (decoder->key() == 3) {
+            ++amounts;
+            sum += decoder->integerValue();
+        }
+    }
+    EXPECT_FALSE(decoder->error().has_value());
+    EXPECT_EQ(amounts, 200000);
+    EXPECT_EQ(sum, int64_t(199999) * 200000 / 2);
+
+    QByteArray damaged = text;
+    damaged[damaged.size() - 10] = '\xC3';
+    KLError error;
+    EXPECT_FALSE(KLXmlDecoder::createWithFile(WriteFile(damaged), &error));
+    EXPECT_EQ(error.code, 261);
 }
 
 TEST_F(XmlDecoderFileTest, ReportsWhyAFileCannotBeRead) {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/kl_error.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// Reading a whole file into memory and checking its text, the first thing an
+// open does: a large file is read and checked in parts on several threads at
+// once, all joined before the call returns. The bytes and answers are those
+// of one plain pass.
+
+// The file's bytes as they are at the end of reading; false with the reading
+// error (*error untouched on success).
+bool ReadWholeFile(const QString& path, QByteArray& bytes, KLError* error = nullptr);
+// Whether the bytes are UTF-8, as QByteArrayView::isValidUtf8 tells.
+bool IsValidUtf8(QByteArrayView bytes);
+
+namespace whole_file_reading {
+// The same with the number of parts given (at least 1), for tests.
+bool ReadWholeFileInParts(const QString& path, QByteArray& bytes, KLError* error, int parts);
+bool IsValidUtf8InParts(QByteArrayView bytes, int parts);
+}  // namespace whole_file_reading
