@@ -14,9 +14,11 @@ inline constexpr int kMostWorkers = 8;
 int ParallelWorkerCount(int64_t items, int64_t itemsPerThread);
 
 // Runs work(0) .. work(count - 1), each on a thread of its own (work(0) on
-// the caller's, and any whose thread the system refuses to start after it),
-// and returns when every one has ended; no thread outlives the call. An
-// exception thrown by a piece of work is rethrown here, after all have ended.
+// the caller's, and after it any for which no worker is free: the workers are
+// at most the machine's cores and eight, less the caller), and returns when
+// every one has ended; no work outlives the call. The workers are kept parked
+// between calls and joined at exit; work may itself call this. An exception
+// thrown by a piece of work is rethrown here, after all have ended.
 void RunOnWorkers(int count, const std::function<void(int)>& work);
 
 // Where piece number `piece` of [0, items) cut in `pieces` near-equal pieces

@@ -51,8 +51,40 @@ TEST(ParallelWork, EveryPieceRunsOnceAndHasEndedOnReturn) {
         for (int i = 0; i < count; ++i) {
             EXPECT_EQ(runs[size_t(i)].load(), 1) << i;
         }
-        EXPECT_EQ(int(threads.size()), count);
+        EXPECT_EQ(int(threads.size()), std::min(count, MostWorkers()));
         EXPECT_EQ(threads.contains(std::this_thread::get_id()), count > 0);
+    }
+}
+
+// The workers are kept between calls: many calls in a row, each with more
+// pieces than there are workers, still run every piece once.
+TEST(ParallelWork, CallsInARowRunEveryPieceOnce) {
+    for (int call = 0; call < 200; ++call) {
+        const int count = 1 + call % 11;
+        std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
+        RunOnWorkers(count, [&](int index) { runs[size_t(index)].fetch_add(1); });
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(runs[size_t(i)].load(), 1) << "call " << call << " piece " << i;
+        }
+    }
+}
+
+// Work started from a piece of work, while every worker may be busy with the
+// outer call's pieces, runs whole and does not wait for itself.
+TEST(ParallelWork, WorkStartedFromAPieceRunsWhole) {
+    constexpr int kOuter = 8;
+    constexpr int kInner = 6;
+    std::vector<std::atomic<int>> runs(kOuter * kInner);
+    RunOnWorkers(kOuter, [&](int outer) {
+        RunOnPieces(kInner, kInner, [&](int, int64_t begin, int64_t end) {
+            for (int64_t inner = begin; inner < end; ++inner) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                runs[size_t(outer * kInner + inner)].fetch_add(1);
+            }
+        });
+    });
+    for (size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].load(), 1) << i;
     }
 }
 
