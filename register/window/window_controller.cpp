@@ -467,8 +467,30 @@ void PRWindowController::selectRows(const QList<int64_t>& rows) {
     model->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+namespace {
+
+// Holds a widget's drawing for a scope, then draws it whole: what a sort
+// shows is drawn anew, so scrolling to the selection need not first move the
+// old rows' pixels.
+class DrawingHeld {
+  public:
+    explicit DrawingHeld(QWidget* widget) : widget_(widget), enabled_(widget->updatesEnabled()) {
+        widget_->setUpdatesEnabled(false);
+    }
+    ~DrawingHeld() { widget_->setUpdatesEnabled(enabled_); }
+    DrawingHeld(const DrawingHeld&) = delete;
+    DrawingHeld& operator=(const DrawingHeld&) = delete;
+
+  private:
+    QWidget* widget_;
+    bool enabled_;
+};
+
+}  // namespace
+
 void PRWindowController::sortTablePreservingSelection(const PRTransactionList& transactions) {
     PRDocument* doc = document();
+    const DrawingHeld held(transactionTable_->viewport());
     doc->sortTransactions();
     updateBalances();
     transactionTable_->clearSelection();
