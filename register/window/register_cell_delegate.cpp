@@ -1,5 +1,6 @@
 #include "register/window/register_cell_delegate.h"
 
+#include "register/window/check_box_drawing.h"
 #include "register/window/register_table_model.h"
 #include "register/window/register_table_owner.h"
 #include "register/window/table_view.h"
@@ -19,36 +20,6 @@ namespace {
 // Characters shown at most in a cell narrower than this many pixels; a wider
 // cell shows one character a pixel, more than any font fits.
 constexpr qsizetype kShownCharacters = 256;
-
-// The desktop style takes its colours from the palette, which need not follow
-// the program's appearance: unticked boxes could vanish on a dark table.
-void DrawCheckBox(QPainter* painter, const QRectF& box, Qt::CheckState state, bool dark) {
-    const QRectF frame = box.adjusted(1.5, 1.5, -1.5, -1.5);
-    QColor border = NamedSystemColor(SystemColorRole::Text, dark);
-    border.setAlphaF(0.5F);
-    const QColor fill = state == Qt::Unchecked ? NamedSystemColor(SystemColorRole::Control, dark)
-                                               : NamedSystemColor(SystemColorRole::Accent, dark);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(state == Qt::Unchecked ? border : fill, 1));
-    painter->setBrush(fill);
-    painter->drawRoundedRect(frame, 2.5, 2.5);
-    const QPen mark(Qt::white, 1.75, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter->setPen(mark);
-    painter->setBrush(Qt::NoBrush);
-    const double w = frame.width();
-    const double h = frame.height();
-    if (state == Qt::Checked) {
-        const QPointF tick[] = {frame.topLeft() + QPointF(0.22 * w, 0.52 * h),
-                                frame.topLeft() + QPointF(0.42 * w, 0.72 * h),
-                                frame.topLeft() + QPointF(0.78 * w, 0.28 * h)};
-        painter->drawPolyline(tick, 3);
-    } else if (state == Qt::PartiallyChecked) {
-        painter->drawLine(frame.topLeft() + QPointF(0.25 * w, 0.5 * h),
-                          frame.topLeft() + QPointF(0.75 * w, 0.5 * h));
-    }
-    painter->restore();
-}
 
 }  // namespace
 
