@@ -22,9 +22,9 @@ bool IsRealDate(DayIndex date) {
 }
 
 // Lists of two chunks this long and more have their sums and balances taken
-// in chunks on several threads; below, starting the threads costs more than
-// the walk.
-constexpr int64_t kRowsPerChunk = 65536;
+// in chunks on several threads; below, waking the threads costs more than
+// the walk saves.
+constexpr int64_t kRowsPerChunk = 16384;
 
 // The sums of the counted payments and deposits of rows[begin, end).
 AmountSpread SpreadOf(const PRTransactionList& rows, qsizetype begin, qsizetype end) {
