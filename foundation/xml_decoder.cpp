@@ -128,8 +128,10 @@ KLXmlKeyTablePtr& ClassTable() {
 
 // ---- Creating
 
-KLXmlDecoder::KLXmlDecoder(QByteArray source, qsizetype start)
-    : source_(std::move(source)), text_(source_.constData() + start), size_(source_.size() - start) {
+KLXmlDecoder::KLXmlDecoder(QByteArray source, qsizetype start, qsizetype size)
+    : source_(std::move(source)),
+      text_(source_.constData() + start),
+      size_(size < 0 ? source_.size() - start : size) {
     // The last character is never read as the start of anything.
     length_ = size_ - 1;
     while (length_ > 0 && (uint8_t(text_[length_]) & 0xC0) == 0x80) {
@@ -190,12 +192,7 @@ std::unique_ptr<KLXmlDecoder> KLXmlDecoder::createWithFile(const QString& path, 
 
 std::unique_ptr<KLXmlDecoder> KLXmlDecoder::fragment(qsizetype from, qsizetype to, int64_t level) const {
     const qsizetype start = qsizetype(text_ - source_.constData()) + from;
-    std::unique_ptr<KLXmlDecoder> part(new KLXmlDecoder(source_, start));
-    part->size_ = to - from;
-    part->length_ = part->size_ - 1;
-    while (part->length_ > 0 && (uint8_t(part->text_[part->length_]) & 0xC0) == 0x80) {
-        --part->length_;
-    }
+    std::unique_ptr<KLXmlDecoder> part(new KLXmlDecoder(source_, start, to - from));
     part->started_ = true;
     part->haveRoot_ = true;
     part->svg_ = svg_;

@@ -171,7 +171,8 @@ class KLXmlDecoder {
 
     // Reads the UTF-8 text from start, skipping up to boms byte-order marks.
     static std::unique_ptr<KLXmlDecoder> createWithUtf8(QByteArray utf8, int boms);
-    KLXmlDecoder(QByteArray source, qsizetype start);
+    // The bytes from start: size of them, or all to the end when size is -1.
+    KLXmlDecoder(QByteArray source, qsizetype start, qsizetype size = -1);
 
     char at(qsizetype i) const { return i < size_ ? text_[i] : char(0); }
     qsizetype find(const char* needle, qsizetype from) const;
