@@ -15,11 +15,22 @@ namespace {
 // Set once the pool has been torn down at exit: later work runs on the caller.
 std::atomic<bool> g_poolGone{false};
 
-// One call's pieces handed to workers, and how many of them are still running.
+// One call's pieces, taken one by one by the caller and the workers it woke,
+// and how many of those workers are still at it. A worker that wakes late
+// finds the pieces taken and goes back to sleep, so no piece waits for it.
 struct Job {
     const std::function<void(int)>* work = nullptr;
+    int count = 0;
+    std::atomic<int> next{1};
     int pending = 0;
     std::condition_variable ended;
+
+    // Runs pieces not yet taken until none is left.
+    void runPieces() {
+        for (int piece = next.fetch_add(1); piece < count; piece = next.fetch_add(1)) {
+            (*work)(piece);
+        }
+    }
 };
 
 // Threads kept parked between jobs: starting a thread per piece cost more
@@ -46,26 +57,31 @@ class WorkerPool {
         g_poolGone = true;
     }
 
-    // Hands pieces first .. up to last - 1 to idle workers; answers the first
-    // piece none took, which the caller runs itself.
-    int handOut(Job& job, int first, int last) {
+    // Wakes up to `workers` idle workers to take pieces of the job.
+    void handOut(Job& job, int workers) {
         const std::lock_guard<std::mutex> lock(lock_);
-        int piece = first;
-        for (; piece < last && !stopping_; ++piece) {
+        for (int i = 0; i < workers && !stopping_; ++i) {
             Worker* worker = idleWorker();
             if (!worker) {
                 break;
             }
             worker->job = &job;
-            worker->piece = piece;
             ++job.pending;
             worker->wake.notify_one();
         }
-        return piece;
     }
 
+    // Waits until no worker is at the job any more. The caller took every
+    // piece left: a woken worker not yet started is told it need not come.
     void waitFor(Job& job) {
         std::unique_lock<std::mutex> lock(lock_);
+        for (const std::unique_ptr<Worker>& worker : workers_) {
+            if (worker->job == &job && !worker->started) {
+                worker->job = nullptr;
+                idle_.push_back(worker.get());
+                --job.pending;
+            }
+        }
         job.ended.wait(lock, [&job] { return job.pending == 0; });
     }
 
@@ -74,7 +90,8 @@ class WorkerPool {
         std::thread thread;
         std::condition_variable wake;
         Job* job = nullptr;
-        int piece = 0;
+        // Set once the worker has taken up its job.
+        bool started = false;
     };
 
     // Called with the lock held.
@@ -106,10 +123,12 @@ class WorkerPool {
                 return;
             }
             Job& job = *worker.job;
+            worker.started = true;
             lock.unlock();
-            (*job.work)(worker.piece);
+            job.runPieces();
             lock.lock();
             worker.job = nullptr;
+            worker.started = false;
             idle_.push_back(&worker);
             // Told under the lock: the caller cannot return and end the job
             // before this is done with it.
@@ -139,6 +158,9 @@ int ParallelWorkerCount(int64_t items, int64_t itemsPerThread) {
 }
 
 void RunOnWorkers(int count, const std::function<void(int)>& work) {
+    if (count <= 0) {
+        return;
+    }
     std::exception_ptr failure;
     std::mutex failureLock;
     const std::function<void(int)> guarded = [&](int index) {
@@ -154,13 +176,13 @@ void RunOnWorkers(int count, const std::function<void(int)>& work) {
     WorkerPool* pool = count > 1 ? Pool() : nullptr;
     Job job;
     job.work = &guarded;
-    // Work no worker was free for is done here, after the first piece.
-    const int handedTo = pool ? pool->handOut(job, 1, count) : 1;
-    for (int index = 0; index < count; ++index) {
-        if (index == 0 || index >= handedTo) {
-            guarded(index);
-        }
+    job.count = count;
+    if (pool) {
+        pool->handOut(job, count - 1);
     }
+    // The first piece here, then whichever no worker has taken yet.
+    guarded(0);
+    job.runPieces();
     if (pool) {
         pool->waitFor(job);
     }

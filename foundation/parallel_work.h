@@ -13,10 +13,10 @@ inline constexpr int kMostWorkers = 8;
 // least one, at most the machine's cores and eight.
 int ParallelWorkerCount(int64_t items, int64_t itemsPerThread);
 
-// Runs work(0) .. work(count - 1), each on a thread of its own (work(0) on
-// the caller's, and after it any for which no worker is free: the workers are
-// at most the machine's cores and eight, less the caller), and returns when
-// every one has ended; no work outlives the call. The workers are kept parked
+// Runs work(0) .. work(count - 1) on up to count threads (work(0) on the
+// caller's; the others each on the first of the caller and the woken workers
+// to be free: the workers are at most the machine's cores and eight, less the
+// caller), and returns when every one has ended; no work outlives the call. The workers are kept parked
 // between calls and joined at exit; work may itself call this. An exception
 // thrown by a piece of work is rethrown here, after all have ended.
 void RunOnWorkers(int count, const std::function<void(int)>& work);

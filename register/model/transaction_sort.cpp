@@ -252,14 +252,18 @@ ListKeys KeysOf(const PRTransactionList& rows, bool withMemos, int chunks) {
     RunOnPieces(chunks, rows.size(), [&](int chunk, int64_t begin, int64_t end) {
         TextRanks& chunkNames = names[size_t(chunk)];
         TextRanks& chunkMemos = memos[size_t(chunk)];
-        std::optional<Extremes>& chunkExtremes = extremes[size_t(chunk)];
+        // Kept apart from the other chunks' until the end: neighbours in one
+        // array share cache lines, and each row widens them.
+        std::optional<Extremes> chunkExtremes;
         constexpr qsizetype kAhead = 12;
         for (qsizetype i = begin; i < end; ++i) {
-            // The rows lie scattered in memory once the list was sorted otherwise.
+            // The rows lie scattered in memory once the list was sorted
+            // otherwise; a row's fields span three cache lines.
             if (i + kAhead < end) {
                 const char* ahead = reinterpret_cast<const char*>(rows[i + kAhead].get());
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + sizeof(PRTransaction) - 1);
             }
             const PRTransaction& row = *rows[i];
             const TransactionType type = row.type();
@@ -283,6 +287,7 @@ ListKeys KeysOf(const PRTransactionList& rows, bool withMemos, int chunks) {
                 chunkExtremes.emplace(key);
             }
         }
+        extremes[size_t(chunk)] = chunkExtremes;
     });
     list.nameRanks = RanksOfChunks(names);
     if (withMemos) {

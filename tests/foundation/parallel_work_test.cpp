@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -36,17 +37,28 @@ TEST(ParallelWork, WorkerCountsGrowWithTheItemsUpToTheCores) {
     }
 }
 
+// The first pieces, one per thread the call may use, each wait until all of
+// them have started: they can only end if each runs on a thread of its own.
 TEST(ParallelWork, EveryPieceRunsOnceAndHasEndedOnReturn) {
-    for (const int count : {0, 1, 2, 5, 8}) {
+    for (const int count : {0, 1, 2, 5, 8, 13}) {
         SCOPED_TRACE(count);
         std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
+        const int together = std::min(count, MostWorkers());
         std::mutex lock;
+        std::condition_variable arrived;
+        int started = 0;
         std::set<std::thread::id> threads;
         RunOnWorkers(count, [&](int index) {
+            std::unique_lock<std::mutex> guard(lock);
+            threads.insert(std::this_thread::get_id());
+            if (index < together) {
+                ++started;
+                arrived.notify_all();
+                arrived.wait(guard, [&] { return started == together; });
+            }
+            guard.unlock();
             std::this_thread::sleep_for(std::chrono::milliseconds(index % 3));
             runs[size_t(index)].fetch_add(1);
-            const std::lock_guard<std::mutex> guard(lock);
-            threads.insert(std::this_thread::get_id());
         });
         for (int i = 0; i < count; ++i) {
             EXPECT_EQ(runs[size_t(i)].load(), 1) << i;
