@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -11,6 +12,14 @@
 #include <vector>
 
 namespace {
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 // Set once the pool has been torn down at exit: later work runs on the caller.
 std::atomic<bool> g_poolGone{false};
@@ -66,6 +75,7 @@ class WorkerPool {
                 break;
             }
             worker->job = &job;
+            worker->assigned.store(true, std::memory_order_release);
             ++job.pending;
             worker->wake.notify_one();
         }
@@ -78,6 +88,7 @@ class WorkerPool {
         for (const std::unique_ptr<Worker>& worker : workers_) {
             if (worker->job == &job && !worker->started) {
                 worker->job = nullptr;
+                worker->assigned.store(false, std::memory_order_relaxed);
                 idle_.push_back(worker.get());
                 --job.pending;
             }
@@ -92,7 +103,24 @@ class WorkerPool {
         Job* job = nullptr;
         // Set once the worker has taken up its job.
         bool started = false;
+        // Whether job is set, read without the lock while the worker waits
+        // awake.
+        std::atomic<bool> assigned{false};
     };
+
+    // Jobs come in runs (the steps of one sort, say), and waking a sleeping
+    // thread can take longer than a step: a worker done with a job stays
+    // awake a moment for the next before it sleeps.
+    static void awaitJobAwake(const Worker& worker) {
+        constexpr auto kAwake = std::chrono::microseconds(500);
+        const auto until = std::chrono::steady_clock::now() + kAwake;
+        for (int turn = 1; !worker.assigned.load(std::memory_order_acquire); ++turn) {
+            if (turn % 64 == 0 && std::chrono::steady_clock::now() >= until) {
+                return;
+            }
+            Pause();
+        }
+    }
 
     // Called with the lock held.
     Worker* idleWorker() {
@@ -117,13 +145,21 @@ class WorkerPool {
 
     void run(Worker& worker) {
         std::unique_lock<std::mutex> lock(lock_);
+        bool justWorked = false;
         while (true) {
+            if (justWorked && !worker.job && !stopping_) {
+                lock.unlock();
+                awaitJobAwake(worker);
+                lock.lock();
+            }
             worker.wake.wait(lock, [&] { return worker.job || stopping_; });
             if (!worker.job) {
                 return;
             }
             Job& job = *worker.job;
             worker.started = true;
+            worker.assigned.store(false, std::memory_order_relaxed);
+            justWorked = true;
             lock.unlock();
             job.runPieces();
             lock.lock();

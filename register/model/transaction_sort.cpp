@@ -5,6 +5,7 @@
 #include "foundation/parallel_work.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -201,7 +202,7 @@ struct Extremes {
 
 // Lists this long are sorted in chunks on several threads, and the chunks
 // merged: building the keys waits on rows scattered in memory.
-constexpr int64_t kRowsPerChunk = 16384;
+constexpr int64_t kRowsPerChunk = 8192;
 
 // The texts the chunks entered on their own, ranked together: for each
 // chunk, the rank of each number its enter() gave. A text's rank depends on
@@ -407,7 +408,8 @@ struct Ranges {
 // The # column as CompareNumberColumn orders it: checks by number (positive
 // numbers by size, then the others), debits, deposits, then the named types
 // by the rank of their names. Only for types of the table.
-bool AddNumberColumn(HeadPacker& head, const SortKey& key, const Ranges& ranges) {
+[[gnu::always_inline]] inline bool AddNumberColumn(HeadPacker& head, const SortKey& key,
+                                                   const Ranges& ranges) {
     const TransactionType type = key.type_;
     if (type == kTypeCheck) {
         const int64_t number = int64_t(key.checkNumber_);
@@ -425,7 +427,8 @@ bool AddNumberColumn(HeadPacker& head, const SortKey& key, const Ranges& ranges)
 // Amounts as CompareAmounts orders them: in deposit order deposits by size,
 // then payments, then 0; in payment order payments from the smallest, then
 // deposits, then 0.
-bool AddAmount(HeadPacker& head, int64_t amount, bool depositOrder, const Ranges& ranges) {
+[[gnu::always_inline]] inline bool AddAmount(HeadPacker& head, int64_t amount, bool depositOrder,
+                                             const Ranges& ranges) {
     if (amount == 0) {
         return head.add(2, 2) && head.add(0, ranges.amountBits);
     }
@@ -437,13 +440,14 @@ bool AddAmount(HeadPacker& head, int64_t amount, bool depositOrder, const Ranges
 
 // Payment order, then deposit order, in one step: payments from the
 // smallest, deposits from the smallest, then 0.
-bool AddAmounts(HeadPacker& head, int64_t amount, const Ranges& ranges) {
+[[gnu::always_inline]] inline bool AddAmounts(HeadPacker& head, int64_t amount, const Ranges& ranges) {
     const uint64_t group = amount < 0 ? 0 : amount > 0 ? 1 : 2;
     return head.add(group, 2) && head.add(Magnitude(amount), ranges.amountBits);
 }
 
 // The steps of CompareRows for the column, as far as they fit.
-void PackHead(HeadPacker& head, const SortKey& key, const TransactionOrder& order, const Ranges& ranges) {
+[[gnu::always_inline]] inline void PackHead(HeadPacker& head, const SortKey& key,
+                                            const TransactionOrder& order, const Ranges& ranges) {
     const RegisterColumn c = order.column;
     const uint64_t date = uint64_t(int64_t(key.date_) - ranges.firstDate);
     const uint64_t name = Ranges::Rank(key.nameRank, ranges.names);
@@ -514,44 +518,64 @@ struct SortSlot {
 
 using Head = unsigned __int128;
 
-// Sorts heads, of which the top bits are used, keeping the order of equal
-// heads: a least-significant-digit radix sort, which skips the digits all
-// heads share. The spare is as long as the heads; either may hold the
-// result, which the return value points to.
-Head* RadixSortByHead(Head* heads, Head* spare, size_t count, int usedBits) {
-    constexpr int kDigitBits = 11;
-    constexpr size_t kBuckets = size_t(1) << kDigitBits;
-    if (count < 2) {
-        return heads;
-    }
-    const int first = 128 - usedBits;
-    const int digits = (usedBits + kDigitBits - 1) / kDigitBits;
-    const auto digitOf = [](Head head, int shift) { return size_t(head >> shift) & (kBuckets - 1); };
-    // Every digit's counts in one pass.
-    std::vector<uint32_t> counts(kBuckets * size_t(digits));
-    for (size_t i = 0; i < count; ++i) {
-        for (int d = 0; d < digits; ++d) {
-            ++counts[size_t(d) * kBuckets + digitOf(heads[i], first + d * kDigitBits)];
-        }
-    }
-    for (int d = 0; d < digits; ++d) {
-        const int shift = first + d * kDigitBits;
-        uint32_t* bucket = counts.data() + size_t(d) * kBuckets;
-        if (bucket[digitOf(heads[0], shift)] == count) {
-            continue;
-        }
-        uint32_t start = 0;
-        for (size_t b = 0; b < kBuckets; ++b) {
-            const uint32_t n = bucket[b];
-            bucket[b] = start;
-            start += n;
-        }
+constexpr int kDigitBits = 11;
+constexpr size_t kBuckets = size_t(1) << kDigitBits;
+// Buckets this small are sorted by comparison.
+constexpr size_t kCompared = 256;
+
+// Sorts distinct heads from the digit at shift down: a most-significant-digit
+// radix sort, each bucket sorted on by the next digit, small ones by
+// comparison. Most buckets are small after a digit or two, where sorting by
+// every digit from the lowest passed over all heads once per digit. Heads
+// differ, so they have one order, whichever way it is reached.
+void SortHeadsFrom(Head* heads, Head* spare, size_t count, int shift) {
+    const auto digitOf = [](Head head, int at) { return size_t(head >> at) & (kBuckets - 1); };
+    std::array<uint32_t, kBuckets> counts;
+    while (count > kCompared && shift >= 0) {
+        counts.fill(0);
         for (size_t i = 0; i < count; ++i) {
-            spare[bucket[digitOf(heads[i], shift)]++] = heads[i];
+            ++counts[digitOf(heads[i], shift)];
         }
-        std::swap(heads, spare);
+        if (counts[digitOf(heads[0], shift)] != count) {
+            break;
+        }
+        shift -= kDigitBits;
     }
-    return heads;
+    if (count <= kCompared || shift < 0) {
+        std::sort(heads, heads + count);
+        return;
+    }
+    std::array<uint32_t, kBuckets> next;
+    uint32_t start = 0;
+    for (size_t b = 0; b < kBuckets; ++b) {
+        next[b] = start;
+        start += counts[b];
+    }
+    for (size_t i = 0; i < count; ++i) {
+        spare[next[digitOf(heads[i], shift)]++] = heads[i];
+    }
+    std::copy(spare, spare + count, heads);
+    start = 0;
+    for (size_t b = 0; b < kBuckets; ++b) {
+        if (counts[b] > 1) {
+            SortHeadsFrom(heads + start, spare + start, counts[b], shift - kDigitBits);
+        }
+        start += counts[b];
+    }
+}
+
+// Sorts distinct heads; the spare is as long as they are.
+void SortHeads(Head* heads, Head* spare, size_t count) {
+    Head varying = 0;
+    for (size_t i = 1; i < count; ++i) {
+        varying |= heads[i] ^ heads[0];
+    }
+    if (varying == 0) {
+        return;
+    }
+    const uint64_t high = uint64_t(varying >> 64);
+    const int top = high ? 127 - __builtin_clzll(high) : 63 - __builtin_clzll(uint64_t(varying));
+    SortHeadsFrom(heads, spare, count, std::max(0, top - (kDigitBits - 1)));
 }
 
 // How many of the run a's first heads come among the first k heads of a and
@@ -621,36 +645,67 @@ void MergeSortedRuns(UnsetArray<Head>& heads, UnsetArray<Head>& spare, int chunk
 }
 
 // The order of a list's rows: the sorted heads with each row's index in
-// their low bits, or the sorted slots.
+// their low bits, or the sorted slots, or, with neither, the order they had.
 struct SortedOrder {
     UnsetArray<Head> heads;
     Head indexMask = 0;
     UnsetArray<SortSlot> slots;
 
     uint32_t index(size_t place) const {
-        return heads.empty() ? slots[place].index : uint32_t(heads[place] & indexMask);
+        if (!heads.empty()) {
+            return uint32_t(heads[place] & indexMask);
+        }
+        return slots.empty() ? uint32_t(place) : slots[place].index;
     }
 };
 
-// Sorts with the column fixed at compile time, so that the whole comparison,
-// reached only when the heads are equal, is one inlined chain of tests. Rows
-// equal in the whole order keep their order, as in a stable sort. Each chunk
-// ranks its texts, packs its heads and sorts them with the row's index in
-// their free low bits; the sorted runs are merged.
+// The whole comparison, reached only where heads are equal, with the column
+// fixed at compile time: one inlined chain of tests.
+template <RegisterColumn kColumn>
+SortedOrder SortedByComparison(const ListKeys& list, const TransactionOrder& fixed, bool packable) {
+    const UnsetArray<SortKey>& keys = list.keys;
+    const Ranges ranges(*list.extremes);
+    SortedOrder sorted;
+    sorted.slots = UnsetArray<SortSlot>(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        HeadPacker head;
+        if (packable) {
+            PackHead(head, keys[i], fixed, ranges);
+        }
+        sorted.slots[i] = {head.high(), head.low(), uint32_t(i)};
+    }
+    std::sort(
+        sorted.slots.begin(), sorted.slots.end(), [&fixed, &keys](const SortSlot& a, const SortSlot& b) {
+            if (a.high != b.high) {
+                return fixed.ascending ? a.high < b.high : a.high > b.high;
+            }
+            if (a.low != b.low) {
+                return fixed.ascending ? a.low < b.low : a.low > b.low;
+            }
+            const KLOrdering result = transaction_order::CompareRows(keys[a.index], keys[b.index], fixed);
+            return result == KLOrdering::Same ? a.index < b.index : result == KLOrdering::Ascending;
+        });
+    return sorted;
+}
+
+// Sorts with the column fixed at compile time. Rows equal in the whole order
+// keep their order, as in a stable sort. Each chunk ranks its texts, packs
+// its heads and sorts them with the row's index in their free low bits; the
+// sorted runs are merged. Where the steps do not all fit in a head beside the
+// index, the heads only go first and the whole comparison decides the rest.
 template <RegisterColumn kColumn>
 SortedOrder SortedSlots(ListKeys& list, const TransactionOrder& order, int chunks) {
     const TransactionOrder fixed{kColumn, order.ascending, order.sortWithEntry};
     const UnsetArray<SortKey>& keys = list.keys;
-    SortedOrder sorted;
     if (keys.empty()) {
-        return sorted;
+        return {};
     }
     const Ranges ranges(*list.extremes);
     // The # column's packing knows only the types of the table.
     const bool packable = list.extremes->firstType >= 0 && list.extremes->lastType < kTypeCount;
     const int indexBits = BitsFor(uint64_t(keys.size() - 1));
+    SortedOrder sorted;
     sorted.indexMask = (static_cast<Head>(1) << indexBits) - 1;
-    sorted.slots = UnsetArray<SortSlot>(keys.size());
     UnsetArray<Head> heads(keys.size());
     UnsetArray<Head> spare(keys.size());
     // Every head of a list takes the same bits: the ranges fix them.
@@ -661,37 +716,31 @@ SortedOrder SortedSlots(ListKeys& list, const TransactionOrder& order, int chunk
         if (!list.memoRanks.empty()) {
             ApplyRanks(keys.data() + begin, end - begin, list.memoRanks[size_t(chunk)], &SortKey::memoRank);
         }
-        bool whole = packable;
+        if (!packable || begin == end) {
+            return;
+        }
+        bool whole = true;
         int used = 0;
         for (int64_t i = begin; i < end; ++i) {
             HeadPacker head;
-            if (packable) {
-                PackHead(head, keys[size_t(i)], fixed, ranges);
-                whole = whole && head.complete();
-                used = head.usedBits();
-            }
-            sorted.slots[size_t(i)] = {head.high(), head.low(), uint32_t(i)};
+            PackHead(head, keys[size_t(i)], fixed, ranges);
+            whole = whole && head.complete();
+            used = head.usedBits();
+            heads[size_t(i)] = (static_cast<Head>(head.high()) << 64) | head.low();
         }
         complete[size_t(chunk)] = whole;
-        usedBits[size_t(chunk)] = begin < end ? used : -1;
+        usedBits[size_t(chunk)] = used;
         if (!whole || used == 0 || used + indexBits > 128) {
             return;
         }
         const Head headMask = ~((static_cast<Head>(1) << (128 - used)) - 1);
+        const Head flip = fixed.ascending ? 0 : ~static_cast<Head>(0);
         for (int64_t i = begin; i < end; ++i) {
-            const SortSlot& slot = sorted.slots[size_t(i)];
-            Head head = (static_cast<Head>(slot.high) << 64) | slot.low;
-            if (!fixed.ascending) {
-                head = ~head;
-            }
-            heads[size_t(i)] = (head & headMask) | Head(i);
+            heads[size_t(i)] = ((heads[size_t(i)] ^ flip) & headMask) | Head(i);
         }
         // A run sorted by its heads alone keeps equal ones in the order of
         // their indexes.
-        Head* run = RadixSortByHead(heads.data() + begin, spare.data() + begin, size_t(end - begin), used);
-        if (run != heads.data() + begin) {
-            std::copy(run, run + (end - begin), heads.data() + begin);
-        }
+        SortHeads(heads.data() + begin, spare.data() + begin, size_t(end - begin));
     });
     const bool allComplete = std::all_of(complete.begin(), complete.end(), [](char whole) { return whole; });
     const int used = *std::max_element(usedBits.begin(), usedBits.end());
@@ -707,18 +756,7 @@ SortedOrder SortedSlots(ListKeys& list, const TransactionOrder& order, int chunk
         sorted.heads = std::move(heads);
         return sorted;
     }
-    std::sort(
-        sorted.slots.begin(), sorted.slots.end(), [&fixed, &keys](const SortSlot& a, const SortSlot& b) {
-            if (a.high != b.high) {
-                return fixed.ascending ? a.high < b.high : a.high > b.high;
-            }
-            if (a.low != b.low) {
-                return fixed.ascending ? a.low < b.low : a.low > b.low;
-            }
-            const KLOrdering result = transaction_order::CompareRows(keys[a.index], keys[b.index], fixed);
-            return result == KLOrdering::Same ? a.index < b.index : result == KLOrdering::Ascending;
-        });
-    return sorted;
+    return SortedByComparison<kColumn>(list, fixed, packable);
 }
 
 template <RegisterColumn... kColumns>

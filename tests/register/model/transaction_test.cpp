@@ -402,8 +402,19 @@ TEST_F(TransactionTest, SortingALongListGivesTheOrderOfCompare) {
                                        {kColumnNumber, true, true}};
     for (const qsizetype count : {0, 1, 5, 32775, 50001, 131075}) {
         PRTransactionList rows = RandomRows(count, unsigned(count));
-        for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1 && count > 0) {
+        for (int pass = 0; pass < 3; ++pass) {
+            if (pass == 1) {
+                // Values spread as in a working life's register: most rows
+                // differ in the first steps of the order already.
+                std::mt19937 random(unsigned(count) + 1);
+                for (const PRTransactionRef& row : rows) {
+                    row->setDate(DayIndex(19500101 + random() % 800000));
+                    row->setAmount(Money(random() % 2000000000) - 1000000000);
+                    row->setCheckNumber(random() % 1000000);
+                    row->setEntryTime(random());
+                }
+            }
+            if (pass == 2 && count > 0) {
                 // Amounts over the whole range leave no room in the packed order.
                 rows[count / 2]->setAmount(std::numeric_limits<Money>::min());
                 rows.back()->setAmount(std::numeric_limits<Money>::max());
