@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -58,6 +59,30 @@ KLOrdering TypeNameOrder(const SortKey& a, const SortKey& b) {
     return OrderingOf(a.typeRank, b.typeRank);
 }
 
+// Each text in lower case where it is plain ASCII: two such compare as the
+// texts do ignoring case, byte by byte and then by length, without folding
+// every character at every comparison.
+std::vector<std::optional<std::string>> FoldedAscii(const std::vector<QString>& texts) {
+    std::vector<std::optional<std::string>> folded(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::string lower;
+        lower.reserve(size_t(texts[i].size()));
+        bool ascii = true;
+        for (const QChar c : texts[i]) {
+            const char16_t unit = c.unicode();
+            if (unit >= 0x80) {
+                ascii = false;
+                break;
+            }
+            lower.push_back(char(unit >= u'A' && unit <= u'Z' ? unit - u'A' + u'a' : unit));
+        }
+        if (ascii) {
+            folded[i] = std::move(lower);
+        }
+    }
+    return folded;
+}
+
 // Ranks of texts in the order CompareTexts gives them: texts equal ignoring
 // case share a rank, a missing text ranks last. Rows of one file share their
 // texts' storage, so most texts are recognised by it without hashing.
@@ -88,14 +113,20 @@ class TextRanks {
         for (size_t i = 0; i < order.size(); ++i) {
             order[i] = int32_t(i);
         }
-        std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
-            return QString::compare(texts_[size_t(a)], texts_[size_t(b)], Qt::CaseInsensitive) < 0;
-        });
+        const std::vector<std::optional<std::string>> folded = FoldedAscii(texts_);
+        const auto compare = [this, &folded](int32_t a, int32_t b) {
+            const std::optional<std::string>& x = folded[size_t(a)];
+            const std::optional<std::string>& y = folded[size_t(b)];
+            if (x && y) {
+                return x->compare(*y);
+            }
+            return QString::compare(texts_[size_t(a)], texts_[size_t(b)], Qt::CaseInsensitive);
+        };
+        std::sort(order.begin(), order.end(), [&compare](int32_t a, int32_t b) { return compare(a, b) < 0; });
         std::vector<int32_t> ranks(texts_.size());
         int32_t rank = 0;
         for (size_t i = 0; i < order.size(); ++i) {
-            if (i > 0 && QString::compare(texts_[size_t(order[i - 1])], texts_[size_t(order[i])],
-                                          Qt::CaseInsensitive) != 0) {
+            if (i > 0 && compare(order[i - 1], order[i]) != 0) {
                 ++rank;
             }
             ranks[size_t(order[i])] = rank;
@@ -317,6 +348,8 @@ ListKeys KeysOf(const PRTransactionList& rows, bool withMemos, int chunks) {
     return list;
 }
 
+using Head = unsigned __int128;
+
 // The leading steps of a row's order packed into 128 bits, high bits first:
 // rows whose heads differ are ordered by their heads alone; rows with equal
 // heads agree in every step packed and go through the whole comparison. A
@@ -356,6 +389,35 @@ class HeadPacker {
     uint64_t high_ = 0;
     uint64_t low_ = 0;
     int free_ = 128;
+    bool full_ = false;
+};
+
+// The same packing where a HeadPacker has found how many bits the steps take
+// that fit: every row of a list takes the same bits for each step, so what
+// fits is found once for the list, and each row's steps are shifted in.
+class FixedPacker {
+  public:
+    explicit FixedPacker(int usedBits) : usedBits_(usedBits), room_(usedBits) {}
+
+    [[gnu::always_inline]] bool add(uint64_t value, int bits) {
+        if (bits == 0) {
+            return !full_;
+        }
+        if (full_ || bits > room_) {
+            full_ = true;
+            return false;
+        }
+        head_ = (head_ << bits) | value;
+        room_ -= bits;
+        return true;
+    }
+    // The steps in the top bits, as HeadPacker places them.
+    Head head() const { return usedBits_ == 0 ? 0 : head_ << (128 - usedBits_); }
+
+  private:
+    Head head_ = 0;
+    int usedBits_;
+    int room_;
     bool full_ = false;
 };
 
@@ -408,8 +470,8 @@ struct Ranges {
 // The # column as CompareNumberColumn orders it: checks by number (positive
 // numbers by size, then the others), debits, deposits, then the named types
 // by the rank of their names. Only for types of the table.
-[[gnu::always_inline]] inline bool AddNumberColumn(HeadPacker& head, const SortKey& key,
-                                                   const Ranges& ranges) {
+template <class Packer>
+[[gnu::always_inline]] inline bool AddNumberColumn(Packer& head, const SortKey& key, const Ranges& ranges) {
     const TransactionType type = key.type_;
     if (type == kTypeCheck) {
         const int64_t number = int64_t(key.checkNumber_);
@@ -427,7 +489,8 @@ struct Ranges {
 // Amounts as CompareAmounts orders them: in deposit order deposits by size,
 // then payments, then 0; in payment order payments from the smallest, then
 // deposits, then 0.
-[[gnu::always_inline]] inline bool AddAmount(HeadPacker& head, int64_t amount, bool depositOrder,
+template <class Packer>
+[[gnu::always_inline]] inline bool AddAmount(Packer& head, int64_t amount, bool depositOrder,
                                              const Ranges& ranges) {
     if (amount == 0) {
         return head.add(2, 2) && head.add(0, ranges.amountBits);
@@ -440,14 +503,16 @@ struct Ranges {
 
 // Payment order, then deposit order, in one step: payments from the
 // smallest, deposits from the smallest, then 0.
-[[gnu::always_inline]] inline bool AddAmounts(HeadPacker& head, int64_t amount, const Ranges& ranges) {
+template <class Packer>
+[[gnu::always_inline]] inline bool AddAmounts(Packer& head, int64_t amount, const Ranges& ranges) {
     const uint64_t group = amount < 0 ? 0 : amount > 0 ? 1 : 2;
     return head.add(group, 2) && head.add(Magnitude(amount), ranges.amountBits);
 }
 
 // The steps of CompareRows for the column, as far as they fit.
-[[gnu::always_inline]] inline void PackHead(HeadPacker& head, const SortKey& key,
-                                            const TransactionOrder& order, const Ranges& ranges) {
+template <class Packer>
+[[gnu::always_inline]] inline void PackHead(Packer& head, const SortKey& key, const TransactionOrder& order,
+                                            const Ranges& ranges) {
     const RegisterColumn c = order.column;
     const uint64_t date = uint64_t(int64_t(key.date_) - ranges.firstDate);
     const uint64_t name = Ranges::Rank(key.nameRank, ranges.names);
@@ -515,8 +580,6 @@ struct SortSlot {
     uint64_t low;
     uint32_t index;
 };
-
-using Head = unsigned __int128;
 
 constexpr int kDigitBits = 11;
 constexpr size_t kBuckets = size_t(1) << kDigitBits;
@@ -688,6 +751,17 @@ SortedOrder SortedByComparison(const ListKeys& list, const TransactionOrder& fix
     return sorted;
 }
 
+// The texts of every chunk's keys numbered by their ranks.
+void ApplyAllRanks(ListKeys& list, int chunks) {
+    RunOnPieces(chunks, int64_t(list.keys.size()), [&list](int chunk, int64_t begin, int64_t end) {
+        ApplyRanks(list.keys.data() + begin, end - begin, list.nameRanks[size_t(chunk)], &SortKey::nameRank);
+        if (!list.memoRanks.empty()) {
+            ApplyRanks(list.keys.data() + begin, end - begin, list.memoRanks[size_t(chunk)],
+                       &SortKey::memoRank);
+        }
+    });
+}
+
 // Sorts with the column fixed at compile time. Rows equal in the whole order
 // keep their order, as in a stable sort. Each chunk ranks its texts, packs
 // its heads and sorts them with the row's index in their free low bits; the
@@ -704,59 +778,49 @@ SortedOrder SortedSlots(ListKeys& list, const TransactionOrder& order, int chunk
     // The # column's packing knows only the types of the table.
     const bool packable = list.extremes->firstType >= 0 && list.extremes->lastType < kTypeCount;
     const int indexBits = BitsFor(uint64_t(keys.size() - 1));
+    // Every head of a list takes the same bits: the ranges fix them, so any
+    // row shows what fits.
+    HeadPacker trial;
+    PackHead(trial, keys[0], fixed, ranges);
+    const int used = trial.usedBits();
     SortedOrder sorted;
+    // Equal heads are rows equal in the whole order: with no bits used every
+    // row is equal to every other and keeps its place.
+    if (packable && trial.complete() && used == 0) {
+        return sorted;
+    }
+    if (!packable || !trial.complete() || used + indexBits > 128) {
+        ApplyAllRanks(list, chunks);
+        return SortedByComparison<kColumn>(list, fixed, packable);
+    }
     sorted.indexMask = (static_cast<Head>(1) << indexBits) - 1;
     UnsetArray<Head> heads(keys.size());
     UnsetArray<Head> spare(keys.size());
-    // Every head of a list takes the same bits: the ranges fix them.
-    std::vector<char> complete(size_t(chunks), packable);
-    std::vector<int> usedBits(size_t(chunks), -1);
     RunOnPieces(chunks, int64_t(keys.size()), [&](int chunk, int64_t begin, int64_t end) {
-        ApplyRanks(keys.data() + begin, end - begin, list.nameRanks[size_t(chunk)], &SortKey::nameRank);
-        if (!list.memoRanks.empty()) {
-            ApplyRanks(keys.data() + begin, end - begin, list.memoRanks[size_t(chunk)], &SortKey::memoRank);
-        }
-        if (!packable || begin == end) {
-            return;
-        }
-        bool whole = true;
-        int used = 0;
-        for (int64_t i = begin; i < end; ++i) {
-            HeadPacker head;
-            PackHead(head, keys[size_t(i)], fixed, ranges);
-            whole = whole && head.complete();
-            used = head.usedBits();
-            heads[size_t(i)] = (static_cast<Head>(head.high()) << 64) | head.low();
-        }
-        complete[size_t(chunk)] = whole;
-        usedBits[size_t(chunk)] = used;
-        if (!whole || used == 0 || used + indexBits > 128) {
-            return;
-        }
-        const Head headMask = ~((static_cast<Head>(1) << (128 - used)) - 1);
+        const std::vector<int32_t>& nameRanks = list.nameRanks[size_t(chunk)];
+        const std::vector<int32_t>* memoRanks =
+            list.memoRanks.empty() ? nullptr : &list.memoRanks[size_t(chunk)];
         const Head flip = fixed.ascending ? 0 : ~static_cast<Head>(0);
+        const Head headMask = ~((static_cast<Head>(1) << (128 - used)) - 1);
         for (int64_t i = begin; i < end; ++i) {
-            heads[size_t(i)] = ((heads[size_t(i)] ^ flip) & headMask) | Head(i);
+            SortKey& key = keys[size_t(i)];
+            if (key.nameRank != kMissingRank) {
+                key.nameRank = nameRanks[size_t(key.nameRank)];
+            }
+            if (memoRanks && key.memoRank != kMissingRank) {
+                key.memoRank = (*memoRanks)[size_t(key.memoRank)];
+            }
+            FixedPacker head(used);
+            PackHead(head, key, fixed, ranges);
+            heads[size_t(i)] = ((head.head() ^ flip) & headMask) | Head(i);
         }
         // A run sorted by its heads alone keeps equal ones in the order of
         // their indexes.
         SortHeads(heads.data() + begin, spare.data() + begin, size_t(end - begin));
     });
-    const bool allComplete = std::all_of(complete.begin(), complete.end(), [](char whole) { return whole; });
-    const int used = *std::max_element(usedBits.begin(), usedBits.end());
-    const bool sameBits = std::all_of(usedBits.begin(), usedBits.end(),
-                                      [used](int bits) { return bits == used || bits == -1; });
-    // Equal heads are rows equal in the whole order: with no bits used every
-    // row is equal to every other and keeps its place.
-    if (allComplete && sameBits && used == 0) {
-        return sorted;
-    }
-    if (allComplete && sameBits && used + indexBits <= 128) {
-        MergeSortedRuns(heads, spare, chunks);
-        sorted.heads = std::move(heads);
-        return sorted;
-    }
-    return SortedByComparison<kColumn>(list, fixed, packable);
+    MergeSortedRuns(heads, spare, chunks);
+    sorted.heads = std::move(heads);
+    return sorted;
 }
 
 template <RegisterColumn... kColumns>

@@ -324,18 +324,20 @@ namespace {
 // many ties.
 PRTransactionList RandomRows(qsizetype count, unsigned seed) {
     std::mt19937 random(seed);
-    const char* names[] = {"Acme", "acme", "ACME ", "Beta", "beta", "", "Ünïcode", "zeta", nullptr, nullptr};
+    // Signs between the capitals and the small letters sort apart from both.
+    const char* names[] = {"Acme",    "acme", "ACME ", "Beta",  "beta",  "",
+                           "Ünïcode", "zeta", "Acme_", "acmez", nullptr, nullptr};
     PRTransactionList rows;
     for (qsizetype i = 0; i < count; ++i) {
         PRTransactionRef row = MakeRow(Money(int(random() % 7) - 3) * 100, 20240300 + int(random() % 4),
-                                       names[random() % 10], TransactionType(random() % kTypeCount));
+                                       names[random() % 12], TransactionType(random() % kTypeCount));
         if (random() % 3 == 0) {
             // A text of its own storage, equal to a shared one.
             row->setName(row->name()
                              ? std::optional<QString>(QString(row->name()->data(), row->name()->size()))
                              : std::nullopt);
         }
-        row->setMemo(names[random() % 10] ? std::optional<QString>(QString::fromUtf8(names[random() % 8]))
+        row->setMemo(names[random() % 12] ? std::optional<QString>(QString::fromUtf8(names[random() % 10]))
                                           : std::nullopt);
         // Numbers past the signed range count as negative ones.
         row->setCheckNumber(random() % 5 == 0 ? ~uint64_t(random() % 2) : random() % 3);
