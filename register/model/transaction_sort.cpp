@@ -269,6 +269,10 @@ void ApplyRanks(SortKey* keys, int64_t count, const std::vector<int32_t>& ranks,
 // their ranks.
 struct ListKeys {
     UnsetArray<SortKey> keys;
+    // Each chunk's texts, let go by the chunk's thread in the next step:
+    // freeing them all on one thread took as long as a step.
+    std::vector<TextRanks> names;
+    std::vector<TextRanks> memos;
     std::vector<std::vector<int32_t>> nameRanks;
     std::vector<std::vector<int32_t>> memoRanks;
     std::optional<Extremes> extremes;
@@ -276,10 +280,12 @@ struct ListKeys {
 
 ListKeys KeysOf(const PRTransactionList& rows, bool withMemos, int chunks) {
     const std::vector<int32_t> typeRanks = TypeRanks();
-    std::vector<TextRanks> names(static_cast<size_t>(chunks));
-    std::vector<TextRanks> memos(static_cast<size_t>(chunks));
-    std::vector<std::optional<Extremes>> extremes(static_cast<size_t>(chunks));
     ListKeys list;
+    std::vector<TextRanks>& names = list.names;
+    std::vector<TextRanks>& memos = list.memos;
+    names.resize(size_t(chunks));
+    memos.resize(size_t(chunks));
+    std::vector<std::optional<Extremes>> extremes(static_cast<size_t>(chunks));
     list.keys = UnsetArray<SortKey>(size_t(rows.size()));
     RunOnPieces(chunks, rows.size(), [&](int chunk, int64_t begin, int64_t end) {
         TextRanks& chunkNames = names[size_t(chunk)];
@@ -754,6 +760,8 @@ SortedOrder SortedByComparison(const ListKeys& list, const TransactionOrder& fix
 // The texts of every chunk's keys numbered by their ranks.
 void ApplyAllRanks(ListKeys& list, int chunks) {
     RunOnPieces(chunks, int64_t(list.keys.size()), [&list](int chunk, int64_t begin, int64_t end) {
+        list.names[size_t(chunk)] = TextRanks();
+        list.memos[size_t(chunk)] = TextRanks();
         ApplyRanks(list.keys.data() + begin, end - begin, list.nameRanks[size_t(chunk)], &SortKey::nameRank);
         if (!list.memoRanks.empty()) {
             ApplyRanks(list.keys.data() + begin, end - begin, list.memoRanks[size_t(chunk)],
@@ -797,6 +805,8 @@ SortedOrder SortedSlots(ListKeys& list, const TransactionOrder& order, int chunk
     UnsetArray<Head> heads(keys.size());
     UnsetArray<Head> spare(keys.size());
     RunOnPieces(chunks, int64_t(keys.size()), [&](int chunk, int64_t begin, int64_t end) {
+        list.names[size_t(chunk)] = TextRanks();
+        list.memos[size_t(chunk)] = TextRanks();
         const std::vector<int32_t>& nameRanks = list.nameRanks[size_t(chunk)];
         const std::vector<int32_t>* memoRanks =
             list.memoRanks.empty() ? nullptr : &list.memoRanks[size_t(chunk)];
