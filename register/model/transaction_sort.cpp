@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -833,6 +835,11 @@ SortedOrder SortedSlots(ListKeys& list, const TransactionOrder& order, int chunk
     return sorted;
 }
 
+// Room for one row reference, left unset until a reference is made in it.
+struct RowStorage {
+    alignas(PRTransactionRef) std::byte bytes[sizeof(PRTransactionRef)];
+};
+
 template <RegisterColumn... kColumns>
 SortedOrder SortedSlotsByColumn(ListKeys& list, const TransactionOrder& order, int chunks,
                                 std::integer_sequence<RegisterColumn, kColumns...>) {
@@ -862,13 +869,22 @@ void SortTransactionList(PRTransactionList& rows, const TransactionOrder& order)
             ? SortedSlotsByColumn(list, order, chunks,
                                   std::make_integer_sequence<RegisterColumn, kColumnCount>())
             : SortedSlots<kColumnCount>(list, order, chunks);
-    PRTransactionList sorted(rows.size());
-    PRTransactionRef* source = rows.data();
-    PRTransactionRef* target = sorted.data();
+    // The rows are moved into raw storage in their new order and back, each
+    // part on its own thread: a second list would be filled with empty
+    // pointers and the first emptied one by one, on one thread.
+    PRTransactionRef* place = rows.data();
+    const std::unique_ptr<RowStorage[]> moved(new RowStorage[size_t(rows.size())]);
     RunOnPieces(chunks, rows.size(), [&](int, int64_t begin, int64_t end) {
         for (int64_t i = begin; i < end; ++i) {
-            target[i] = std::move(source[sortedOrder.index(size_t(i))]);
+            new (moved[size_t(i)].bytes) PRTransactionRef(std::move(place[sortedOrder.index(size_t(i))]));
         }
     });
-    rows = std::move(sorted);
+    RunOnPieces(chunks, rows.size(), [&](int, int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i) {
+            PRTransactionRef& row =
+                *std::launder(reinterpret_cast<PRTransactionRef*>(moved[size_t(i)].bytes));
+            place[i] = std::move(row);
+            row.~PRTransactionRef();
+        }
+    });
 }
