@@ -64,13 +64,13 @@ KLOrdering TypeNameOrder(const SortKey& a, const SortKey& b) {
 // Each text in lower case where it is plain ASCII: two such compare as the
 // texts do ignoring case, byte by byte and then by length, without folding
 // every character at every comparison.
-std::vector<std::optional<std::string>> FoldedAscii(const std::vector<QString>& texts) {
+std::vector<std::optional<std::string>> FoldedAscii(const std::vector<const QString*>& texts) {
     std::vector<std::optional<std::string>> folded(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         std::string lower;
-        lower.reserve(size_t(texts[i].size()));
+        lower.reserve(size_t(texts[i]->size()));
         bool ascii = true;
-        for (const QChar c : texts[i]) {
+        for (const QChar c : *texts[i]) {
             const char16_t unit = c.unicode();
             if (unit >= 0x80) {
                 ascii = false;
@@ -87,27 +87,32 @@ std::vector<std::optional<std::string>> FoldedAscii(const std::vector<QString>& 
 
 // Ranks of texts in the order CompareTexts gives them: texts equal ignoring
 // case share a rank, a missing text ranks last. Rows of one file share their
-// texts' storage, so most texts are recognised by it without hashing.
+// texts' storage, so most texts are recognised by it without hashing. The
+// texts are the rows' own, not copies: every chunk's copies of the same
+// texts counted their shared storage up and down, from every thread at once.
 class TextRanks {
   public:
     // The number standing for the text until ranks() is called.
     int32_t enter(const std::optional<QString>& text) { return text ? enter(*text) : kMissingRank; }
 
+    // The text is kept by address: it must outlive the ranks.
+    int32_t enter(QString&&) = delete;
+    int32_t enter(std::optional<QString>&&) = delete;
     int32_t enter(const QString& text) {
         if (const int32_t* found = byStorage_.find(text)) {
             return *found;
         }
-        auto place = byText_.find(text);
+        auto place = byText_.find(QStringView(text));
         if (place == byText_.end()) {
-            place = byText_.insert(text, int32_t(texts_.size()));
-            texts_.push_back(text);
+            place = byText_.insert(QStringView(text), int32_t(texts_.size()));
+            texts_.push_back(&text);
         }
         byStorage_.insert(text, place.value());
         return place.value();
     }
 
     // The texts entered, each once, by the number enter() gave.
-    const std::vector<QString>& texts() const { return texts_; }
+    const std::vector<const QString*>& texts() const { return texts_; }
 
     // For each number enter() gave, its rank.
     std::vector<int32_t> ranks() const {
@@ -122,7 +127,7 @@ class TextRanks {
             if (x && y) {
                 return x->compare(*y);
             }
-            return QString::compare(texts_[size_t(a)], texts_[size_t(b)], Qt::CaseInsensitive);
+            return QString::compare(*texts_[size_t(a)], *texts_[size_t(b)], Qt::CaseInsensitive);
         };
         std::sort(order.begin(), order.end(), [&compare](int32_t a, int32_t b) { return compare(a, b) < 0; });
         std::vector<int32_t> ranks(texts_.size());
@@ -138,8 +143,8 @@ class TextRanks {
 
   private:
     TextStorageMap byStorage_;
-    QHash<QString, int32_t> byText_;
-    std::vector<QString> texts_;
+    QHash<QStringView, int32_t> byText_;
+    std::vector<const QString*> texts_;
 };
 
 // The ranks of the fifteen type names.
@@ -244,8 +249,8 @@ std::vector<std::vector<int32_t>> RanksOfChunks(const std::vector<TextRanks>& ch
     TextRanks all;
     std::vector<std::vector<int32_t>> ranks(chunks.size());
     for (size_t c = 0; c < chunks.size(); ++c) {
-        for (const QString& text : chunks[c].texts()) {
-            ranks[c].push_back(all.enter(text));
+        for (const QString* text : chunks[c].texts()) {
+            ranks[c].push_back(all.enter(*text));
         }
     }
     const std::vector<int32_t> merged = all.ranks();
