@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -11,6 +12,20 @@
 #include <vector>
 
 namespace {
+
+// The machine's cores, asked once: the C library reads a file to answer.
+int Cores() {
+    static const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    return cores;
+}
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 // Set once the pool has been torn down at exit: later work runs on the caller.
 std::atomic<bool> g_poolGone{false};
@@ -22,7 +37,9 @@ struct Job {
     const std::function<void(int)>* work = nullptr;
     int count = 0;
     std::atomic<int> next{1};
-    int pending = 0;
+    // Changed under the pool's lock only; read without it while the caller
+    // waits awake.
+    std::atomic<int> pending{0};
     std::condition_variable ended;
 
     // Runs pieces not yet taken until none is left.
@@ -47,27 +64,35 @@ class WorkerPool {
         {
             const std::lock_guard<std::mutex> lock(lock_);
             stopping_ = true;
-            for (const std::unique_ptr<Worker>& worker : workers_) {
-                worker->wake.notify_one();
-            }
         }
+        wake_.notify_all();
         for (const std::unique_ptr<Worker>& worker : workers_) {
             worker->thread.join();
         }
         g_poolGone = true;
     }
 
-    // Wakes up to `workers` idle workers to take pieces of the job.
+    // Wakes up to `workers` idle workers to take pieces of the job. Those
+    // asleep are woken by one call, after the lock is let go: a call per
+    // worker, under the lock, kept the caller from its own piece for longer
+    // than a short piece takes.
     void handOut(Job& job, int workers) {
-        const std::lock_guard<std::mutex> lock(lock_);
-        for (int i = 0; i < workers && !stopping_; ++i) {
-            Worker* worker = idleWorker();
-            if (!worker) {
-                break;
+        bool asleep = false;
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            for (int i = 0; i < workers && !stopping_; ++i) {
+                Worker* worker = idleWorker();
+                if (!worker) {
+                    break;
+                }
+                worker->job = &job;
+                worker->assigned.store(true, std::memory_order_release);
+                ++job.pending;
+                asleep = asleep || worker->asleep;
             }
-            worker->job = &job;
-            ++job.pending;
-            worker->wake.notify_one();
+        }
+        if (asleep) {
+            wake_.notify_all();
         }
     }
 
@@ -78,21 +103,48 @@ class WorkerPool {
         for (const std::unique_ptr<Worker>& worker : workers_) {
             if (worker->job == &job && !worker->started) {
                 worker->job = nullptr;
+                worker->assigned.store(false, std::memory_order_relaxed);
                 idle_.push_back(worker.get());
                 --job.pending;
             }
         }
+        if (job.pending > 0) {
+            // The last workers are often a moment behind the caller.
+            lock.unlock();
+            AwaitAwake([&job] { return job.pending.load(std::memory_order_acquire) == 0; });
+            lock.lock();
+        }
+        // Taking the lock waits for the last worker to be done with the job.
         job.ended.wait(lock, [&job] { return job.pending == 0; });
     }
 
   private:
     struct Worker {
         std::thread thread;
-        std::condition_variable wake;
         Job* job = nullptr;
+        // Waiting on wake_ rather than awake for a job.
+        bool asleep = false;
         // Set once the worker has taken up its job.
         bool started = false;
+        // Whether job is set, read without the lock while the worker waits
+        // awake.
+        std::atomic<bool> assigned{false};
     };
+
+    // Waking a sleeping thread can take longer than a short step of work:
+    // a thread about to wait stays awake a moment first, until done() or
+    // the moment is over.
+    template <class Done>
+    static void AwaitAwake(const Done& done) {
+        constexpr auto kAwake = std::chrono::microseconds(1000);
+        const auto until = std::chrono::steady_clock::now() + kAwake;
+        for (int turn = 1; !done(); ++turn) {
+            if (turn % 64 == 0 && std::chrono::steady_clock::now() >= until) {
+                return;
+            }
+            Pause();
+        }
+    }
 
     // Called with the lock held.
     Worker* idleWorker() {
@@ -101,7 +153,7 @@ class WorkerPool {
             idle_.pop_back();
             return worker;
         }
-        const int most = std::min(int(std::max(1u, std::thread::hardware_concurrency())), kMostWorkers) - 1;
+        const int most = std::min(Cores(), kMostWorkers) - 1;
         if (int(workers_.size()) >= most) {
             return nullptr;
         }
@@ -117,13 +169,24 @@ class WorkerPool {
 
     void run(Worker& worker) {
         std::unique_lock<std::mutex> lock(lock_);
+        bool justWorked = false;
         while (true) {
-            worker.wake.wait(lock, [&] { return worker.job || stopping_; });
+            if (justWorked && !worker.job && !stopping_) {
+                lock.unlock();
+                // Jobs come in runs: the steps of one sort, say.
+                AwaitAwake([&worker] { return worker.assigned.load(std::memory_order_acquire); });
+                lock.lock();
+            }
+            worker.asleep = true;
+            wake_.wait(lock, [&] { return worker.job || stopping_; });
+            worker.asleep = false;
             if (!worker.job) {
                 return;
             }
             Job& job = *worker.job;
             worker.started = true;
+            worker.assigned.store(false, std::memory_order_relaxed);
+            justWorked = true;
             lock.unlock();
             job.runPieces();
             lock.lock();
@@ -139,6 +202,8 @@ class WorkerPool {
     }
 
     std::mutex lock_;
+    // Every sleeping worker waits here; one not given a job sleeps on.
+    std::condition_variable wake_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::vector<Worker*> idle_;
     bool stopping_ = false;
@@ -152,7 +217,7 @@ WorkerPool* Pool() {
 }  // namespace
 
 int ParallelWorkerCount(int64_t items, int64_t itemsPerThread) {
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = Cores();
     const int64_t wanted = itemsPerThread > 0 ? items / itemsPerThread : 1;
     return int(std::clamp<int64_t>(wanted, 1, std::min(cores, kMostWorkers)));
 }

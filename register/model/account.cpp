@@ -24,7 +24,7 @@ bool IsRealDate(DayIndex date) {
 // Lists of two chunks this long and more have their sums and balances taken
 // in chunks on several threads; below, waking the threads costs more than
 // the walk saves.
-constexpr int64_t kRowsPerChunk = 16384;
+constexpr int64_t kRowsPerChunk = 8192;
 
 // The sums of the counted payments and deposits of rows[begin, end).
 AmountSpread SpreadOf(const PRTransactionList& rows, qsizetype begin, qsizetype end) {

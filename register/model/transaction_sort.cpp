@@ -5,10 +5,14 @@
 #include "foundation/parallel_work.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -57,6 +61,30 @@ KLOrdering TypeNameOrder(const SortKey& a, const SortKey& b) {
     return OrderingOf(a.typeRank, b.typeRank);
 }
 
+// Each text in lower case where it is plain ASCII: two such compare as the
+// texts do ignoring case, byte by byte and then by length, without folding
+// every character at every comparison.
+std::vector<std::optional<std::string>> FoldedAscii(const std::vector<QString>& texts) {
+    std::vector<std::optional<std::string>> folded(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::string lower;
+        lower.reserve(size_t(texts[i].size()));
+        bool ascii = true;
+        for (const QChar c : texts[i]) {
+            const char16_t unit = c.unicode();
+            if (unit >= 0x80) {
+                ascii = false;
+                break;
+            }
+            lower.push_back(char(unit >= u'A' && unit <= u'Z' ? unit - u'A' + u'a' : unit));
+        }
+        if (ascii) {
+            folded[i] = std::move(lower);
+        }
+    }
+    return folded;
+}
+
 // Ranks of texts in the order CompareTexts gives them: texts equal ignoring
 // case share a rank, a missing text ranks last. Rows of one file share their
 // texts' storage, so most texts are recognised by it without hashing.
@@ -87,14 +115,20 @@ class TextRanks {
         for (size_t i = 0; i < order.size(); ++i) {
             order[i] = int32_t(i);
         }
-        std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
-            return QString::compare(texts_[size_t(a)], texts_[size_t(b)], Qt::CaseInsensitive) < 0;
-        });
+        const std::vector<std::optional<std::string>> folded = FoldedAscii(texts_);
+        const auto compare = [this, &folded](int32_t a, int32_t b) {
+            const std::optional<std::string>& x = folded[size_t(a)];
+            const std::optional<std::string>& y = folded[size_t(b)];
+            if (x && y) {
+                return x->compare(*y);
+            }
+            return QString::compare(texts_[size_t(a)], texts_[size_t(b)], Qt::CaseInsensitive);
+        };
+        std::sort(order.begin(), order.end(), [&compare](int32_t a, int32_t b) { return compare(a, b) < 0; });
         std::vector<int32_t> ranks(texts_.size());
         int32_t rank = 0;
         for (size_t i = 0; i < order.size(); ++i) {
-            if (i > 0 && QString::compare(texts_[size_t(order[i - 1])], texts_[size_t(order[i])],
-                                          Qt::CaseInsensitive) != 0) {
+            if (i > 0 && compare(order[i - 1], order[i]) != 0) {
                 ++rank;
             }
             ranks[size_t(order[i])] = rank;
@@ -201,7 +235,7 @@ struct Extremes {
 
 // Lists this long are sorted in chunks on several threads, and the chunks
 // merged: building the keys waits on rows scattered in memory.
-constexpr int64_t kRowsPerChunk = 16384;
+constexpr int64_t kRowsPerChunk = 8192;
 
 // The texts the chunks entered on their own, ranked together: for each
 // chunk, the rank of each number its enter() gave. A text's rank depends on
@@ -237,6 +271,10 @@ void ApplyRanks(SortKey* keys, int64_t count, const std::vector<int32_t>& ranks,
 // their ranks.
 struct ListKeys {
     UnsetArray<SortKey> keys;
+    // Each chunk's texts, let go by the chunk's thread in the next step:
+    // freeing them all on one thread took as long as a step.
+    std::vector<TextRanks> names;
+    std::vector<TextRanks> memos;
     std::vector<std::vector<int32_t>> nameRanks;
     std::vector<std::vector<int32_t>> memoRanks;
     std::optional<Extremes> extremes;
@@ -244,10 +282,12 @@ struct ListKeys {
 
 ListKeys KeysOf(const PRTransactionList& rows, bool withMemos, int chunks) {
     const std::vector<int32_t> typeRanks = TypeRanks();
-    std::vector<TextRanks> names(static_cast<size_t>(chunks));
-    std::vector<TextRanks> memos(static_cast<size_t>(chunks));
-    std::vector<std::optional<Extremes>> extremes(static_cast<size_t>(chunks));
     ListKeys list;
+    std::vector<TextRanks>& names = list.names;
+    std::vector<TextRanks>& memos = list.memos;
+    names.resize(size_t(chunks));
+    memos.resize(size_t(chunks));
+    std::vector<std::optional<Extremes>> extremes(static_cast<size_t>(chunks));
     list.keys = UnsetArray<SortKey>(size_t(rows.size()));
     RunOnPieces(chunks, rows.size(), [&](int chunk, int64_t begin, int64_t end) {
         TextRanks& chunkNames = names[size_t(chunk)];
@@ -316,6 +356,8 @@ ListKeys KeysOf(const PRTransactionList& rows, bool withMemos, int chunks) {
     return list;
 }
 
+using Head = unsigned __int128;
+
 // The leading steps of a row's order packed into 128 bits, high bits first:
 // rows whose heads differ are ordered by their heads alone; rows with equal
 // heads agree in every step packed and go through the whole comparison. A
@@ -355,6 +397,35 @@ class HeadPacker {
     uint64_t high_ = 0;
     uint64_t low_ = 0;
     int free_ = 128;
+    bool full_ = false;
+};
+
+// The same packing where a HeadPacker has found how many bits the steps take
+// that fit: every row of a list takes the same bits for each step, so what
+// fits is found once for the list, and each row's steps are shifted in.
+class FixedPacker {
+  public:
+    explicit FixedPacker(int usedBits) : usedBits_(usedBits), room_(usedBits) {}
+
+    [[gnu::always_inline]] bool add(uint64_t value, int bits) {
+        if (bits == 0) {
+            return !full_;
+        }
+        if (full_ || bits > room_) {
+            full_ = true;
+            return false;
+        }
+        head_ = (head_ << bits) | value;
+        room_ -= bits;
+        return true;
+    }
+    // The steps in the top bits, as HeadPacker places them.
+    Head head() const { return usedBits_ == 0 ? 0 : head_ << (128 - usedBits_); }
+
+  private:
+    Head head_ = 0;
+    int usedBits_;
+    int room_;
     bool full_ = false;
 };
 
@@ -407,7 +478,8 @@ struct Ranges {
 // The # column as CompareNumberColumn orders it: checks by number (positive
 // numbers by size, then the others), debits, deposits, then the named types
 // by the rank of their names. Only for types of the table.
-bool AddNumberColumn(HeadPacker& head, const SortKey& key, const Ranges& ranges) {
+template <class Packer>
+[[gnu::always_inline]] inline bool AddNumberColumn(Packer& head, const SortKey& key, const Ranges& ranges) {
     const TransactionType type = key.type_;
     if (type == kTypeCheck) {
         const int64_t number = int64_t(key.checkNumber_);
@@ -425,7 +497,9 @@ bool AddNumberColumn(HeadPacker& head, const SortKey& key, const Ranges& ranges)
 // Amounts as CompareAmounts orders them: in deposit order deposits by size,
 // then payments, then 0; in payment order payments from the smallest, then
 // deposits, then 0.
-bool AddAmount(HeadPacker& head, int64_t amount, bool depositOrder, const Ranges& ranges) {
+template <class Packer>
+[[gnu::always_inline]] inline bool AddAmount(Packer& head, int64_t amount, bool depositOrder,
+                                             const Ranges& ranges) {
     if (amount == 0) {
         return head.add(2, 2) && head.add(0, ranges.amountBits);
     }
@@ -437,13 +511,16 @@ bool AddAmount(HeadPacker& head, int64_t amount, bool depositOrder, const Ranges
 
 // Payment order, then deposit order, in one step: payments from the
 // smallest, deposits from the smallest, then 0.
-bool AddAmounts(HeadPacker& head, int64_t amount, const Ranges& ranges) {
+template <class Packer>
+[[gnu::always_inline]] inline bool AddAmounts(Packer& head, int64_t amount, const Ranges& ranges) {
     const uint64_t group = amount < 0 ? 0 : amount > 0 ? 1 : 2;
     return head.add(group, 2) && head.add(Magnitude(amount), ranges.amountBits);
 }
 
 // The steps of CompareRows for the column, as far as they fit.
-void PackHead(HeadPacker& head, const SortKey& key, const TransactionOrder& order, const Ranges& ranges) {
+template <class Packer>
+[[gnu::always_inline]] inline void PackHead(Packer& head, const SortKey& key, const TransactionOrder& order,
+                                            const Ranges& ranges) {
     const RegisterColumn c = order.column;
     const uint64_t date = uint64_t(int64_t(key.date_) - ranges.firstDate);
     const uint64_t name = Ranges::Rank(key.nameRank, ranges.names);
@@ -512,46 +589,64 @@ struct SortSlot {
     uint32_t index;
 };
 
-using Head = unsigned __int128;
+constexpr int kDigitBits = 11;
+constexpr size_t kBuckets = size_t(1) << kDigitBits;
+// Buckets this small are sorted by comparison.
+constexpr size_t kCompared = 256;
 
-// Sorts heads, of which the top bits are used, keeping the order of equal
-// heads: a least-significant-digit radix sort, which skips the digits all
-// heads share. The spare is as long as the heads; either may hold the
-// result, which the return value points to.
-Head* RadixSortByHead(Head* heads, Head* spare, size_t count, int usedBits) {
-    constexpr int kDigitBits = 11;
-    constexpr size_t kBuckets = size_t(1) << kDigitBits;
-    if (count < 2) {
-        return heads;
-    }
-    const int first = 128 - usedBits;
-    const int digits = (usedBits + kDigitBits - 1) / kDigitBits;
-    const auto digitOf = [](Head head, int shift) { return size_t(head >> shift) & (kBuckets - 1); };
-    // Every digit's counts in one pass.
-    std::vector<uint32_t> counts(kBuckets * size_t(digits));
-    for (size_t i = 0; i < count; ++i) {
-        for (int d = 0; d < digits; ++d) {
-            ++counts[size_t(d) * kBuckets + digitOf(heads[i], first + d * kDigitBits)];
-        }
-    }
-    for (int d = 0; d < digits; ++d) {
-        const int shift = first + d * kDigitBits;
-        uint32_t* bucket = counts.data() + size_t(d) * kBuckets;
-        if (bucket[digitOf(heads[0], shift)] == count) {
-            continue;
-        }
-        uint32_t start = 0;
-        for (size_t b = 0; b < kBuckets; ++b) {
-            const uint32_t n = bucket[b];
-            bucket[b] = start;
-            start += n;
-        }
+// Sorts distinct heads from the digit at shift down: a most-significant-digit
+// radix sort, each bucket sorted on by the next digit, small ones by
+// comparison. Most buckets are small after a digit or two, where sorting by
+// every digit from the lowest passed over all heads once per digit. Heads
+// differ, so they have one order, whichever way it is reached.
+void SortHeadsFrom(Head* heads, Head* spare, size_t count, int shift) {
+    const auto digitOf = [](Head head, int at) { return size_t(head >> at) & (kBuckets - 1); };
+    std::array<uint32_t, kBuckets> counts;
+    while (count > kCompared && shift >= 0) {
+        counts.fill(0);
         for (size_t i = 0; i < count; ++i) {
-            spare[bucket[digitOf(heads[i], shift)]++] = heads[i];
+            ++counts[digitOf(heads[i], shift)];
         }
-        std::swap(heads, spare);
+        if (counts[digitOf(heads[0], shift)] != count) {
+            break;
+        }
+        shift -= kDigitBits;
     }
-    return heads;
+    if (count <= kCompared || shift < 0) {
+        std::sort(heads, heads + count);
+        return;
+    }
+    std::array<uint32_t, kBuckets> next;
+    uint32_t start = 0;
+    for (size_t b = 0; b < kBuckets; ++b) {
+        next[b] = start;
+        start += counts[b];
+    }
+    for (size_t i = 0; i < count; ++i) {
+        spare[next[digitOf(heads[i], shift)]++] = heads[i];
+    }
+    std::copy(spare, spare + count, heads);
+    start = 0;
+    for (size_t b = 0; b < kBuckets; ++b) {
+        if (counts[b] > 1) {
+            SortHeadsFrom(heads + start, spare + start, counts[b], shift - kDigitBits);
+        }
+        start += counts[b];
+    }
+}
+
+// Sorts distinct heads; the spare is as long as they are.
+void SortHeads(Head* heads, Head* spare, size_t count) {
+    Head varying = 0;
+    for (size_t i = 1; i < count; ++i) {
+        varying |= heads[i] ^ heads[0];
+    }
+    if (varying == 0) {
+        return;
+    }
+    const uint64_t high = uint64_t(varying >> 64);
+    const int top = high ? 127 - __builtin_clzll(high) : 63 - __builtin_clzll(uint64_t(varying));
+    SortHeadsFrom(heads, spare, count, std::max(0, top - (kDigitBits - 1)));
 }
 
 // How many of the run a's first heads come among the first k heads of a and
@@ -621,91 +716,34 @@ void MergeSortedRuns(UnsetArray<Head>& heads, UnsetArray<Head>& spare, int chunk
 }
 
 // The order of a list's rows: the sorted heads with each row's index in
-// their low bits, or the sorted slots.
+// their low bits, or the sorted slots, or, with neither, the order they had.
 struct SortedOrder {
     UnsetArray<Head> heads;
     Head indexMask = 0;
     UnsetArray<SortSlot> slots;
 
     uint32_t index(size_t place) const {
-        return heads.empty() ? slots[place].index : uint32_t(heads[place] & indexMask);
+        if (!heads.empty()) {
+            return uint32_t(heads[place] & indexMask);
+        }
+        return slots.empty() ? uint32_t(place) : slots[place].index;
     }
 };
 
-// Sorts with the column fixed at compile time, so that the whole comparison,
-// reached only when the heads are equal, is one inlined chain of tests. Rows
-// equal in the whole order keep their order, as in a stable sort. Each chunk
-// ranks its texts, packs its heads and sorts them with the row's index in
-// their free low bits; the sorted runs are merged.
+// The whole comparison, reached only where heads are equal, with the column
+// fixed at compile time: one inlined chain of tests.
 template <RegisterColumn kColumn>
-SortedOrder SortedSlots(ListKeys& list, const TransactionOrder& order, int chunks) {
-    const TransactionOrder fixed{kColumn, order.ascending, order.sortWithEntry};
+SortedOrder SortedByComparison(const ListKeys& list, const TransactionOrder& fixed, bool packable) {
     const UnsetArray<SortKey>& keys = list.keys;
-    SortedOrder sorted;
-    if (keys.empty()) {
-        return sorted;
-    }
     const Ranges ranges(*list.extremes);
-    // The # column's packing knows only the types of the table.
-    const bool packable = list.extremes->firstType >= 0 && list.extremes->lastType < kTypeCount;
-    const int indexBits = BitsFor(uint64_t(keys.size() - 1));
-    sorted.indexMask = (static_cast<Head>(1) << indexBits) - 1;
+    SortedOrder sorted;
     sorted.slots = UnsetArray<SortSlot>(keys.size());
-    UnsetArray<Head> heads(keys.size());
-    UnsetArray<Head> spare(keys.size());
-    // Every head of a list takes the same bits: the ranges fix them.
-    std::vector<char> complete(size_t(chunks), packable);
-    std::vector<int> usedBits(size_t(chunks), -1);
-    RunOnPieces(chunks, int64_t(keys.size()), [&](int chunk, int64_t begin, int64_t end) {
-        ApplyRanks(keys.data() + begin, end - begin, list.nameRanks[size_t(chunk)], &SortKey::nameRank);
-        if (!list.memoRanks.empty()) {
-            ApplyRanks(keys.data() + begin, end - begin, list.memoRanks[size_t(chunk)], &SortKey::memoRank);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        HeadPacker head;
+        if (packable) {
+            PackHead(head, keys[i], fixed, ranges);
         }
-        bool whole = packable;
-        int used = 0;
-        for (int64_t i = begin; i < end; ++i) {
-            HeadPacker head;
-            if (packable) {
-                PackHead(head, keys[size_t(i)], fixed, ranges);
-                whole = whole && head.complete();
-                used = head.usedBits();
-            }
-            sorted.slots[size_t(i)] = {head.high(), head.low(), uint32_t(i)};
-        }
-        complete[size_t(chunk)] = whole;
-        usedBits[size_t(chunk)] = begin < end ? used : -1;
-        if (!whole || used == 0 || used + indexBits > 128) {
-            return;
-        }
-        const Head headMask = ~((static_cast<Head>(1) << (128 - used)) - 1);
-        for (int64_t i = begin; i < end; ++i) {
-            const SortSlot& slot = sorted.slots[size_t(i)];
-            Head head = (static_cast<Head>(slot.high) << 64) | slot.low;
-            if (!fixed.ascending) {
-                head = ~head;
-            }
-            heads[size_t(i)] = (head & headMask) | Head(i);
-        }
-        // A run sorted by its heads alone keeps equal ones in the order of
-        // their indexes.
-        Head* run = RadixSortByHead(heads.data() + begin, spare.data() + begin, size_t(end - begin), used);
-        if (run != heads.data() + begin) {
-            std::copy(run, run + (end - begin), heads.data() + begin);
-        }
-    });
-    const bool allComplete = std::all_of(complete.begin(), complete.end(), [](char whole) { return whole; });
-    const int used = *std::max_element(usedBits.begin(), usedBits.end());
-    const bool sameBits = std::all_of(usedBits.begin(), usedBits.end(),
-                                      [used](int bits) { return bits == used || bits == -1; });
-    // Equal heads are rows equal in the whole order: with no bits used every
-    // row is equal to every other and keeps its place.
-    if (allComplete && sameBits && used == 0) {
-        return sorted;
-    }
-    if (allComplete && sameBits && used + indexBits <= 128) {
-        MergeSortedRuns(heads, spare, chunks);
-        sorted.heads = std::move(heads);
-        return sorted;
+        sorted.slots[i] = {head.high(), head.low(), uint32_t(i)};
     }
     std::sort(
         sorted.slots.begin(), sorted.slots.end(), [&fixed, &keys](const SortSlot& a, const SortSlot& b) {
@@ -720,6 +758,87 @@ SortedOrder SortedSlots(ListKeys& list, const TransactionOrder& order, int chunk
         });
     return sorted;
 }
+
+// The texts of every chunk's keys numbered by their ranks.
+void ApplyAllRanks(ListKeys& list, int chunks) {
+    RunOnPieces(chunks, int64_t(list.keys.size()), [&list](int chunk, int64_t begin, int64_t end) {
+        list.names[size_t(chunk)] = TextRanks();
+        list.memos[size_t(chunk)] = TextRanks();
+        ApplyRanks(list.keys.data() + begin, end - begin, list.nameRanks[size_t(chunk)], &SortKey::nameRank);
+        if (!list.memoRanks.empty()) {
+            ApplyRanks(list.keys.data() + begin, end - begin, list.memoRanks[size_t(chunk)],
+                       &SortKey::memoRank);
+        }
+    });
+}
+
+// Sorts with the column fixed at compile time. Rows equal in the whole order
+// keep their order, as in a stable sort. Each chunk ranks its texts, packs
+// its heads and sorts them with the row's index in their free low bits; the
+// sorted runs are merged. Where the steps do not all fit in a head beside the
+// index, the heads only go first and the whole comparison decides the rest.
+template <RegisterColumn kColumn>
+SortedOrder SortedSlots(ListKeys& list, const TransactionOrder& order, int chunks) {
+    const TransactionOrder fixed{kColumn, order.ascending, order.sortWithEntry};
+    const UnsetArray<SortKey>& keys = list.keys;
+    if (keys.empty()) {
+        return {};
+    }
+    const Ranges ranges(*list.extremes);
+    // The # column's packing knows only the types of the table.
+    const bool packable = list.extremes->firstType >= 0 && list.extremes->lastType < kTypeCount;
+    const int indexBits = BitsFor(uint64_t(keys.size() - 1));
+    // Every head of a list takes the same bits: the ranges fix them, so any
+    // row shows what fits.
+    HeadPacker trial;
+    PackHead(trial, keys[0], fixed, ranges);
+    const int used = trial.usedBits();
+    SortedOrder sorted;
+    // Equal heads are rows equal in the whole order: with no bits used every
+    // row is equal to every other and keeps its place.
+    if (packable && trial.complete() && used == 0) {
+        return sorted;
+    }
+    if (!packable || !trial.complete() || used + indexBits > 128) {
+        ApplyAllRanks(list, chunks);
+        return SortedByComparison<kColumn>(list, fixed, packable);
+    }
+    sorted.indexMask = (static_cast<Head>(1) << indexBits) - 1;
+    UnsetArray<Head> heads(keys.size());
+    UnsetArray<Head> spare(keys.size());
+    RunOnPieces(chunks, int64_t(keys.size()), [&](int chunk, int64_t begin, int64_t end) {
+        list.names[size_t(chunk)] = TextRanks();
+        list.memos[size_t(chunk)] = TextRanks();
+        const std::vector<int32_t>& nameRanks = list.nameRanks[size_t(chunk)];
+        const std::vector<int32_t>* memoRanks =
+            list.memoRanks.empty() ? nullptr : &list.memoRanks[size_t(chunk)];
+        const Head flip = fixed.ascending ? 0 : ~static_cast<Head>(0);
+        const Head headMask = ~((static_cast<Head>(1) << (128 - used)) - 1);
+        for (int64_t i = begin; i < end; ++i) {
+            SortKey& key = keys[size_t(i)];
+            if (key.nameRank != kMissingRank) {
+                key.nameRank = nameRanks[size_t(key.nameRank)];
+            }
+            if (memoRanks && key.memoRank != kMissingRank) {
+                key.memoRank = (*memoRanks)[size_t(key.memoRank)];
+            }
+            FixedPacker head(used);
+            PackHead(head, key, fixed, ranges);
+            heads[size_t(i)] = ((head.head() ^ flip) & headMask) | Head(i);
+        }
+        // A run sorted by its heads alone keeps equal ones in the order of
+        // their indexes.
+        SortHeads(heads.data() + begin, spare.data() + begin, size_t(end - begin));
+    });
+    MergeSortedRuns(heads, spare, chunks);
+    sorted.heads = std::move(heads);
+    return sorted;
+}
+
+// Room for one row reference, left unset until a reference is made in it.
+struct RowStorage {
+    alignas(PRTransactionRef) std::byte bytes[sizeof(PRTransactionRef)];
+};
 
 template <RegisterColumn... kColumns>
 SortedOrder SortedSlotsByColumn(ListKeys& list, const TransactionOrder& order, int chunks,
@@ -750,13 +869,22 @@ void SortTransactionList(PRTransactionList& rows, const TransactionOrder& order)
             ? SortedSlotsByColumn(list, order, chunks,
                                   std::make_integer_sequence<RegisterColumn, kColumnCount>())
             : SortedSlots<kColumnCount>(list, order, chunks);
-    PRTransactionList sorted(rows.size());
-    PRTransactionRef* source = rows.data();
-    PRTransactionRef* target = sorted.data();
+    // The rows are moved into raw storage in their new order and back, each
+    // part on its own thread: a second list would be filled with empty
+    // pointers and the first emptied one by one, on one thread.
+    PRTransactionRef* place = rows.data();
+    const std::unique_ptr<RowStorage[]> moved(new RowStorage[size_t(rows.size())]);
     RunOnPieces(chunks, rows.size(), [&](int, int64_t begin, int64_t end) {
         for (int64_t i = begin; i < end; ++i) {
-            target[i] = std::move(source[sortedOrder.index(size_t(i))]);
+            new (moved[size_t(i)].bytes) PRTransactionRef(std::move(place[sortedOrder.index(size_t(i))]));
         }
     });
-    rows = std::move(sorted);
+    RunOnPieces(chunks, rows.size(), [&](int, int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i) {
+            PRTransactionRef& row =
+                *std::launder(reinterpret_cast<PRTransactionRef*>(moved[size_t(i)].bytes));
+            place[i] = std::move(row);
+            row.~PRTransactionRef();
+        }
+    });
 }

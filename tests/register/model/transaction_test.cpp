@@ -324,18 +324,20 @@ namespace {
 // many ties.
 PRTransactionList RandomRows(qsizetype count, unsigned seed) {
     std::mt19937 random(seed);
-    const char* names[] = {"Acme", "acme", "ACME ", "Beta", "beta", "", "Ünïcode", "zeta", nullptr, nullptr};
+    // Signs between the capitals and the small letters sort apart from both.
+    const char* names[] = {"Acme",    "acme", "ACME ", "Beta",  "beta",  "",
+                           "Ünïcode", "zeta", "Acme_", "acmez", nullptr, nullptr};
     PRTransactionList rows;
     for (qsizetype i = 0; i < count; ++i) {
         PRTransactionRef row = MakeRow(Money(int(random() % 7) - 3) * 100, 20240300 + int(random() % 4),
-                                       names[random() % 10], TransactionType(random() % kTypeCount));
+                                       names[random() % 12], TransactionType(random() % kTypeCount));
         if (random() % 3 == 0) {
             // A text of its own storage, equal to a shared one.
             row->setName(row->name()
                              ? std::optional<QString>(QString(row->name()->data(), row->name()->size()))
                              : std::nullopt);
         }
-        row->setMemo(names[random() % 10] ? std::optional<QString>(QString::fromUtf8(names[random() % 8]))
+        row->setMemo(names[random() % 12] ? std::optional<QString>(QString::fromUtf8(names[random() % 10]))
                                           : std::nullopt);
         // Numbers past the signed range count as negative ones.
         row->setCheckNumber(random() % 5 == 0 ? ~uint64_t(random() % 2) : random() % 3);
@@ -402,8 +404,19 @@ TEST_F(TransactionTest, SortingALongListGivesTheOrderOfCompare) {
                                        {kColumnNumber, true, true}};
     for (const qsizetype count : {0, 1, 5, 32775, 50001, 131075}) {
         PRTransactionList rows = RandomRows(count, unsigned(count));
-        for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1 && count > 0) {
+        for (int pass = 0; pass < 3; ++pass) {
+            if (pass == 1) {
+                // Values spread as in a working life's register: most rows
+                // differ in the first steps of the order already.
+                std::mt19937 random(unsigned(count) + 1);
+                for (const PRTransactionRef& row : rows) {
+                    row->setDate(DayIndex(19500101 + random() % 800000));
+                    row->setAmount(Money(random() % 2000000000) - 1000000000);
+                    row->setCheckNumber(random() % 1000000);
+                    row->setEntryTime(random());
+                }
+            }
+            if (pass == 2 && count > 0) {
                 // Amounts over the whole range leave no room in the packed order.
                 rows[count / 2]->setAmount(std::numeric_limits<Money>::min());
                 rows.back()->setAmount(std::numeric_limits<Money>::max());
