@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -109,6 +110,22 @@ void BM_SortByAnotherColumn(benchmark::State& state) {
 }
 BENCHMARK(BM_SortByAnotherColumn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What the redraw after a header click costs apart from the sort: the rows,
+// the header's indicator, the scroll bar and the status.
+void BM_RedrawAfterSort(benchmark::State& state) {
+    PRWindowController& window = SharedWindow();
+    int64_t flip = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.sortDescriptorsDidChange(flip++ % 2 ? kColumnDate : kColumnMemo, true);
+        state.ResumeTiming();
+        Redraw();
+    }
+    window.sortDescriptorsDidChange(kColumnDate, true);
+    Redraw();
+}
+BENCHMARK(BM_RedrawAfterSort)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The floor of a sort: a plain std::sort of the shown rows' dates with their
 // places, from the order of another column, as one header click sorts them.
 void BM_PlainSortOfTheDates(benchmark::State& state) {
@@ -138,6 +155,22 @@ void BM_RepaintShownRows(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RepaintShownRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Rows not shown before, as after a sort to another order: every cell's text
+// is laid out afresh. A screenful further down each time.
+void BM_RepaintRowsShownFirst(benchmark::State& state) {
+    PRWindowController& window = SharedWindow();
+    QScrollBar* scroll = window.transactionTable()->verticalScrollBar();
+    const int start = scroll->value();
+    int page = 0;
+    for (auto _ : state) {
+        scroll->setValue(++page * scroll->pageStep() % scroll->maximum());
+        Redraw();
+    }
+    scroll->setValue(start);
+    Redraw();
+}
+BENCHMARK(BM_RepaintRowsShownFirst)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_QuickFind(benchmark::State& state) {
     PRWindowController& window = SharedWindow();

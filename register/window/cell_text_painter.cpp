@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyleOptionViewItem>
 #include <QTextLayout>
 
@@ -55,8 +56,8 @@ bool PRCellTextPainter::isPlainCell(const QStyleOptionViewItem& cell, const QSty
     constexpr auto kDrawnApart = QStyleOptionViewItem::HasCheckIndicator |
                                  QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::WrapText;
     // With the decoration shown selected the text's box is the whole cell.
-    return !(cell.features & kDrawnApart) &&
-           !(cell.state & (QStyle::State_HasFocus | QStyle::State_Editing)) && cell.showDecorationSelected &&
+    return !(cell.features & kDrawnApart) && !(cell.state & QStyle::State_Editing) &&
+           cell.showDecorationSelected &&
            (cell.decorationPosition == QStyleOptionViewItem::Left ||
             cell.decorationPosition == QStyleOptionViewItem::Right) &&
            PaintsCommonCells(style) && !BreaksLines(cell.text);
@@ -108,13 +109,38 @@ const PRCellTextPainter::Laid& PRCellTextPainter::laidOut(Key key) {
     return *laid_.insert(std::move(key), std::move(laid));
 }
 
+// The frame of the current cell, as the common style draws it over the cell.
+void PRCellTextPainter::paintFocus(QPainter* painter, const QStyleOptionViewItem& cell, const QStyle* style,
+                                   const QWidget* widget) {
+    if (!(cell.state & QStyle::State_HasFocus)) {
+        return;
+    }
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(cell);
+    focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &cell, widget);
+    focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+    const QPalette::ColorGroup group =
+        cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    focus.backgroundColor = cell.palette.color(
+        group, cell.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+    style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+}
+
 bool PRCellTextPainter::paint(QPainter* painter, const QStyleOptionViewItem& cell, const QStyle* style,
                               const QWidget* widget) {
     if (!isPlainCell(cell, style)) {
         return false;
     }
     if (!(cell.features & QStyleOptionViewItem::HasDisplay) || cell.text.isEmpty()) {
+        if (!(cell.state & QStyle::State_HasFocus)) {
+            paintPanel(painter, cell, style, widget);
+            return true;
+        }
+        painter->save();
+        painter->setClipRect(cell.rect);
         paintPanel(painter, cell, style, widget);
+        paintFocus(painter, cell, style, widget);
+        painter->restore();
         return true;
     }
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
@@ -134,6 +160,7 @@ bool PRCellTextPainter::paint(QPainter* painter, const QStyleOptionViewItem& cel
     const bool selected = cell.state & QStyle::State_Selected;
     painter->setPen(cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     laid.layout->draw(painter, QPointF(box.topLeft()) + laid.offset);
+    paintFocus(painter, cell, style, widget);
     painter->restore();
     return true;
 }

@@ -19,7 +19,7 @@ class QWidget;
 // depends on (the text, the font, the text's box, its alignment and
 // direction), so a kept one is the one a fresh layout would give. Cells the
 // style would draw otherwise (a check box, an icon, a cut or wrapped text,
-// the focus frame, an editor) are left to the style.
+// an editor) are left to the style.
 class PRCellTextPainter {
   public:
     PRCellTextPainter();
@@ -56,6 +56,8 @@ class PRCellTextPainter {
 
     static bool isPlainCell(const QStyleOptionViewItem& cell, const QStyle* style);
     static void paintPanel(QPainter* painter, const QStyleOptionViewItem& cell, const QStyle* style,
+                           const QWidget* widget);
+    static void paintFocus(QPainter* painter, const QStyleOptionViewItem& cell, const QStyle* style,
                            const QWidget* widget);
     const Laid& laidOut(Key key);
 

@@ -7,6 +7,9 @@
 #include <QPixmap>
 #include <QPixmapCache>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 struct BoxColors {
@@ -53,6 +56,51 @@ bool MovesByWholePixels(const QPainter* painter) {
            transform.dy() == qRound(transform.dy());
 }
 
+// The drawn boxes, looked up by every input of the drawing without building
+// a text key: a copy cannot differ from a box drawn afresh. The cache may
+// drop a pixmap; it is drawn again then.
+class DrawnBoxes {
+  public:
+    QPixmap find(Qt::CheckState state, QSize size, const BoxColors& colors) {
+        const Inputs inputs{state, size, colors.border.rgba64(), colors.fill.rgba64()};
+        Entry* entry = std::find_if(entries_.begin(), entries_.end(),
+                                    [&](const Entry& kept) { return kept.inputs == inputs; });
+        QPixmap pixmap;
+        if (entry != entries_.end() && QPixmapCache::find(entry->key, &pixmap)) {
+            return pixmap;
+        }
+        pixmap = QPixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter onPixmap(&pixmap);
+        DrawShape(&onPixmap, QRectF(QPointF(0, 0), QSizeF(size)), state, colors);
+        onPixmap.end();
+        if (entry == entries_.end()) {
+            entry = &entries_[next_++ % entries_.size()];
+        }
+        QPixmapCache::remove(entry->key);
+        *entry = {inputs, QPixmapCache::insert(pixmap)};
+        return pixmap;
+    }
+
+  private:
+    struct Inputs {
+        Qt::CheckState state = Qt::Unchecked;
+        QSize size;
+        QRgba64 border{};
+        QRgba64 fill{};
+        bool operator==(const Inputs& other) const {
+            return state == other.state && size == other.size && border == other.border && fill == other.fill;
+        }
+    };
+    struct Entry {
+        Inputs inputs;
+        QPixmapCache::Key key;
+    };
+    // Three states, light and dark, a size or two.
+    std::array<Entry, 16> entries_;
+    size_t next_ = 0;
+};
+
 }  // namespace
 
 void DrawCheckBoxShape(QPainter* painter, const QRectF& box, Qt::CheckState state, bool dark) {
@@ -67,21 +115,6 @@ void DrawCheckBox(QPainter* painter, const QRect& box, Qt::CheckState state, boo
         DrawShape(painter, box, state, colors);
         return;
     }
-    // Every input of the drawing is in the key: a copy cannot differ from it.
-    const QString key = QStringLiteral("pr-check-box:%1:%2x%3:%4:%5")
-                            .arg(int(state))
-                            .arg(box.width())
-                            .arg(box.height())
-                            .arg(quint64(colors.border.rgba64()), 0, 16)
-                            .arg(quint64(colors.fill.rgba64()), 0, 16);
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = QPixmap(box.size());
-        pixmap.fill(Qt::transparent);
-        QPainter onPixmap(&pixmap);
-        DrawShape(&onPixmap, QRectF(QPointF(0, 0), QSizeF(box.size())), state, colors);
-        onPixmap.end();
-        QPixmapCache::insert(key, pixmap);
-    }
-    painter->drawPixmap(box.topLeft(), pixmap);
+    static DrawnBoxes drawn;
+    painter->drawPixmap(box.topLeft(), drawn.find(state, box.size(), colors));
 }

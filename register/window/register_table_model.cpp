@@ -46,13 +46,30 @@ QVariant PRRegisterTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) {
         return {};
     }
-    const int64_t row = index.row();
+    return roleValue(owner_.selectedTransactionForRow(index.row()), RegisterColumn(index.column()), role);
+}
+
+// A painted cell asks for seven roles at once: its row is looked up once.
+void PRRegisterTableModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const {
+    if (!index.isValid()) {
+        for (QModelRoleData& roleData : roleDataSpan) {
+            roleData.clearData();
+        }
+        return;
+    }
+    const PRTransactionRef transaction = owner_.selectedTransactionForRow(index.row());
     const auto column = RegisterColumn(index.column());
+    for (QModelRoleData& roleData : roleDataSpan) {
+        roleData.setData(roleValue(transaction, column, roleData.role()));
+    }
+}
+
+QVariant PRRegisterTableModel::roleValue(const PRTransactionRef& transaction, RegisterColumn column,
+                                         int role) const {
     switch (role) {
         case Qt::DisplayRole:
-            return displayValue(row, column);
+            return displayValue(transaction, column);
         case Qt::EditRole: {
-            const PRTransactionRef transaction = owner_.selectedTransactionForRow(row);
             if (!transaction) {
                 return QString();
             }
@@ -65,18 +82,18 @@ QVariant PRRegisterTableModel::data(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(alignmentOf(column));
         case Qt::ForegroundRole:
-            return foreground(row, column);
+            return foreground(transaction, column);
         case Qt::BackgroundRole:
-            return background(row, column);
+            return background(transaction, column);
         case Qt::CheckStateRole:
-            return checkState(row, column);
+            return checkState(transaction, column);
         default:
             return {};
     }
 }
 
-QVariant PRRegisterTableModel::displayValue(int64_t row, RegisterColumn column) const {
-    const PRTransactionRef transaction = owner_.selectedTransactionForRow(row);
+QVariant PRRegisterTableModel::displayValue(const PRTransactionRef& transaction,
+                                            RegisterColumn column) const {
     if (!transaction || isCheckBoxColumn(column)) {
         return {};
     }
@@ -87,8 +104,7 @@ QVariant PRRegisterTableModel::displayValue(int64_t row, RegisterColumn column) 
     return text.isNull() ? QVariant() : QVariant(text);
 }
 
-QVariant PRRegisterTableModel::foreground(int64_t row, RegisterColumn column) const {
-    const PRTransactionRef transaction = owner_.selectedTransactionForRow(row);
+QVariant PRRegisterTableModel::foreground(const PRTransactionRef& transaction, RegisterColumn column) const {
     if (!transaction) {
         return {};
     }
@@ -103,8 +119,7 @@ QVariant PRRegisterTableModel::foreground(int64_t row, RegisterColumn column) co
     return {};
 }
 
-QVariant PRRegisterTableModel::checkState(int64_t row, RegisterColumn column) const {
-    const PRTransactionRef transaction = owner_.selectedTransactionForRow(row);
+QVariant PRRegisterTableModel::checkState(const PRTransactionRef& transaction, RegisterColumn column) const {
     if (!transaction || !isCheckBoxColumn(column)) {
         return {};
     }
@@ -122,8 +137,7 @@ QVariant PRRegisterTableModel::checkState(int64_t row, RegisterColumn column) co
     return on ? Qt::Checked : Qt::Unchecked;
 }
 
-QVariant PRRegisterTableModel::background(int64_t row, RegisterColumn column) const {
-    const PRTransactionRef transaction = owner_.selectedTransactionForRow(row);
+QVariant PRRegisterTableModel::background(const PRTransactionRef& transaction, RegisterColumn column) const {
     if (!transaction || !transaction->isHighlighted() || isCheckBoxColumn(column)) {
         return {};
     }

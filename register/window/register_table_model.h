@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register/model/register_types.h"
+#include "register/model/transaction.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -26,6 +27,7 @@ class PRRegisterTableModel : public QAbstractTableModel {
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    void multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -49,10 +51,11 @@ class PRRegisterTableModel : public QAbstractTableModel {
     static Qt::Alignment alignmentOf(RegisterColumn column);
 
   private:
-    QVariant displayValue(int64_t row, RegisterColumn column) const;
-    QVariant foreground(int64_t row, RegisterColumn column) const;
-    QVariant checkState(int64_t row, RegisterColumn column) const;
-    QVariant background(int64_t row, RegisterColumn column) const;
+    QVariant roleValue(const PRTransactionRef& transaction, RegisterColumn column, int role) const;
+    QVariant displayValue(const PRTransactionRef& transaction, RegisterColumn column) const;
+    QVariant foreground(const PRTransactionRef& transaction, RegisterColumn column) const;
+    QVariant checkState(const PRTransactionRef& transaction, RegisterColumn column) const;
+    QVariant background(const PRTransactionRef& transaction, RegisterColumn column) const;
     bool balanceShown() const;
 
     PRTableOwner& owner_;

@@ -5,11 +5,13 @@
 #include "register/window/register_cell_delegate.h"
 #include "register/window/register_table_model.h"
 #include "register/window/register_table_owner.h"
+#include "register/window/table_grid.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 PRTableView::PRTableView(PRTableOwner& owner, QWidget* parent) : QTableView(parent), owner_(owner) {
     cellDelegate_ = new PRRegisterItemDelegate(owner, *this);
@@ -21,6 +23,7 @@ PRTableView::PRTableView(PRTableOwner& owner, QWidget* parent) : QTableView(pare
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setShowGrid(true);
+    setPaintsOwnGrid(true);
     setAlternatingRowColors(false);
     setHorizontalScrollMode(ScrollPerPixel);
     verticalHeader()->hide();
@@ -31,6 +34,21 @@ PRTableView::PRTableView(PRTableOwner& owner, QWidget* parent) : QTableView(pare
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setHighlightSections(false);
     typeSelectTimer_.invalidate();
+}
+
+void PRTableView::setPaintsOwnGrid(bool own) {
+    paintsOwnGrid_ = own;
+    // Qt still leaves the grid's pixels between the cells; it draws no line.
+    setGridStyle(own ? Qt::NoPen : Qt::SolidLine);
+}
+
+// The table takes no drops, so no drop indicator is drawn over the grid.
+void PRTableView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (paintsOwnGrid_ && showGrid()) {
+        QPainter painter(viewport());
+        PaintTableGrid(painter, *this, event->region());
+    }
 }
 
 bool PRTableView::isBlankRow(int row) const {

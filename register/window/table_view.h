@@ -46,6 +46,8 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     void abortEditing();
     // Starts editing the cell with its text selected.
     void editCell(int64_t row, RegisterColumn column);
+    // Off, Qt's table strokes the grid itself; the pixels are the same.
+    void setPaintsOwnGrid(bool own);
 
   protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -54,6 +56,7 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     QModelIndex nextEditableCell(const QModelIndex& from, bool forward) const;
@@ -67,4 +70,5 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     QString typeSelectString_;
     QElapsedTimer typeSelectTimer_;
     bool swallowingClick_ = false;
+    bool paintsOwnGrid_ = false;
 };

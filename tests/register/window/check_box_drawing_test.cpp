@@ -4,9 +4,11 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,43 @@ TEST(CheckBoxDrawing, ACopiedBoxLooksAsTheBoxDrawnDirectly) {
                 bare.fill(QColor(40, 120, 200));
                 EXPECT_GT(LargestDifference(direct, bare), 16);
             }
+        }
+    }
+}
+
+// Every kept box is the one drawn for its inputs: boxes of every state, shade
+// and of more sizes than are kept, drawn from the kept copies and afresh.
+TEST(CheckBoxDrawing, AKeptBoxIsTheBoxOfItsOwnStateShadeAndSize) {
+    struct Box {
+        Qt::CheckState state;
+        bool dark;
+        int size;
+    };
+    std::vector<Box> boxes;
+    for (int size = 12; size <= 15; ++size) {
+        for (const Qt::CheckState state : {Qt::Unchecked, Qt::PartiallyChecked, Qt::Checked}) {
+            for (const bool dark : {false, true}) {
+                boxes.push_back({state, dark, size});
+            }
+        }
+    }
+    const auto draw = [](const Box& box) {
+        QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(40, 120, 200));
+        QPainter painter(&image);
+        DrawCheckBox(&painter, QRect(2, 2, box.size, box.size), box.state, box.dark);
+        return image;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Box& box : boxes) {
+            SCOPED_TRACE(testing::Message() << "size " << box.size << " state " << int(box.state) << " dark "
+                                            << box.dark << " pass " << pass);
+            const QImage kept = draw(box);
+            const QImage again = draw(box);
+            QPixmapCache::clear();
+            const QImage fresh = draw(box);
+            EXPECT_TRUE(kept == fresh);
+            EXPECT_TRUE(again == fresh);
         }
     }
 }

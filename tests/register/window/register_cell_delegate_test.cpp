@@ -102,6 +102,14 @@ TEST_F(RegisterCellDelegateTest, CellsFromKeptLayoutsArePaintedAsTheStylePaintsT
     EXPECT_GT(table().cellDelegate()->textPainter().keptCount(), 10);
     selectRow(2);
     compare("one row selected");
+    // The current cell's frame, over text, over nothing and under a check box.
+    for (const RegisterColumn column : {kColumnMemo, kColumnTax}) {
+        table().selectionModel()->setCurrentIndex(model().index(0, column), QItemSelectionModel::NoUpdate);
+        settle();
+        ASSERT_TRUE(table().hasFocus());
+        compare(column == kColumnMemo ? "an empty current cell" : "a current check box");
+    }
+    selectRow(2);
     table().selectAll();
     settle();
     compare("every row selected");
