@@ -12,27 +12,31 @@
 class TextStorageMap {
   public:
     // The number entered for the text's storage; null when there is none.
-    const int32_t* find(const QString& text) const {
+    const int32_t* find(const QString& text) const { return find(text.constData(), text.size()); }
+
+    void insert(const QString& text, int32_t value) { insert(text.constData(), text.size(), value); }
+
+    // The same for a text's storage, its constData() and size().
+    const int32_t* find(const QChar* data, qsizetype size) const {
         if (slots_.empty()) {
             return nullptr;
         }
-        const QChar* data = text.constData();
-        for (size_t i = hash(data, text.size());; i = (i + 1) & (slots_.size() - 1)) {
+        for (size_t i = hash(data, size);; i = (i + 1) & (slots_.size() - 1)) {
             const Slot& slot = slots_[i];
             if (!slot.data) {
                 return nullptr;
             }
-            if (slot.data == data && slot.size == text.size()) {
+            if (slot.data == data && slot.size == size) {
                 return &slot.value;
             }
         }
     }
 
-    void insert(const QString& text, int32_t value) {
+    void insert(const QChar* data, qsizetype size, int32_t value) {
         if (2 * (count_ + 1) > slots_.size()) {
             grow();
         }
-        place({text.constData(), text.size(), value});
+        place({data, size, value});
         ++count_;
     }
 

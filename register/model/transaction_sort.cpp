@@ -64,13 +64,13 @@ KLOrdering TypeNameOrder(const SortKey& a, const SortKey& b) {
 // Each text in lower case where it is plain ASCII: two such compare as the
 // texts do ignoring case, byte by byte and then by length, without folding
 // every character at every comparison.
-std::vector<std::optional<std::string>> FoldedAscii(const std::vector<const QString*>& texts) {
+std::vector<std::optional<std::string>> FoldedAscii(const std::vector<QStringView>& texts) {
     std::vector<std::optional<std::string>> folded(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         std::string lower;
-        lower.reserve(size_t(texts[i]->size()));
+        lower.reserve(size_t(texts[i].size()));
         bool ascii = true;
-        for (const QChar c : *texts[i]) {
+        for (const QChar c : texts[i]) {
             const char16_t unit = c.unicode();
             if (unit >= 0x80) {
                 ascii = false;
@@ -88,31 +88,39 @@ std::vector<std::optional<std::string>> FoldedAscii(const std::vector<const QStr
 // Ranks of texts in the order CompareTexts gives them: texts equal ignoring
 // case share a rank, a missing text ranks last. Rows of one file share their
 // texts' storage, so most texts are recognised by it without hashing. The
-// texts are the rows' own, not copies: every chunk's copies of the same
-// texts counted their shared storage up and down, from every thread at once.
+// texts are seen in the rows' own storage, not copied: every chunk's copies
+// of the same texts counted their shared storage up and down, from every
+// thread at once.
 class TextRanks {
   public:
     // The number standing for the text until ranks() is called.
     int32_t enter(const std::optional<QString>& text) { return text ? enter(*text) : kMissingRank; }
 
-    // The text is kept by address: it must outlive the ranks.
+    // The text's storage is kept: it must outlive the ranks.
     int32_t enter(QString&&) = delete;
     int32_t enter(std::optional<QString>&&) = delete;
-    int32_t enter(const QString& text) {
-        if (const int32_t* found = byStorage_.find(text)) {
+    int32_t enter(const QString& text) { return enter(text.constData(), QStringView(text)); }
+
+    // A text seen in storage (its constData(), which a view of a null text
+    // lacks).
+    int32_t enter(const QChar* storage, QStringView text) {
+        if (const int32_t* found = byStorage_.find(storage, text.size())) {
             return *found;
         }
-        auto place = byText_.find(QStringView(text));
+        auto place = byText_.find(text);
         if (place == byText_.end()) {
-            place = byText_.insert(QStringView(text), int32_t(texts_.size()));
-            texts_.push_back(&text);
+            place = byText_.insert(text, int32_t(texts_.size()));
+            texts_.push_back(text);
+            storages_.push_back(storage);
         }
-        byStorage_.insert(text, place.value());
+        byStorage_.insert(storage, text.size(), place.value());
         return place.value();
     }
 
-    // The texts entered, each once, by the number enter() gave.
-    const std::vector<const QString*>& texts() const { return texts_; }
+    // The texts entered, each once, by the number enter() gave, and their
+    // storage.
+    const std::vector<QStringView>& texts() const { return texts_; }
+    const std::vector<const QChar*>& storages() const { return storages_; }
 
     // For each number enter() gave, its rank.
     std::vector<int32_t> ranks() const {
@@ -127,7 +135,7 @@ class TextRanks {
             if (x && y) {
                 return x->compare(*y);
             }
-            return QString::compare(*texts_[size_t(a)], *texts_[size_t(b)], Qt::CaseInsensitive);
+            return texts_[size_t(a)].compare(texts_[size_t(b)], Qt::CaseInsensitive);
         };
         std::sort(order.begin(), order.end(), [&compare](int32_t a, int32_t b) { return compare(a, b) < 0; });
         std::vector<int32_t> ranks(texts_.size());
@@ -144,7 +152,8 @@ class TextRanks {
   private:
     TextStorageMap byStorage_;
     QHash<QStringView, int32_t> byText_;
-    std::vector<const QString*> texts_;
+    std::vector<QStringView> texts_;
+    std::vector<const QChar*> storages_;
 };
 
 // The ranks of the fifteen type names.
@@ -249,8 +258,9 @@ std::vector<std::vector<int32_t>> RanksOfChunks(const std::vector<TextRanks>& ch
     TextRanks all;
     std::vector<std::vector<int32_t>> ranks(chunks.size());
     for (size_t c = 0; c < chunks.size(); ++c) {
-        for (const QString* text : chunks[c].texts()) {
-            ranks[c].push_back(all.enter(*text));
+        const std::vector<QStringView>& texts = chunks[c].texts();
+        for (size_t t = 0; t < texts.size(); ++t) {
+            ranks[c].push_back(all.enter(chunks[c].storages()[t], texts[t]));
         }
     }
     const std::vector<int32_t> merged = all.ranks();
