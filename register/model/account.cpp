@@ -17,6 +17,17 @@ Money CountedAmount(const PRTransaction& transaction) {
 
 constexpr qsizetype kPrefetchAhead = 16;
 
+// What the walks read of a row, its amount, balance and voided mark, lies in
+// its first 17 bytes, which cross a cache line for rows that start late in
+// one: both lines are asked for.
+template <int kForWrite>
+void PrefetchBalanceFields(const PRTransaction* row) {
+    constexpr int kBalanceFieldBytes = 2 * sizeof(Money) + 1;
+    const char* start = reinterpret_cast<const char*>(row);
+    __builtin_prefetch(start, kForWrite);
+    __builtin_prefetch(start + kBalanceFieldBytes - 1, kForWrite);
+}
+
 bool IsRealDate(DayIndex date) {
     return date < -9999 || date > 9999;
 }
@@ -32,7 +43,7 @@ AmountSpread SpreadOf(const PRTransactionList& rows, qsizetype begin, qsizetype 
     WideMoney deposited = 0;
     for (qsizetype i = begin; i < end; ++i) {
         if (i + kPrefetchAhead < end) {
-            __builtin_prefetch(rows[i + kPrefetchAhead].get());
+            PrefetchBalanceFields<0>(rows[i + kPrefetchAhead].get());
         }
         const Money amount = CountedAmount(*rows[i]);
         (amount < 0 ? paid : deposited) += amount;
@@ -45,7 +56,7 @@ AmountSpread SpreadOf(const PRTransactionList& rows, qsizetype begin, qsizetype 
 bool SetExactBalances(const PRTransactionList& rows, qsizetype begin, qsizetype end, WideMoney running) {
     for (qsizetype i = end - 1; i >= begin; --i) {
         if (i - kPrefetchAhead >= begin) {
-            __builtin_prefetch(rows[i - kPrefetchAhead].get(), 1);
+            PrefetchBalanceFields<1>(rows[i - kPrefetchAhead].get());
         }
         if (!IsAmountInRange(running)) {
             return false;
@@ -94,7 +105,7 @@ bool SetBalancesInOneWalkIfFit(const PRTransactionList& rows, WideMoney balance)
     WideMoney running = balance;
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
         if (i >= kPrefetchAhead) {
-            __builtin_prefetch(rows[i - kPrefetchAhead].get(), 1);
+            PrefetchBalanceFields<1>(rows[i - kPrefetchAhead].get());
         }
         PRTransaction& row = *rows[i];
         before[size_t(i)] = row.balance();
@@ -128,7 +139,7 @@ void PRAccount::setBalancesInTransactions(const PRTransactionList& rows,
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
         // The rows lie scattered in memory once the list was sorted otherwise.
         if (i >= kPrefetchAhead) {
-            __builtin_prefetch(rows[i - kPrefetchAhead].get(), 1);
+            PrefetchBalanceFields<1>(rows[i - kPrefetchAhead].get());
         }
         PRTransaction& row = *rows[i];
         if (row.balance() != running) {
