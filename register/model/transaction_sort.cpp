@@ -376,71 +376,39 @@ using Head = unsigned __int128;
 // The leading steps of a row's order packed into 128 bits, high bits first:
 // rows whose heads differ are ordered by their heads alone; rows with equal
 // heads agree in every step packed and go through the whole comparison. A
-// step that no longer fits ends the head.
+// step that no longer fits in the room ends the head. Every row of a list
+// takes the same bits for each step, so a packer with all 128 bits finds
+// once for the list what fits, and each row's packer is given just that room.
 class HeadPacker {
   public:
+    explicit HeadPacker(int room = 128) : room_(room) {}
+
     // False once the head is full; every later step is left out. The value
     // must lie below 2 to the bits.
     [[gnu::always_inline]] bool add(uint64_t value, int bits) {
         if (bits == 0) {
             return !full_;
         }
-        if (full_ || bits > free_) {
-            full_ = true;
-            return false;
-        }
-        const int inFirst = std::max(0, free_ - 64);
-        if (bits <= inFirst) {
-            high_ |= value << (inFirst - bits);
-        } else {
-            const int low = bits - inFirst;
-            if (inFirst > 0) {
-                high_ |= value >> low;
-            }
-            low_ |= low == 64 ? value : (value & ((uint64_t(1) << low) - 1)) << (std::min(64, free_) - low);
-        }
-        free_ -= bits;
-        return true;
-    }
-    uint64_t high() const { return high_; }
-    uint64_t low() const { return low_; }
-    // Every step went in: the head alone gives the order.
-    bool complete() const { return !full_; }
-    int usedBits() const { return 128 - free_; }
-
-  private:
-    uint64_t high_ = 0;
-    uint64_t low_ = 0;
-    int free_ = 128;
-    bool full_ = false;
-};
-
-// The same packing where a HeadPacker has found how many bits the steps take
-// that fit: every row of a list takes the same bits for each step, so what
-// fits is found once for the list, and each row's steps are shifted in.
-class FixedPacker {
-  public:
-    explicit FixedPacker(int usedBits) : usedBits_(usedBits), room_(usedBits) {}
-
-    [[gnu::always_inline]] bool add(uint64_t value, int bits) {
-        if (bits == 0) {
-            return !full_;
-        }
-        if (full_ || bits > room_) {
+        if (full_ || bits > room_ - used_) {
             full_ = true;
             return false;
         }
         head_ = (head_ << bits) | value;
-        room_ -= bits;
+        used_ += bits;
         return true;
     }
-    // The steps in the top bits, as HeadPacker places them.
-    Head head() const { return usedBits_ == 0 ? 0 : head_ << (128 - usedBits_); }
+    // The steps in the top bits.
+    Head head() const { return used_ == 0 ? 0 : head_ << (128 - used_); }
+    uint64_t high() const { return uint64_t(head() >> 64); }
+    uint64_t low() const { return uint64_t(head()); }
+    // Every step went in: the head alone gives the order.
+    bool complete() const { return !full_; }
+    int usedBits() const { return used_; }
 
   private:
     Head head_ = 0;
-    int usedBits_;
     int room_;
+    int used_ = 0;
     bool full_ = false;
 };
 
@@ -493,8 +461,8 @@ struct Ranges {
 // The # column as CompareNumberColumn orders it: checks by number (positive
 // numbers by size, then the others), debits, deposits, then the named types
 // by the rank of their names. Only for types of the table.
-template <class Packer>
-[[gnu::always_inline]] inline bool AddNumberColumn(Packer& head, const SortKey& key, const Ranges& ranges) {
+[[gnu::always_inline]] inline bool AddNumberColumn(HeadPacker& head, const SortKey& key,
+                                                   const Ranges& ranges) {
     const TransactionType type = key.type_;
     if (type == kTypeCheck) {
         const int64_t number = int64_t(key.checkNumber_);
@@ -512,8 +480,7 @@ template <class Packer>
 // Amounts as CompareAmounts orders them: in deposit order deposits by size,
 // then payments, then 0; in payment order payments from the smallest, then
 // deposits, then 0.
-template <class Packer>
-[[gnu::always_inline]] inline bool AddAmount(Packer& head, int64_t amount, bool depositOrder,
+[[gnu::always_inline]] inline bool AddAmount(HeadPacker& head, int64_t amount, bool depositOrder,
                                              const Ranges& ranges) {
     if (amount == 0) {
         return head.add(2, 2) && head.add(0, ranges.amountBits);
@@ -526,16 +493,14 @@ template <class Packer>
 
 // Payment order, then deposit order, in one step: payments from the
 // smallest, deposits from the smallest, then 0.
-template <class Packer>
-[[gnu::always_inline]] inline bool AddAmounts(Packer& head, int64_t amount, const Ranges& ranges) {
+[[gnu::always_inline]] inline bool AddAmounts(HeadPacker& head, int64_t amount, const Ranges& ranges) {
     const uint64_t group = amount < 0 ? 0 : amount > 0 ? 1 : 2;
     return head.add(group, 2) && head.add(Magnitude(amount), ranges.amountBits);
 }
 
 // The steps of CompareRows for the column, as far as they fit.
-template <class Packer>
-[[gnu::always_inline]] inline void PackHead(Packer& head, const SortKey& key, const TransactionOrder& order,
-                                            const Ranges& ranges) {
+[[gnu::always_inline]] inline void PackHead(HeadPacker& head, const SortKey& key,
+                                            const TransactionOrder& order, const Ranges& ranges) {
     const RegisterColumn c = order.column;
     const uint64_t date = uint64_t(int64_t(key.date_) - ranges.firstDate);
     const uint64_t name = Ranges::Rank(key.nameRank, ranges.names);
@@ -837,7 +802,7 @@ SortedOrder SortedSlots(ListKeys& list, const TransactionOrder& order, int chunk
             if (memoRanks && key.memoRank != kMissingRank) {
                 key.memoRank = (*memoRanks)[size_t(key.memoRank)];
             }
-            FixedPacker head(used);
+            HeadPacker head(used);
             PackHead(head, key, fixed, ranges);
             heads[size_t(i)] = ((head.head() ^ flip) & headMask) | Head(i);
         }
