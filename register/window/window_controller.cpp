@@ -1,6 +1,7 @@
 #include "register/window/window_controller.h"
 
 #include "foundation/geometry_helpers.h"
+#include "foundation/parallel_work.h"
 #include "foundation/path_strings.h"
 #include "foundation/string_helpers.h"
 #include "platform/notification_center.h"
@@ -472,6 +473,35 @@ namespace {
 // Holds a widget's drawing for a scope, then draws it whole: what a sort
 // shows is drawn anew, so scrolling to the selection need not first move the
 // old rows' pixels.
+// Lists this long are searched in pieces on several threads.
+constexpr int64_t kRowsPerSearchPiece = 16384;
+
+// The places of the transactions in the shown list, in order. Addresses are
+// sorted: the shown list is long, the selection mostly short.
+QList<int64_t> PlacesOf(const PRTransactionList& shown, const PRTransactionList& transactions) {
+    std::vector<const PRTransaction*> wanted;
+    for (const PRTransactionRef& transaction : transactions) {
+        wanted.push_back(transaction.get());
+    }
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    const int pieces = ParallelWorkerCount(shown.size(), kRowsPerSearchPiece);
+    std::vector<QList<int64_t>> found(static_cast<size_t>(pieces));
+    RunOnPieces(pieces, shown.size(), [&](int piece, int64_t begin, int64_t end) {
+        QList<int64_t>& places = found[size_t(piece)];
+        for (int64_t row = begin; row < end && size_t(places.size()) < wanted.size(); ++row) {
+            if (std::binary_search(wanted.begin(), wanted.end(), shown[row].get())) {
+                places.append(row);
+            }
+        }
+    });
+    QList<int64_t> rows;
+    for (const QList<int64_t>& places : found) {
+        rows.append(places);
+    }
+    return rows;
+}
+
 class DrawingHeld {
   public:
     explicit DrawingHeld(QWidget* widget) : widget_(widget), enabled_(widget->updatesEnabled()) {
@@ -499,20 +529,7 @@ void PRWindowController::sortTablePreservingSelection(const PRTransactionList& t
         SelectAndCenter(transactionTable_, 0);
         return;
     }
-    // Sorted addresses: the shown list is long, the selection mostly short.
-    std::vector<const PRTransaction*> wanted;
-    for (const PRTransactionRef& transaction : transactions) {
-        wanted.push_back(transaction.get());
-    }
-    std::sort(wanted.begin(), wanted.end());
-    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-    QList<int64_t> rows;
-    const PRTransactionList& shown = doc->displayTrans();
-    for (qsizetype row = 0; row < shown.size() && size_t(rows.size()) < wanted.size(); ++row) {
-        if (std::binary_search(wanted.begin(), wanted.end(), shown[row].get())) {
-            rows.append(row);
-        }
-    }
+    const QList<int64_t> rows = PlacesOf(doc->displayTrans(), transactions);
     if (rows.size() == 1) {
         SelectAndCenter(transactionTable_, rows.front());
     } else if (!rows.isEmpty()) {

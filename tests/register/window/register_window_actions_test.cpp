@@ -297,6 +297,48 @@ TEST_F(RegisterActionsTest, SortingByAHeaderKeepsTheSelection) {
     EXPECT_EQ(descriptions().front(), QStringLiteral("Cherry"));
 }
 
+// A long list is searched for the kept rows in pieces on several threads:
+// rows from every piece, the first and the last among them, stay selected.
+TEST_F(RegisterActionsTest, SortingALongListKeepsASelectionSpreadOverIt) {
+    constexpr int kRows = 50001;
+    for (int i = 0; i < kRows; ++i) {
+        const QByteArray name = QByteArray::number(kRows - i);
+        checking().transactions().append(MakeRow(-100, 20240301 + i % 28, name.constData()));
+        checking().updateBalance(-100);
+    }
+    controller->showAll();
+    settle();
+    QList<int64_t> picked;
+    for (int row = 0; row < kRows; row += 4999) {
+        picked.append(row);
+    }
+    picked.append(kRows - 1);
+    QItemSelection selection;
+    for (const int64_t row : picked) {
+        selection.select(model().index(int(row), 0), model().index(int(row), kColumnCount - 1));
+    }
+    table().selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    settle();
+    const PRTransactionList kept = controller->selectedTransactions();
+    ASSERT_EQ(kept.size(), picked.size());
+    clickHeader(kColumnDescription);
+    ASSERT_EQ(doc().currentColumn(), kColumnDescription);
+    QList<int64_t> expected;
+    const PRTransactionList& shown = doc().displayTrans();
+    for (qsizetype row = 0; row < shown.size(); ++row) {
+        if (kept.contains(shown[row])) {
+            expected.append(row);
+        }
+    }
+    ASSERT_EQ(expected.size(), kept.size());
+    QList<int64_t> selected;
+    for (const QModelIndex& index : table().selectionModel()->selectedRows()) {
+        selected.append(index.row());
+    }
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, expected);
+}
+
 TEST_F(RegisterActionsTest, FromPaymentToDepositTheFirstRowIsSelected) {
     addRows({MakeRow(-100, 20240301, "A"), MakeRow(-300, 20240302, "B"), MakeRow(200, 20240303, "C")});
     clickHeader(kColumnPayment);
