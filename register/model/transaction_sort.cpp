@@ -272,15 +272,6 @@ std::vector<std::vector<int32_t>> RanksOfChunks(const std::vector<TextRanks>& ch
     return ranks;
 }
 
-void ApplyRanks(SortKey* keys, int64_t count, const std::vector<int32_t>& ranks, int32_t SortKey::*field) {
-    for (int64_t i = 0; i < count; ++i) {
-        int32_t& rank = keys[i].*field;
-        if (rank != kMissingRank) {
-            rank = ranks[size_t(rank)];
-        }
-    }
-}
-
 // The keys of a list's rows with the ranges of their values, their texts
 // still numbered by the chunk that read them: each chunk's numbers with
 // their ranks.
@@ -739,16 +730,32 @@ SortedOrder SortedByComparison(const ListKeys& list, const TransactionOrder& fix
     return sorted;
 }
 
+// Numbers the texts of the chunk's keys [begin, end) by their ranks and
+// hands each key to visit(index, key), once the chunk's texts are let go.
+template <class Visit>
+[[gnu::always_inline]] inline void ForRankedKeys(ListKeys& list, int chunk, int64_t begin, int64_t end,
+                                                 const Visit& visit) {
+    list.names[size_t(chunk)] = TextRanks();
+    list.memos[size_t(chunk)] = TextRanks();
+    const std::vector<int32_t>& nameRanks = list.nameRanks[size_t(chunk)];
+    const std::vector<int32_t>* memoRanks = list.memoRanks.empty() ? nullptr : &list.memoRanks[size_t(chunk)];
+    SortKey* const keys = list.keys.data();
+    for (int64_t i = begin; i < end; ++i) {
+        SortKey& key = keys[i];
+        if (key.nameRank != kMissingRank) {
+            key.nameRank = nameRanks[size_t(key.nameRank)];
+        }
+        if (memoRanks && key.memoRank != kMissingRank) {
+            key.memoRank = (*memoRanks)[size_t(key.memoRank)];
+        }
+        visit(i, key);
+    }
+}
+
 // The texts of every chunk's keys numbered by their ranks.
 void ApplyAllRanks(ListKeys& list, int chunks) {
     RunOnPieces(chunks, int64_t(list.keys.size()), [&list](int chunk, int64_t begin, int64_t end) {
-        list.names[size_t(chunk)] = TextRanks();
-        list.memos[size_t(chunk)] = TextRanks();
-        ApplyRanks(list.keys.data() + begin, end - begin, list.nameRanks[size_t(chunk)], &SortKey::nameRank);
-        if (!list.memoRanks.empty()) {
-            ApplyRanks(list.keys.data() + begin, end - begin, list.memoRanks[size_t(chunk)],
-                       &SortKey::memoRank);
-        }
+        ForRankedKeys(list, chunk, begin, end, [](int64_t, const SortKey&) {});
     });
 }
 
@@ -787,25 +794,13 @@ SortedOrder SortedSlots(ListKeys& list, const TransactionOrder& order, int chunk
     UnsetArray<Head> heads(keys.size());
     UnsetArray<Head> spare(keys.size());
     RunOnPieces(chunks, int64_t(keys.size()), [&](int chunk, int64_t begin, int64_t end) {
-        list.names[size_t(chunk)] = TextRanks();
-        list.memos[size_t(chunk)] = TextRanks();
-        const std::vector<int32_t>& nameRanks = list.nameRanks[size_t(chunk)];
-        const std::vector<int32_t>* memoRanks =
-            list.memoRanks.empty() ? nullptr : &list.memoRanks[size_t(chunk)];
         const Head flip = fixed.ascending ? 0 : ~static_cast<Head>(0);
         const Head headMask = ~((static_cast<Head>(1) << (128 - used)) - 1);
-        for (int64_t i = begin; i < end; ++i) {
-            SortKey& key = keys[size_t(i)];
-            if (key.nameRank != kMissingRank) {
-                key.nameRank = nameRanks[size_t(key.nameRank)];
-            }
-            if (memoRanks && key.memoRank != kMissingRank) {
-                key.memoRank = (*memoRanks)[size_t(key.memoRank)];
-            }
+        ForRankedKeys(list, chunk, begin, end, [&](int64_t i, const SortKey& key) {
             HeadPacker head(used);
             PackHead(head, key, fixed, ranges);
             heads[size_t(i)] = ((head.head() ^ flip) & headMask) | Head(i);
-        }
+        });
         // A run sorted by its heads alone keeps equal ones in the order of
         // their indexes.
         SortHeads(heads.data() + begin, spare.data() + begin, size_t(end - begin));
