@@ -265,7 +265,7 @@ TEST_F(SelectionCopy, CopyingIntoGivenDataLeavesTheClipboardDocumentInPlace) {
     EXPECT_EQ(g_clipboardDoc, before);
 }
 
-TEST_F(SelectionCopy, TheRtfdFolderDoesNotOutliveTheCopy) {
+TEST_F(SelectionCopy, FormattedTextWithAPictureHoldsItInlineAndLeavesNoFolder) {
     g_lumovexConfig.bytes[2] = 1;
     const QStringList before = QDir::temp().entryList({QStringLiteral("*.rtfd")}, QDir::Dirs);
     select(140, 165);
@@ -273,6 +273,10 @@ TEST_F(SelectionCopy, TheRtfdFolderDoesNotOutliveTheCopy) {
     DocRecord* made = object->copyToPasteboard(&data);
     ASSERT_NE(made, nullptr);
     EXPECT_GT(made->pictures->count(), 0);
+    QStringList formats = data.formats();
+    formats.sort();
+    EXPECT_EQ(formats, (QStringList{QStringLiteral("text/plain"), QStringLiteral("text/rtf")}));
+    EXPECT_TRUE(data.data(QStringLiteral("text/rtf")).contains("\\pngblip"));
     EXPECT_EQ(QDir::temp().entryList({QStringLiteral("*.rtfd")}, QDir::Dirs), before);
     DestroyDocument(made);
 }
