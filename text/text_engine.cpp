@@ -9,8 +9,6 @@
 #include "text/model/doc_record.h"
 #include "text/model/package_reader.h"
 
-#include <QHash>
-
 void InstallTextEngine() {
     SubsystemServices().setUpTextEngine = SetUpTextEngine;
 }
@@ -29,10 +27,8 @@ bool SetUpTextEngine() {
     auto table = std::make_shared<KLXmlKeyTable>();
     g_documentKeyDecoder = table;
     KLXmlDecoder::setClassKeyDecoder(table);
-    QHash<int32_t, QString> encoderKeys;
     RegisterTextEngineVocabulary(
-        [](const QString& name, int32_t number) { KLXmlDecoder::addDecoderKey(uint32_t(number), name); },
-        encoderKeys);
+        [](const QString& name, int32_t number) { KLXmlDecoder::addDecoderKey(uint32_t(number), name); });
     if (!g_fontNames) {
         g_fontNames = new QStringList;
     }

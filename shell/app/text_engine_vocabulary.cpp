@@ -79,30 +79,15 @@ constexpr TextEngineWord kWords[] = {
     {1222, "ybase"},        {1223, "y"},           {1224, "ypos"},
 };
 
-constexpr int32_t kFirstPropertyWord = 1088;
-constexpr int32_t kLeadWord = 1168;
-constexpr int32_t kMarkWord = 1032;
-
 }  // namespace
 
 std::span<const TextEngineWord> TextEngineVocabulary() {
     return kWords;
 }
 
-bool IsEncodedTextEngineWord(int32_t number) {
-    return (number >= kFirstPropertyWord && number != kLeadWord) || number == kMarkWord;
-}
-
 void RegisterTextEngineVocabulary(
-    const std::function<void(const QString& name, int32_t number)>& addDecoderKey,
-    QHash<int32_t, QString>& keyEncoder) {
+    const std::function<void(const QString& name, int32_t number)>& addDecoderKey) {
     for (const TextEngineWord& word : kWords) {
-        const QString name = QString::fromLatin1(word.name);
-        if (addDecoderKey) {
-            addDecoderKey(name, word.number);
-        }
-        if (IsEncodedTextEngineWord(word.number)) {
-            keyEncoder.insert(word.number, name);
-        }
+        addDecoderKey(QString::fromLatin1(word.name), word.number);
     }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -17,12 +16,6 @@ struct TextEngineWord {
 
 std::span<const TextEngineWord> TextEngineVocabulary();
 
-// Whether the writers need the word too: every property word but 1168
-// "lead" (read only), and the structure word 1032 "mark".
-bool IsEncodedTextEngineWord(int32_t number);
-
-// Registers every word with the reader (addDecoderKey: name, number) and the
-// encoded ones in the writers' table (number to name).
+// Registers every word with the reader (addDecoderKey: name, number).
 void RegisterTextEngineVocabulary(
-    const std::function<void(const QString& name, int32_t number)>& addDecoderKey,
-    QHash<int32_t, QString>& keyEncoder);
+    const std::function<void(const QString& name, int32_t number)>& addDecoderKey);

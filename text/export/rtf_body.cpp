@@ -216,8 +216,7 @@ int32_t EmitRow(RtfWriterState& state, const KnotRecord& row) {
 }
 
 void EmitVariable(RtfWriterState& state, const KnotRecord& knot) {
-    EmitEscapedText(state, VariableString(state.range.doc, &state.pane, knot.range.start, knot.entry.value,
-                                          knot.entry.shortValue1, knot.entry.value2));
+    EmitEscapedText(state, ShownVariableText(state.range.doc, &state.pane, knot.range.start, knot.entry));
 }
 
 // Writes the knot at cp; answers the cp after it.

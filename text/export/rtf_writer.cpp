@@ -14,9 +14,6 @@
 #include "text/model/properties.h"
 #include "text/model/styles.h"
 
-#include <QDir>
-#include <QSaveFile>
-
 #include <cstring>
 
 // The whole RTF text: header, font and colour tables, style sheet, document
@@ -391,21 +388,4 @@ QString ExportRtf(const DocRange& range, const std::optional<QString>& folder, u
     AppendLiteral(state, u"}");
     AppendLiteral(state, u"\n");
     return state.out;
-}
-
-bool WriteRtfdFolder(const DocRange& range, const QString& path) {
-    QDir folder(path);
-    const bool made = !folder.exists();
-    if (made && !QDir().mkpath(path)) {
-        return false;
-    }
-    const QString text = ExportRtf(range, path, 0);
-    QSaveFile file(folder.filePath(QStringLiteral("TXT.rtf")));
-    if (file.open(QIODevice::WriteOnly) && file.write(text.toLatin1()) == text.size() && file.commit()) {
-        return true;
-    }
-    if (made) {
-        folder.removeRecursively();
-    }
-    return false;
 }

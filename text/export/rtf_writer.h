@@ -14,10 +14,5 @@
 // saved into the folder instead of being written inline.
 QString ExportRtf(const DocRange& range, const std::optional<QString>& folder, uint32_t flags);
 
-// Writes the range as an RTFD folder at path: the folder is made, the
-// pictures saved into it and the text written as "TXT.rtf". False, with the
-// folder removed, when it cannot be written.
-bool WriteRtfdFolder(const DocRange& range, const QString& path);
-
 // The RTF family word of a font ("froman", "fswiss", ..., "fnil").
 QString RtfFontFamilyWord(const QString& fontName);

@@ -3,7 +3,6 @@
 // the clipboard never holds a piece of the live document.
 
 #include "foundation/log_entry.h"
-#include "foundation/string_helpers.h"
 #include "shell/images/kl_image.h"
 #include "text/export/attributed_text_writer.h"
 #include "text/export/clipboard_document.h"
@@ -26,8 +25,6 @@
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QMimeData>
@@ -303,15 +300,6 @@ void WritePictureFlavours(QMimeData* data, DocRecord* clipDoc, uint16_t zoom) {
     }
 }
 
-// RTFD is a folder and no Linux program takes one from the clipboard: it is
-// written where the options ask for it and removed again.
-void WriteTemporaryRtfd(DocRecord* clipDoc) {
-    const QString folder = QDir::temp().filePath(guidString() + QStringLiteral(".rtfd"));
-    const DocRange whole{clipDoc, KnotLimitCp(clipDoc, 0), clipDoc->totalLength};
-    WriteRtfdFolder(whole, folder);
-    QDir(folder).removeRecursively();
-}
-
 bool IsParagraphEnd(char16_t c) {
     return c == u'\n' || c == 0x000B || c == 0x000C;
 }
@@ -337,19 +325,18 @@ void WriteTextFlavours(QMimeData* data, DocRecord* clipDoc, bool selectionEndsPa
                 data->setData(QStringLiteral("text/rtf"), rtf.toLatin1());
             }
         });
-        Guarded("StoreFormattedTextOnClipboard failed", [&] {
-            if (clipDoc->pictures->count() > 0) {
-                WriteTemporaryRtfd(clipDoc);
-            }
-            if (OffersHtml()) {
+        // No RTFD: no Linux program takes that folder form from the
+        // clipboard; the RTF holds the pictures inline.
+        if (OffersHtml()) {
+            Guarded("StoreFormattedTextOnClipboard failed", [&] {
                 const QString html = ExportHtml(clipDoc, 0, clipDoc->totalLength - 1);
                 if (html.isEmpty()) {
                     LogString(QStringLiteral("HTML export failed. %1").arg(QStringLiteral("no text")));
                 } else {
                     data->setHtml(html);
                 }
-            }
-        });
+            });
+        }
     }
     Guarded("StoreStringOnClipboardCore failed", [&] {
         DocRange copied = PlainTextRange(text, selectionEndsParagraph);

@@ -9,7 +9,6 @@
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -145,13 +144,18 @@ QString VariableString(DocRecord* doc, PaneRecord* pane, int32_t cp, uint32_t ty
     }
 }
 
-void GetVariableUstring(const KnotRecord* knot, PaneRecord* pane, char16_t* buffer) {
-    QString text = VariableString(knot->range.doc, pane, knot->range.start, knot->entry.value,
-                                  knot->entry.shortValue1, knot->entry.value2);
+QString ShownVariableText(DocRecord* doc, PaneRecord* pane, int32_t cp, const KnotEntry& entry) {
+    QString text = VariableString(doc, pane, cp, entry.value, entry.shortValue1, entry.value2);
     if (text.isEmpty()) {
-        text = QStringLiteral("?");
+        return QStringLiteral("?");
     }
-    const int length = std::min<int>(int(text.size()), kMaxVariableUnits);
+    text.truncate(kMaxVariableUnits);
+    return text;
+}
+
+void GetVariableUstring(const KnotRecord* knot, PaneRecord* pane, char16_t* buffer) {
+    const QString text = ShownVariableText(knot->range.doc, pane, knot->range.start, knot->entry);
+    const int length = int(text.size());
     buffer[0] = char16_t(length);
     std::memcpy(buffer + 1, text.utf16(), sizeof(char16_t) * length);
     buffer[length + 1] = 0;

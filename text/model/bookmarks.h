@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct DocRecord;
+struct KnotEntry;
 struct KnotRecord;
 struct PaneRecord;
 
@@ -30,6 +31,10 @@ enum VariableType : uint32_t {
 // The text a variable shows.
 QString VariableString(DocRecord* doc, PaneRecord* pane, int32_t cp, uint32_t type, uint32_t format,
                        uint32_t guidIndex);
-// The variable's text as a length unit and at most 255 units, a 0 unit after
-// them; "?" for an empty text. The buffer holds 257 units.
+// The text a variable knot (its begin entry, at cp) shows, as the line
+// layout draws it: at most 255 units, "?" for an empty text. Copied, spoken
+// and found text take a variable's text from here too.
+QString ShownVariableText(DocRecord* doc, PaneRecord* pane, int32_t cp, const KnotEntry& entry);
+// The shown text as a length unit and its units, a 0 unit after them. The
+// buffer holds 257 units.
 void GetVariableUstring(const KnotRecord* knot, PaneRecord* pane, char16_t* buffer);

@@ -989,9 +989,8 @@ bool IsPackagePath(const QString& path) {
 const KLXmlKeyTablePtr& DocumentKeyDecoder() {
     if (!g_documentKeyDecoder) {
         auto table = std::make_shared<KLXmlKeyTable>();
-        QHash<int32_t, QString> unused;
         RegisterTextEngineVocabulary(
-            [&table](const QString& name, int32_t number) { table->insert(name, number); }, unused);
+            [&table](const QString& name, int32_t number) { table->insert(name, number); });
         g_documentKeyDecoder = table;
     }
     return g_documentKeyDecoder;

@@ -337,9 +337,27 @@ int32_t LowestGuidEntry(DocRecord* doc, const QString& guid) {
     return -1;
 }
 
+// A copy made to be written out (the clipboard document, a plain-text copy)
+// cannot show a reference whose bookmark stayed behind; it keeps the text the
+// reference showed instead.
+bool KeepsShownReferenceText(const DocRecord* doc) {
+    return doc->kind == kClipboardDoc || doc->kind == kPlainTextCopy;
+}
+
+// The variables at the knot indexes become their texts, from the last to the
+// first so that the indexes before stay valid.
+void ReplaceVariablesWithText(DocRecord* doc, const std::vector<std::pair<int64_t, QString>>& texts) {
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        const int32_t cp = doc->knots->cpAtIndex(it->first);
+        DocRange mark{doc, cp, cp + 1};
+        ReplaceRangeSimpleWithString(&mark, nullptr, it->second);
+    }
+}
+
 // Variables of the inserted range name the bookmarks by the destination's
 // guid entries; clashing guids get fresh ones.
 void FixBookmarkReferences(DocRecord* dest, DocRecord* source, const DocRange& inserted) {
+    std::vector<std::pair<int64_t, QString>> keptTexts;
     for (int64_t i = IndexAtOrAfter(dest->knots, inserted.start);
          i < dest->knots->count() && dest->knots->cpAtIndex(i) < inserted.end; ++i) {
         auto* entry = static_cast<KnotEntry*>(dest->knots->entryAtIndex(i));
@@ -349,6 +367,11 @@ void FixBookmarkReferences(DocRecord* dest, DocRecord* source, const DocRange& i
         const uint32_t bookmark = BookmarkIndexForGuidIndex(source, entry->value2);
         const QString guid = bookmark == kNoIndex ? QString() : BookmarkGuid(source, bookmark);
         const int32_t found = guid.isEmpty() ? -1 : LowestGuidEntry(dest, guid);
+        if (found < 0 && bookmark != kNoIndex && KeepsShownReferenceText(dest)) {
+            // The text depends on the bookmark alone, not on where the
+            // variable stood in the source.
+            keptTexts.emplace_back(i, ShownVariableText(source, nullptr, 0, *entry));
+        }
         entry->value2 = found < 0 ? kNoIndex : uint32_t(found);
     }
     for (int64_t i = 0; i < dest->bookmarkGuids->count(); ++i) {
@@ -367,6 +390,7 @@ void FixBookmarkReferences(DocRecord* dest, DocRecord* source, const DocRange& i
             ReplaceRangeSimpleWithString(&guidText, nullptr, fresh);
         }
     }
+    ReplaceVariablesWithText(dest, keptTexts);
 }
 
 bool ValidSource(const DocRange* source) {

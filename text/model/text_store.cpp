@@ -162,8 +162,7 @@ bool AppendExtract(DocRange* piece, PaneRecord* pane, KnotRecord* knot, void* co
         return true;
     }
     if (knot->entry.knotType == kKnotVariable) {
-        context->text.append(VariableString(doc, pane, knot->range.start, knot->entry.value,
-                                            knot->entry.shortValue1, knot->entry.value2));
+        context->text.append(ShownVariableText(doc, pane, knot->range.start, knot->entry));
         return true;
     }
     if (knot->entry.knotType == kKnotLink && knot->kinkCount >= 3) {

@@ -21,6 +21,7 @@
 #include "shell/app/document_app_delegate.h"
 #include "shell/app/framework_menus.h"
 #include "shell/app/subsystem_services.h"
+#include "tests/help/viewer/help_window_closing.h"
 #include "tests/support/test_environment.h"
 #include "text/layout/panes.h"
 #include "text/model/doc_record.h"
@@ -67,17 +68,6 @@ int HelpWindowCount() {
         count += widget->isVisible() && widget->windowTitle().contains(QStringLiteral(" Help — "));
     }
     return count;
-}
-
-void CloseHelp() {
-    while (KLLumovexHelpWC* help = KLLumovexHelpWC::builtInHelp()) {
-        QPointer<KLLumovexHelpWC> guard(help);
-        help->window()->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (guard) {
-            break;
-        }
-    }
 }
 
 class HelpWindow : public ::testing::Test {

@@ -7,11 +7,10 @@
 
 namespace {
 
-TEST(TextEngineVocabulary, RegistersEveryWordForReadingAndThePropertyWordsForWriting) {
+TEST(TextEngineVocabulary, RegistersEveryWordForReading) {
     QHash<QString, int32_t> decoder;
-    QHash<int32_t, QString> encoder;
     RegisterTextEngineVocabulary(
-        [&decoder](const QString& name, int32_t number) { decoder.insert(name, number); }, encoder);
+        [&decoder](const QString& name, int32_t number) { decoder.insert(name, number); });
 
     EXPECT_EQ(TextEngineVocabulary().size(), 222u);
     EXPECT_EQ(decoder.size(), 222);
@@ -19,13 +18,8 @@ TEST(TextEngineVocabulary, RegistersEveryWordForReadingAndThePropertyWordsForWri
     EXPECT_EQ(decoder.value("zoom"), 1087);
     EXPECT_EQ(decoder.value("after"), 1088);
     EXPECT_EQ(decoder.value("ypos"), 1224);
-    // "lead" is read but never written; "mark" is a structure word the writers need.
     EXPECT_EQ(decoder.value("lead"), 1168);
-    EXPECT_FALSE(encoder.contains(1168));
-    EXPECT_EQ(encoder.value(1032), "mark");
-    EXPECT_FALSE(encoder.contains(1000));
-    EXPECT_EQ(encoder.value(1224), "ypos");
-    EXPECT_EQ(encoder.size(), 1224 - 1088 + 1 - 2 + 1);
+    EXPECT_EQ(decoder.value("mark"), 1032);
 }
 
 TEST(TextEngineVocabulary, NumbersAreUniqueAndTheUnusedOnesAreAbsent) {

@@ -355,33 +355,17 @@ TEST(RtfWriter, ARangeThatEndsInsideAParagraphWritesNoParagraphMark) {
     EXPECT_FALSE(body.contains(QStringLiteral("\\sect")));
 }
 
-TEST(RtfWriter, AnRtfdFolderHoldsTheTextAndThePictures) {
+TEST(RtfWriter, WithAFolderThePicturesAreSavedBesideTheText) {
     DocPtr doc = ReadMini();
     ASSERT_TRUE(doc);
-    QString folderPath;
-    {
-        QTemporaryDir temporary;
-        ASSERT_TRUE(temporary.isValid());
-        folderPath = temporary.path();
-        const QString rtfd = QDir(folderPath).filePath(QStringLiteral("Copy.rtfd"));
-        ASSERT_TRUE(WriteRtfdFolder(WholeText(doc.get()), rtfd));
-        QFile text(QDir(rtfd).filePath(QStringLiteral("TXT.rtf")));
-        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
-        const QByteArray rtf = text.readAll();
-        EXPECT_TRUE(rtf.contains("{{\\NeXTGraphic Picture1.png \\width80 \\height80 \\lmvxpict"));
-        EXPECT_FALSE(rtf.contains("pngblip"));
-        EXPECT_TRUE(QFileInfo::exists(QDir(rtfd).filePath(QStringLiteral("Picture1.png"))));
-        EXPECT_EQ(QDir(rtfd).entryList(QDir::Files).size(), 2);
-
-        // A folder that cannot be made is reported and leaves nothing.
-        const QString blocker = QDir(folderPath).filePath(QStringLiteral("plain-file"));
-        QFile file(blocker);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.close();
-        EXPECT_FALSE(WriteRtfdFolder(WholeText(doc.get()), blocker + QStringLiteral("/Copy.rtfd")));
-        EXPECT_EQ(QDir(folderPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
-    }
-    EXPECT_FALSE(QFileInfo::exists(folderPath));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString rtf = ExportRtf(WholeText(doc.get()), folder.path(), 0);
+    EXPECT_TRUE(rtf.contains(QStringLiteral("{{\\NeXTGraphic Picture1.png \\width80 \\height80 \\lmvxpict")))
+        << rtf.toStdString();
+    EXPECT_FALSE(rtf.contains(QStringLiteral("pngblip")));
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Picture1.png"))));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
 }
 
 TEST(RtfWriter, TheWholeHelpDocumentReadsBack) {

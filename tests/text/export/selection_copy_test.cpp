@@ -113,6 +113,30 @@ TEST_F(SelectionCopy, FormattedFlavoursFollowTheEngineOptions) {
     }
 }
 
+TEST_F(SelectionCopy, EveryFlavourCarriesTheTextOfAReferenceWhoseBookmarkIsLeftOut) {
+    g_lumovexConfig.bytes[0] = 1;
+    g_lumovexConfig.bytes[2] = 1;
+    // ", also " and the reference that shows "Target"; its bookmark lies
+    // before the selection.
+    const int32_t at = CpOf(doc, QStringLiteral(", also"));
+    select(at, at + 9);
+    QMimeData data;
+    ASSERT_NE(copyFormats(data), QStringList{QStringLiteral("nothing copied")});
+    const struct {
+        const char* flavour;
+        QString text;
+    } cases[] = {
+        {"text/plain", data.text()},
+        {"text/rtf", QString::fromLatin1(data.data(QStringLiteral("text/rtf")))},
+        {"text/html", data.html()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.text.contains(QStringLiteral("Target"))) << c.flavour << ": " << c.text.toStdString();
+        EXPECT_FALSE(c.text.contains(QStringLiteral("???"))) << c.flavour;
+    }
+    EXPECT_EQ(data.text(), QStringLiteral(", also Target."));
+}
+
 TEST_F(SelectionCopy, AnEmptySelectionCopiesNothingButReplacesTheClipboardDocument) {
     select(30, 30);
     QApplication::clipboard()->setText(QStringLiteral("kept"));
@@ -241,7 +265,7 @@ TEST_F(SelectionCopy, CopyingIntoGivenDataLeavesTheClipboardDocumentInPlace) {
     EXPECT_EQ(g_clipboardDoc, before);
 }
 
-TEST_F(SelectionCopy, TheRtfdFolderDoesNotOutliveTheCopy) {
+TEST_F(SelectionCopy, FormattedTextWithAPictureHoldsItInlineAndLeavesNoFolder) {
     g_lumovexConfig.bytes[2] = 1;
     const QStringList before = QDir::temp().entryList({QStringLiteral("*.rtfd")}, QDir::Dirs);
     select(140, 165);
@@ -249,6 +273,10 @@ TEST_F(SelectionCopy, TheRtfdFolderDoesNotOutliveTheCopy) {
     DocRecord* made = object->copyToPasteboard(&data);
     ASSERT_NE(made, nullptr);
     EXPECT_GT(made->pictures->count(), 0);
+    QStringList formats = data.formats();
+    formats.sort();
+    EXPECT_EQ(formats, (QStringList{QStringLiteral("text/plain"), QStringLiteral("text/rtf")}));
+    EXPECT_TRUE(data.data(QStringLiteral("text/rtf")).contains("\\pngblip"));
     EXPECT_EQ(QDir::temp().entryList({QStringLiteral("*.rtfd")}, QDir::Dirs), before);
     DestroyDocument(made);
 }

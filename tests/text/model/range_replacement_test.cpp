@@ -256,6 +256,52 @@ TEST(RangeReplacement, RangesCopyIntoNewDocumentsWhole) {
     }
 }
 
+TEST(RangeReplacement, AReferenceWithoutItsBookmarkKeepsItsTextInCopiesMadeForWritingOut) {
+    DocPtr source = ReadMini();
+    DocRecord* s = source.get();
+    // ", also " and the variable that shows "Target", without the bookmark.
+    const int32_t start = CpOf(s, QStringLiteral(", also"));
+    KnotRecord variable;
+    FetchKnot(s, start + 7, &variable, kKnotVariable);
+    ASSERT_GE(variable.entryIndex, 0);
+    const struct {
+        const char* name;
+        int32_t kind;
+        bool keepsText;
+    } cases[] = {
+        {"the clipboard document", kClipboardDoc, true},
+        {"a plain-text copy", kPlainTextCopy, true},
+        {"a document object's copy", kObjectDoc, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocRange range{s, start, variable.range.end + 1};
+        DocPtr copy(NewDocWithRangeCopy(&range, c.kind));
+        ASSERT_TRUE(copy);
+        DocRecord* d = copy.get();
+        EXPECT_EQ(CheckDocumentConsistency(d), "");
+        const int32_t at = KnotLimitCp(d, 0);
+        DocRange copied{d, at, d->userLength - 1};
+        int64_t variables = 0;
+        for (int64_t i = 0; i < d->knots->count(); ++i) {
+            KnotEntry entry{};
+            d->knots->cpGetEntry(&entry, i);
+            variables += entry.knotType == kKnotVariable;
+        }
+        if (c.keepsText) {
+            EXPECT_EQ(RawTextString(d, copied.start, copied.end), QStringLiteral(", also Target."));
+            EXPECT_EQ(variables, 0);
+            EXPECT_EQ(ExtractPlainText(&copied, false), QStringLiteral(", also Target."));
+        } else {
+            EXPECT_EQ(variables, 1);
+        }
+    }
+    // The source keeps its reference.
+    FetchKnot(s, start + 7, &variable, kKnotVariable);
+    EXPECT_GE(variable.entryIndex, 0);
+    EXPECT_EQ(CheckDocumentConsistency(s), "");
+}
+
 TEST(RangeReplacement, ACopiedBookmarkWhoseGuidIsTakenGetsAFreshOne) {
     DocPtr source = ReadMini();
     DocPtr doc = ReadMini();
