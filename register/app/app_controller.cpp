@@ -14,7 +14,7 @@
 #include "register/window/window_controller.h"
 #include "shell/app/framework_menus.h"
 #include "shell/controls/popover_base_vc.h"
-#include "shell/tabs/window_tab_manager.h"
+#include "shell/documents/window_tab_manager.h"
 #include "shell/toolbar/toolbar_edit_view.h"
 #include "shell/toolbar/toolbar_view.h"
 #include "shell/windows/application_windows.h"

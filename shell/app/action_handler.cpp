@@ -10,8 +10,8 @@
 #include "shell/app/support_mail.h"
 #include "shell/app/support_settings.h"
 #include "shell/controls/popover_base_vc.h"
+#include "shell/documents/window_tab_manager.h"
 #include "shell/services/alert.h"
-#include "shell/tabs/window_tab_manager.h"
 #include "shell/windows/application_windows.h"
 #include "shell/windows/panel_windows.h"
 

@@ -15,8 +15,8 @@
 #include "shell/documents/document_commands.h"
 #include "shell/documents/document_window_controller.h"
 #include "shell/documents/recent_documents.h"
+#include "shell/documents/window_tab_manager.h"
 #include "shell/services/shared_panels.h"
-#include "shell/tabs/window_tab_manager.h"
 #include "shell/windows/application_windows.h"
 #include "shell/windows/panel_windows.h"
 

@@ -3,7 +3,7 @@
 #include "foundation/path_strings.h"
 #include "platform/menu_bar_factory.h"
 #include "platform/user_defaults.h"
-#include "shell/app/document_app_delegate.h"
+#include "shell/documents/document_app_hooks.h"
 #include "shell/windows/application_windows.h"
 
 #include <QAction>
@@ -56,8 +56,8 @@ void KLRecentDocuments::fillMenu(QMenu* menu, QMainWindow* window) const {
         item->setToolTip(path);
         item->setEnabled(usable);
         QObject::connect(item, &QAction::triggered, item, [path] {
-            if (KLDocumentAppDelegate* delegate = KLDocumentAppDelegate::current()) {
-                delegate->openFile(path, true);
+            if (KLDocumentAppHooks* hooks = DocumentAppHooks()) {
+                hooks->openFile(path, true);
             }
         });
     }

@@ -9,7 +9,7 @@
 #include "shell/app/subsystem_services.h"
 #include "shell/app/support_mail.h"
 #include "shell/app/support_settings.h"
-#include "shell/tabs/window_tab_manager.h"
+#include "shell/documents/window_tab_manager.h"
 #include "tests/shell/app/document_app_test_support.h"
 #include "tests/shell/documents/document_test_support.h"
 #include "tests/support/url_catcher.h"
