@@ -160,10 +160,3 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     std::unique_ptr<PrintWalk> printWalk_;
     KLActionTable actions_;
 };
-
-// Actions the application answers.
-inline constexpr const char kNewDocumentAction[] = "newUntitledDocument";
-inline constexpr const char kOpenDocumentAction[] = "openDocument";
-inline constexpr const char kTerminateAction[] = "terminate";
-inline constexpr const char kShowAppHelpAction[] = "showAppHelp";
-inline constexpr const char kNewWindowForTabAction[] = "newWindowForTab";

@@ -3,6 +3,7 @@
 #include "foundation/path_strings.h"
 #include "platform/menu_bar_factory.h"
 #include "platform/user_defaults.h"
+#include "shell/commands/framework_commands.h"
 #include "shell/documents/document_app_hooks.h"
 #include "shell/windows/application_windows.h"
 
@@ -64,6 +65,7 @@ void KLRecentDocuments::fillMenu(QMenu* menu, QMainWindow* window) const {
     menu->addSeparator();
     menu_bar_factory::addItem(
         menu,
-        KLMenuItemSpec::item(QStringLiteral("Clear Menu"), QString::fromLatin1(kClearRecentDocumentsAction)),
+        KLMenuItemSpec::item(QStringLiteral("Clear Menu"),
+                             QString::fromLatin1(framework_command::kClearRecentDocuments)),
         window);
 }
