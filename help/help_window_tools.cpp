@@ -4,6 +4,7 @@
 #include "foundation/file_helpers.h"
 #include "foundation/kernel.h"
 #include "foundation/string_helpers.h"
+#include "help/help_commands.h"
 #include "help/help_resource.h"
 #include "help/help_settings.h"
 #include "help/help_topics.h"
@@ -49,41 +50,41 @@
 namespace {
 
 const ToolbarItemRecord kHelpToolbarItems[] = {
-    {"NSToolbarFlexibleSpaceItem", nullptr, nullptr, "Flexible Space", nullptr, nullptr, 0, {0, 0}, 0, 0, 0},
-    {"F6256DD4-8003-4085-8542-76AF9947BCCB",
+    {kToolbarFlexibleSpaceItem, nullptr, nullptr, "Flexible Space", nullptr, nullptr, 0, {0, 0}, 0, 0, 0},
+    {help_toolbar::kExportItem,
      "NSFolder",
      "Export",
      nullptr,
-     "saveHelpFile:",
+     help_command::kSaveHelpFile,
      "Save a copy of the help file in Varnik Penna format",
      0,
      {0, 0},
      0,
      0,
      0},
-    {"CBDFE5A1-9DA4-444C-AC77-92584691E6BE",
+    {help_toolbar::kSearchItem,
      "NSSearchField",
      nullptr,
      "Search",
-     "quickSearch:",
+     help_command::kQuickSearch,
      nullptr,
      0,
      {1, 1},
      0,
      0,
      1},
-    {"2A9A2737-06B4-44CF-B087-FD2415C833E5",
+    {help_toolbar::kFontsItem,
      "FontTool",
      "Fonts",
      nullptr,
-     "showFonts:",
+     help_command::kShowFonts,
      "Show or hide the font panel",
      0,
      {0, 0},
      0,
      0,
      0},
-    {"6C175095-3CEC-4322-93A5-5CDD1013BC3E",
+    {help_toolbar::kNavigateItem,
      "KLToolbarSegments",
      "Navigate",
      nullptr,
@@ -94,7 +95,7 @@ const ToolbarItemRecord kHelpToolbarItems[] = {
      0,
      0,
      0},
-    {"80C6015B-7FA3-42E8-A123-311F3553C4AC",
+    {help_toolbar::kFindNextItem,
      "KLToolbarSegments",
      "Find Next",
      nullptr,
@@ -105,22 +106,12 @@ const ToolbarItemRecord kHelpToolbarItems[] = {
      0,
      0,
      0},
-    {"D14FE854-0640-4542-B35E-428BC171A36B",
-     "KLToolbarSegments",
-     "Topic",
-     nullptr,
-     nullptr,
-     nullptr,
-     2,
-     {61, 19},
-     0,
-     0,
-     0},
-    {"64E57BBB-A360-47B6-AA60-489B4F9DB3B3",
+    {help_toolbar::kTopicItem, "KLToolbarSegments", "Topic", nullptr, nullptr, nullptr, 2, {61, 19}, 0, 0, 0},
+    {help_toolbar::kZoomItem,
      "NSPopUpButton",
      "Zoom",
      nullptr,
-     "changeZoom:",
+     help_command::kChangeZoom,
      "Change page magnification",
      0,
      {80, 25},
@@ -215,7 +206,8 @@ bool CopyFolder(const QString& from, const QString& to) {
 }
 
 KLSearchField* SearchFieldOf(KLToolbarView* toolbar) {
-    return qobject_cast<KLSearchField*>(toolbar->viewForAction(QStringLiteral("quickSearch:")));
+    return qobject_cast<KLSearchField*>(
+        toolbar->viewForAction(QString::fromLatin1(help_command::kQuickSearch)));
 }
 
 }  // namespace
@@ -223,14 +215,10 @@ KLSearchField* SearchFieldOf(KLToolbarView* toolbar) {
 // --- Toolbar delegate
 
 QStringList KLLumovexHelpWC::defaultToolbarItems() {
-    return {QStringLiteral("6C175095-3CEC-4322-93A5-5CDD1013BC3E"),
-            QStringLiteral("64E57BBB-A360-47B6-AA60-489B4F9DB3B3"),
-            QStringLiteral("2A9A2737-06B4-44CF-B087-FD2415C833E5"),
-            QStringLiteral("D14FE854-0640-4542-B35E-428BC171A36B"),
-            QStringLiteral("F6256DD4-8003-4085-8542-76AF9947BCCB"),
-            QStringLiteral("NSToolbarFlexibleSpaceItem"),
-            QStringLiteral("80C6015B-7FA3-42E8-A123-311F3553C4AC"),
-            QStringLiteral("CBDFE5A1-9DA4-444C-AC77-92584691E6BE")};
+    return {QString::fromLatin1(help_toolbar::kNavigateItem), QString::fromLatin1(help_toolbar::kZoomItem),
+            QString::fromLatin1(help_toolbar::kFontsItem),    QString::fromLatin1(help_toolbar::kTopicItem),
+            QString::fromLatin1(help_toolbar::kExportItem),   QString::fromLatin1(kToolbarFlexibleSpaceItem),
+            QString::fromLatin1(help_toolbar::kFindNextItem), QString::fromLatin1(help_toolbar::kSearchItem)};
 }
 
 uint64_t KLLumovexHelpWC::numberOfToolbarItems() {
@@ -260,17 +248,17 @@ void KLLumovexHelpWC::setupCompleteForToolbar(KLToolbarView*) {
 }
 
 void KLLumovexHelpWC::toolbarAction(const QString& actionName, QObject* sender) {
-    if (actionName == QLatin1String("quickSearch:")) {
+    if (actionName == QLatin1String(help_command::kQuickSearch)) {
         if (auto* field = qobject_cast<KLSearchField*>(sender)) {
             quickSearch(field->text());
         }
-    } else if (actionName == QLatin1String("changeZoom:")) {
+    } else if (actionName == QLatin1String(help_command::kChangeZoom)) {
         if (auto* button = qobject_cast<KLPopUpButton*>(sender); button && button->selectedItem()) {
             changeZoom(button->selectedItem()->data().toLongLong());
         }
-    } else if (actionName == QLatin1String("saveHelpFile:")) {
+    } else if (actionName == QLatin1String(help_command::kSaveHelpFile)) {
         saveHelpFile();
-    } else if (actionName == QLatin1String("showFonts:")) {
+    } else if (actionName == QLatin1String(help_command::kShowFonts)) {
         showFonts();
     }
 }
@@ -326,42 +314,53 @@ void KLLumovexHelpWC::buildMenus() {
     QList<KLMenuItemSpec> options;
     const char* optionTitles[kSearchOptionBits] = {"Whole Word", "Ignore Case", "Wrap Around", "From Start"};
     for (int bit = 0; bit < kSearchOptionBits; ++bit) {
-        options.append(Item::item(QString::fromLatin1(optionTitles[bit]), QStringLiteral("setSearchOption:"),
-                                  {}, QStringLiteral("searchOption%1").arg(bit)));
+        options.append(Item::item(QString::fromLatin1(optionTitles[bit]),
+                                  QString::fromLatin1(help_command::kSetSearchOption), {},
+                                  QStringLiteral("searchOption%1").arg(bit)));
     }
     const KLMenuBarSpec menus = {
         {QStringLiteral("File"),
          QStringLiteral("fileMenu"),
-         {Item::item(QStringLiteral("Save a Copy of the Help…"), QStringLiteral("saveHelpFile:"),
-                     shiftCommand(Qt::Key_S)),
+         {Item::item(QStringLiteral("Save a Copy of the Help…"),
+                     QString::fromLatin1(help_command::kSaveHelpFile), shiftCommand(Qt::Key_S)),
           Item::separator(),
-          Item::item(QStringLiteral("Close"), QStringLiteral("closeWindow:"), command(Qt::Key_W))}},
+          Item::item(QStringLiteral("Close"), QString::fromLatin1(help_command::kCloseWindow),
+                     command(Qt::Key_W))}},
         {QStringLiteral("Edit"),
          QStringLiteral("editMenu"),
-         {Item::item(QStringLiteral("Copy"), QStringLiteral("copy:"), command(Qt::Key_C)),
-          Item::item(QStringLiteral("Select All"), QStringLiteral("selectAll:"), command(Qt::Key_A)),
-          Item::separator(), Item::item(QStringLiteral("Find…"), QStringLiteral("find:"), command(Qt::Key_F)),
-          Item::item(QStringLiteral("Find Next"), QStringLiteral("findNext:"), command(Qt::Key_G)),
-          Item::item(QStringLiteral("Find Previous"), QStringLiteral("findPrevious:"),
+         {Item::item(QStringLiteral("Copy"), QString::fromLatin1(help_command::kCopy), command(Qt::Key_C)),
+          Item::item(QStringLiteral("Select All"), QString::fromLatin1(help_command::kSelectAll),
+                     command(Qt::Key_A)),
+          Item::separator(),
+          Item::item(QStringLiteral("Find…"), QString::fromLatin1(help_command::kFind), command(Qt::Key_F)),
+          Item::item(QStringLiteral("Find Next"), QString::fromLatin1(help_command::kFindNext),
+                     command(Qt::Key_G)),
+          Item::item(QStringLiteral("Find Previous"), QString::fromLatin1(help_command::kFindPrevious),
                      shiftCommand(Qt::Key_G)),
-          Item::item(QStringLiteral("Use Selection for Find"), QStringLiteral("useSelectionForFind:"),
-                     command(Qt::Key_E)),
+          Item::item(QStringLiteral("Use Selection for Find"),
+                     QString::fromLatin1(help_command::kUseSelectionForFind), command(Qt::Key_E)),
           Item::menu(QStringLiteral("Search Options"), QStringLiteral("searchOptions"), options),
-          Item::separator(), Item::item(QStringLiteral("Start Speaking"), QStringLiteral("startSpeaking:"))}},
+          Item::separator(),
+          Item::item(QStringLiteral("Start Speaking"), QString::fromLatin1(help_command::kStartSpeaking))}},
         {QStringLiteral("View"),
          QStringLiteral("viewMenu"),
-         {Item::item(QStringLiteral("Zoom In"), QStringLiteral("zoomIn:"), command(Qt::Key_Plus)),
-          Item::item(QStringLiteral("Zoom Out"), QStringLiteral("zoomOut:"), command(Qt::Key_Minus)),
+         {Item::item(QStringLiteral("Zoom In"), QString::fromLatin1(help_command::kZoomIn),
+                     command(Qt::Key_Plus)),
+          Item::item(QStringLiteral("Zoom Out"), QString::fromLatin1(help_command::kZoomOut),
+                     command(Qt::Key_Minus)),
           Item::separator(),
-          Item::item(QStringLiteral("Show Fonts"), QStringLiteral("showFonts:"), command(Qt::Key_T))}},
+          Item::item(QStringLiteral("Show Fonts"), QString::fromLatin1(help_command::kShowFonts),
+                     command(Qt::Key_T))}},
         {QStringLiteral("Go"),
          QStringLiteral("goMenu"),
-         {Item::item(QStringLiteral("Back"), QStringLiteral("goBack:"), command(Qt::Key_BracketLeft)),
-          Item::item(QStringLiteral("Forward"), QStringLiteral("goForward:"), command(Qt::Key_BracketRight)),
+         {Item::item(QStringLiteral("Back"), QString::fromLatin1(help_command::kGoBack),
+                     command(Qt::Key_BracketLeft)),
+          Item::item(QStringLiteral("Forward"), QString::fromLatin1(help_command::kGoForward),
+                     command(Qt::Key_BracketRight)),
           Item::separator(),
-          Item::item(QStringLiteral("Previous Topic"), QStringLiteral("jumpPreviousChapter:"),
-                     command(Qt::Key_Up)),
-          Item::item(QStringLiteral("Next Topic"), QStringLiteral("jumpNextChapter:"),
+          Item::item(QStringLiteral("Previous Topic"),
+                     QString::fromLatin1(help_command::kJumpPreviousChapter), command(Qt::Key_Up)),
+          Item::item(QStringLiteral("Next Topic"), QString::fromLatin1(help_command::kJumpNextChapter),
                      command(Qt::Key_Down))}},
     };
     menu_bar_factory::build(window_.get(), menus);
@@ -388,28 +387,28 @@ void KLLumovexHelpWC::buildMenus() {
 }
 
 void KLLumovexHelpWC::addActions() {
-    actions_.add("saveHelpFile:", [this](QAction*) { saveHelpFile(); });
-    actions_.add("closeWindow:", [this](QAction*) { closeWindow(); });
-    actions_.add("copy:", [this](QAction*) { copy(); });
-    actions_.add("selectAll:", [this](QAction*) { selectAll(); });
-    actions_.add("find:", [this](QAction*) { find(); });
-    actions_.add("findNext:", [this](QAction*) { findNext(); });
-    actions_.add("findPrevious:", [this](QAction*) { findPrevious(); });
-    actions_.add("findFromStart:", [this](QAction*) { findFromStart(); });
-    actions_.add("useSelectionForFind:", [this](QAction*) { useSelectionForFind(); });
-    actions_.add("setSearchOption:", [this](QAction* item) {
+    actions_.add(help_command::kSaveHelpFile, [this](QAction*) { saveHelpFile(); });
+    actions_.add(help_command::kCloseWindow, [this](QAction*) { closeWindow(); });
+    actions_.add(help_command::kCopy, [this](QAction*) { copy(); });
+    actions_.add(help_command::kSelectAll, [this](QAction*) { selectAll(); });
+    actions_.add(help_command::kFind, [this](QAction*) { find(); });
+    actions_.add(help_command::kFindNext, [this](QAction*) { findNext(); });
+    actions_.add(help_command::kFindPrevious, [this](QAction*) { findPrevious(); });
+    actions_.add(help_command::kFindFromStart, [this](QAction*) { findFromStart(); });
+    actions_.add(help_command::kUseSelectionForFind, [this](QAction*) { useSelectionForFind(); });
+    actions_.add(help_command::kSetSearchOption, [this](QAction* item) {
         if (item) {
             setSearchOption(item->data().toInt());
         }
     });
-    actions_.add("startSpeaking:", [this](QAction*) { startSpeaking(); });
-    actions_.add("zoomIn:", [this](QAction*) { zoomIn(); });
-    actions_.add("zoomOut:", [this](QAction*) { zoomOut(); });
-    actions_.add("showFonts:", [this](QAction*) { showFonts(); });
-    actions_.add("goBack:", [this](QAction*) { navigate(true); });
-    actions_.add("goForward:", [this](QAction*) { navigate(false); });
-    actions_.add("jumpPreviousChapter:", [this](QAction*) { jumpPreviousChapter(); });
-    actions_.add("jumpNextChapter:", [this](QAction*) { jumpNextChapter(); });
+    actions_.add(help_command::kStartSpeaking, [this](QAction*) { startSpeaking(); });
+    actions_.add(help_command::kZoomIn, [this](QAction*) { zoomIn(); });
+    actions_.add(help_command::kZoomOut, [this](QAction*) { zoomOut(); });
+    actions_.add(help_command::kShowFonts, [this](QAction*) { showFonts(); });
+    actions_.add(help_command::kGoBack, [this](QAction*) { navigate(true); });
+    actions_.add(help_command::kGoForward, [this](QAction*) { navigate(false); });
+    actions_.add(help_command::kJumpPreviousChapter, [this](QAction*) { jumpPreviousChapter(); });
+    actions_.add(help_command::kJumpNextChapter, [this](QAction*) { jumpNextChapter(); });
 }
 
 bool KLLumovexHelpWC::respondsToAction(const QString& action) const {
@@ -423,7 +422,7 @@ void KLLumovexHelpWC::performAction(const QString& action, QAction* sender) {
 bool KLLumovexHelpWC::validateAction(const QString& action, QAction* item) {
     DocRecord* doc = doc_ ? doc_->lumovexDoc() : nullptr;
     if (!doc || doc->paneCount == 0) {
-        return action == QLatin1String("closeWindow:");
+        return action == QLatin1String(help_command::kCloseWindow);
     }
     // Nothing while the mouse is still selecting.
     if (helpView_ && helpView_->selectionInProgress()) {
@@ -433,28 +432,29 @@ bool KLLumovexHelpWC::validateAction(const QString& action, QAction* item) {
     const bool range = (mask & kRangeSelectionBit) != 0;
     const bool caretOrPicture = (mask & (kCaretSelectionBit | kPictureSelectionBit)) != 0;
     const FindState& find = FindState::shared();
-    if (action == QLatin1String("copy:")) {
+    if (action == QLatin1String(help_command::kCopy)) {
         return range;
     }
-    if (action == QLatin1String("startSpeaking:")) {
+    if (action == QLatin1String(help_command::kStartSpeaking)) {
         return !caretOrPicture;
     }
-    if (action == QLatin1String("jumpPreviousChapter:")) {
+    if (action == QLatin1String(help_command::kJumpPreviousChapter)) {
         return currentTopic_ > 0;
     }
-    if (action == QLatin1String("jumpNextChapter:")) {
+    if (action == QLatin1String(help_command::kJumpNextChapter)) {
         return currentTopic_ + 1 < topics_->chapterCount();
     }
-    if (action == QLatin1String("goBack:")) {
+    if (action == QLatin1String(help_command::kGoBack)) {
         return history_.canGoBack();
     }
-    if (action == QLatin1String("goForward:")) {
+    if (action == QLatin1String(help_command::kGoForward)) {
         return history_.canGoForward();
     }
-    if (action == QLatin1String("findNext:") || action == QLatin1String("findFromStart:")) {
+    if (action == QLatin1String(help_command::kFindNext) ||
+        action == QLatin1String(help_command::kFindFromStart)) {
         return find.findType != kFindNothing;
     }
-    if (action == QLatin1String("findPrevious:")) {
+    if (action == QLatin1String(help_command::kFindPrevious)) {
         switch (find.findType) {
             case kFindBrokenLinks:
             case kFindCheckboxes:
@@ -468,7 +468,7 @@ bool KLLumovexHelpWC::validateAction(const QString& action, QAction* item) {
                 return false;
         }
     }
-    if (action == QLatin1String("setSearchOption:")) {
+    if (action == QLatin1String(help_command::kSetSearchOption)) {
         if (item) {
             item->setChecked((searchOptionMask_ >> item->data().toInt()) & 1);
         }
@@ -635,8 +635,8 @@ void KLLumovexHelpWC::updateZoomTool() {
 void KLLumovexHelpWC::updateZoomTool(double value) {
     const int64_t percent = int64_t(value * 100);
     SaveHelpZoom(percent);
-    if (auto* button =
-            qobject_cast<KLPopUpButton*>(toolbarView_->viewForAction(QStringLiteral("changeZoom:")))) {
+    if (auto* button = qobject_cast<KLPopUpButton*>(
+            toolbarView_->viewForAction(QString::fromLatin1(help_command::kChangeZoom)))) {
         if (!button->selectItemWithTag(int(percent))) {
             button->selectItem(nullptr);
         }

@@ -99,9 +99,9 @@ void ValidateItem(QAction* item, QMainWindow* window) {
     if (action.isEmpty()) {
         return;
     }
-    KLActionResponder* target = TargetOf(item);
-    item->setEnabled(target ? target->validateAction(action, item)
-                            : action_dispatch::validateAction(action, window, item));
+    // An action that nothing answers is disabled.
+    KLActionResponder* target = targetOfItem(item, window);
+    item->setEnabled(target && target->validateAction(action, item));
 }
 
 using FillFunction = std::function<void(QMenu*, QMainWindow*)>;
@@ -209,15 +209,18 @@ void validateShortcuts(QMainWindow* window, const QKeyEvent& key) {
     });
 }
 
-void triggerItem(QAction* item, QMainWindow* window) {
+KLActionResponder* targetOfItem(const QAction* item, const QMainWindow* window) {
     const QString action = actionOf(item);
     if (action.isEmpty()) {
-        return;
+        return nullptr;
     }
-    if (KLActionResponder* target = TargetOf(item)) {
-        target->performAction(action, item);
-    } else {
-        action_dispatch::sendAction(action, window, item);
+    KLActionResponder* target = TargetOf(item);
+    return target ? target : action_dispatch::targetForAction(action, window);
+}
+
+void triggerItem(QAction* item, QMainWindow* window) {
+    if (KLActionResponder* target = targetOfItem(item, window)) {
+        target->performAction(actionOf(item), item);
     }
 }
 

@@ -76,7 +76,11 @@ QMainWindow* windowOfItem(const QAction* item);
 void validateMenu(QMenu* menu, QMainWindow* window);
 // Validates the items of the window's bar that the key may trigger.
 void validateShortcuts(QMainWindow* window, const QKeyEvent& key);
-// Performs the item's action (target or responder chain).
+// The responder the item's action goes to now: the item's own target, or the
+// first of the window's responder chain that answers the action; null for an
+// item without an action and when nothing answers.
+KLActionResponder* targetOfItem(const QAction* item, const QMainWindow* window);
+// Performs the item's action with that responder.
 void triggerItem(QAction* item, QMainWindow* window);
 
 }  // namespace menu_bar_factory

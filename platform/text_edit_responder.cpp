@@ -1,6 +1,7 @@
 #include "platform/text_edit_responder.h"
 
 #include "platform/action_dispatch.h"
+#include "platform/edit_commands.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -35,6 +36,10 @@ TextState StateOf(QWidget* widget) {
     return state;
 }
 
+bool Is(const QString& action, const char* name) {
+    return action == QLatin1String(name);
+}
+
 bool IsTextWidget(const QWidget* widget) {
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
            qobject_cast<const QPlainTextEdit*>(widget);
@@ -56,19 +61,19 @@ class TextEditResponder : public QObject, public KLActionResponder {
     ~TextEditResponder() override { action_dispatch::removeResponder(this); }
 
     bool respondsToAction(const QString& action) const override {
-        if (action == QLatin1String("undo")) {
+        if (Is(action, edit_command::kUndo)) {
             return StateOf(widget_).undoAvailable;
         }
-        if (action == QLatin1String("redo")) {
+        if (Is(action, edit_command::kRedo)) {
             return StateOf(widget_).redoAvailable;
         }
-        return action == QLatin1String("cut") || action == QLatin1String("copy") ||
-               action == QLatin1String("paste") || action == QLatin1String("delete") ||
-               action == QLatin1String("selectAll");
+        return Is(action, edit_command::kCut) || Is(action, edit_command::kCopy) ||
+               Is(action, edit_command::kPaste) || Is(action, edit_command::kDelete) ||
+               Is(action, edit_command::kSelectAll);
     }
 
     void performAction(const QString& action, QAction*) override {
-        if (action == QLatin1String("delete")) {
+        if (Is(action, edit_command::kDelete)) {
             DeleteSelection(widget_);
         } else {
             // The three widgets have these as slots of the same names.
@@ -78,17 +83,17 @@ class TextEditResponder : public QObject, public KLActionResponder {
 
     bool validateAction(const QString& action, QAction*) override {
         const TextState state = StateOf(widget_);
-        if (action == QLatin1String("copy")) {
+        if (Is(action, edit_command::kCopy)) {
             return state.hasSelection;
         }
-        if (action == QLatin1String("cut") || action == QLatin1String("delete")) {
+        if (Is(action, edit_command::kCut) || Is(action, edit_command::kDelete)) {
             return state.hasSelection && !state.readOnly;
         }
-        if (action == QLatin1String("paste")) {
+        if (Is(action, edit_command::kPaste)) {
             const QMimeData* data = QGuiApplication::clipboard()->mimeData();
             return !state.readOnly && data && data->hasText();
         }
-        if (action == QLatin1String("undo") || action == QLatin1String("redo")) {
+        if (Is(action, edit_command::kUndo) || Is(action, edit_command::kRedo)) {
             return !state.readOnly;
         }
         return true;

@@ -13,8 +13,9 @@
 #include "register/window/register_table_model.h"
 #include "register/window/window_controller.h"
 #include "shell/app/framework_menus.h"
+#include "shell/commands/framework_commands.h"
 #include "shell/controls/popover_base_vc.h"
-#include "shell/tabs/window_tab_manager.h"
+#include "shell/documents/window_tab_manager.h"
 #include "shell/toolbar/toolbar_edit_view.h"
 #include "shell/toolbar/toolbar_view.h"
 #include "shell/windows/application_windows.h"
@@ -29,7 +30,8 @@ namespace {
 PRAppController* g_appController = nullptr;
 
 bool IsAppCommand(const QString& action) {
-    return action == QLatin1String("runPageLayout") || action == QLatin1String("showPreferences");
+    return action == QLatin1String(framework_command::kRunPageLayout) ||
+           action == QLatin1String(framework_command::kShowPreferences);
 }
 
 }  // namespace
@@ -143,9 +145,9 @@ bool PRAppController::respondsToAction(const QString& action) const {
 }
 
 void PRAppController::performAction(const QString& action, QAction* sender) {
-    if (action == QLatin1String("runPageLayout")) {
+    if (action == QLatin1String(framework_command::kRunPageLayout)) {
         runPageLayout();
-    } else if (action == QLatin1String("showPreferences")) {
+    } else if (action == QLatin1String(framework_command::kShowPreferences)) {
         showPreferences();
     } else {
         KLDocumentAppDelegate::performAction(action, sender);
@@ -154,12 +156,13 @@ void PRAppController::performAction(const QString& action, QAction* sender) {
 
 bool PRAppController::validateAction(const QString& action, QAction* item) {
     KLPopoverBaseVC::closePopovers();
-    if (action == QLatin1String(kTerminateAction)) {
+    if (action == QLatin1String(framework_command::kTerminate)) {
         return true;
     }
     const bool free = ModalWindow() == nullptr;
-    if (IsAppCommand(action) || action == QLatin1String(kNewDocumentAction) ||
-        action == QLatin1String(kOpenDocumentAction) || action == QLatin1String(kShowAppHelpAction)) {
+    if (IsAppCommand(action) || action == QLatin1String(framework_command::kNewDocument) ||
+        action == QLatin1String(framework_command::kOpenDocument) ||
+        action == QLatin1String(framework_command::kShowAppHelp)) {
         return free && KLDocumentAppDelegate::validateAction(action, item);
     }
     return free && !KLToolbarEditView::isCustomizingOver(MainWindow()) &&

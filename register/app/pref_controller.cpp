@@ -13,7 +13,7 @@
 #include "register/model/register_types.h"
 #include "register/model/type_triggers.h"
 #include "register/print/print_settings_archive.h"
-#include "shell/tabs/window_tab_manager.h"
+#include "shell/documents/window_tab_manager.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

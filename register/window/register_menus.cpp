@@ -1,6 +1,9 @@
 #include "register/window/register_menus.h"
 
+#include "platform/edit_commands.h"
+#include "register/window/register_commands.h"
 #include "shell/app/framework_menus.h"
+#include "shell/commands/framework_commands.h"
 
 #include <algorithm>
 
@@ -27,27 +30,35 @@ void InsertAfter(KLMenuSpec& menu, const QString& action, const QList<Item>& ite
 KLMenuSpec TransactionMenu() {
     return {QStringLiteral("Transaction"),
             QString::fromLatin1(kTransactionMenuName),
-            {Entry("New Transaction", "addTransaction", QKeySequence(kCommandModifier | Qt::Key_T)),
-             Item::separator(), Entry("Cleared", "changeCleared", QKeySequence(kCommandModifier | Qt::Key_K)),
-             Entry("Tax", "toggleTax", QKeySequence(kShiftCommand | Qt::Key_T)),
-             Entry("Void", "toggleVoid", QKeySequence(kShiftCommand | Qt::Key_D)),
-             Entry("Highlight", "highlight", QKeySequence(kCommandModifier | Qt::Key_H)), Item::separator(),
-             Entry("Rename…", "renameSelected", QKeySequence(kCommandModifier | Qt::Key_R)),
-             Entry("Transfer…", "transfer"), Entry("Balances…", "editBalances"), Item::separator(),
-             Entry("Reconcile…", "reconcile", QKeySequence(kShiftCommand | Qt::Key_R))}};
+            {Entry("New Transaction", register_command::kAddTransaction,
+                   QKeySequence(kCommandModifier | Qt::Key_T)),
+             Item::separator(),
+             Entry("Cleared", register_command::kChangeCleared, QKeySequence(kCommandModifier | Qt::Key_K)),
+             Entry("Tax", register_command::kToggleTax, QKeySequence(kShiftCommand | Qt::Key_T)),
+             Entry("Void", register_command::kToggleVoid, QKeySequence(kShiftCommand | Qt::Key_D)),
+             Entry("Highlight", register_command::kHighlight, QKeySequence(kCommandModifier | Qt::Key_H)),
+             Item::separator(),
+             Entry("Rename…", register_command::kRenameSelected, QKeySequence(kCommandModifier | Qt::Key_R)),
+             Entry("Transfer…", register_command::kTransfer),
+             Entry("Balances…", register_command::kEditBalances), Item::separator(),
+             Entry("Reconcile…", register_command::kReconcile, QKeySequence(kShiftCommand | Qt::Key_R))}};
 }
 
 KLMenuSpec ViewMenu() {
     return {
         QStringLiteral("View"),
         QString::fromLatin1(kViewMenuName),
-        {Entry("Checking", "switchToChecking", QKeySequence(kCommandModifier | Qt::Key_1)),
-         Entry("Savings", "switchToSavings", QKeySequence(kCommandModifier | Qt::Key_2)), Item::separator(),
-         Entry("Show All", "showAll", QKeySequence(kShiftCommand | Qt::Key_A)), Entry("Sort Now", "sortNow"),
-         Entry("Scroll to Selection", "scrollSelectionToVisible", QKeySequence(kCommandModifier | Qt::Key_L)),
-         Item::separator(), Entry("Entry Date", "showEntryDate"), Entry("Change Date", "showChangeDate"),
-         Item::separator(), Entry("Hide Toolbar", "toggleToolbar"),
-         Entry("Customize Toolbar…", "customizeToolbar")}};
+        {Entry("Checking", register_command::kSwitchToChecking, QKeySequence(kCommandModifier | Qt::Key_1)),
+         Entry("Savings", register_command::kSwitchToSavings, QKeySequence(kCommandModifier | Qt::Key_2)),
+         Item::separator(),
+         Entry("Show All", register_command::kShowAll, QKeySequence(kShiftCommand | Qt::Key_A)),
+         Entry("Sort Now", register_command::kSortNow),
+         Entry("Scroll to Selection", register_command::kScrollSelectionToVisible,
+               QKeySequence(kCommandModifier | Qt::Key_L)),
+         Item::separator(), Entry("Entry Date", register_command::kShowEntryDate),
+         Entry("Change Date", register_command::kShowChangeDate), Item::separator(),
+         Entry("Hide Toolbar", register_command::kToggleToolbar),
+         Entry("Customize Toolbar…", register_command::kCustomizeToolbar)}};
 }
 
 }  // namespace
@@ -57,13 +68,13 @@ KLMenuBarSpec RegisterMenuBarSpec(const KLMenuBarSpec& framework) {
     for (qsizetype i = 0; i < menus.size(); ++i) {
         KLMenuSpec& menu = menus[i];
         if (menu.objectName == QLatin1String(kFileMenuName)) {
-            InsertAfter(menu, QStringLiteral("revertDocumentToSaved"),
-                        {Item::separator(), Entry("Export…", "export"),
-                         Entry("Archive Old Transactions…", "archiveTransactions")});
+            InsertAfter(menu, QString::fromLatin1(framework_command::kRevert),
+                        {Item::separator(), Entry("Export…", register_command::kExport),
+                         Entry("Archive Old Transactions…", register_command::kArchiveTransactions)});
         } else if (menu.objectName == QLatin1String(kEditMenuName)) {
-            InsertAfter(
-                menu, QStringLiteral("selectAll"),
-                {Item::separator(), Entry("Find…", "find", QKeySequence(kCommandModifier | Qt::Key_F))});
+            InsertAfter(menu, QString::fromLatin1(edit_command::kSelectAll),
+                        {Item::separator(), Entry("Find…", register_command::kFind,
+                                                  QKeySequence(kCommandModifier | Qt::Key_F))});
             menus.insert(i + 1, ViewMenu());
             menus.insert(i + 1, TransactionMenu());
             i += 2;

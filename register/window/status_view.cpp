@@ -8,7 +8,7 @@
 #include "register/window/register_table_model.h"
 #include "register/window/table_view.h"
 #include "register/window/window_controller.h"
-#include "shell/app/system_fonts.h"
+#include "shell/look/system_fonts.h"
 
 #include <QItemSelectionModel>
 #include <QLinearGradient>

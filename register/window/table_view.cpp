@@ -1,6 +1,7 @@
 #include "register/window/table_view.h"
 
 #include "foundation/char_types.h"
+#include "platform/edit_commands.h"
 #include "register/app/pref_controller.h"
 #include "register/window/register_cell_delegate.h"
 #include "register/window/register_table_model.h"
@@ -235,7 +236,7 @@ void PRTableView::keyPressEvent(QKeyEvent* event) {
                 return;
             case Qt::Key_Delete:
             case Qt::Key_Backspace:
-                owner_.sendActionIfEnabled(QStringLiteral("delete"));
+                owner_.sendActionIfEnabled(QString::fromLatin1(edit_command::kDelete));
                 event->accept();
                 return;
             default:

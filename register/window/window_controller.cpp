@@ -8,6 +8,7 @@
 #include "platform/notification_names.h"
 #include "register/app/pref_controller.h"
 #include "register/model/register_snapshot.h"
+#include "register/window/register_commands.h"
 #include "register/window/register_table_model.h"
 #include "register/window/status_view.h"
 #include "register/window/table_view.h"
@@ -242,7 +243,7 @@ void PRWindowController::placeWindow() {
 
 KLToolbarSegments* PRWindowController::accountSwitch() const {
     return qobject_cast<KLToolbarSegments*>(
-        toolbarView_->viewForGuid(QString::fromLatin1(kAccountSwitchGuid)));
+        toolbarView_->viewForGuid(QString::fromLatin1(register_toolbar::kAccountSwitchItem)));
 }
 
 void PRWindowController::showAccountTab() {
@@ -296,7 +297,7 @@ void PRWindowController::tableViewSelectionDidChange() {
 
 void PRWindowController::updateHighlightTool() {
     toolbarView_->setEnabledForToolWithAction(!document()->isLocked() && SelectedRow(transactionTable_) >= 0,
-                                              QStringLiteral("highlight"));
+                                              QString::fromLatin1(register_command::kHighlight));
 }
 
 void PRWindowController::sortDescriptorsDidChange(RegisterColumn column, bool ascending) {
@@ -389,7 +390,7 @@ std::optional<QString> PRWindowController::descriptionCompletion(const QString& 
 void PRWindowController::editSelectedRow() {
     const int64_t row = SelectedRow(transactionTable_);
     if (row < 0 || row >= displayedCount()) {
-        sendActionIfEnabled(QStringLiteral("addTransaction"));
+        sendActionIfEnabled(QString::fromLatin1(register_command::kAddTransaction));
         return;
     }
     const QModelIndex current = transactionTable_->currentIndex();

@@ -4,6 +4,7 @@
 #include "platform/action_dispatch.h"
 #include "register/model/reconciliation.h"
 #include "register/model/register_document.h"
+#include "register/window/register_commands.h"
 #include "register/window/register_table_owner.h"
 #include "shell/documents/document_window_controller.h"
 #include "shell/services/undo_manager.h"
@@ -67,8 +68,6 @@ class PRWindowController : public KLDocumentWC,
                            public PRTableOwner {
     Q_OBJECT
   public:
-    static constexpr char kToolbarGuid[] = "B3A0AC07-B73C-422D-ADE8-3AC2885B690A";
-    static constexpr char kAccountSwitchGuid[] = "76723F40-FC99-4BCB-931D-3E7898AF93E4";
     static constexpr char kRegisterExtension[] = "HMpennyroll";
 
     // The register window over a new document, or over the one given. The
@@ -215,7 +214,7 @@ class PRWindowController : public KLDocumentWC,
 
     QStringList defaultToolbarItems() override;
     uint64_t numberOfToolbarItems() override;
-    QString toolbarGuid() override { return QString::fromLatin1(kToolbarGuid); }
+    QString toolbarGuid() override { return QString::fromLatin1(register_toolbar::kToolbar); }
     const ToolbarItemRecord* toolbarItems() override;
     void setupCompleteForToolbar(KLToolbarView* toolbar) override { toolbarItemsChanged(toolbar); }
     void toolbarBecameVisible(KLToolbarView* toolbar) override { toolbarItemsChanged(toolbar); }

@@ -1,10 +1,13 @@
 // The register window's commands as the responder chain and the toolbar
 // reach them, with their validation.
 
+#include "platform/edit_commands.h"
 #include "register/app/pref_controller.h"
 #include "register/file/register_pasteboard.h"
+#include "register/window/register_commands.h"
 #include "register/window/table_view.h"
 #include "register/window/window_controller.h"
+#include "shell/commands/framework_commands.h"
 #include "shell/controls/popover_base_vc.h"
 #include "shell/controls/search_field.h"
 #include "shell/toolbar/toolbar_edit_view.h"
@@ -43,42 +46,51 @@ struct Command {
     std::function<void(PRWindowController&)> run;
 };
 
+QString Name(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+bool Is(const QString& action, const char* name) {
+    return action == QLatin1String(name);
+}
+
 const QHash<QString, Command>& Commands() {
     using C = PRWindowController;
     static const QHash<QString, Command> commands = {
-        {QStringLiteral("addTransaction"), {Rule::Unlocked, &C::addTransaction}},
-        {QStringLiteral("cut"), {Rule::UnlockedSelection, &C::cut}},
-        {QStringLiteral("copy"), {Rule::Selection, &C::copy}},
-        {QStringLiteral("paste"), {Rule::PasteboardRows, &C::paste}},
-        {QStringLiteral("delete"), {Rule::UnlockedSelection, [](C& c) { c.deleteSelection(); }}},
-        {QStringLiteral("selectAll"), {Rule::Always, [](C& c) { c.transactionTable()->selectAll(); }}},
-        {QStringLiteral("changeCleared"), {Rule::UnlockedSelection, &C::changeCleared}},
-        {QStringLiteral("highlight"), {Rule::UnlockedSelection, &C::highlight}},
-        {QStringLiteral("toggleTax"), {Rule::UnlockedSelection, &C::toggleTax}},
-        {QStringLiteral("toggleVoid"), {Rule::UnlockedSelection, &C::toggleVoid}},
-        {QStringLiteral("renameSelected"), {Rule::UnlockedSelection, &C::renameSelected}},
-        {QStringLiteral("transfer"), {Rule::Unlocked, [](C& c) { c.transfer(); }}},
-        {QStringLiteral("editBalances"), {Rule::UnlockedIdle, &C::editBalances}},
-        {QStringLiteral("reconcile"), {Rule::UnlockedIdle, &C::reconcile}},
-        {QStringLiteral("find"), {Rule::Idle, &C::find}},
-        {QStringLiteral("showAll"), {Rule::Idle, &C::showAll}},
-        {QStringLiteral("switchToChecking"), {Rule::Idle, [](C& c) { c.switchAccount(true); }}},
-        {QStringLiteral("switchToSavings"), {Rule::Idle, [](C& c) { c.switchAccount(false); }}},
-        {QStringLiteral("sortNow"), {Rule::Always, &C::sortNow}},
-        {QStringLiteral("showChangeDate"), {Rule::Always, &C::showChangeDate}},
-        {QStringLiteral("showEntryDate"), {Rule::Always, &C::showEntryDate}},
-        {QStringLiteral("scrollSelectionToVisible"), {Rule::Always, &C::scrollSelectionToVisible}},
-        {QStringLiteral("archiveTransactions"), {Rule::Always, &C::archiveTransactions}},
-        {QStringLiteral("export"), {Rule::Always, &C::exportDocument}},
-        {QStringLiteral("printDocument"), {Rule::Always, &C::printDocument}},
-        {QStringLiteral("saveDocument"), {Rule::Dirty, &C::saveDocument}},
-        {QStringLiteral("saveDocumentAs"), {Rule::Always, [](C& c) { c.saveDocumentAs(false); }}},
-        {QStringLiteral("saveDocumentTo"), {Rule::Always, &C::saveDocumentCopy}},
-        {QStringLiteral("revertDocumentToSaved"), {Rule::DirtyWithFile, &C::revertDocument}},
-        {QStringLiteral("undo"), {Rule::UndoList, &C::undoEdit}},
-        {QStringLiteral("redo"), {Rule::UndoList, &C::redoEdit}},
-        {QStringLiteral("toggleToolbar"), {Rule::Toolbar, [](C& c) { c.toolbarView()->toggleToolbar(); }}},
-        {QStringLiteral("customizeToolbar"),
+        {Name(register_command::kAddTransaction), {Rule::Unlocked, &C::addTransaction}},
+        {Name(edit_command::kCut), {Rule::UnlockedSelection, &C::cut}},
+        {Name(edit_command::kCopy), {Rule::Selection, &C::copy}},
+        {Name(edit_command::kPaste), {Rule::PasteboardRows, &C::paste}},
+        {Name(edit_command::kDelete), {Rule::UnlockedSelection, [](C& c) { c.deleteSelection(); }}},
+        {Name(edit_command::kSelectAll), {Rule::Always, [](C& c) { c.transactionTable()->selectAll(); }}},
+        {Name(register_command::kChangeCleared), {Rule::UnlockedSelection, &C::changeCleared}},
+        {Name(register_command::kHighlight), {Rule::UnlockedSelection, &C::highlight}},
+        {Name(register_command::kToggleTax), {Rule::UnlockedSelection, &C::toggleTax}},
+        {Name(register_command::kToggleVoid), {Rule::UnlockedSelection, &C::toggleVoid}},
+        {Name(register_command::kRenameSelected), {Rule::UnlockedSelection, &C::renameSelected}},
+        {Name(register_command::kTransfer), {Rule::Unlocked, [](C& c) { c.transfer(); }}},
+        {Name(register_command::kEditBalances), {Rule::UnlockedIdle, &C::editBalances}},
+        {Name(register_command::kReconcile), {Rule::UnlockedIdle, &C::reconcile}},
+        {Name(register_command::kFind), {Rule::Idle, &C::find}},
+        {Name(register_command::kShowAll), {Rule::Idle, &C::showAll}},
+        {Name(register_command::kSwitchToChecking), {Rule::Idle, [](C& c) { c.switchAccount(true); }}},
+        {Name(register_command::kSwitchToSavings), {Rule::Idle, [](C& c) { c.switchAccount(false); }}},
+        {Name(register_command::kSortNow), {Rule::Always, &C::sortNow}},
+        {Name(register_command::kShowChangeDate), {Rule::Always, &C::showChangeDate}},
+        {Name(register_command::kShowEntryDate), {Rule::Always, &C::showEntryDate}},
+        {Name(register_command::kScrollSelectionToVisible), {Rule::Always, &C::scrollSelectionToVisible}},
+        {Name(register_command::kArchiveTransactions), {Rule::Always, &C::archiveTransactions}},
+        {Name(register_command::kExport), {Rule::Always, &C::exportDocument}},
+        {Name(framework_command::kPrint), {Rule::Always, &C::printDocument}},
+        {Name(framework_command::kSave), {Rule::Dirty, &C::saveDocument}},
+        {Name(framework_command::kSaveAs), {Rule::Always, [](C& c) { c.saveDocumentAs(false); }}},
+        {Name(framework_command::kSaveCopy), {Rule::Always, &C::saveDocumentCopy}},
+        {Name(framework_command::kRevert), {Rule::DirtyWithFile, &C::revertDocument}},
+        {Name(edit_command::kUndo), {Rule::UndoList, &C::undoEdit}},
+        {Name(edit_command::kRedo), {Rule::UndoList, &C::redoEdit}},
+        {Name(register_command::kToggleToolbar),
+         {Rule::Toolbar, [](C& c) { c.toolbarView()->toggleToolbar(); }}},
+        {Name(register_command::kCustomizeToolbar),
          {Rule::Toolbar, [](C& c) { c.toolbarView()->customizeToolbar(); }}},
     };
     return commands;
@@ -113,10 +125,10 @@ bool PRWindowController::validateAction(const QString& action, QAction* item) {
     const bool locked = doc->isLocked();
     const bool reconciling = doc->reconciling();
     const bool selection = SelectedRow(transactionTable_) >= 0;
-    if (item && (action == QLatin1String("showChangeDate") || action == QLatin1String("showEntryDate"))) {
+    const bool changeDate = Is(action, register_command::kShowChangeDate);
+    if (item && (changeDate || Is(action, register_command::kShowEntryDate))) {
         item->setCheckable(true);
-        item->setChecked(action == QLatin1String("showChangeDate") ? doc->showChangeDate()
-                                                                   : doc->showEntryDate());
+        item->setChecked(changeDate ? doc->showChangeDate() : doc->showEntryDate());
     }
     switch (command->rule) {
         case Rule::Always:
@@ -142,12 +154,14 @@ bool PRWindowController::validateAction(const QString& action, QAction* item) {
                 return undoManager_->validateMenuItem(item);
             }
             QString title;
-            return undoManager_->validateState(action == QLatin1String("undo"), &title);
+            return undoManager_->validateState(Is(action, edit_command::kUndo), &title);
         }
         case Rule::Toolbar:
             if (item) {
-                // The toolbar names its commands with the colon.
-                item->setProperty(KLToolbarView::kMenuActionProperty, action + QLatin1Char(':'));
+                item->setProperty(
+                    KLToolbarView::kMenuActionProperty,
+                    Name(Is(action, register_command::kToggleToolbar) ? toolbar_command::kToggle
+                                                                      : toolbar_command::kCustomize));
                 return toolbarView_->validateMenuItem(item);
             }
             return true;
@@ -172,7 +186,7 @@ namespace {
 const ToolbarItemRecord kToolbarItems[] = {
     {kToolbarSpaceItem, nullptr, nullptr, "Space", nullptr, nullptr, 0, {0, 0}, 0, 0, 0},
     {kToolbarFlexibleSpaceItem, nullptr, nullptr, "Flexible Space", nullptr, nullptr, 0, {0, 0}, 0, 0, 0},
-    {PRWindowController::kAccountSwitchGuid,
+    {register_toolbar::kAccountSwitchItem,
      kSegmentsItemClass,
      "Account",
      nullptr,
@@ -183,55 +197,55 @@ const ToolbarItemRecord kToolbarItems[] = {
      1,
      0,
      0},
-    {"DDC59E8B-0142-4C82-86C6-73109FB0A80B",
+    {register_toolbar::kHighlightItem,
      "HighlightTool",
      "Highlight",
      nullptr,
-     "highlight",
+     register_command::kHighlight,
      "Toggle highlight on selected transactions",
      0,
      {0, 0},
      0,
      0,
      0},
-    {"0690AD2C-6662-4A37-BB1C-AAB17473CA12",
+    {register_toolbar::kReconcileItem,
      "Reconcile",
      "Reconcile",
      nullptr,
-     "reconcile",
+     register_command::kReconcile,
      nullptr,
      0,
      {0, 0},
      0,
      0,
      0},
-    {"3CD3F7CD-E57D-4937-A853-155F8EBB3280",
+    {register_toolbar::kSearchItem,
      kSearchFieldItemClass,
      nullptr,
      "Search",
-     "quickFind",
+     register_command::kQuickFind,
      nullptr,
      0,
      {1, 1},
      0,
      0,
      1},
-    {"A88787AB-D9F8-40B1-B264-8C405E0A41A0",
+    {register_toolbar::kShowAllItem,
      "Everything",
      "Show All",
      nullptr,
-     "showAll",
+     register_command::kShowAll,
      nullptr,
      0,
      {0, 0},
      0,
      0,
      0},
-    {"F7AF6B8A-A917-4F50-8A9C-A39C4D630829",
+    {register_toolbar::kTransferItem,
      "Transfer",
      "Transfer",
      nullptr,
-     "transfer",
+     register_command::kTransfer,
      nullptr,
      0,
      {0, 0},
@@ -243,10 +257,14 @@ const ToolbarItemRecord kToolbarItems[] = {
 }  // namespace
 
 QStringList PRWindowController::defaultToolbarItems() {
-    return {QString::fromLatin1(kAccountSwitchGuid),        QString::fromLatin1(kToolbarFlexibleSpaceItem),
-            QString::fromLatin1(kToolbarItems[6].guid),     QString::fromLatin1(kToolbarItems[4].guid),
-            QString::fromLatin1(kToolbarItems[7].guid),     QString::fromLatin1(kToolbarItems[3].guid),
-            QString::fromLatin1(kToolbarFlexibleSpaceItem), QString::fromLatin1(kToolbarItems[5].guid)};
+    return {Name(register_toolbar::kAccountSwitchItem),
+            Name(kToolbarFlexibleSpaceItem),
+            Name(register_toolbar::kShowAllItem),
+            Name(register_toolbar::kReconcileItem),
+            Name(register_toolbar::kTransferItem),
+            Name(register_toolbar::kHighlightItem),
+            Name(kToolbarFlexibleSpaceItem),
+            Name(register_toolbar::kSearchItem)};
 }
 
 uint64_t PRWindowController::numberOfToolbarItems() {
@@ -264,14 +282,14 @@ void PRWindowController::toolbarItemsChanged(KLToolbarView* toolbar) {
     const PRDocument* doc = document();
     const bool locked = doc->isLocked();
     const bool reconciling = doc->reconciling();
-    toolbar->setEnabledForToolWithAction(!locked && !reconciling, QStringLiteral("reconcile"));
-    toolbar->setEnabledForToolWithAction(!reconciling, QStringLiteral("showAll"));
-    toolbar->setEnabledForToolWithAction(!locked, QStringLiteral("transfer"));
+    toolbar->setEnabledForToolWithAction(!locked && !reconciling, Name(register_command::kReconcile));
+    toolbar->setEnabledForToolWithAction(!reconciling, Name(register_command::kShowAll));
+    toolbar->setEnabledForToolWithAction(!locked, Name(register_command::kTransfer));
     updateHighlightTool();
 }
 
 void PRWindowController::toolbarAction(const QString& actionName, QObject* sender) {
-    if (actionName == QLatin1String("quickFind")) {
+    if (Is(actionName, register_command::kQuickFind)) {
         if (const auto* field = qobject_cast<const KLSearchField*>(sender)) {
             quickFind(field->text());
         }

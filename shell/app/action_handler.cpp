@@ -9,9 +9,10 @@
 #include "shell/app/subsystem_services.h"
 #include "shell/app/support_mail.h"
 #include "shell/app/support_settings.h"
+#include "shell/commands/framework_commands.h"
 #include "shell/controls/popover_base_vc.h"
+#include "shell/documents/window_tab_manager.h"
 #include "shell/services/alert.h"
-#include "shell/tabs/window_tab_manager.h"
 #include "shell/windows/application_windows.h"
 #include "shell/windows/panel_windows.h"
 
@@ -49,17 +50,17 @@ KLActionHandler& KLActionHandler::sharedInstance() {
 }
 
 KLActionHandler::KLActionHandler() {
-    actions_.add(kNextWindowAction, [this](QAction*) { nextWindow(); });
-    actions_.add(kCopyLogsAction, [this](QAction*) { copyLogs(); });
-    actions_.add(kEmailLogsAction, [this](QAction*) { emailLogs(); });
-    actions_.add(kContactAction, [this](QAction* sender) {
+    actions_.add(framework_command::kNextWindow, [this](QAction*) { nextWindow(); });
+    actions_.add(framework_command::kCopyLogs, [this](QAction*) { copyLogs(); });
+    actions_.add(framework_command::kEmailLogs, [this](QAction*) { emailLogs(); });
+    actions_.add(framework_command::kContact, [this](QAction* sender) {
         contactHarrowmint(sender && sender->property(kProblemReportProperty).toBool());
     });
-    actions_.add(kCheckUpdatesAction, [this](QAction*) { checkUpdates(); });
-    actions_.add(kCheckNewsAction, [this](QAction*) { checkNewsUpdates(); });
-    actions_.add(kShowAboutAction, [this](QAction*) { showAbout(); });
-    actions_.add(kDonationsAction, [this](QAction*) { donations(); });
-    actions_.add(kVisitWebsiteAction, [this](QAction*) { visitWebsite(); });
+    actions_.add(framework_command::kCheckUpdates, [this](QAction*) { checkUpdates(); });
+    actions_.add(framework_command::kCheckNews, [this](QAction*) { checkNewsUpdates(); });
+    actions_.add(framework_command::kShowAbout, [this](QAction*) { showAbout(); });
+    actions_.add(framework_command::kDonations, [this](QAction*) { donations(); });
+    actions_.add(framework_command::kVisitWebsite, [this](QAction*) { visitWebsite(); });
     KLLogCollector::setNothingFoundReporter([](const QString& message, const QString& information) {
         KLAlert::sharedInstance().giveAlertMessage(message, information, {}, nullptr);
     });
@@ -167,16 +168,16 @@ void KLActionHandler::performAction(const QString& action, QAction* sender) {
 
 bool KLActionHandler::validateAction(const QString& action, QAction* item) {
     KLPopoverBaseVC::closePopovers();
-    if (action == QLatin1String(kVisitWebsiteAction)) {
+    if (action == QLatin1String(framework_command::kVisitWebsite)) {
         return true;
     }
     if (!respondsToAction(action) || ModalWindow()) {
         return false;
     }
-    if (action == QLatin1String(kCheckUpdatesAction)) {
+    if (action == QLatin1String(framework_command::kCheckUpdates)) {
         return bool(SubsystemServices().displayUpdateDialog);
     }
-    if (action == QLatin1String(kCheckNewsAction)) {
+    if (action == QLatin1String(framework_command::kCheckNews)) {
         return bool(SubsystemServices().displayNewsDialog);
     }
     return true;

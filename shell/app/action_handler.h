@@ -40,14 +40,5 @@ class KLActionHandler : public KLActionResponder {
     KLActionTable actions_;
 };
 
-inline constexpr const char kNextWindowAction[] = "nextWindow";
-inline constexpr const char kCopyLogsAction[] = "copyLogs";
-inline constexpr const char kEmailLogsAction[] = "emailLogs";
-inline constexpr const char kContactAction[] = "contactHarrowmint";
-inline constexpr const char kCheckUpdatesAction[] = "checkUpdates";
-inline constexpr const char kCheckNewsAction[] = "checkNewsUpdates";
-inline constexpr const char kShowAboutAction[] = "showAbout";
-inline constexpr const char kDonationsAction[] = "donations";
-inline constexpr const char kVisitWebsiteAction[] = "visitWebsite";
 // A QAction property: YES when the item reports a problem.
 inline constexpr const char kProblemReportProperty[] = "isHMProblem";

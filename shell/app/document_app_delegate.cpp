@@ -11,12 +11,13 @@
 #include "shell/app/action_handler.h"
 #include "shell/app/framework_menus.h"
 #include "shell/app/subsystem_services.h"
+#include "shell/commands/framework_commands.h"
 #include "shell/documents/document.h"
 #include "shell/documents/document_commands.h"
 #include "shell/documents/document_window_controller.h"
 #include "shell/documents/recent_documents.h"
+#include "shell/documents/window_tab_manager.h"
 #include "shell/services/shared_panels.h"
-#include "shell/tabs/window_tab_manager.h"
 #include "shell/windows/application_windows.h"
 #include "shell/windows/panel_windows.h"
 
@@ -116,12 +117,14 @@ KLDocumentAppDelegate::KLDocumentAppDelegate() {
     action_dispatch::setApplicationResponder(this);
     quitCoordinator_.setHandlers([this] { return applicationShouldTerminate(); },
                                  [this] { applicationWillTerminate(); });
-    actions_.add(kNewDocumentAction, [this](QAction*) { applicationOpenUntitledFile(); });
-    actions_.add(kOpenDocumentAction, [this](QAction*) { openDocument(); });
-    actions_.add(kClearRecentDocumentsAction, [](QAction*) { KLRecentDocuments::sharedInstance().clear(); });
-    actions_.add(kTerminateAction, [this](QAction*) { terminate(); });
-    actions_.add(kShowAppHelpAction, [this](QAction*) { showAppHelp(); });
-    actions_.add(kNewWindowForTabAction, [this](QAction* sender) { newWindowForTab(WindowOfItem(sender)); });
+    actions_.add(framework_command::kNewDocument, [this](QAction*) { applicationOpenUntitledFile(); });
+    actions_.add(framework_command::kOpenDocument, [this](QAction*) { openDocument(); });
+    actions_.add(framework_command::kClearRecentDocuments,
+                 [](QAction*) { KLRecentDocuments::sharedInstance().clear(); });
+    actions_.add(framework_command::kTerminate, [this](QAction*) { terminate(); });
+    actions_.add(framework_command::kShowAppHelp, [this](QAction*) { showAppHelp(); });
+    actions_.add(framework_command::kNewWindowForTab,
+                 [this](QAction* sender) { newWindowForTab(WindowOfItem(sender)); });
 }
 
 KLDocumentAppDelegate::~KLDocumentAppDelegate() {
@@ -660,16 +663,16 @@ void KLDocumentAppDelegate::performAction(const QString& action, QAction* sender
 }
 
 bool KLDocumentAppDelegate::validateAction(const QString& action, QAction* item) {
-    if (action == QLatin1String(kTerminateAction)) {
+    if (action == QLatin1String(framework_command::kTerminate)) {
         return true;
     }
-    if (action == QLatin1String(kClearRecentDocumentsAction)) {
+    if (action == QLatin1String(framework_command::kClearRecentDocuments)) {
         return !KLRecentDocuments::sharedInstance().paths().isEmpty();
     }
     if (ModalWindow()) {
         return false;
     }
-    if (action == QLatin1String(kShowAppHelpAction)) {
+    if (action == QLatin1String(framework_command::kShowAppHelp)) {
         return bool(SubsystemServices().displayHelp);
     }
     return true;

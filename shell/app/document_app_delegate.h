@@ -3,7 +3,7 @@
 #include "platform/action_dispatch.h"
 #include "platform/menu_bar_factory.h"
 #include "platform/quit_coordinator.h"
-#include "shell/app/document_app_hooks.h"
+#include "shell/documents/document_app_hooks.h"
 
 #include <QObject>
 #include <QString>
@@ -72,7 +72,7 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
 
     // Operations.
     // Opens one file (a path or a "file:" URL); YES when a window shows it.
-    bool openFile(const QString& path, bool newBatch);
+    bool openFile(const QString& path, bool newBatch) override;
     // One batch, opened from the last to the first.
     void openFiles(const QStringList& paths);
     QMainWindow* windowForFile(const QString& path) override;
@@ -160,10 +160,3 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     std::unique_ptr<PrintWalk> printWalk_;
     KLActionTable actions_;
 };
-
-// Actions the application answers.
-inline constexpr const char kNewDocumentAction[] = "newUntitledDocument";
-inline constexpr const char kOpenDocumentAction[] = "openDocument";
-inline constexpr const char kTerminateAction[] = "terminate";
-inline constexpr const char kShowAppHelpAction[] = "showAppHelp";
-inline constexpr const char kNewWindowForTabAction[] = "newWindowForTab";

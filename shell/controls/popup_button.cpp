@@ -1,6 +1,6 @@
 #include "shell/controls/popup_button.h"
 
-#include "shell/app/system_fonts.h"
+#include "shell/look/system_fonts.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,9 +1,9 @@
 #include "shell/controls/search_field.h"
 
 #include "platform/user_defaults.h"
-#include "shell/app/system_fonts.h"
 #include "shell/images/kl_image.h"
 #include "shell/images/named_images.h"
+#include "shell/look/system_fonts.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -1,5 +1,7 @@
 #include "shell/documents/document_commands.h"
 
+#include "platform/edit_commands.h"
+#include "shell/commands/framework_commands.h"
 #include "shell/documents/document.h"
 #include "shell/documents/document_window_controller.h"
 #include "shell/services/undo_manager.h"
@@ -18,20 +20,22 @@ bool Is(const QString& action, const char* name) {
 }  // namespace
 
 KLDocumentCommands::KLDocumentCommands(QMainWindow* window) : QObject(window), window_(window) {
-    actions_.add(kCloseAction, [this](QAction*) { window_->close(); });
-    actions_.add(kSaveAction, [this](QAction*) { save(); });
-    actions_.add(kSaveAsAction, [this](QAction*) { controller()->showSavePanel(kSaveOrSaveAs, false); });
-    actions_.add(kSaveCopyAction, [this](QAction*) { controller()->showSavePanel(kSaveCopy, false); });
-    actions_.add(kRevertAction, [this](QAction*) { controller()->showRevertAlert(); });
-    actions_.add(kPrintAction, [this](QAction*) {
+    actions_.add(framework_command::kClose, [this](QAction*) { window_->close(); });
+    actions_.add(framework_command::kSave, [this](QAction*) { save(); });
+    actions_.add(framework_command::kSaveAs,
+                 [this](QAction*) { controller()->showSavePanel(kSaveOrSaveAs, false); });
+    actions_.add(framework_command::kSaveCopy,
+                 [this](QAction*) { controller()->showSavePanel(kSaveCopy, false); });
+    actions_.add(framework_command::kRevert, [this](QAction*) { controller()->showRevertAlert(); });
+    actions_.add(framework_command::kPrint, [this](QAction*) {
         controller()->printWithInfo(std::make_unique<QPrinter>(QPrinter::HighResolution), true);
     });
-    actions_.add(kUndoAction, [this](QAction*) {
+    actions_.add(edit_command::kUndo, [this](QAction*) {
         if (KLUndoManager* undo = controller()->undoManager()) {
             undo->undo();
         }
     });
-    actions_.add(kRedoAction, [this](QAction*) {
+    actions_.add(edit_command::kRedo, [this](QAction*) {
         if (KLUndoManager* undo = controller()->undoManager()) {
             undo->redo();
         }
@@ -75,10 +79,10 @@ bool KLDocumentCommands::validateAction(const QString& action, QAction* item) {
     if (!wc || ModalWindow() || AttachedSheet(window_)) {
         return false;
     }
-    if (Is(action, kRevertAction)) {
+    if (Is(action, framework_command::kRevert)) {
         return wc->doc() && !wc->doc()->filePath().isEmpty() && wc->doc()->isDirty();
     }
-    if (Is(action, kUndoAction) || Is(action, kRedoAction)) {
+    if (Is(action, edit_command::kUndo) || Is(action, edit_command::kRedo)) {
         KLUndoManager* undo = wc->undoManager();
         return undo && undo->validateMenuItem(item);
     }

@@ -30,12 +30,3 @@ class KLDocumentCommands : public QObject, public KLActionResponder {
     QMainWindow* window_;
     KLActionTable actions_;
 };
-
-inline constexpr const char kCloseAction[] = "performClose";
-inline constexpr const char kSaveAction[] = "saveDocument";
-inline constexpr const char kSaveAsAction[] = "saveDocumentAs";
-inline constexpr const char kSaveCopyAction[] = "saveDocumentTo";
-inline constexpr const char kRevertAction[] = "revertDocumentToSaved";
-inline constexpr const char kPrintAction[] = "printDocument";
-inline constexpr const char kUndoAction[] = "undo";
-inline constexpr const char kRedoAction[] = "redo";

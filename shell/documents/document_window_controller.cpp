@@ -5,14 +5,14 @@
 #include "foundation/string_helpers.h"
 #include "platform/window_order.h"
 #include "platform/window_tabbing.h"
-#include "shell/app/document_app_hooks.h"
 #include "shell/documents/document.h"
+#include "shell/documents/document_app_hooks.h"
 #include "shell/documents/print_view.h"
+#include "shell/documents/window_tab_manager.h"
 #include "shell/services/alert.h"
 #include "shell/services/alert_controller.h"
 #include "shell/services/shared_panels.h"
 #include "shell/services/undo_manager.h"
-#include "shell/tabs/window_tab_manager.h"
 #include "shell/windows/application_windows.h"
 
 #include <QApplication>

@@ -3,7 +3,8 @@
 #include "foundation/path_strings.h"
 #include "platform/menu_bar_factory.h"
 #include "platform/user_defaults.h"
-#include "shell/app/document_app_delegate.h"
+#include "shell/commands/framework_commands.h"
+#include "shell/documents/document_app_hooks.h"
 #include "shell/windows/application_windows.h"
 
 #include <QAction>
@@ -56,14 +57,15 @@ void KLRecentDocuments::fillMenu(QMenu* menu, QMainWindow* window) const {
         item->setToolTip(path);
         item->setEnabled(usable);
         QObject::connect(item, &QAction::triggered, item, [path] {
-            if (KLDocumentAppDelegate* delegate = KLDocumentAppDelegate::current()) {
-                delegate->openFile(path, true);
+            if (KLDocumentAppHooks* hooks = DocumentAppHooks()) {
+                hooks->openFile(path, true);
             }
         });
     }
     menu->addSeparator();
     menu_bar_factory::addItem(
         menu,
-        KLMenuItemSpec::item(QStringLiteral("Clear Menu"), QString::fromLatin1(kClearRecentDocumentsAction)),
+        KLMenuItemSpec::item(QStringLiteral("Clear Menu"),
+                             QString::fromLatin1(framework_command::kClearRecentDocuments)),
         window);
 }

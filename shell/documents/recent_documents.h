@@ -19,8 +19,8 @@ class KLRecentDocuments {
     void clear();
 
     // Refills the Open Recent menu: one item per file that still exists (a
-    // click opens it), a separator, and "Clear Menu", which sends the action
-    // "clearRecentDocuments".
+    // click opens it), a separator, and "Clear Menu", which sends
+    // framework_command::kClearRecentDocuments.
     void fillMenu(QMenu* menu, class QMainWindow* window) const;
 
   private:
@@ -29,4 +29,3 @@ class KLRecentDocuments {
 };
 
 inline constexpr const char kRecentDocumentsKey[] = "kl.recentDocuments";
-inline constexpr const char kClearRecentDocumentsAction[] = "clearRecentDocuments";

@@ -1,8 +1,8 @@
 #include "shell/images/kl_image.h"
 
-#include "shell/app/appearance.h"
 #include "shell/images/heif_codec.h"
 #include "shell/images/image_saving.h"
+#include "shell/look/appearance.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // KLToolbarEditView: making the palette, its controls, keys and drags.
 #include "shell/toolbar/toolbar_edit_view.h"
 
-#include "shell/app/system_fonts.h"
 #include "shell/controls/popup_button.h"
+#include "shell/look/system_fonts.h"
 #include "shell/services/drag_pasteboard.h"
 #include "shell/toolbar/toolbar_delegate.h"
 #include "shell/toolbar/toolbar_geometry.h"

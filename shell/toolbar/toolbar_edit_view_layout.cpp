@@ -5,10 +5,10 @@
 #include "foundation/font_helpers.h"
 #include "foundation/kolor.h"
 #include "platform/system_colors.h"
-#include "shell/app/appearance.h"
-#include "shell/app/system_fonts.h"
 #include "shell/controls/popup_button.h"
 #include "shell/images/kl_image.h"
+#include "shell/look/appearance.h"
+#include "shell/look/system_fonts.h"
 #include "shell/toolbar/toolbar_view.h"
 
 #include <QPainter>

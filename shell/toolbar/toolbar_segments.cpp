@@ -4,10 +4,10 @@
 #include "foundation/geometry_helpers.h"
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
-#include "shell/app/appearance.h"
-#include "shell/app/system_fonts.h"
 #include "shell/images/kl_image.h"
-#include "shell/toolbar/toolbar_colors.h"
+#include "shell/look/appearance.h"
+#include "shell/look/system_fonts.h"
+#include "shell/look/toolbar_colors.h"
 #include "shell/windows/application_windows.h"
 
 #include <QHash>

@@ -34,8 +34,8 @@ class KLToolbarView : public QWidget, public KLDraggingSource, public KLDragging
   public:
     // The help window's toolbar has no context menu and no show/hide command.
     static constexpr char kHelpToolbarGuid[] = "CF78FC39-F3E9-4420-AD9B-AD6F1F178826";
-    // The QAction property that names the command a menu item sends
-    // ("toggleToolbar:", "customizeToolbar:", "changeDisplayMode:").
+    // The QAction property that names the command a menu item sends (one of
+    // toolbar_command, shell/commands/framework_commands.h).
     static constexpr char kMenuActionProperty[] = "klAction";
 
     explicit KLToolbarView(QWidget* parent = nullptr);

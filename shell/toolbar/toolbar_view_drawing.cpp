@@ -2,10 +2,10 @@
 #include "shell/toolbar/toolbar_view.h"
 
 #include "foundation/font_helpers.h"
-#include "shell/app/appearance.h"
-#include "shell/app/system_fonts.h"
 #include "shell/images/kl_image.h"
-#include "shell/toolbar/toolbar_colors.h"
+#include "shell/look/appearance.h"
+#include "shell/look/system_fonts.h"
+#include "shell/look/toolbar_colors.h"
 #include "shell/toolbar/toolbar_geometry.h"
 #include "shell/windows/application_windows.h"
 

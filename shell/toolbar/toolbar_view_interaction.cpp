@@ -5,6 +5,7 @@
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "platform/user_defaults.h"
+#include "shell/commands/framework_commands.h"
 #include "shell/toolbar/toolbar_config.h"
 #include "shell/toolbar/toolbar_delegate.h"
 #include "shell/toolbar/toolbar_geometry.h"
@@ -227,7 +228,8 @@ QMenu* KLToolbarView::menuForEvent() {
     }
     auto* menu = new QMenu(this);
     for (uint64_t mode = kToolbarIconAndText; mode <= kToolbarTextOnly; ++mode) {
-        QAction* item = AddCommand(menu, QString::fromUtf8(g_modeSpecs[mode].title), "changeDisplayMode:");
+        QAction* item =
+            AddCommand(menu, QString::fromUtf8(g_modeSpecs[mode].title), toolbar_command::kChangeDisplayMode);
         item->setData(QVariant::fromValue<qulonglong>(mode));
         item->setCheckable(true);
         item->setChecked(mode == displayMode_);
@@ -235,9 +237,10 @@ QMenu* KLToolbarView::menuForEvent() {
     }
     if (canCustomize_) {
         menu->addSeparator();
-        QAction* hide = AddCommand(menu, QStringLiteral("Hide Toolbar"), "toggleToolbar:");
+        QAction* hide = AddCommand(menu, QStringLiteral("Hide Toolbar"), toolbar_command::kToggle);
         connect(hide, &QAction::triggered, this, &KLToolbarView::toggleToolbar);
-        QAction* customize = AddCommand(menu, QStringLiteral("Customize Toolbar…"), "customizeToolbar:");
+        QAction* customize =
+            AddCommand(menu, QStringLiteral("Customize Toolbar…"), toolbar_command::kCustomize);
         connect(customize, &QAction::triggered, this, &KLToolbarView::customizeToolbar);
     }
     for (QAction* item : menu->actions()) {
@@ -270,10 +273,10 @@ bool KLToolbarView::validateMenuItem(QAction* item) {
     const QString command = item->property(kMenuActionProperty).toString();
     const bool sheet = WindowHasSheet(this);
     bool enabled = !sheet;
-    if (command == QLatin1String("toggleToolbar:")) {
+    if (command == QLatin1String(toolbar_command::kToggle)) {
         item->setText(y() < 0 ? QStringLiteral("Show Toolbar") : QStringLiteral("Hide Toolbar"));
         enabled = guid_ != QLatin1String(kHelpToolbarGuid) && !customizing_ && !sheet;
-    } else if (command == QLatin1String("customizeToolbar:")) {
+    } else if (command == QLatin1String(toolbar_command::kCustomize)) {
         enabled = canCustomize_ && !customizing_ && !sheet;
     }
     item->setEnabled(enabled);

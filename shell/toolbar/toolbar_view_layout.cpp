@@ -2,7 +2,7 @@
 #include "shell/toolbar/toolbar_view.h"
 
 #include "foundation/font_helpers.h"
-#include "shell/app/system_fonts.h"
+#include "shell/look/system_fonts.h"
 #include "shell/toolbar/toolbar_delegate.h"
 #include "shell/windows/application_windows.h"
 

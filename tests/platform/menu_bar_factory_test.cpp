@@ -1,6 +1,7 @@
 #include "platform/menu_bar_factory.h"
 
 #include "platform/action_dispatch.h"
+#include "platform/text_edit_responder.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,39 @@ TEST_F(MenuBarFactoryTest, DynamicSubmenuIsFilledThenValidatedEachTimeItOpens) {
     ASSERT_TRUE(recent->actions()[0]->isEnabled());
     recent->actions()[0]->trigger();
     EXPECT_EQ(windowController_.performed, QStringList({"clearRecent"}));
+}
+
+// The responder an item goes to is the one that validates and performs it.
+TEST_F(MenuBarFactoryTest, EachItemGoesToItsOwnTargetOrTheFirstResponderThatAnswers) {
+    QAction* unanswered =
+        menu_bar_factory::addItem(menu("editMenu"), KLMenuItemSpec::item("Print", "print"), &window_);
+    struct Case {
+        const char* menuName;
+        QString title;
+        KLActionResponder* target;
+    };
+    const Case cases[] = {
+        {"fileMenu", "Save", &windowController_},
+        {"fileMenu", "About", &handler_},          // its own target, outside the chain
+        {"editMenu", "Undo", &windowController_},  // the field has no step of its own yet
+        {"editMenu", "Print", nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(menu_bar_factory::targetOfItem(item(c.menuName, c.title), &window_), c.target)
+            << c.title.toStdString();
+    }
+    EXPECT_EQ(menu_bar_factory::targetOfItem(menu("fileMenu")->actions()[1], &window_), nullptr)
+        << "separator";
+
+    QTest::keyClicks(field_, "typed");
+    EXPECT_EQ(menu_bar_factory::targetOfItem(item("editMenu", "Undo"), &window_),
+              TextEditResponderFor(field_));
+
+    Q_EMIT menu("editMenu")->aboutToShow();
+    EXPECT_FALSE(unanswered->isEnabled());
+    unanswered->trigger();
+    EXPECT_TRUE(windowController_.performed.isEmpty());
+    EXPECT_TRUE(handler_.performed.isEmpty());
 }
 
 }  // namespace

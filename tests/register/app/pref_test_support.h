@@ -5,7 +5,7 @@
 #include "register/app/pref_controller.h"
 #include "register/model/register_settings.h"
 #include "register/model/register_types.h"
-#include "shell/tabs/window_tab_manager.h"
+#include "shell/documents/window_tab_manager.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,8 @@
 #include "shell/app/subsystem_services.h"
 #include "shell/app/support_mail.h"
 #include "shell/app/support_settings.h"
-#include "shell/tabs/window_tab_manager.h"
+#include "shell/commands/framework_commands.h"
+#include "shell/documents/window_tab_manager.h"
 #include "tests/shell/app/document_app_test_support.h"
 #include "tests/shell/documents/document_test_support.h"
 #include "tests/support/url_catcher.h"
@@ -153,8 +154,8 @@ TEST_F(ActionHandlerTest, ContactMailNamesTheTopicTheApplicationAndTheSystem) {
     QAction problem;
     problem.setProperty(kProblemReportProperty, true);
 
-    handler().performAction(QString::fromLatin1(kContactAction), nullptr);
-    handler().performAction(QString::fromLatin1(kContactAction), &problem);
+    handler().performAction(QString::fromLatin1(framework_command::kContact), nullptr);
+    handler().performAction(QString::fromLatin1(framework_command::kContact), &problem);
 
     ASSERT_EQ(mail.urls.size(), 2);
     EXPECT_EQ(mail.urls[0].path(), "help@example.org");
@@ -230,14 +231,17 @@ INSTANTIATE_TEST_SUITE_P(Settings, WebSiteTest,
 // Validation.
 
 TEST_F(ActionHandlerTest, OnlyTheWebSiteStaysAvailableWhileAModalWindowRuns) {
-    const QStringList commands{kNextWindowAction, kCopyLogsAction,  kEmailLogsAction,   kContactAction,
-                               kShowAboutAction,  kDonationsAction, kVisitWebsiteAction};
+    const QStringList commands{framework_command::kNextWindow,  framework_command::kCopyLogs,
+                               framework_command::kEmailLogs,   framework_command::kContact,
+                               framework_command::kShowAbout,   framework_command::kDonations,
+                               framework_command::kVisitWebsite};
     SubsystemServices().displayUpdateDialog = [] {};
     SubsystemServices().displayNewsDialog = [] {};
     QStringList enabledWhileModal;
     QDialog modal;
     QTimer::singleShot(0, &modal, [&] {
-        for (const QString& command : commands + QStringList{kCheckUpdatesAction, kCheckNewsAction}) {
+        for (const QString& command :
+             commands + QStringList{framework_command::kCheckUpdates, framework_command::kCheckNews}) {
             if (handler().validateAction(command, nullptr)) {
                 enabledWhileModal << command;
             }
@@ -246,16 +250,17 @@ TEST_F(ActionHandlerTest, OnlyTheWebSiteStaysAvailableWhileAModalWindowRuns) {
     });
     modal.exec();
 
-    EXPECT_EQ(enabledWhileModal, QStringList({kVisitWebsiteAction}));
-    for (const QString& command : commands + QStringList{kCheckUpdatesAction, kCheckNewsAction}) {
+    EXPECT_EQ(enabledWhileModal, QStringList({framework_command::kVisitWebsite}));
+    for (const QString& command :
+         commands + QStringList{framework_command::kCheckUpdates, framework_command::kCheckNews}) {
         EXPECT_TRUE(handler().validateAction(command, nullptr)) << command.toStdString();
     }
     EXPECT_FALSE(handler().validateAction(QStringLiteral("saveDocument"), nullptr));
 }
 
 TEST_F(ActionHandlerTest, UpdateAndNewsChecksWaitForTheirSubsystem) {
-    EXPECT_FALSE(handler().validateAction(QString::fromLatin1(kCheckUpdatesAction), nullptr));
-    EXPECT_FALSE(handler().validateAction(QString::fromLatin1(kCheckNewsAction), nullptr));
+    EXPECT_FALSE(handler().validateAction(QString::fromLatin1(framework_command::kCheckUpdates), nullptr));
+    EXPECT_FALSE(handler().validateAction(QString::fromLatin1(framework_command::kCheckNews), nullptr));
     int shown = 0;
     SubsystemServices().displayUpdateDialog = [&shown] { ++shown; };
     handler().checkUpdates();

@@ -10,6 +10,7 @@
 #include "platform/window_tabbing.h"
 #include "shell/app/document_application.h"
 #include "shell/app/subsystem_services.h"
+#include "shell/commands/framework_commands.h"
 #include "shell/documents/recent_documents.h"
 #include "shell/services/alert_controller.h"
 #include "shell/windows/application_windows.h"
@@ -331,7 +332,7 @@ TEST_F(DocumentAppTest, NoUntitledWindowWhileAModalWindowRuns) {
     QDialog modal;
     QTimer::singleShot(0, &modal, [&] {
         shouldOpen = delegate_->applicationShouldOpenUntitledFile();
-        newEnabled = delegate_->validateAction(QString::fromLatin1(kNewDocumentAction), nullptr);
+        newEnabled = delegate_->validateAction(QString::fromLatin1(framework_command::kNewDocument), nullptr);
         modal.reject();
     });
     modal.exec();

@@ -5,7 +5,7 @@
 #include "platform/user_defaults.h"
 #include "shell/app/document_application.h"
 #include "shell/documents/print_view.h"
-#include "shell/tabs/window_tab_manager.h"
+#include "shell/documents/window_tab_manager.h"
 #include "tests/shell/documents/document_test_support.h"
 
 #include <QApplication>

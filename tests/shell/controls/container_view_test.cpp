@@ -1,6 +1,6 @@
 #include "shell/controls/container_view.h"
-#include "shell/app/appearance.h"
-#include "shell/toolbar/toolbar_colors.h"
+#include "shell/look/appearance.h"
+#include "shell/look/toolbar_colors.h"
 
 #include <gtest/gtest.h>
 

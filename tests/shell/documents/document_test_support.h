@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/app/document_app_hooks.h"
 #include "shell/documents/document.h"
+#include "shell/documents/document_app_hooks.h"
 #include "shell/documents/document_window_controller.h"
 #include "shell/services/undo_manager.h"
 
@@ -79,6 +79,8 @@ class TestAppHooks : public KLDocumentAppHooks {
 
     bool launching() const override { return isLaunching; }
     QMainWindow* windowForFile(const QString& path) override { return KLDocumentWC::windowForFile(path); }
+    // The tests open their windows themselves.
+    bool openFile(const QString&, bool) override { return false; }
     QStringList& openFilePaths() override { return paths; }
     void closeNextDirtyWindow() override { ++closeNextCount; }
     void replyToApplicationShouldTerminate(bool terminate) override { terminateReplies.append(terminate); }

@@ -1,5 +1,5 @@
+#include "shell/documents/window_tab_manager.h"
 #include "shell/services/alert_controller.h"
-#include "shell/tabs/window_tab_manager.h"
 #include "shell/windows/application_windows.h"
 #include "tests/shell/documents/document_test_support.h"
 #include "tests/support/qt_printers.h"

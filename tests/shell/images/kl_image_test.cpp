@@ -1,5 +1,5 @@
 #include "shell/images/kl_image.h"
-#include "shell/app/appearance.h"
+#include "shell/look/appearance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The customisation palette: what it lists, its layout as the window changes
 // size, its drawing and the drags it starts.
 #include "shell/toolbar/toolbar_edit_view.h"
-#include "shell/app/appearance.h"
 #include "shell/controls/popup_button.h"
+#include "shell/look/appearance.h"
 #include "shell/services/drag_pasteboard.h"
 #include "shell/toolbar/toolbar_config.h"
 #include "toolbar_test_support.h"

@@ -1,6 +1,6 @@
 #include "platform/user_defaults.h"
 #include "shell/controls/search_field.h"
-#include "shell/toolbar/toolbar_colors.h"
+#include "shell/look/toolbar_colors.h"
 #include "shell/toolbar/toolbar_config.h"
 #include "toolbar_test_support.h"
 

@@ -4,7 +4,7 @@
 // To regenerate the references after an intended change of the drawing, run
 //   PR_UPDATE_REFERENCE_IMAGES=1 build/tests/shell_tests --gtest_filter='ToolbarScreenshot.*'
 // and look at the new tests/fixtures/toolbar_*.png before committing them.
-#include "shell/app/appearance.h"
+#include "shell/look/appearance.h"
 #include "shell/toolbar/toolbar_config.h"
 #include "shell/toolbar/toolbar_delegate.h"
 #include "shell/toolbar/toolbar_segments.h"

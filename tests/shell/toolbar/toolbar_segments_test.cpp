@@ -1,8 +1,8 @@
 #include "shell/toolbar/toolbar_segments.h"
-#include "shell/app/appearance.h"
 #include "shell/images/kl_image.h"
 #include "shell/images/named_images.h"
-#include "shell/toolbar/toolbar_colors.h"
+#include "shell/look/appearance.h"
+#include "shell/look/toolbar_colors.h"
 
 #include <gtest/gtest.h>
 

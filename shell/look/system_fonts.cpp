@@ -1,4 +1,4 @@
-#include "shell/app/system_fonts.h"
+#include "shell/look/system_fonts.h"
 
 #include <QApplication>
 

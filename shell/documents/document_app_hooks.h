@@ -10,10 +10,10 @@ class QMainWindow;
 // The platform's answer to a pending open-or-print request.
 enum class DelegateReply { Success = 0, Cancel = 1, Failure = 2 };
 
-// What documents, their window controllers and the window-tab manager ask of
-// the application delegate (the document application delegate implements
-// it). Reached through DocumentAppHooks(), null until the application sets a
-// delegate that is one.
+// What documents, their window controllers, the window-tab manager and the
+// Open Recent menu ask of the application delegate (the document application
+// delegate implements it). Reached through DocumentAppHooks(), null until the
+// application sets a delegate that is one.
 class KLDocumentAppHooks : public KLKernelDelegate {
   public:
     // YES while launching: open requests are queued, Option does not invert
@@ -22,6 +22,8 @@ class KLDocumentAppHooks : public KLKernelDelegate {
 
     // The shown document window whose document's path is exactly the path.
     virtual QMainWindow* windowForFile(const QString& path) = 0;
+    // Opens one file (a path or a "file:" URL); YES when a window shows it.
+    virtual bool openFile(const QString& path, bool newBatch) = 0;
 
     // During quitting: the files to reopen, front window first. A window
     // saved under a new name while quitting puts its path at the front.

@@ -1,4 +1,4 @@
-#include "shell/toolbar/toolbar_colors.h"
+#include "shell/look/toolbar_colors.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/tabs/window_tab_manager.h"
+#include "shell/documents/window_tab_manager.h"
 
 #include "foundation/file_helpers.h"
 #include "foundation/string_helpers.h"
@@ -6,7 +6,7 @@
 #include "platform/user_defaults.h"
 #include "platform/window_order.h"
 #include "platform/window_tabbing.h"
-#include "shell/app/document_app_hooks.h"
+#include "shell/documents/document_app_hooks.h"
 #include "shell/documents/document_window_controller.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "shell/app/document_app_hooks.h"
+#include "shell/documents/document_app_hooks.h"
 
 KLDocumentAppHooks* DocumentAppHooks() {
     return dynamic_cast<KLDocumentAppHooks*>(ApplicationDelegate());

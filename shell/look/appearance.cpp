@@ -1,4 +1,4 @@
-#include "shell/app/appearance.h"
+#include "shell/look/appearance.h"
 
 #include "foundation/kernel.h"
 

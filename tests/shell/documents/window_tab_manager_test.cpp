@@ -1,4 +1,4 @@
-#include "shell/tabs/window_tab_manager.h"
+#include "shell/documents/window_tab_manager.h"
 
 #include "platform/rect_text.h"
 #include "platform/user_defaults.h"
