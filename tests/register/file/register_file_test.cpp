@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <iterator>
@@ -559,7 +560,9 @@ TEST_F(RegisterFileTest, AnUneditedFileStaysTheSameOverTwoSaveAndOpenCycles) {
 }
 
 TEST_F(RegisterFileTest, OverlongDescriptionsAndMemosAreCutWithANoteInTheLog) {
-    QFile::remove(KLLogger::logFilePath());
+    // The logger keeps the file it opened for an earlier test: only what is
+    // written from here on counts.
+    const qint64 logged = QFileInfo(KLLogger::logFilePath()).size();
     // The cut falls inside a character outside the basic plane, which goes whole.
     const QString huge =
         QString(kMaxTextLength - 1, u'd') + QStringLiteral("\U0001F600") + QString(1000000, u'e');
@@ -579,6 +582,7 @@ TEST_F(RegisterFileTest, OverlongDescriptionsAndMemosAreCutWithANoteInTheLog) {
     }
     QFile log(KLLogger::logFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(log.seek(logged));
     EXPECT_TRUE(log.readAll().contains("2 descriptions or memos longer than 4096 characters were cut"));
 
     PRTransactionRef row = MakeRow(-100, 20240301);
