@@ -286,6 +286,10 @@ const DialogCase kDialogs[] = {
      }},
 };
 
+void PrintTo(const DialogCase& dialog, std::ostream* out) {
+    *out << dialog.name;
+}
+
 std::string DialogName(const testing::TestParamInfo<DialogCase>& info) {
     return info.param.name;
 }
