@@ -36,6 +36,9 @@ class AppControllerTest : public testing::Test {
             controller->closeWindow();
         }
         Settle();
+        // Every launch is a first run: a remembered document of an earlier
+        // release, gone with its test's folder, would open at the next one.
+        KLUserDefaults::standard().remove(QString::fromLatin1(PRAppController::kOldOpenDocKey));
     }
 
     void launch(const QStringList& paths = {}) {
