@@ -7,7 +7,7 @@
 #include "platform/platform_types.h"
 #include "platform/user_defaults.h"
 #include "register/dialogs/register_dialog.h"
-#include "shell/app/appearance.h"
+#include "shell/look/appearance.h"
 #include "shell/toolbar/toolbar_items.h"
 #include "shell/toolbar/toolbar_view.h"
 
