@@ -289,7 +289,14 @@ void KLLumovexHelpWC::fitOutlineToTitles() {
                        topicList_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, topicList_);
     const int total = window_->width();
     const int outline = std::clamp(widest + chrome, kOutlineWidth, std::max(kOutlineWidth, total * 2 / 5));
-    splitter->setSizes({outline, std::max(0, total - outline)});
+    // A new window grows by what its outline takes beyond the usual width, so
+    // the text keeps the room its tables' columns are sized for.
+    int text = std::max(0, total - outline);
+    if (!window_->isVisible()) {
+        text = std::max(text, total - kOutlineWidth);
+        window_->resize(outline + text, window_->height());
+    }
+    splitter->setSizes({outline, text});
 }
 
 void KLLumovexHelpWC::ensureCurrentTopic() {
