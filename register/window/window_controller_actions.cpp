@@ -1,12 +1,12 @@
 // The commands of the register window.
 
 #include "foundation/format_string.h"
+#include "register/alerts/register_alerts.h"
 #include "register/app/pref_controller.h"
 #include "register/file/register_bounds.h"
 #include "register/file/register_pasteboard.h"
 #include "register/model/account.h"
 #include "register/model/find_criteria.h"
-#include "register/model/register_alerts.h"
 #include "register/window/register_table_model.h"
 #include "register/window/status_view.h"
 #include "register/window/table_view.h"
