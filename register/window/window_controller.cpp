@@ -106,7 +106,7 @@ void PRWindowController::buildWindow() {
     containerLayout_->addWidget(transactionTable_, 1);
     statusView_ = new PRStatusView(*this, containerView_);
     containerLayout_->addWidget(statusView_);
-    reconciliation_ = std::make_unique<PRReconciliation>(*this, containerView_);
+    reconciliation_ = std::make_unique<PRReconcileController>(*this, containerView_);
     containerLayout_->insertWidget(0, reconciliation_->pane());
     toolbarView_->setContainerView(containerView_);
     content->setParts(toolbarView_, containerView_);
