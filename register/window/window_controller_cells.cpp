@@ -3,8 +3,8 @@
 #include "foundation/format_string.h"
 #include "foundation/text_cleanup.h"
 #include "register/alerts/register_alerts.h"
-#include "register/app/pref_controller.h"
 #include "register/model/account.h"
+#include "register/prefs/preferences.h"
 #include "register/window/register_table_model.h"
 #include "register/window/table_view.h"
 #include "register/window/window_controller.h"
@@ -114,7 +114,7 @@ PRWindowController::CellChange PRWindowController::commitDate(CellCommit& commit
     if (changed) {
         transaction.setDate(date);
         PRDocument* doc = document();
-        if (doc->currentColumn() == kColumnDate && PRPrefController::sharedInstance().sortDateChange()) {
+        if (doc->currentColumn() == kColumnDate && PRPreferences::sharedInstance().sortDateChange()) {
             PRTransactionList& shown = doc->displayTrans();
             shown.removeAt(commit.row);
             const int64_t to = indexForTransaction(transaction, shown);

@@ -1,8 +1,8 @@
 // The register window's commands as the responder chain and the toolbar
 // reach them, with their validation.
 
-#include "register/app/pref_controller.h"
 #include "register/file/register_pasteboard.h"
+#include "register/prefs/preferences.h"
 #include "register/window/table_view.h"
 #include "register/window/window_controller.h"
 #include "shell/controls/popover_base_vc.h"

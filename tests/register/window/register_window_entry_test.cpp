@@ -1,7 +1,7 @@
 // Typing transactions into the register table.
 
 #include "foundation/kernel.h"
-#include "register/app/pref_controller.h"
+#include "register/prefs/preferences.h"
 #include "tests/register/window/register_window_test_support.h"
 
 #include <QImage>
@@ -246,12 +246,12 @@ TEST_F(RegisterEntryTest, KnownDescriptionsCompleteInTheirListedForm) {
     EXPECT_EQ(editor()->selectedText(), QStringLiteral("me"));
     press(Qt::Key_Escape);
 
-    PRPrefController::sharedInstance().setAutoComplete(false);
+    PRPreferences::sharedInstance().setAutoComplete(false);
     doubleClickCell(2, kColumnDescription);
     type(QStringLiteral("ac"));
     EXPECT_EQ(editor()->text(), QStringLiteral("ac"));
     press(Qt::Key_Escape);
-    PRPrefController::sharedInstance().setAutoComplete(true);
+    PRPreferences::sharedInstance().setAutoComplete(true);
 }
 
 TEST_F(RegisterEntryTest, DescriptionCompletionFindsTheFirstListedName) {
@@ -370,12 +370,12 @@ TEST_F(RegisterEntryTest, ADateChangeMovesTheRowWithCorrectBalances) {
 }
 
 TEST_F(RegisterEntryTest, WithoutTheSortPreferenceADateChangeLeavesTheRowInPlace) {
-    PRPrefController::sharedInstance().setSortDateChange(false);
+    PRPreferences::sharedInstance().setSortDateChange(false);
     addRows({MakeRow(-1000, 20240302, "B"), MakeRow(-2000, 20240303, "C")});
     doubleClickCell(1, kColumnDate);
     type(QStringLiteral("2/28/2024"));
     press(Qt::Key_Return);
-    PRPrefController::sharedInstance().setSortDateChange(true);
+    PRPreferences::sharedInstance().setSortDateChange(true);
     EXPECT_EQ(descriptions(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
 }
 
