@@ -2,8 +2,8 @@
 #pragma once
 
 #include "foundation/day_index.h"
+#include "register/alerts/register_alerts.h"
 #include "register/model/money_text.h"
-#include "register/model/register_alerts.h"
 #include "register/model/register_document.h"
 
 #include <QStringList>

@@ -8,8 +8,8 @@
 //   launch_bench --generate COUNT FILE   writes the generated register of COUNT rows
 #include "bench/benchmark_main.h"
 #include "bench/generated_register.h"
+#include "register/alerts/register_alerts.h"
 #include "register/model/money_text.h"
-#include "register/model/register_alerts.h"
 #include "register/model/register_document.h"
 #include "register/window/table_view.h"
 #include "register/window/window_controller.h"

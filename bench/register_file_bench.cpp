@@ -4,10 +4,10 @@
 #include "bench/benchmark_main.h"
 #include "bench/generated_register.h"
 #include "foundation/xml_decoder.h"
+#include "register/alerts/register_alerts.h"
 #include "register/file/register_xml.h"
 #include "register/file/transaction_rows.h"
 #include "register/model/money_text.h"
-#include "register/model/register_alerts.h"
 #include "register/model/register_document.h"
 
 #include <benchmark/benchmark.h>

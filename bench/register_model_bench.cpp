@@ -2,9 +2,9 @@
 #include "bench/benchmark_main.h"
 #include "bench/generated_register.h"
 #include "foundation/day_index.h"
+#include "register/alerts/register_alerts.h"
 #include "register/model/find_criteria.h"
 #include "register/model/money_text.h"
-#include "register/model/register_alerts.h"
 #include "register/model/register_document.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // a shown window, and the edits a person makes in it, each with its redraw.
 #include "bench/benchmark_main.h"
 #include "bench/generated_register.h"
+#include "register/alerts/register_alerts.h"
 #include "register/model/money_text.h"
-#include "register/model/register_alerts.h"
 #include "register/model/register_document.h"
 #include "register/window/table_view.h"
 #include "register/window/window_controller.h"

@@ -8,6 +8,7 @@
 #include "register/app/pref_controller.h"
 #include "register/file/register_xml.h"
 #include "register/model/money_text.h"
+#include "register/prefs/preferences.h"
 #include "register/window/register_menus.h"
 #include "register/window/register_table_model.h"
 #include "register/window/window_controller.h"
@@ -165,10 +166,10 @@ bool PRAppController::validateAction(const QString& action, QAction* item) {
 
 void PRAppController::runPageLayout() {
     QPrinter printer;
-    printer.setPageLayout(PRPrefController::sharedInstance().printInfo());
+    printer.setPageLayout(PRPreferences::sharedInstance().printInfo());
     QPageSetupDialog dialog(&printer, MainWindow());
     if (dialog.exec() == QDialog::Accepted) {
-        PRPrefController::sharedInstance().printInfo() = printer.pageLayout();
+        PRPreferences::sharedInstance().printInfo() = printer.pageLayout();
     }
 }
 

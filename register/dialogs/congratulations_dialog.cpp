@@ -2,7 +2,7 @@
 
 #include "foundation/file_helpers.h"
 #include "foundation/random_numbers.h"
-#include "register/model/register_alerts.h"
+#include "register/alerts/register_alerts.h"
 #include "shell/images/kl_image.h"
 
 #include <QDialogButtonBox>

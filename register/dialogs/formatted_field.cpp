@@ -2,8 +2,8 @@
 
 #include "foundation/day_index_formatter.h"
 #include "platform/formatter.h"
+#include "register/alerts/register_alerts.h"
 #include "register/dialogs/money_formatter.h"
-#include "register/model/register_alerts.h"
 
 #include <utility>
 

@@ -3,8 +3,8 @@
 #include "foundation/format_string.h"
 #include "foundation/path_strings.h"
 #include "foundation/string_helpers.h"
+#include "register/alerts/register_alerts.h"
 #include "register/file/text_file_writing.h"
-#include "register/model/register_alerts.h"
 #include "register/model/register_document.h"
 #include "shell/documents/safe_file_replace.h"
 

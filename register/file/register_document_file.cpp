@@ -5,13 +5,13 @@
 #include "foundation/path_strings.h"
 #include "platform/lenient_number.h"
 #include "platform/rect_text.h"
+#include "register/alerts/register_alerts.h"
 #include "register/file/register_bounds.h"
 #include "register/file/register_row_parts.h"
 #include "register/file/register_save_info.h"
 #include "register/file/register_xml.h"
 #include "register/file/text_file_writing.h"
 #include "register/file/transaction_rows.h"
-#include "register/model/register_alerts.h"
 #include "register/model/register_document.h"
 
 #include <algorithm>
@@ -57,6 +57,14 @@ void WriteStrings(KLXmlEncoder& encoder, RegisterKey listKey, RegisterKey entryK
         encoder.addTag(Tag(entryKey), strings[i]);
     }
     encoder.closeTag(Tag(listKey));
+}
+
+void ReadStrings(KLXmlDecoder& decoder, RegisterKey listKey, RegisterKey entryKey, QStringList* strings) {
+    while (register_xml::Next(decoder) && !IsClosing(decoder, listKey)) {
+        if (decoder.key() == entryKey && decoder.startTag()) {
+            strings->append(register_xml::UserText(decoder));
+        }
+    }
 }
 
 // One reading of a register file into the document.
@@ -306,10 +314,10 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
                 readAccounts(decoder);
                 break;
             case kKeyDescriptions:
-                readStrings(decoder, kKeyDescriptions, kKeyDesc, &state_.nameStrings);
+                ReadStrings(decoder, kKeyDescriptions, kKeyDesc, &state_.nameStrings);
                 break;
             case kKeyMemos:
-                readStrings(decoder, kKeyMemos, kKeyMemo, &state_.memoStrings);
+                ReadStrings(decoder, kKeyMemos, kKeyMemo, &state_.memoStrings);
                 break;
             case kKeyAttributes:
                 readAttributes(decoder, subVersion);
@@ -342,15 +350,6 @@ void PRDocument::readAccounts(KLXmlDecoder& decoder) {
         const bool checking = decoder.stringAttributeForTag(Name(kKeyType)) == Name(kKeyChecking);
         std::shared_ptr<PRAccount> account = PRAccount::initWithXml(decoder, this);
         (checking ? state_.checking : state_.saving) = std::move(account);
-    }
-}
-
-void PRDocument::readStrings(KLXmlDecoder& decoder, RegisterKey listKey, RegisterKey entryKey,
-                             QStringList* strings) {
-    while (register_xml::Next(decoder) && !IsClosing(decoder, listKey)) {
-        if (decoder.key() == entryKey && decoder.startTag()) {
-            strings->append(register_xml::UserText(decoder));
-        }
     }
 }
 

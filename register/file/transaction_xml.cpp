@@ -66,6 +66,18 @@ void AddUnsigned(KLXmlEncoder& encoder, RegisterKey key, uint64_t number) {
 
 }  // namespace
 
+void PRTransaction::enumerateStrings(RegisterSaveInfo& saveInfo) const {
+    if (!shouldSave()) {
+        return;
+    }
+    if (name_) {
+        saveInfo.names.enter(*name_);
+    }
+    if (memo_) {
+        saveInfo.memos.enter(*memo_);
+    }
+}
+
 void PRTransaction::saveToXml(KLXmlEncoder& encoder, const RegisterSaveInfo* saveInfo) const {
     if (!shouldSave()) {
         return;

@@ -1,17 +1,12 @@
 #include "register/model/reconciliation.h"
 
-#include "register/dialogs/congratulations_dialog.h"
-#include "register/dialogs/reconcile_dialog.h"
 #include "register/model/account.h"
 #include "register/model/money_sums.h"
 #include "register/model/register_document.h"
 #include "shell/services/undo_manager.h"
 
-#include <QTimer>
-
 namespace {
 
-constexpr int kCongratulationsDelayMs = 500;
 // The undo step of Finish: the shown account, named "Paste".
 constexpr int32_t kFinishUndoAction = 0;
 constexpr int32_t kFinishUndoDescriptor = 7;
@@ -61,33 +56,10 @@ bool AccountSwitchAllowed(const PRDocument& document) {
     return !document.reconciling();
 }
 
-void PRReconcileHost::giveCongratulationsLater() {
-    QTimer::singleShot(kCongratulationsDelayMs, [] { PRCongratulationsDialog::giveCongratulations(); });
-}
-
-PRReconciliation::PRReconciliation(PRReconcileHost& host, QWidget* paneParent)
-    : host_(host), pane_(new PRReconcilePane(paneParent)) {
-    pane_->hide();
-    connect(pane_, &PRReconcilePane::finishClicked, this, &PRReconciliation::finish);
-    connect(pane_, &PRReconcilePane::cancelClicked, this, &PRReconciliation::cancel);
-    connect(pane_, &PRReconcilePane::restartClicked, this, &PRReconciliation::restart);
-}
-
-PRReconciliation::~PRReconciliation() {
-    if (pane_ && !pane_->parent()) {
-        delete pane_.data();
-    }
-}
-
-void PRReconciliation::runDialog(QWidget* window) {
-    PRReconcileDialog::runSheetForWindow(window, host_.reconcileDocument().currentAccount(),
-                                         [this](const ReconcileStatement& statement) { begin(statement); });
-}
-
-void PRReconciliation::begin(const ReconcileStatement& statement) {
+bool PRReconciliation::begin(const ReconcileStatement& statement) {
     PRDocument& document = host_.reconcileDocument();
     if (document.reconciling()) {
-        return;
+        return false;
     }
     host_.forceDateColumn();
     document.setReconciling(true);
@@ -99,19 +71,13 @@ void PRReconciliation::begin(const ReconcileStatement& statement) {
     document.setAmountCleared(TickedAmount(account));
     ClearUndo(host_.reconcileUndoManager());
     host_.markDocumentChanged();
-    showPane();
+    return true;
 }
 
-void PRReconciliation::resume() {
-    if (host_.reconcileDocument().reconciling()) {
-        showPane();
-    }
-}
-
-void PRReconciliation::finish() {
+bool PRReconciliation::finish() {
     PRDocument& document = host_.reconcileDocument();
     if (!document.reconciling() || !ReconcileStatusOf(document).match) {
-        return;
+        return false;
     }
     // The steps made while reconciling would bring back ticks of a
     // reconciliation that is over; Finish itself stays undoable.
@@ -124,13 +90,13 @@ void PRReconciliation::finish() {
     // rows must not outlive their reconciliation.
     document.currentAccount().clearTransactionStates();
     end();
-    host_.giveCongratulationsLater();
+    return true;
 }
 
-void PRReconciliation::cancel() {
+bool PRReconciliation::cancel() {
     PRDocument& document = host_.reconcileDocument();
     if (!document.reconciling()) {
-        return;
+        return false;
     }
     PRAccount& account = document.currentAccount();
     account.setLastStatementDate(document.savedStatementDate());
@@ -138,46 +104,24 @@ void PRReconciliation::cancel() {
     account.resetTransactionStates();
     ClearUndo(host_.reconcileUndoManager());
     end();
+    return true;
 }
 
-void PRReconciliation::restart() {
+bool PRReconciliation::restart() {
     PRDocument& document = host_.reconcileDocument();
     if (!document.reconciling()) {
-        return;
+        return false;
     }
     PRAccount& account = document.currentAccount();
     account.resetTransactionStates();
     document.setAmountCleared(TickedAmount(account));
-    updateStatus();
     host_.forceDateColumn();
     document.sortTransactions();
     host_.markDocumentChanged();
-    host_.reloadRows();
-}
-
-void PRReconciliation::updateStatus() {
-    if (!pane_) {
-        return;
-    }
-    pane_->showStatus(ReconcileStatusOf(host_.reconcileDocument()));
-}
-
-void PRReconciliation::showPane() {
-    updateStatus();
-    if (pane_) {
-        pane_->show();
-    }
-    host_.setAccountSwitchEnabled(false);
-    host_.reloadRows();
+    return true;
 }
 
 void PRReconciliation::end() {
-    PRDocument& document = host_.reconcileDocument();
-    document.setReconciling(false);
-    if (pane_) {
-        pane_->hide();
-    }
+    host_.reconcileDocument().setReconciling(false);
     host_.markDocumentChanged();
-    host_.reloadRows();
-    host_.setAccountSwitchEnabled(true);
 }

@@ -2,15 +2,10 @@
 
 #include "foundation/day_index.h"
 #include "register/model/money_text.h"
-#include "register/window/reconcile_pane.h"
-
-#include <QObject>
-#include <QPointer>
 
 class KLUndoManager;
 class PRAccount;
 class PRDocument;
-class QWidget;
 
 // A bank statement as the reconcile dialog takes it.
 struct ReconcileStatement {
@@ -18,6 +13,15 @@ struct ReconcileStatement {
     Money closeAmount = 0;
     DayIndex openDate = 0;
     DayIndex closeDate = 0;
+};
+
+// What the reconcile pane shows: the statement's closing balance, the amount
+// ticked so far, what remains, and whether they match.
+struct ReconcileStatus {
+    Money closingBalance = 0;
+    Money cleared = 0;
+    Money remaining = 0;  // the difference less the cleared amount
+    bool match = false;   // cleared equals the difference: Finish is possible
 };
 
 // The statement proposed for the account: it opens with the last statement's
@@ -36,7 +40,8 @@ ReconcileStatus ReconcileStatusOf(const PRDocument& document);
 // the reconciliation to the other account's rows.
 bool AccountSwitchAllowed(const PRDocument& document);
 
-// What a reconciliation asks of the register window that runs it.
+// What the steps of a reconciliation ask of the register window that runs
+// them.
 class PRReconcileHost {
   public:
     virtual ~PRReconcileHost() = default;
@@ -48,49 +53,29 @@ class PRReconcileHost {
     virtual void markDocumentChanged() = 0;
     // The register sorts by Date.
     virtual void forceDateColumn() = 0;
-    // The shown list changed: no row selected, the table and the status line
-    // drawn again.
-    virtual void reloadRows() = 0;
-    // The toolbar's account switch.
-    virtual void setAccountSwitchEnabled(bool enabled) = 0;
-    // After Finish: the congratulations, 0.5 s later on the main loop.
-    virtual void giveCongratulationsLater();
 };
 
-// The reconciliation of the shown account of a register window: its pane,
-// and the steps from the statement to Finish, Cancel or Restart. The window
-// puts pane() above its table (hidden until a reconciliation runs), calls
-// runDialog for its Reconcile command, resume when it shows a document saved
-// during a reconciliation, and updateStatus after every change of the
-// cleared amount.
-class PRReconciliation : public QObject {
-    Q_OBJECT
+// The reconciliation of the shown account of a register document: the steps
+// from the statement to Finish, Cancel or Restart. Each answers whether it
+// ran; a step out of its state changes nothing. Showing the reconciliation is
+// the window's.
+class PRReconciliation {
   public:
-    explicit PRReconciliation(PRReconcileHost& host, QWidget* paneParent = nullptr);
-    ~PRReconciliation() override;
+    explicit PRReconciliation(PRReconcileHost& host) : host_(host) {}
 
-    PRReconcilePane* pane() const { return pane_; }
-
-    // The reconcile dialog as a sheet on the window; OK begins.
-    void runDialog(QWidget* window);
-    // Starts reconciling the shown account against the statement.
-    void begin(const ReconcileStatement& statement);
-    // Shows the pane again for a document that was saved while reconciling.
-    void resume();
-    // Ticked rows become reconciled (one undo step); back to all rows.
-    void finish();
+    // Starts reconciling the shown account against the statement; not while
+    // a reconciliation runs.
+    bool begin(const ReconcileStatement& statement);
+    // Ticked rows become reconciled (one undo step); back to all rows. Only
+    // on a match.
+    bool finish();
     // Clear states and the last statement back as they were; all rows.
-    void cancel();
+    bool cancel();
     // Every clear state back as it was; the reconciliation goes on.
-    void restart();
-    // The pane shows the document's figures.
-    void updateStatus();
+    bool restart();
 
   private:
-    void showPane();
     void end();
 
     PRReconcileHost& host_;
-    // The window may own the pane once it sits in the window's layout.
-    QPointer<PRReconcilePane> pane_;
 };

@@ -2,9 +2,8 @@
 
 #include "platform/finder_attributes.h"
 #include "platform/kl_error.h"
-#include "register/file/register_archive.h"
-#include "register/file/register_keys.h"
 #include "register/model/account.h"
+#include "register/model/register_archive.h"
 #include "register/model/transaction.h"
 #include "shell/documents/document.h"
 
@@ -198,7 +197,6 @@ class PRDocument : public KLDocument {
     RegisterArchive archiveInParts(bool snapshot, int workers) const;
     bool readDocument(KLXmlDecoder& decoder, QString* errorFormat);
     void readAccounts(KLXmlDecoder& decoder);
-    void readStrings(KLXmlDecoder& decoder, RegisterKey listKey, RegisterKey entryKey, QStringList* strings);
     void readAttributes(KLXmlDecoder& decoder, int64_t subVersion);
     bool writeExport(const QString& path, const PRAccount& account, KLError* error) const;
 

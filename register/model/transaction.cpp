@@ -2,9 +2,7 @@
 
 #include "foundation/format_string.h"
 #include "foundation/time_stamp.h"
-#include "register/file/register_save_info.h"
 #include "register/model/money_sums.h"
-#include "register/model/register_alerts.h"
 
 #include <limits>
 
@@ -60,18 +58,6 @@ bool PRTransaction::shouldSave() const {
     // written for a check, so only a check's number makes a row worth it.
     return amount_ != 0 || tax_ || voided_ || clearState_ != kNotCleared ||
            (type_ == kTypeCheck && checkNumber_ != 0) || name_ || memo_;
-}
-
-void PRTransaction::enumerateStrings(RegisterSaveInfo& saveInfo) const {
-    if (!shouldSave()) {
-        return;
-    }
-    if (name_) {
-        saveInfo.names.enter(*name_);
-    }
-    if (memo_) {
-        saveInfo.memos.enter(*memo_);
-    }
 }
 
 QString PRTransaction::displayTextForColumn(RegisterColumn column) const {
@@ -131,56 +117,59 @@ void PRTransaction::appendExportText(QString& text) const {
     text += u'\n';
 }
 
-bool PRTransaction::setTypeForString(const std::optional<QString>& text) {
+TypeEntry PRTransaction::setTypeForString(const std::optional<QString>& text) {
     if (!text) {
         const TransactionType type = amount_ > 0 ? kTypeDeposit : kTypeDebit;
         if (type == type_) {
-            return false;
+            return {};
         }
         type_ = type;
         duplicate_ = false;
     } else if (IsAllDigits(*text)) {
-        if (!setTypeForNumber(*text)) {
-            return false;
+        TypeEntry entry = setTypeForNumber(*text);
+        if (!entry.changed) {
+            return entry;
         }
     } else {
         const TransactionType type = text->isEmpty() ? kTypeCount : TypeForLetter(text->front());
         if (type == kTypeCount) {
-            GiveRegisterAlert(QStringLiteral("Invalid transaction type."),
-                              QStringLiteral("Use a[mex], b[illpay], c[redit], d[iscover], m[astercard], "
-                                             "t[ransfer], v[isa], blank or a number.\n\nIf you've defined "
-                                             "custom types, those are also valid."));
-            return false;
+            return {false, RegisterAlertText{
+                               QStringLiteral("Invalid transaction type."),
+                               QStringLiteral("Use a[mex], b[illpay], c[redit], d[iscover], m[astercard], "
+                                              "t[ransfer], v[isa], blank or a number.\n\nIf you've "
+                                              "defined custom types, those are also valid."),
+                               {}}};
         }
         if (type == type_) {
-            return false;
+            return {};
         }
         type_ = type;
         duplicate_ = false;
     }
     updateModificationTime();
-    return true;
+    return {true, std::nullopt};
 }
 
-bool PRTransaction::setTypeForNumber(const QString& digits) {
+TypeEntry PRTransaction::setTypeForNumber(const QString& digits) {
     const std::optional<int64_t> number = CheckNumberOf(digits);
     if (!number || *number < 1) {
-        GiveRegisterAlert(QStringLiteral("Invalid check number."),
-                          QStringLiteral("Use a positive number for the check."));
-        return false;
+        return {false, RegisterAlertText{QStringLiteral("Invalid check number."),
+                                         QStringLiteral("Use a positive number for the check."),
+                                         {}}};
     }
     if (type_ == kTypeCheck && checkNumber_ == uint64_t(*number) && !duplicate_) {
-        return false;
+        return {};
     }
     type_ = kTypeCheck;
     duplicate_ = false;
     checkNumber_ = uint64_t(*number);
-    return true;
+    return {true, std::nullopt};
 }
 
-Money PRTransaction::setAmountForString(const QString& text, bool payment) {
+AmountEntry PRTransaction::setAmountForString(const QString& text, bool payment,
+                                              ReconciledChange reconciled) {
     if (text.isEmpty() && (payment ? amount_ > 0 : amount_ < 0)) {
-        return 0;
+        return {};
     }
     QString reason;
     Money value = ParseMoney(text, &reason);
@@ -192,22 +181,20 @@ Money PRTransaction::setAmountForString(const QString& text, bool payment) {
         reason = QStringLiteral("value is too large");
     }
     if (!reason.isNull()) {
-        GiveInvalidAmountAlert(text, reason);
-        return 0;
+        return {0, InvalidAmountAlert(text, reason)};
     }
     const Money amount = payment ? -value : value;
     if (amount == amount_) {
-        return 0;
+        return {};
     }
-    if (clearState_ == kReconciled) {
-        const int64_t answer = GiveRegisterAlert(
-            QStringLiteral("Change cleared transaction?"),
-            QStringLiteral("You're modifying a transaction that has already been cleared. This may cause "
-                           "problems with your next reconciliation.\n\nDo you want to change it anyway?"),
-            {QStringLiteral("OK"), QStringLiteral("Cancel")});
-        if (answer != 0) {
-            return 0;
-        }
+    if (clearState_ == kReconciled && reconciled == ReconciledChange::Ask) {
+        return {0,
+                RegisterAlertText{
+                    QStringLiteral("Change cleared transaction?"),
+                    QStringLiteral("You're modifying a transaction that has already been cleared. This may "
+                                   "cause problems with your next reconciliation.\n\nDo you want to change "
+                                   "it anyway?"),
+                    {QStringLiteral("OK"), QStringLiteral("Cancel")}}};
     }
     const Money change = amount - amount_;
     amount_ = amount;
@@ -217,7 +204,7 @@ Money PRTransaction::setAmountForString(const QString& text, bool payment) {
         type_ = kTypeDeposit;
     }
     updateModificationTime();
-    return change;
+    return {change, std::nullopt};
 }
 
 void PRTransaction::shiftClearState(bool toggle) {

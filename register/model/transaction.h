@@ -3,6 +3,7 @@
 #include "foundation/day_index.h"
 #include "platform/platform_types.h"
 #include "register/model/money_text.h"
+#include "register/model/register_alert_text.h"
 #include "register/model/register_types.h"
 
 #include <QList>
@@ -30,6 +31,25 @@ struct TransactionOrder {
     bool ascending = true;
     bool sortWithEntry = false;
 };
+
+// What typing into the # cell came to. Refused text changes nothing and
+// comes with the alert that tells why.
+struct TypeEntry {
+    bool changed = false;
+    std::optional<RegisterAlertText> alert;
+};
+
+// What typing an amount came to: the change of the amount (0 when nothing
+// changed), or the alert for text that was refused. A reconciled row's amount
+// changes only with the user's consent: until then nothing changes and the
+// alert is the question to ask; its first button means consent.
+struct AmountEntry {
+    Money change = 0;
+    std::optional<RegisterAlertText> alert;
+};
+
+// Whether the user agreed to change the amount of a reconciled row.
+enum class ReconciledChange { Ask, Agreed };
 
 // One row of an account's register: a check, a card or bill payment, a debit,
 // a deposit or a transfer. Rows are shared between the account, the shown list
@@ -65,12 +85,11 @@ class PRTransaction {
     void appendExportText(QString& text) const;
 
     // The # cell was typed: a type letter, a check number, or nullopt for an
-    // emptied cell. YES when the type or number changed. Refused text shows an
-    // alert and changes nothing.
-    bool setTypeForString(const std::optional<QString>& text);
-    // The Payment (payment YES) or Deposit cell was typed. Answers the change
-    // of the amount, 0 when nothing changed or the text was refused.
-    Money setAmountForString(const QString& text, bool payment);
+    // emptied cell. Changed when the type or number changed.
+    TypeEntry setTypeForString(const std::optional<QString>& text);
+    // The Payment (payment YES) or Deposit cell was typed.
+    AmountEntry setAmountForString(const QString& text, bool payment,
+                                   ReconciledChange reconciled = ReconciledChange::Ask);
     // Advances the clear state: 0, 1, 2, 0; with toggle (reconciling) 0 and 1.
     void shiftClearState(bool toggle);
     // Voids (clear state 1) or restores (clear state 0) the row.
@@ -116,7 +135,7 @@ class PRTransaction {
   private:
     void readChild(KLXmlDecoder& decoder, const PRRowTarget& target,
                    const std::shared_ptr<PRTransaction>& self);
-    bool setTypeForNumber(const QString& digits);
+    TypeEntry setTypeForNumber(const QString& digits);
 
     // What the running balances and their checks read of every row comes
     // first, in one cache line: those walks pass over all rows at each edit.

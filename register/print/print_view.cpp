@@ -7,8 +7,8 @@
 #include "foundation/path_strings.h"
 #include "platform/platform_types.h"
 #include "platform/system_colors.h"
-#include "register/app/pref_controller.h"
 #include "register/model/register_document.h"
+#include "register/prefs/preferences.h"
 
 #include <QImage>
 #include <QMarginsF>
@@ -107,7 +107,7 @@ uint64_t PRPrintView::columnCharacters(RegisterColumn column) {
 }
 
 void PRPrintView::setup(QPrinter& printer) {
-    font_ = PointFont(PRPrefController::sharedInstance().printFont());
+    font_ = PointFont(PRPreferences::sharedInstance().printFont());
     lineHeight_ = LineHeightOf(font_);
     if (!(lineHeight_ > 0.0)) {
         // A font too small to measure would stack every line on one spot.

@@ -1,21 +1,12 @@
 #pragma once
 
-#include "register/model/money_text.h"
+#include "register/model/reconciliation.h"
 #include "shell/controls/container_view.h"
 
 #include <QColor>
 
 class QLabel;
 class QPushButton;
-
-// What the reconcile pane shows: the statement's closing balance, the amount
-// ticked so far, what remains, and whether they match.
-struct ReconcileStatus {
-    Money closingBalance = 0;
-    Money cleared = 0;
-    Money remaining = 0;  // the difference less the cleared amount
-    bool match = false;   // cleared equals the difference: Finish is possible
-};
 
 // The pane above the register table while a reconciliation runs: the
 // statement's closing balance, the cleared amount and the difference left,

@@ -2,7 +2,7 @@
 
 #include "foundation/kernel.h"
 #include "foundation/kolor.h"
-#include "register/app/pref_controller.h"
+#include "register/prefs/preferences.h"
 #include "register/window/register_table_owner.h"
 
 #include <QBrush>
@@ -111,7 +111,7 @@ QVariant PRRegisterTableModel::foreground(const PRTransactionRef& transaction, R
     if (transaction->voided()) {
         return QBrush(GrayColor(4));
     }
-    const bool redNegatives = PRPrefController::sharedInstance().redNegatives();
+    const bool redNegatives = PRPreferences::sharedInstance().redNegatives();
     if ((column == kColumnNumber && transaction->duplicate()) ||
         (column == kColumnBalance && redNegatives && transaction->balance() < 0)) {
         return QBrush(g_redColor);
@@ -141,7 +141,7 @@ QVariant PRRegisterTableModel::background(const PRTransactionRef& transaction, R
     if (!transaction || !transaction->isHighlighted() || isCheckBoxColumn(column)) {
         return {};
     }
-    return QBrush(PRPrefController::sharedInstance().highlightColor());
+    return QBrush(PRPreferences::sharedInstance().highlightColor());
 }
 
 bool PRRegisterTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {

@@ -4,7 +4,7 @@
 #include "foundation/format_string.h"
 #include "foundation/kernel.h"
 #include "platform/system_colors.h"
-#include "register/app/pref_controller.h"
+#include "register/prefs/preferences.h"
 #include "register/window/register_table_model.h"
 #include "register/window/table_view.h"
 #include "register/window/window_controller.h"
@@ -75,7 +75,7 @@ QString PRStatusView::balanceText() const {
 bool PRStatusView::balanceIsRed() const {
     const PRDocument* document = controller_.document();
     return document && document->currentAccount().balance() < 0 &&
-           PRPrefController::sharedInstance().redNegatives();
+           PRPreferences::sharedInstance().redNegatives();
 }
 
 void PRStatusView::paintEvent(QPaintEvent* event) {

@@ -2,7 +2,7 @@
 
 #include "foundation/char_types.h"
 #include "platform/edit_commands.h"
-#include "register/app/pref_controller.h"
+#include "register/prefs/preferences.h"
 #include "register/window/register_cell_delegate.h"
 #include "register/window/register_table_model.h"
 #include "register/window/register_table_owner.h"
@@ -84,7 +84,7 @@ std::optional<QString> PRTableView::completionFor(RegisterColumn column, const Q
         }
         return std::nullopt;
     }
-    if (column == kColumnDescription && PRPrefController::sharedInstance().autoComplete()) {
+    if (column == kColumnDescription && PRPreferences::sharedInstance().autoComplete()) {
         return owner_.descriptionCompletion(text);
     }
     return std::nullopt;

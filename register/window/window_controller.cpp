@@ -6,8 +6,8 @@
 #include "foundation/string_helpers.h"
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
-#include "register/app/pref_controller.h"
 #include "register/model/register_snapshot.h"
+#include "register/prefs/preferences.h"
 #include "register/window/register_commands.h"
 #include "register/window/register_table_model.h"
 #include "register/window/status_view.h"
@@ -107,7 +107,7 @@ void PRWindowController::buildWindow() {
     containerLayout_->addWidget(transactionTable_, 1);
     statusView_ = new PRStatusView(*this, containerView_);
     containerLayout_->addWidget(statusView_);
-    reconciliation_ = std::make_unique<PRReconciliation>(*this, containerView_);
+    reconciliation_ = std::make_unique<PRReconcileController>(*this, containerView_);
     containerLayout_->insertWidget(0, reconciliation_->pane());
     toolbarView_->setContainerView(containerView_);
     content->setParts(toolbarView_, containerView_);
@@ -357,7 +357,7 @@ std::optional<QString> PRWindowController::descriptionCompletion(const QString& 
         return std::nullopt;
     }
     const Qt::CaseSensitivity rule =
-        PRPrefController::sharedInstance().matchCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        PRPreferences::sharedInstance().matchCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const auto beginsWithText = [&](const QString& name) {
         return name.size() >= text.size() && QStringView(name).left(text.size()).compare(text, rule) == 0;
     };

@@ -2,8 +2,8 @@
 
 #include "foundation/day_index.h"
 #include "platform/action_dispatch.h"
-#include "register/model/reconciliation.h"
 #include "register/model/register_document.h"
+#include "register/window/reconcile_controller.h"
 #include "register/window/register_commands.h"
 #include "register/window/register_table_owner.h"
 #include "shell/documents/document_window_controller.h"
@@ -64,7 +64,7 @@ class PRWindowController : public KLDocumentWC,
                            public KLToolbarDelegate,
                            public KLToolbarSegmentsDelegate,
                            public KLActionResponder,
-                           public PRReconcileHost,
+                           public PRReconcileWindow,
                            public PRTableOwner {
     Q_OBJECT
   public:
@@ -177,14 +177,14 @@ class PRWindowController : public KLDocumentWC,
     // when nothing matches.
     bool findTransactions(bool textOnly);
 
-    // --- PRReconcileHost
+    // --- PRReconcileWindow
 
     PRDocument& reconcileDocument() override;
     KLUndoManager* reconcileUndoManager() override;
     void markDocumentChanged() override;
     void reloadRows() override;
     void setAccountSwitchEnabled(bool enabled) override;
-    PRReconciliation* reconciliation() const { return reconciliation_.get(); }
+    PRReconcileController* reconciliation() const { return reconciliation_.get(); }
 
     // --- KLActionResponder
 
@@ -276,7 +276,7 @@ class PRWindowController : public KLDocumentWC,
     QWidget* containerView_ = nullptr;
     QVBoxLayout* containerLayout_ = nullptr;
     std::unique_ptr<KLUndoManager> undoManager_;
-    std::unique_ptr<PRReconciliation> reconciliation_;
+    std::unique_ptr<PRReconcileController> reconciliation_;
     PRTransactionRef freshTransaction_;
     // The fresh row whose transfer mirror was added; it gets no second one.
     std::weak_ptr<PRTransaction> mirroredTransaction_;

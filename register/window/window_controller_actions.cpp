@@ -1,12 +1,12 @@
 // The commands of the register window.
 
 #include "foundation/format_string.h"
-#include "register/app/pref_controller.h"
+#include "register/alerts/register_alerts.h"
 #include "register/file/register_bounds.h"
 #include "register/file/register_pasteboard.h"
 #include "register/model/account.h"
 #include "register/model/find_criteria.h"
-#include "register/model/register_alerts.h"
+#include "register/prefs/preferences.h"
 #include "register/window/register_table_model.h"
 #include "register/window/status_view.h"
 #include "register/window/table_view.h"
@@ -55,7 +55,7 @@ void PRWindowController::addTransaction() {
     transaction->setType(kTypeDebit);
     doc->currentAccount().transactions().append(transaction);
     int64_t row = displayedCount();
-    if (doc->currentColumn() == kColumnDate && PRPrefController::sharedInstance().sortDateChange()) {
+    if (doc->currentColumn() == kColumnDate && PRPreferences::sharedInstance().sortDateChange()) {
         row = indexForTransaction(*transaction, doc->displayTrans());
     } else if (const int64_t selected = SelectedRow(transactionTable_); selected >= 0) {
         row = selected + 1;
@@ -422,7 +422,7 @@ void PRWindowController::exportDocument() {
 
 void PRWindowController::printDocument() {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setPageLayout(PRPrefController::sharedInstance().printInfo());
+    printer->setPageLayout(PRPreferences::sharedInstance().printInfo());
     normalize();
     document()->prepareToSave(true);
     printWithInfo(std::move(printer), true);

@@ -2,9 +2,9 @@
 
 #include "foundation/format_string.h"
 #include "foundation/text_cleanup.h"
-#include "register/app/pref_controller.h"
+#include "register/alerts/register_alerts.h"
 #include "register/model/account.h"
-#include "register/model/register_alerts.h"
+#include "register/prefs/preferences.h"
 #include "register/window/register_table_model.h"
 #include "register/window/table_view.h"
 #include "register/window/window_controller.h"
@@ -23,6 +23,26 @@ struct PRWindowController::CellCommit {
     // The shown running balances were set with the check of their range.
     bool balancesSet = false;
 };
+
+namespace {
+
+// The typed amount into the row, asking the user first where the row wants
+// consent; refused text is told. Answers the change of the amount.
+Money TypeAmountAsking(PRTransaction& transaction, const QString& text, bool payment) {
+    AmountEntry entry = transaction.setAmountForString(text, payment);
+    if (entry.alert && entry.alert->isQuestion()) {
+        if (GiveRegisterAlert(*entry.alert) != 0) {
+            return 0;
+        }
+        entry = transaction.setAmountForString(text, payment, ReconciledChange::Agreed);
+    }
+    if (entry.alert) {
+        GiveRegisterAlert(*entry.alert);
+    }
+    return entry.change;
+}
+
+}  // namespace
 
 void PRWindowController::setObjectValue(const QString& value, RegisterColumn column, int64_t row) {
     PRDocument* doc = document();
@@ -94,7 +114,7 @@ PRWindowController::CellChange PRWindowController::commitDate(CellCommit& commit
     if (changed) {
         transaction.setDate(date);
         PRDocument* doc = document();
-        if (doc->currentColumn() == kColumnDate && PRPrefController::sharedInstance().sortDateChange()) {
+        if (doc->currentColumn() == kColumnDate && PRPreferences::sharedInstance().sortDateChange()) {
             PRTransactionList& shown = doc->displayTrans();
             shown.removeAt(commit.row);
             const int64_t to = indexForTransaction(transaction, shown);
@@ -116,7 +136,11 @@ PRWindowController::CellChange PRWindowController::commitDate(CellCommit& commit
 
 PRWindowController::CellChange PRWindowController::commitNumber(CellCommit& commit) {
     PRTransaction& transaction = *commit.transaction;
-    if (!transaction.setTypeForString(commit.text)) {
+    const TypeEntry entry = transaction.setTypeForString(commit.text);
+    if (entry.alert) {
+        GiveRegisterAlert(*entry.alert);
+    }
+    if (!entry.changed) {
         return CellChange::None;
     }
     if (transaction.type() == kTypeCheck) {
@@ -171,7 +195,7 @@ Money PRWindowController::typeAmount(PRTransaction& transaction, const QString& 
     const Money amountBefore = transaction.amount();
     const TransactionType typeBefore = transaction.type();
     const uint64_t changedBefore = transaction.modificationTime();
-    const Money change = transaction.setAmountForString(text, payment);
+    const Money change = TypeAmountAsking(transaction, text, payment);
     if (change == 0 || transaction.voided()) {
         return change;
     }

@@ -2,8 +2,8 @@
 // reach them, with their validation.
 
 #include "platform/edit_commands.h"
-#include "register/app/pref_controller.h"
 #include "register/file/register_pasteboard.h"
+#include "register/prefs/preferences.h"
 #include "register/window/register_commands.h"
 #include "register/window/table_view.h"
 #include "register/window/window_controller.h"

@@ -3,7 +3,7 @@
 // application asks for.
 #include "platform/linux_paths.h"
 #include "platform/user_defaults.h"
-#include "register/app/pref_controller.h"
+#include "register/prefs/preferences.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <QDir>
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     {
         KLUserDefaults defaults(domain);
-        PRPrefController preferences(defaults);
+        PRPreferences preferences(defaults);
         for (const QString& key : QSettings(path, QSettings::IniFormat).allKeys()) {
             (void)defaults.object(key);
             (void)defaults.string(key);

@@ -1,6 +1,9 @@
-#include "tests/register/app/pref_test_support.h"
+#include "tests/register/prefs/pref_test_support.h"
 
+#include "foundation/font_helpers.h"
+#include "register/app/pref_controller.h"
 #include "register/app/pref_window.h"
+#include "register/prefs/print_settings_archive.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,11 +24,13 @@ class PrefWindowTest : public PrefTest {
   protected:
     void SetUp() override {
         PrefTest::SetUp();
-        prefs_ = std::make_unique<PRPrefController>(*defaults_);
+        preferences_ = std::make_unique<PRPreferences>(*defaults_);
+        prefs_ = std::make_unique<PRPrefController>(*preferences_);
     }
 
     void TearDown() override {
         prefs_.reset();
+        preferences_.reset();
         PrefTest::TearDown();
     }
 
@@ -49,26 +54,27 @@ class PrefWindowTest : public PrefTest {
         return defaults_->stringList(QStringLiteral("hmpennyroll.customTypes"));
     }
 
+    std::unique_ptr<PRPreferences> preferences_;
     std::unique_ptr<PRPrefController> prefs_;
 };
 
 struct BoxCase {
     QCheckBox* PRPrefWindow::*box;
     const char* key;
-    bool (PRPrefController::*get)() const;
+    bool (PRPreferences::*get)() const;
     bool whenMissing;
 };
 
 const BoxCase kBoxCases[] = {
-    {&PRPrefWindow::sortWithEntryBox, "com.harrowmint.pennyroll.sortEntryDate",
-     &PRPrefController::sortWithEntry, false},
-    {&PRPrefWindow::matchCaseBox, "com.harrowmint.pennyroll.matchCase", &PRPrefController::matchCase, false},
-    {&PRPrefWindow::hideExtensionBox, "hmpennyroll.hideExtension", &PRPrefController::hideExtension, false},
-    {&PRPrefWindow::redNegativesBox, "hmpennyroll.redNegs", &PRPrefController::redNegatives, false},
-    {&PRPrefWindow::autoCompleteBox, "com.harrowmint.pennyroll.autoComplete", &PRPrefController::autoComplete,
+    {&PRPrefWindow::sortWithEntryBox, "com.harrowmint.pennyroll.sortEntryDate", &PRPreferences::sortWithEntry,
+     false},
+    {&PRPrefWindow::matchCaseBox, "com.harrowmint.pennyroll.matchCase", &PRPreferences::matchCase, false},
+    {&PRPrefWindow::hideExtensionBox, "hmpennyroll.hideExtension", &PRPreferences::hideExtension, false},
+    {&PRPrefWindow::redNegativesBox, "hmpennyroll.redNegs", &PRPreferences::redNegatives, false},
+    {&PRPrefWindow::autoCompleteBox, "com.harrowmint.pennyroll.autoComplete", &PRPreferences::autoComplete,
      true},
-    {&PRPrefWindow::makeBackupBox, "hmpennyroll.makeBackup", &PRPrefController::makeBackup, true},
-    {&PRPrefWindow::sortDateChangeBox, "hmpennyroll.sortDateChange", &PRPrefController::sortDateChange, true},
+    {&PRPrefWindow::makeBackupBox, "hmpennyroll.makeBackup", &PRPreferences::makeBackup, true},
+    {&PRPrefWindow::sortDateChangeBox, "hmpennyroll.sortDateChange", &PRPreferences::sortDateChange, true},
 };
 
 }  // namespace
@@ -86,7 +92,7 @@ TEST_F(PrefWindowTest, ShowsTheCurrentSettings) {
     EXPECT_EQ(window.triggerField->text(), QStringLiteral("a b* c d m t v"));
     EXPECT_EQ(window.tabOverrideMatrix->checkedId(), 2);
     EXPECT_TRUE(window.fontSample->text().endsWith(QStringLiteral(" 12.0 point")));
-    EXPECT_EQ(window.fontSample->font(), prefs_->printFont());
+    EXPECT_EQ(window.fontSample->font(), preferences_->printFont());
     EXPECT_EQ(window.fontSample->alignment(), Qt::AlignCenter);
 }
 
@@ -97,7 +103,7 @@ TEST_F(PrefWindowTest, EachCheckBoxStoresItsSettingAtOnce) {
         QCheckBox* box = window.*c.box;
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Space);
-        EXPECT_EQ((prefs_.get()->*c.get)(), !c.whenMissing);
+        EXPECT_EQ((preferences_.get()->*c.get)(), !c.whenMissing);
         EXPECT_TRUE(defaults_->contains(QString::fromLatin1(c.key)));
         EXPECT_EQ(defaults_->boolean(QString::fromLatin1(c.key)), !c.whenMissing);
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
@@ -177,11 +183,11 @@ TEST_F(PrefWindowTest, SavingAtQuitKeepsTheNameBeingTyped) {
 }
 
 TEST_F(PrefWindowTest, ResetHighlightRestoresAndStoresTheDefault) {
-    prefs_->setHighlightColor(QColor(0, 0, 255));
+    preferences_->setHighlightColor(QColor(0, 0, 255));
     PRPrefWindow& window = show();
     QTest::mouseClick(window.resetHighlightButton, Qt::LeftButton);
-    EXPECT_EQ(prefs_->highlightKolor(), kDefaultHighlightKolor);
-    EXPECT_EQ(prefs_->highlightColor(), QColor(245, 245, 77));
+    EXPECT_EQ(preferences_->highlightKolor(), kDefaultHighlightKolor);
+    EXPECT_EQ(preferences_->highlightColor(), QColor(245, 245, 77));
     EXPECT_EQ(defaults_->string(QStringLiteral("hmpennyroll.highlightColor")),
               QStringLiteral("{245, 245, 77}"));
     EXPECT_EQ(redrawPosts_, 1);
@@ -197,11 +203,11 @@ TEST_F(PrefWindowTest, ColourButtonAppliesTheChosenColourLive) {
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->currentColor(), QColor(245, 245, 77));
     panel->setCurrentColor(QColor(0, 128, 0));
-    EXPECT_EQ(prefs_->highlightKolor(), 0x64008000u);
+    EXPECT_EQ(preferences_->highlightKolor(), 0x64008000u);
     EXPECT_EQ(defaults_->string(QStringLiteral("hmpennyroll.highlightColor")), QStringLiteral("{0, 128, 0}"));
     EXPECT_GE(redrawPosts_, 1);
     panel->reject();
-    EXPECT_EQ(prefs_->highlightKolor(), kDefaultHighlightKolor);
+    EXPECT_EQ(preferences_->highlightKolor(), kDefaultHighlightKolor);
 }
 
 TEST_F(PrefWindowTest, ChoosingATabOverrideRowStoresIt) {
@@ -227,7 +233,7 @@ TEST_F(PrefWindowTest, AnOverrideOutsideTheRowsSelectsNone) {
 
 TEST_F(PrefWindowTest, FontPanelChangesThePrintFontAndCancelRestoresIt) {
     PRPrefWindow& window = show();
-    const QFont original = prefs_->printFont();
+    const QFont original = preferences_->printFont();
     window.selectFontButton->click();
     auto* panel = window.findChild<QFontDialog*>();
     ASSERT_NE(panel, nullptr);
@@ -236,11 +242,11 @@ TEST_F(PrefWindowTest, FontPanelChangesThePrintFontAndCancelRestoresIt) {
     QFont chosen(QStringLiteral("DejaVu Serif"));
     chosen.setPointSizeF(20);
     panel->setCurrentFont(chosen);
-    EXPECT_EQ(prefs_->printFont().pointSizeF(), 20.0);
+    EXPECT_EQ(preferences_->printFont().pointSizeF(), 20.0);
     EXPECT_TRUE(window.fontSample->text().endsWith(QStringLiteral(" 20.0 point")));
     EXPECT_FALSE(defaults_->data(QStringLiteral("com.harrowmint.pennyroll.printFont")).isEmpty());
     panel->reject();
-    EXPECT_EQ(prefs_->printFont().pointSizeF(), original.pointSizeF());
+    EXPECT_EQ(preferences_->printFont().pointSizeF(), original.pointSizeF());
     EXPECT_TRUE(window.fontSample->text().endsWith(QStringLiteral(" 12.0 point")));
 }
 
@@ -278,4 +284,47 @@ TEST_F(PrefWindowTest, SecondShowReusesTheWindow) {
     EXPECT_EQ(prefs_->window(), first);
     EXPECT_EQ(first->customFields[1]->text(), QStringLiteral("bank"));
     EXPECT_EQ(first->triggerField->text(), QStringLiteral("a b* c d m t v"));
+}
+
+// The window's actions, the window not shown.
+
+TEST_F(PrefWindowTest, ColourActionsStoreTheColourAndRedraw) {
+    preferences_->setHighlightColor(QColor(255, 0, 0));
+    prefs_->changeColor();
+    EXPECT_EQ(preferences_->highlightKolor(), 0x640000FFu);
+    EXPECT_EQ(defaults_->string(QStringLiteral("hmpennyroll.highlightColor")), QStringLiteral("{255, 0, 0}"));
+    EXPECT_EQ(redrawPosts_, 1);
+
+    prefs_->resetHighlight();
+    EXPECT_EQ(preferences_->highlightKolor(), kDefaultHighlightKolor);
+    EXPECT_EQ(preferences_->highlightColor(), QColor::fromRgbF(245 / 255.0f, 245 / 255.0f, 77 / 255.0f));
+    EXPECT_EQ(defaults_->string(QStringLiteral("hmpennyroll.highlightColor")),
+              QStringLiteral("{245, 245, 77}"));
+    EXPECT_EQ(redrawPosts_, 2);
+}
+
+TEST_F(PrefWindowTest, CaseOptionPostsTheCaseNotificationWithoutObject) {
+    prefs_->changeCaseOption();
+    EXPECT_EQ(casePosts_, 1);
+    EXPECT_EQ(caseObject_, nullptr);
+}
+
+TEST_F(PrefWindowTest, TabOverrideActionSetsTheManagerAndTheKey) {
+    prefs_->changeTabOverride(1);
+    EXPECT_EQ(KLWindowTabManager::sharedInstance().tabOverride(), 1);
+    EXPECT_EQ(defaults_->integer(QStringLiteral("hmpennyroll.tabOverride")), 1);
+}
+
+TEST_F(PrefWindowTest, ChangeFontRefusesAFontWithoutSize) {
+    QFont sized(QStringLiteral("DejaVu Sans"));
+    sized.setPointSizeF(9);
+    prefs_->changeFont(sized);
+    EXPECT_EQ(preferences_->printFont().pointSizeF(), 9.0);
+    EXPECT_EQ(
+        FontFromData(defaults_->data(QStringLiteral("com.harrowmint.pennyroll.printFont")))->pointSizeF(),
+        9.0);
+    QFont pixelSized = sized;
+    pixelSized.setPixelSize(20);
+    prefs_->changeFont(pixelSized);
+    EXPECT_EQ(preferences_->printFont().pointSizeF(), 9.0);
 }

@@ -243,14 +243,15 @@ TEST(RegisterSums, ATypedAmountWhoseChangeIsNoAmountIsRefused) {
     AlertRecorder alerts;
     PRTransaction row;
     row.setAmount(-kMax);
-    EXPECT_EQ(row.setAmountForString(QStringLiteral("92,233,720,368,547,758.07"), false), 0);
+    const AmountEntry refused = row.setAmountForString(QStringLiteral("92,233,720,368,547,758.07"), false);
+    EXPECT_EQ(refused.change, 0);
     EXPECT_EQ(row.amount(), -kMax);
-    ASSERT_EQ(alerts.alerts.size(), 1u);
-    EXPECT_EQ(alerts.alerts[0].moreInfo,
+    ASSERT_TRUE(refused.alert);
+    EXPECT_EQ(refused.alert->moreInfo,
               QStringLiteral(
                   "The amount you entered, 92,233,720,368,547,758.07, can't be used: value is too large."));
     // A change that is an amount goes through.
-    EXPECT_EQ(row.setAmountForString(QStringLiteral("0.01"), true), kMax - 1);
+    EXPECT_EQ(row.setAmountForString(QStringLiteral("0.01"), true).change, kMax - 1);
     EXPECT_EQ(row.amount(), -1);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "register/alerts/register_alerts.h"
 #include "register/model/money_text.h"
-#include "register/model/register_alerts.h"
 #include "register/model/register_settings.h"
 #include "register/model/transaction.h"
 #include "tests/support/scoped_locale.h"

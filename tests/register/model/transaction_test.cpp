@@ -57,21 +57,26 @@ TEST_F(TransactionTest, TypingTheNumberCell) {
         PRTransactionRef row = MakeRow(c.amount, 20240301, nullptr, c.before);
         const std::optional<QString> text =
             c.text ? std::optional<QString>(QString::fromUtf8(c.text)) : std::nullopt;
-        EXPECT_EQ(row->setTypeForString(text), c.changed) << (c.text ? c.text : "(empty)");
+        const TypeEntry entry = row->setTypeForString(text);
+        EXPECT_EQ(entry.changed, c.changed) << (c.text ? c.text : "(empty)");
         EXPECT_EQ(row->type(), c.after) << (c.text ? c.text : "(empty)");
         EXPECT_EQ(row->checkNumber(), c.checkNumber) << (c.text ? c.text : "(empty)");
         EXPECT_EQ(row->modificationTime() != 0, c.changed) << (c.text ? c.text : "(empty)");
-        EXPECT_EQ(alerts_.messages(), c.alert ? QStringList{QString::fromUtf8(c.alert)} : QStringList())
+        EXPECT_EQ(entry.alert ? QStringList{entry.alert->message} : QStringList(),
+                  c.alert ? QStringList{QString::fromUtf8(c.alert)} : QStringList())
             << (c.text ? c.text : "(empty)");
+        EXPECT_FALSE(entry.alert && entry.alert->isQuestion()) << (c.text ? c.text : "(empty)");
+        // The row says what to tell; it shows nothing itself.
+        EXPECT_TRUE(alerts_.alerts.empty()) << (c.text ? c.text : "(empty)");
     }
 }
 
 TEST_F(TransactionTest, RetypingACheckNumberCountsOnlyForADuplicate) {
     PRTransactionRef row = MakeRow(-500, 20240301, nullptr, kTypeCheck);
     row->setCheckNumber(101);
-    EXPECT_FALSE(row->setTypeForString(QStringLiteral("101")));
+    EXPECT_FALSE(row->setTypeForString(QStringLiteral("101")).changed);
     row->setDuplicate(true);
-    EXPECT_TRUE(row->setTypeForString(QStringLiteral("101")));
+    EXPECT_TRUE(row->setTypeForString(QStringLiteral("101")).changed);
     EXPECT_FALSE(row->duplicate());
 }
 
@@ -80,10 +85,10 @@ TEST_F(TransactionTest, CustomTypesAreChosenByTheirLetterAfterTheBuiltInOnes) {
     EXPECT_EQ(g_typeNames[7], QStringLiteral("cash"));
     EXPECT_FALSE(g_typeNames[8]);
     PRTransactionRef row = MakeRow(-500);
-    EXPECT_TRUE(row->setTypeForString(QStringLiteral("G")));
+    EXPECT_TRUE(row->setTypeForString(QStringLiteral("G")).changed);
     EXPECT_EQ(row->type(), 9);
     // "credit" comes first in code order.
-    EXPECT_TRUE(row->setTypeForString(QStringLiteral("c")));
+    EXPECT_TRUE(row->setTypeForString(QStringLiteral("c")).changed);
     EXPECT_EQ(row->type(), kTypeCredit);
     row->setType(8);
     EXPECT_EQ(row->displayTextForColumn(kColumnNumber), QStringLiteral("custom 1"));
@@ -116,31 +121,44 @@ TEST_F(TransactionTest, TypingAnAmount) {
         alerts_.alerts.clear();
         PRTransactionRef row = MakeRow(c.before, 20240301, nullptr, c.typeBefore);
         const QString text = QString::fromUtf8(c.text);
-        EXPECT_EQ(row->setAmountForString(text, c.payment), c.change) << c.text;
+        const AmountEntry entry = row->setAmountForString(text, c.payment);
+        EXPECT_EQ(entry.change, c.change) << c.text;
         EXPECT_EQ(row->amount(), c.after) << c.text;
         EXPECT_EQ(row->type(), c.typeAfter) << c.text;
         if (c.reason) {
-            ASSERT_EQ(alerts_.alerts.size(), 1u) << c.text;
-            EXPECT_EQ(alerts_.alerts[0].message, QStringLiteral("Invalid amount value."));
-            EXPECT_EQ(alerts_.alerts[0].moreInfo,
+            ASSERT_TRUE(entry.alert) << c.text;
+            EXPECT_EQ(entry.alert->message, QStringLiteral("Invalid amount value."));
+            EXPECT_EQ(entry.alert->moreInfo,
                       QStringLiteral("The amount you entered, %1, can't be used: %2.").arg(text, c.reason));
+            EXPECT_FALSE(entry.alert->isQuestion()) << c.text;
         } else {
-            EXPECT_TRUE(alerts_.alerts.empty()) << c.text;
+            EXPECT_FALSE(entry.alert) << c.text;
         }
+        EXPECT_TRUE(alerts_.alerts.empty()) << c.text;
     }
 }
 
 TEST_F(TransactionTest, ChangingAReconciledAmountAsksFirst) {
     PRTransactionRef row = MakeRow(-500);
     row->setClearState(kReconciled);
-    alerts_.answer = 1;  // Cancel
-    EXPECT_EQ(row->setAmountForString(QStringLiteral("6"), true), 0);
+    const AmountEntry asked = row->setAmountForString(QStringLiteral("6"), true);
+    EXPECT_EQ(asked.change, 0);
     EXPECT_EQ(row->amount(), -500);
-    ASSERT_EQ(alerts_.alerts.size(), 1u);
-    EXPECT_EQ(alerts_.alerts[0].message, QStringLiteral("Change cleared transaction?"));
-    EXPECT_EQ(alerts_.alerts[0].buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
-    alerts_.answer = 0;
-    EXPECT_EQ(row->setAmountForString(QStringLiteral("6"), true), -100);
+    EXPECT_EQ(row->modificationTime(), 0u);
+    ASSERT_TRUE(asked.alert);
+    EXPECT_EQ(asked.alert->message, QStringLiteral("Change cleared transaction?"));
+    EXPECT_EQ(asked.alert->moreInfo,
+              QStringLiteral("You're modifying a transaction that has already been cleared. This may cause "
+                             "problems with your next reconciliation.\n\nDo you want to change it anyway?"));
+    EXPECT_EQ(asked.alert->buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
+    EXPECT_TRUE(alerts_.alerts.empty());
+    // Refused text is refused before anything is asked.
+    const AmountEntry refused = row->setAmountForString(QStringLiteral("-6"), true);
+    ASSERT_TRUE(refused.alert);
+    EXPECT_EQ(refused.alert->message, QStringLiteral("Invalid amount value."));
+    const AmountEntry agreed = row->setAmountForString(QStringLiteral("6"), true, ReconciledChange::Agreed);
+    EXPECT_EQ(agreed.change, -100);
+    EXPECT_FALSE(agreed.alert);
     EXPECT_EQ(row->amount(), -600);
 }
 

@@ -1,8 +1,8 @@
 #include "register/print/print_view.h"
 
 #include "foundation/font_helpers.h"
-#include "register/app/pref_controller.h"
 #include "register/model/register_document.h"
+#include "register/prefs/preferences.h"
 #include "shell/documents/document_window_controller.h"
 #include "tests/register/model/register_test_support.h"
 #include "tests/support/qt_printers.h"
@@ -60,12 +60,12 @@ QString PdfInfoField(const QString& pdf, const QString& field) {
 class PrintViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        savedFont_ = PRPrefController::sharedInstance().printFont();
-        PRPrefController::sharedInstance().setPrintFont(DefaultUserFontOfSize(12.0));
+        savedFont_ = PRPreferences::sharedInstance().printFont();
+        PRPreferences::sharedInstance().setPrintFont(DefaultUserFontOfSize(12.0));
         QFile::remove(pdf_);
         printer_ = letterPrinter(pdf_);
     }
-    void TearDown() override { PRPrefController::sharedInstance().setPrintFont(savedFont_); }
+    void TearDown() override { PRPreferences::sharedInstance().setPrintFont(savedFont_); }
 
     std::unique_ptr<QPrinter> letterPrinter(const QString& path) const {
         auto printer = std::make_unique<QPrinter>();
@@ -381,7 +381,7 @@ TEST_F(PrintViewTest, ScaleThatIsNotPositivePrintsAtFullSize) {
 TEST_F(PrintViewTest, FontTooLargeForOneLinePrintsOneRowPerPage) {
     QFont huge = DefaultUserFontOfSize(12.0);
     huge.setPointSizeF(400.0);
-    PRPrefController::sharedInstance().setPrintFont(huge);
+    PRPreferences::sharedInstance().setPrintFont(huge);
     showRows(3);
     PRPrintView view(&document_);
 
@@ -400,12 +400,12 @@ TEST_F(PrintViewTest, FontTooLargeForOneLinePrintsOneRowPerPage) {
 TEST_F(PrintViewTest, FontWithoutHeightFallsBackToTheDefaultPrintFont) {
     QFont tiny = DefaultUserFontOfSize(12.0);
     tiny.setPointSizeF(0.1);
-    PRPrefController::sharedInstance().setPrintFont(tiny);
+    PRPreferences::sharedInstance().setPrintFont(tiny);
     showRows(100);
     PRPrintView view(&document_);
     const int pages = view.pageCount(*printer_);
 
-    PRPrefController::sharedInstance().setPrintFont(DefaultUserFontOfSize(12.0));
+    PRPreferences::sharedInstance().setPrintFont(DefaultUserFontOfSize(12.0));
     PRPrintView standard(&document_);
     EXPECT_EQ(pages, standard.pageCount(*printer_));
     EXPECT_GT(view.lineHeight(), 0.0);

@@ -1,7 +1,7 @@
 // The text of the register's rows, on every colour a row can take.
 
 #include "foundation/kernel.h"
-#include "register/app/pref_controller.h"
+#include "register/prefs/preferences.h"
 #include "register/window/readable_text.h"
 #include "tests/register/window/register_window_test_support.h"
 #include "tests/support/qt_printers.h"
@@ -90,8 +90,8 @@ class RegisterRowColorsTest : public RegisterWindowTest {
         RegisterWindowTest::SetUp();
         savedPalette_ = QApplication::palette();
         savedDark_ = g_darkMode;
-        savedRed_ = PRPrefController::sharedInstance().redNegatives();
-        PRPrefController::sharedInstance().setRedNegatives(true);
+        savedRed_ = PRPreferences::sharedInstance().redNegatives();
+        PRPreferences::sharedInstance().setRedNegatives(true);
         // Large, heavy text, so that its strokes hold pixels of the text's
         // own colour, not only pixels blended with the background.
         QFont font = table().font();
@@ -104,7 +104,7 @@ class RegisterRowColorsTest : public RegisterWindowTest {
     void TearDown() override {
         QApplication::setPalette(savedPalette_);
         g_darkMode = savedDark_;
-        PRPrefController::sharedInstance().setRedNegatives(savedRed_);
+        PRPreferences::sharedInstance().setRedNegatives(savedRed_);
         RegisterWindowTest::TearDown();
     }
 

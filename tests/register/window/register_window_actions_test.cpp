@@ -1,9 +1,9 @@
 // The commands of the register window: rows, flags, the pasteboard, sorting,
 // finding and the account switch.
 
-#include "register/app/pref_controller.h"
 #include "register/file/register_pasteboard.h"
 #include "register/model/find_criteria.h"
+#include "register/prefs/preferences.h"
 #include "register/window/register_menus.h"
 #include "shell/app/framework_menus.h"
 #include "shell/toolbar/toolbar_view.h"
@@ -438,7 +438,7 @@ TEST_F(RegisterActionsTest, TheHighlightToolWorksOnTheSelectedRowsOnly) {
 
 TEST_F(RegisterActionsTest, RedBalancesFollowThePreference) {
     addRows({MakeRow(-100, 20240301, "Overdrawn")});
-    PRPrefController& prefs = PRPrefController::sharedInstance();
+    PRPreferences& prefs = PRPreferences::sharedInstance();
     prefs.setRedNegatives(true);
     EXPECT_TRUE(controller->statusView()->balanceIsRed());
     EXPECT_EQ(model().index(0, kColumnBalance).data(Qt::ForegroundRole).value<QBrush>().color(), g_redColor);

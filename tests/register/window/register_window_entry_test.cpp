@@ -1,7 +1,7 @@
 // Typing transactions into the register table.
 
 #include "foundation/kernel.h"
-#include "register/app/pref_controller.h"
+#include "register/prefs/preferences.h"
 #include "tests/register/window/register_window_test_support.h"
 #include "tests/support/desktop_palette.h"
 
@@ -115,6 +115,58 @@ TEST_F(RegisterEntryTest, AnAmountThatWouldCarryTheBalancePastTheLargestIsRefuse
     EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
 }
 
+// What a row refuses is told as the cell is committed and changes nothing;
+// a reconciled row's amount changes only when the question is answered OK.
+TEST_F(RegisterEntryTest, ACommittedCellTellsWhatItRefusesAndAsksBeforeChangingAReconciledAmount) {
+    struct Case {
+        RegisterColumn column;
+        const char* text;
+        ClearState clearState;
+        int64_t answer;
+        const char* alert;  // null: none
+        Money amountAfter;
+        TransactionType typeAfter;
+    };
+    const Case cases[] = {
+        {kColumnNumber, "x", kNotCleared, 0, "Invalid transaction type.", -2500, kTypeDebit},
+        {kColumnNumber, "0", kNotCleared, 0, "Invalid check number.", -2500, kTypeDebit},
+        {kColumnNumber, "v", kReconciled, 0, nullptr, -2500, kTypeVisa},
+        {kColumnPayment, "-5", kNotCleared, 0, "Invalid amount value.", -2500, kTypeDebit},
+        {kColumnPayment, "-5", kReconciled, 0, "Invalid amount value.", -2500, kTypeDebit},
+        {kColumnPayment, "30", kReconciled, 1, "Change cleared transaction?", -2500, kTypeDebit},
+        {kColumnPayment, "30", kReconciled, 0, "Change cleared transaction?", -3000, kTypeDebit},
+        {kColumnDeposit, "30", kReconciled, 0, "Change cleared transaction?", 3000, kTypeDeposit},
+        {kColumnPayment, "30", kNotCleared, 1, nullptr, -3000, kTypeDebit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << int(c.column) << " text " << c.text);
+        closeWindow();
+        openWindow(std::make_unique<PRDocument>());
+        PRTransactionRef row = MakeRow(-2500, 20240302, "Fuel");
+        row->setClearState(c.clearState);
+        addRows({row});
+        alerts.alerts.clear();
+        alerts.answer = c.answer;
+        doubleClickCell(0, c.column);
+        type(QString::fromUtf8(c.text));
+        press(Qt::Key_Return);
+        EXPECT_EQ(alerts.messages(), c.alert ? QStringList{QString::fromUtf8(c.alert)} : QStringList());
+        const bool changed = row->amount() != -2500 || row->type() != kTypeDebit;
+        EXPECT_EQ(row->amount(), c.amountAfter);
+        EXPECT_EQ(row->type(), c.typeAfter);
+        EXPECT_EQ(checking().balance(), c.amountAfter);
+        EXPECT_EQ(controller->undoManager()->isUndoAvailable(), changed);
+        if (c.alert && QByteArray(c.alert) == "Change cleared transaction?") {
+            EXPECT_EQ(alerts.alerts.front().buttons,
+                      (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
+        }
+        if (c.alert && QByteArray(c.alert) == "Invalid amount value.") {
+            EXPECT_EQ(alerts.alerts.front().moreInfo,
+                      QStringLiteral("The amount you entered, -5, can't be used: value is negative."));
+        }
+    }
+}
+
 TEST_F(RegisterEntryTest, EscapeThrowsTheEditAwayAndRecordsNothing) {
     addRows({MakeRow(-2500, 20240302, "Fuel")});
     doubleClickCell(0, kColumnDescription);
@@ -187,12 +239,12 @@ TEST_F(RegisterEntryTest, KnownDescriptionsCompleteInTheirListedForm) {
     EXPECT_EQ(editor()->selectedText(), QStringLiteral("me"));
     press(Qt::Key_Escape);
 
-    PRPrefController::sharedInstance().setAutoComplete(false);
+    PRPreferences::sharedInstance().setAutoComplete(false);
     doubleClickCell(2, kColumnDescription);
     type(QStringLiteral("ac"));
     EXPECT_EQ(editor()->text(), QStringLiteral("ac"));
     press(Qt::Key_Escape);
-    PRPrefController::sharedInstance().setAutoComplete(true);
+    PRPreferences::sharedInstance().setAutoComplete(true);
 }
 
 TEST_F(RegisterEntryTest, DescriptionCompletionFindsTheFirstListedName) {
@@ -311,12 +363,12 @@ TEST_F(RegisterEntryTest, ADateChangeMovesTheRowWithCorrectBalances) {
 }
 
 TEST_F(RegisterEntryTest, WithoutTheSortPreferenceADateChangeLeavesTheRowInPlace) {
-    PRPrefController::sharedInstance().setSortDateChange(false);
+    PRPreferences::sharedInstance().setSortDateChange(false);
     addRows({MakeRow(-1000, 20240302, "B"), MakeRow(-2000, 20240303, "C")});
     doubleClickCell(1, kColumnDate);
     type(QStringLiteral("2/28/2024"));
     press(Qt::Key_Return);
-    PRPrefController::sharedInstance().setSortDateChange(true);
+    PRPreferences::sharedInstance().setSortDateChange(true);
     EXPECT_EQ(descriptions(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
 }
 

@@ -1,4 +1,4 @@
-#include "register/file/register_archive.h"
+#include "register/model/register_archive.h"
 
 #include "foundation/parallel_work.h"
 

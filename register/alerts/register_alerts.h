@@ -1,12 +1,14 @@
 #pragma once
 
+#include "register/model/register_alert_text.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
 
-// How the register model tells the user about refused input and asks its few
+// How the register tells the user about refused input and asks its few
 // questions: the modal KLAlert, unless a handler is installed (tests, or work
 // without a window). A handler gets the message, the explanation and the
 // button titles (empty for a single OK button) and answers the index of the
@@ -18,6 +20,8 @@ using RegisterAlertHandler =
 void SetRegisterAlertHandler(RegisterAlertHandler handler);
 
 int64_t GiveRegisterAlert(const QString& message, const QString& moreInfo, const QStringList& buttons = {});
+// The alert the model described.
+int64_t GiveRegisterAlert(const RegisterAlertText& alert);
 
 // "Invalid amount value." for an amount the user entered that cannot be
 // used, with the text as entered and the reason.

@@ -3,8 +3,8 @@
 #include "foundation/kernel.h"
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
-#include "register/model/reconciliation.h"
 #include "register/model/register_document.h"
+#include "register/window/reconcile_controller.h"
 #include "register/window/reconcile_pane.h"
 #include "shell/services/undo_manager.h"
 
@@ -39,7 +39,7 @@ class RecordingUndoDelegate : public KLUndoDelegate {
 };
 
 // A register window reduced to what a reconciliation asks of it.
-class FakeWindow : public PRReconcileHost {
+class FakeWindow : public PRReconcileWindow {
   public:
     FakeWindow() {
         undo.setDelegate(&delegate);
@@ -96,7 +96,7 @@ class ReconciliationTest : public ::testing::Test {
 
     AlertRecorder alerts_;
     FakeWindow window_;
-    PRReconciliation reconciliation_{window_};
+    PRReconcileController reconciliation_{window_};
     PRTransactionList rows_{MakeRow(20000, 20240203, "Pay"), MakeRow(5000, 20240210, "Refund"),
                             MakeRow(-3000, 20240212, "Grocer"), MakeRow(-1000, 20240215, "Fee"),
                             MakeRow(-7000, 20240105, "Old")};
@@ -292,7 +292,7 @@ TEST_F(ReconciliationTest, ASavingsReconciliationSavedPartWayReopensAndCancelsOn
     ASSERT_TRUE(reopened.document.loadNativeFile(path));
     EXPECT_TRUE(reopened.document.reconciling());
     EXPECT_FALSE(reopened.document.showChecking());
-    PRReconciliation resumed(reopened);
+    PRReconcileController resumed(reopened);
     resumed.resume();
     reopened.document.regenerateTransactions();
     EXPECT_EQ(reopened.document.displayTrans().size(), 1) << "savings' row not reconciled before";
@@ -351,7 +351,7 @@ TEST(ReconciliationPaneOwnership, AWindowThatOwnsThePaneMayGoFirst) {
     AlertRecorder alerts;
     FakeWindow window;
     auto table = std::make_unique<QWidget>();
-    PRReconciliation reconciliation(window, table.get());
+    PRReconcileController reconciliation(window, table.get());
     EXPECT_EQ(reconciliation.pane()->parentWidget(), table.get());
     table.reset();
     EXPECT_EQ(reconciliation.pane(), nullptr);

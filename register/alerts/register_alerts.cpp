@@ -1,6 +1,5 @@
-#include "register/model/register_alerts.h"
+#include "register/alerts/register_alerts.h"
 
-#include "foundation/format_string.h"
 #include "shell/services/alert.h"
 
 #include <utility>
@@ -25,7 +24,10 @@ int64_t GiveRegisterAlert(const QString& message, const QString& moreInfo, const
     return KLAlert::sharedInstance().giveAlertMessage(message, moreInfo, buttons);
 }
 
+int64_t GiveRegisterAlert(const RegisterAlertText& alert) {
+    return GiveRegisterAlert(alert.message, alert.moreInfo, alert.buttons);
+}
+
 void GiveInvalidAmountAlert(const QString& text, const QString& reason) {
-    GiveRegisterAlert(QStringLiteral("Invalid amount value."),
-                      FormatString(u"The amount you entered, %@, can't be used: %@.", {text, reason}));
+    GiveRegisterAlert(InvalidAmountAlert(text, reason));
 }

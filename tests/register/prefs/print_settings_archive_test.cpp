@@ -1,4 +1,4 @@
-#include "register/print/print_settings_archive.h"
+#include "register/prefs/print_settings_archive.h"
 
 #include "tests/support/qt_printers.h"
 

@@ -2,9 +2,9 @@
 
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
-#include "register/app/pref_controller.h"
 #include "register/model/register_settings.h"
 #include "register/model/register_types.h"
+#include "register/prefs/preferences.h"
 #include "shell/documents/window_tab_manager.h"
 #include "tests/support/qt_printers.h"
 
@@ -52,13 +52,13 @@ class PrefTest : public ::testing::Test {
         return std::make_unique<KLUserDefaults>(kDomain);
     }
 
-    // A controller of a later launch: it reads only what was written.
-    std::unique_ptr<PRPrefController> relaunch() {
+    // The preferences of a later launch: they read only what was written.
+    std::unique_ptr<PRPreferences> relaunch() {
         SetCustomTypeNames({});
         registerSettings() = RegisterSettings{};
         KLWindowTabManager::sharedInstance().setTabOverride(0);
         nextDefaults_ = reread();
-        return std::make_unique<PRPrefController>(*nextDefaults_);
+        return std::make_unique<PRPreferences>(*nextDefaults_);
     }
 
     std::unique_ptr<KLUserDefaults> defaults_;

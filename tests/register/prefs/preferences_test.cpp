@@ -1,9 +1,7 @@
-#include "tests/register/app/pref_test_support.h"
+#include "tests/register/prefs/pref_test_support.h"
 
 #include "foundation/font_helpers.h"
-#include "register/app/pref_controller.h"
 #include "register/model/type_triggers.h"
-#include "register/print/print_settings_archive.h"
 
 #include <QPageSize>
 
@@ -14,26 +12,25 @@ namespace {
 struct BoolCase {
     const char* key;
     bool whenMissing;
-    bool (PRPrefController::*get)() const;
-    void (PRPrefController::*set)(bool);
+    bool (PRPreferences::*get)() const;
+    void (PRPreferences::*set)(bool);
     bool RegisterSettings::*modelField;  // null when the model does not read it
 };
 
 const BoolCase kBoolCases[] = {
-    {"com.harrowmint.pennyroll.sortEntryDate", false, &PRPrefController::sortWithEntry,
-     &PRPrefController::setSortWithEntry, &RegisterSettings::sortWithEntry},
-    {"com.harrowmint.pennyroll.matchCase", false, &PRPrefController::matchCase,
-     &PRPrefController::setMatchCase, &RegisterSettings::matchCase},
-    {"hmpennyroll.hideExtension", false, &PRPrefController::hideExtension,
-     &PRPrefController::setHideExtension, &RegisterSettings::hideExtension},
-    {"hmpennyroll.redNegs", false, &PRPrefController::redNegatives, &PRPrefController::setRedNegatives,
-     nullptr},
-    {"com.harrowmint.pennyroll.autoComplete", true, &PRPrefController::autoComplete,
-     &PRPrefController::setAutoComplete, nullptr},
-    {"hmpennyroll.makeBackup", true, &PRPrefController::makeBackup, &PRPrefController::setMakeBackup,
+    {"com.harrowmint.pennyroll.sortEntryDate", false, &PRPreferences::sortWithEntry,
+     &PRPreferences::setSortWithEntry, &RegisterSettings::sortWithEntry},
+    {"com.harrowmint.pennyroll.matchCase", false, &PRPreferences::matchCase, &PRPreferences::setMatchCase,
+     &RegisterSettings::matchCase},
+    {"hmpennyroll.hideExtension", false, &PRPreferences::hideExtension, &PRPreferences::setHideExtension,
+     &RegisterSettings::hideExtension},
+    {"hmpennyroll.redNegs", false, &PRPreferences::redNegatives, &PRPreferences::setRedNegatives, nullptr},
+    {"com.harrowmint.pennyroll.autoComplete", true, &PRPreferences::autoComplete,
+     &PRPreferences::setAutoComplete, nullptr},
+    {"hmpennyroll.makeBackup", true, &PRPreferences::makeBackup, &PRPreferences::setMakeBackup,
      &RegisterSettings::makeBackup},
-    {"hmpennyroll.sortDateChange", true, &PRPrefController::sortDateChange,
-     &PRPrefController::setSortDateChange, &RegisterSettings::sortDateChange},
+    {"hmpennyroll.sortDateChange", true, &PRPreferences::sortDateChange, &PRPreferences::setSortDateChange,
+     &RegisterSettings::sortDateChange},
 };
 
 QList<std::optional<QString>> CustomSlots() {
@@ -43,7 +40,7 @@ QList<std::optional<QString>> CustomSlots() {
 }  // namespace
 
 TEST_F(PrefTest, MissingSettingsTakeTheFirstLaunchDefaults) {
-    PRPrefController prefs(*defaults_);
+    PRPreferences prefs(*defaults_);
     for (const BoolCase& c : kBoolCases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ((prefs.*c.get)(), c.whenMissing);
@@ -65,7 +62,7 @@ TEST_F(PrefTest, EachSwitchRoundTripsUnderItsKey) {
     for (const BoolCase& c : kBoolCases) {
         SCOPED_TRACE(c.key);
         for (const bool value : {!c.whenMissing, c.whenMissing}) {
-            PRPrefController prefs(*defaults_);
+            PRPreferences prefs(*defaults_);
             (prefs.*c.set)(value);
             prefs.savePreferences();
             EXPECT_EQ(reread()->boolean(QString::fromLatin1(c.key)), value);
@@ -95,7 +92,7 @@ TEST_F(PrefTest, SwitchesOnUntilTurnedOffReadStoredNoAsNo) {
 
 TEST_F(PrefTest, FontPageSetupColourTypesAndTabbingRoundTrip) {
     {
-        PRPrefController prefs(*defaults_);
+        PRPreferences prefs(*defaults_);
         QFont font(QStringLiteral("DejaVu Serif"));
         font.setPointSizeF(17.5);
         font.setItalic(true);
@@ -131,7 +128,7 @@ TEST_F(PrefTest, FontPageSetupColourTypesAndTabbingRoundTrip) {
 
 TEST_F(PrefTest, TranslucentHighlightKeepsItsOpacity) {
     {
-        PRPrefController prefs(*defaults_);
+        PRPreferences prefs(*defaults_);
         prefs.setHighlightColor(QColor(10, 20, 30, 128));
         prefs.savePreferences();
     }
@@ -187,7 +184,7 @@ TEST_F(PrefTest, AnOldColourUnderTheCustomTypesKeyBecomesTheHighlight) {
 }
 
 TEST_F(PrefTest, SavedNamesCloseUpAndNoNamesRemoveTheKey) {
-    PRPrefController prefs(*defaults_);
+    PRPreferences prefs(*defaults_);
     g_typeNames[9] = QStringLiteral("cash");
     prefs.savePreferences();
     EXPECT_EQ(reread()->stringList(QStringLiteral("hmpennyroll.customTypes")), QStringList({"cash"}));
@@ -214,51 +211,6 @@ TEST_F(PrefTest, DamagedSettingsFallBackToTheirDefaults) {
         EXPECT_EQ(prefs->printInfo().orientation(), QPageLayout::Landscape);
         EXPECT_EQ(prefs->highlightKolor(), kDefaultHighlightKolor);
     }
-}
-
-TEST_F(PrefTest, ColourActionsStoreTheColourAndRedraw) {
-    PRPrefController prefs(*defaults_);
-    prefs.setHighlightColor(QColor(255, 0, 0));
-    prefs.changeColor();
-    EXPECT_EQ(prefs.highlightKolor(), 0x640000FFu);
-    EXPECT_EQ(defaults_->string(QStringLiteral("hmpennyroll.highlightColor")), QStringLiteral("{255, 0, 0}"));
-    EXPECT_EQ(redrawPosts_, 1);
-
-    prefs.resetHighlight();
-    EXPECT_EQ(prefs.highlightKolor(), kDefaultHighlightKolor);
-    EXPECT_EQ(prefs.highlightColor(), QColor::fromRgbF(245 / 255.0f, 245 / 255.0f, 77 / 255.0f));
-    EXPECT_EQ(defaults_->string(QStringLiteral("hmpennyroll.highlightColor")),
-              QStringLiteral("{245, 245, 77}"));
-    EXPECT_EQ(redrawPosts_, 2);
-}
-
-TEST_F(PrefTest, CaseOptionPostsTheCaseNotificationWithoutObject) {
-    PRPrefController prefs(*defaults_);
-    prefs.changeCaseOption();
-    EXPECT_EQ(casePosts_, 1);
-    EXPECT_EQ(caseObject_, nullptr);
-}
-
-TEST_F(PrefTest, TabOverrideActionSetsTheManagerAndTheKey) {
-    PRPrefController prefs(*defaults_);
-    prefs.changeTabOverride(1);
-    EXPECT_EQ(KLWindowTabManager::sharedInstance().tabOverride(), 1);
-    EXPECT_EQ(defaults_->integer(QStringLiteral("hmpennyroll.tabOverride")), 1);
-}
-
-TEST_F(PrefTest, ChangeFontRefusesAFontWithoutSize) {
-    PRPrefController prefs(*defaults_);
-    QFont sized(QStringLiteral("DejaVu Sans"));
-    sized.setPointSizeF(9);
-    prefs.changeFont(sized);
-    EXPECT_EQ(prefs.printFont().pointSizeF(), 9.0);
-    EXPECT_EQ(
-        FontFromData(defaults_->data(QStringLiteral("com.harrowmint.pennyroll.printFont")))->pointSizeF(),
-        9.0);
-    QFont pixelSized = sized;
-    pixelSized.setPixelSize(20);
-    prefs.changeFont(pixelSized);
-    EXPECT_EQ(prefs.printFont().pointSizeF(), 9.0);
 }
 
 TEST(TypeTriggers, ListsEachFirstLetterOnceAndMarksSharedOnes) {

@@ -1,0 +1,9 @@
+#include "register/model/register_alert_text.h"
+
+#include "foundation/format_string.h"
+
+RegisterAlertText InvalidAmountAlert(const QString& text, const QString& reason) {
+    return {QStringLiteral("Invalid amount value."),
+            FormatString(u"The amount you entered, %@, can't be used: %@.", {text, reason}),
+            {}};
+}

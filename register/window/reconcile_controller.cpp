@@ -1,0 +1,92 @@
+#include "register/window/reconcile_controller.h"
+
+#include "register/dialogs/congratulations_dialog.h"
+#include "register/dialogs/reconcile_dialog.h"
+#include "register/model/register_document.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr int kCongratulationsDelayMs = 500;
+
+}  // namespace
+
+void PRReconcileWindow::giveCongratulationsLater() {
+    QTimer::singleShot(kCongratulationsDelayMs, [] { PRCongratulationsDialog::giveCongratulations(); });
+}
+
+PRReconcileController::PRReconcileController(PRReconcileWindow& window, QWidget* paneParent)
+    : window_(window), reconciliation_(window), pane_(new PRReconcilePane(paneParent)) {
+    pane_->hide();
+    connect(pane_, &PRReconcilePane::finishClicked, this, &PRReconcileController::finish);
+    connect(pane_, &PRReconcilePane::cancelClicked, this, &PRReconcileController::cancel);
+    connect(pane_, &PRReconcilePane::restartClicked, this, &PRReconcileController::restart);
+}
+
+PRReconcileController::~PRReconcileController() {
+    if (pane_ && !pane_->parent()) {
+        delete pane_.data();
+    }
+}
+
+void PRReconcileController::runDialog(QWidget* window) {
+    PRReconcileDialog::runSheetForWindow(window, window_.reconcileDocument().currentAccount(),
+                                         [this](const ReconcileStatement& statement) { begin(statement); });
+}
+
+void PRReconcileController::begin(const ReconcileStatement& statement) {
+    if (reconciliation_.begin(statement)) {
+        showPane();
+    }
+}
+
+void PRReconcileController::resume() {
+    if (window_.reconcileDocument().reconciling()) {
+        showPane();
+    }
+}
+
+void PRReconcileController::finish() {
+    if (reconciliation_.finish()) {
+        hidePane();
+        window_.giveCongratulationsLater();
+    }
+}
+
+void PRReconcileController::cancel() {
+    if (reconciliation_.cancel()) {
+        hidePane();
+    }
+}
+
+void PRReconcileController::restart() {
+    if (reconciliation_.restart()) {
+        updateStatus();
+        window_.reloadRows();
+    }
+}
+
+void PRReconcileController::updateStatus() {
+    if (!pane_) {
+        return;
+    }
+    pane_->showStatus(ReconcileStatusOf(window_.reconcileDocument()));
+}
+
+void PRReconcileController::showPane() {
+    updateStatus();
+    if (pane_) {
+        pane_->show();
+    }
+    window_.setAccountSwitchEnabled(false);
+    window_.reloadRows();
+}
+
+void PRReconcileController::hidePane() {
+    if (pane_) {
+        pane_->hide();
+    }
+    window_.reloadRows();
+    window_.setAccountSwitchEnabled(true);
+}

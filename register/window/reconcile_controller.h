@@ -1,0 +1,61 @@
+#pragma once
+
+#include "register/model/reconciliation.h"
+#include "register/window/reconcile_pane.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+// What showing a reconciliation asks of the register window, besides what
+// its steps ask.
+class PRReconcileWindow : public PRReconcileHost {
+  public:
+    // The shown list changed: no row selected, the table and the status line
+    // drawn again.
+    virtual void reloadRows() = 0;
+    // The toolbar's account switch.
+    virtual void setAccountSwitchEnabled(bool enabled) = 0;
+    // After Finish: the congratulations, 0.5 s later on the main loop.
+    virtual void giveCongratulationsLater();
+};
+
+// The reconciliation of a register window as the user sees it: the reconcile
+// dialog, the pane above the table and the congratulations after Finish. It
+// runs the model's steps and shows what they leave. The window puts pane()
+// above its table (hidden until a reconciliation runs), calls runDialog for
+// its Reconcile command, resume when it shows a document saved during a
+// reconciliation, and updateStatus after every change of the cleared amount.
+class PRReconcileController : public QObject {
+    Q_OBJECT
+  public:
+    explicit PRReconcileController(PRReconcileWindow& window, QWidget* paneParent = nullptr);
+    ~PRReconcileController() override;
+
+    PRReconcilePane* pane() const { return pane_; }
+
+    // The reconcile dialog as a sheet on the window; OK begins.
+    void runDialog(QWidget* window);
+    // Starts reconciling the shown account against the statement.
+    void begin(const ReconcileStatement& statement);
+    // Shows the pane again for a document that was saved while reconciling.
+    void resume();
+    // Ticked rows become reconciled (one undo step); back to all rows.
+    void finish();
+    // Clear states and the last statement back as they were; all rows.
+    void cancel();
+    // Every clear state back as it was; the reconciliation goes on.
+    void restart();
+    // The pane shows the document's figures.
+    void updateStatus();
+
+  private:
+    void showPane();
+    void hidePane();
+
+    PRReconcileWindow& window_;
+    PRReconciliation reconciliation_;
+    // The window may own the pane once it sits in the window's layout.
+    QPointer<PRReconcilePane> pane_;
+};
