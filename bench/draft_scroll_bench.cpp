@@ -4,9 +4,10 @@
 #include "bench/benchmark_main.h"
 #include "foundation/kl_array_cp.h"
 #include "text/layout/continuous_layout.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
 #include "text/model/package_reader.h"
+#include "text/model/panes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,8 +11,8 @@
 #include "text/layout/border_geometry.h"
 #include "text/layout/line_layout.h"
 #include "text/layout/line_segments.h"
-#include "text/layout/pane_record.h"
 #include "text/model/doc_record.h"
+#include "text/model/pane_record.h"
 #include "text/model/properties.h"
 
 #include <QPainter>

@@ -3,10 +3,11 @@
 #include "foundation/kl_array_cp.h"
 #include "text/layout/line_layout.h"
 #include "text/layout/line_segments.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/layout/typesetter.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 
 #include <algorithm>

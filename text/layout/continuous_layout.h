@@ -1,8 +1,8 @@
 #pragma once
 
 #include "text/layout/line_layout.h"
-#include "text/layout/pane_record.h"
 #include "text/model/doc_range.h"
+#include "text/model/pane_record.h"
 
 #include <cstdint>
 

@@ -1,8 +1,9 @@
 #include "text/model/deferred_display.h"
 
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
 #include "text/model/live_ranges.h"
+#include "text/model/panes.h"
 
 #include <QCoreApplication>
 #include <QThread>

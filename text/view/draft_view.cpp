@@ -7,9 +7,10 @@
 #include "shell/toolbar/toolbar_edit_view.h"
 #include "shell/toolbar/toolbar_view.h"
 #include "text/layout/continuous_layout.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
 #include "text/model/lx_document.h"
+#include "text/model/panes.h"
 #include "text/view/draft_scroll_view.h"
 
 #include <QApplication>

@@ -5,10 +5,11 @@
 #include "text/draw/point_location.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/line_layout.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/layout/table_geometry.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
 

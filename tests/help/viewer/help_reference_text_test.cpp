@@ -7,11 +7,11 @@
 #include "register/dialogs/register_dialog.h"
 #include "tests/help/viewer/help_window_closing.h"
 #include "text/export/clipboard_document.h"
-#include "text/layout/panes.h"
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
 #include "text/model/lx_document.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/view/selection_core.h"
 

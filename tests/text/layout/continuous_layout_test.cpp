@@ -4,9 +4,10 @@
 #include "foundation/kl_array_cp.h"
 #include "shell/images/kl_image.h"
 #include "tests/text/layout/line_layout_support.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,9 @@
 
 #include "foundation/kl_array_cp.h"
 #include "text/layout/continuous_layout.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
+#include "text/model/panes.h"
 #include "text/view/selection_core.h"
 
 namespace view_testing {
