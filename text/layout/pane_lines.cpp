@@ -2,7 +2,9 @@
 
 #include "foundation/kl_array_cp.h"
 #include "text/model/doc_record.h"
+#include "text/model/document_changes.h"
 #include "text/model/panes.h"
+#include "text/model/range_replacement.h"
 #include "text/model/text_store.h"
 
 #include <algorithm>
@@ -97,3 +99,30 @@ int32_t DraftWidth(DocRecord* doc, PaneRecord* pane) {
     }
     return int32_t(double(doc->paperWidth) * 12700.0) - props.leftMargin - props.rightMargin;
 }
+
+namespace {
+
+// Each shown pane's cached lines move with an edit and are marked where it
+// may have changed them.
+class PaneLinesListener final : public DocumentChangeListener {
+  public:
+    void documentChanged(DocRecord* doc, int32_t from, int32_t removed, int32_t added,
+                         bool joinedLines) override {
+        const DocRange edit{doc, from, from + removed};
+        for (uint32_t i = 0; i < doc->paneCount && i < 2; ++i) {
+            PaneRecord& pane = doc->panes[i];
+            if (doc->viewService && pane.view && pane.lines) {
+                DeleteAndShift(edit, pane.lines, true, added - removed);
+            }
+        }
+        const DocRange inserted{doc, from, from + added};
+        InvalText(&inserted, joinedLines);
+    }
+    void rangeChanged(const DocRange& range) override { InvalText(&range, false); }
+};
+
+// Listening from the start: every program that lays text out links this file.
+PaneLinesListener g_paneLinesListener;
+const bool g_paneLinesListening = (AddDocumentChangeListener(&g_paneLinesListener), true);
+
+}  // namespace

@@ -1,7 +1,7 @@
 #include "text/model/deferred_display.h"
 
-#include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
+#include "text/model/document_changes.h"
 #include "text/model/live_ranges.h"
 #include "text/model/panes.h"
 
@@ -41,7 +41,7 @@ void AccumulateDefer(const DocRange* range) {
     if (!range->doc || !range->doc->viewService) {
         return;
     }
-    InvalText(range, false);
+    NotifyRangeChanged(*range);
     DocRange& held = g_deferStatus.range;
     if (!held.doc) {
         held = *range;

@@ -8,6 +8,7 @@
 #include "text/layout/pane_lines.h"
 #include "text/layout/table_geometry.h"
 #include "text/model/doc_record.h"
+#include "text/model/document_changes.h"
 #include "text/model/knots.h"
 #include "text/model/panes.h"
 #include "text/model/properties.h"
@@ -471,3 +472,20 @@ void FixBookmarkSelection(DocRecord* doc, int32_t* start, int32_t* end, uint32_t
         *end = std::max(*end, knot.end);
     }
 }
+
+namespace {
+
+// An edit that places the selection (a new list, a picture, a knot) sets it
+// here like any other selection.
+class EditSelectionListener final : public DocumentChangeListener {
+  public:
+    void selectionPlaced(DocRecord* doc, int32_t start, int32_t end) override {
+        SelectCpsCore(doc, start, end);
+    }
+};
+
+// Listening from the start: every program with a selection links this file.
+EditSelectionListener g_editSelectionListener;
+const bool g_editSelectionListening = (AddDocumentChangeListener(&g_editSelectionListener), true);
+
+}  // namespace
