@@ -5,10 +5,10 @@
 #include "bench/generated_text_document.h"
 #include "text/model/doc_record.h"
 #include "text/model/find_state.h"
-#include "text/model/lx_document.h"
 #include "text/model/package_reader.h"
 #include "text/model/panes.h"
 #include "text/model/text_store.h"
+#include "text/view/lx_document.h"
 #include "text/view/selection_core.h"
 
 #include <benchmark/benchmark.h>

@@ -18,7 +18,6 @@
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
-#include "text/model/lx_document.h"
 #include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/style_editing.h"
@@ -26,6 +25,7 @@
 #include "text/model/word_limits.h"
 #include "text/view/draft_scroll_view.h"
 #include "text/view/found_text.h"
+#include "text/view/lx_document.h"
 #include "text/view/selection_core.h"
 
 #include <QApplication>

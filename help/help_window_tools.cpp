@@ -24,11 +24,11 @@
 #include "text/model/find_state.h"
 #include "text/model/font_names.h"
 #include "text/model/knots.h"
-#include "text/model/lx_document.h"
 #include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/range_replacement.h"
 #include "text/model/text_store.h"
+#include "text/view/lx_document.h"
 #include "text/view/selection_core.h"
 
 #include <QAction>

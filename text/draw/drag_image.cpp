@@ -13,7 +13,6 @@
 #include "text/model/knots.h"
 #include "text/model/panes.h"
 #include "text/model/pictures.h"
-#include "text/view/selection_core.h"
 
 #include <QPainter>
 

@@ -95,3 +95,23 @@ bool InsertPictureWithIndex(DocRecord* doc, uint32_t pictureIndex) {
     NotifySelectionPlaced(doc, range.start + 1, range.start + 1);
     return true;
 }
+
+bool IsSelectionPicture(DocRecord* doc, uint32_t* index) {
+    PaneRecord* pane = CurrentPane(doc);
+    if (!pane) {
+        return false;
+    }
+    const SelectionRecord& s = pane->selection;
+    if (s.cellAnchor != kNoIndex || s.end - s.start != 1) {
+        return false;
+    }
+    KnotRecord knot;
+    FetchKnot(doc, s.start, &knot);
+    if (knot.entryIndex < 0 || knot.entry.knotType != kKnotPicture) {
+        return false;
+    }
+    if (index) {
+        *index = knot.entry.value;
+    }
+    return true;
+}

@@ -344,26 +344,6 @@ void CollapseColumnSelection(DocRecord* doc, bool toStart) {
     SelectCpsCore(doc, cp, cp, true, false);
 }
 
-bool IsSelectionPicture(DocRecord* doc, uint32_t* index) {
-    PaneRecord* pane = CurrentPane(doc);
-    if (!pane) {
-        return false;
-    }
-    const SelectionRecord& s = pane->selection;
-    if (IsCellSelection(s) || s.end - s.start != 1) {
-        return false;
-    }
-    KnotRecord knot;
-    FetchKnot(doc, s.start, &knot);
-    if (knot.entryIndex < 0 || knot.entry.knotType != kKnotPicture) {
-        return false;
-    }
-    if (index) {
-        *index = knot.entry.value;
-    }
-    return true;
-}
-
 namespace {
 
 // The bookmark or tag knot holding cp other than at its begin.

@@ -10,6 +10,7 @@
 #include "text/layout/line_layout.h"
 #include "text/model/doc_record.h"
 #include "text/model/panes.h"
+#include "text/model/pictures.h"
 #include "text/view/selection_core.h"
 
 #include <QEasingCurve>

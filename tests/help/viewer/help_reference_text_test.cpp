@@ -10,9 +10,9 @@
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
-#include "text/model/lx_document.h"
 #include "text/model/panes.h"
 #include "text/model/properties.h"
+#include "text/view/lx_document.h"
 #include "text/view/selection_core.h"
 
 #include "foundation/kl_array_cp.h"

@@ -26,11 +26,11 @@
 #include "text/model/doc_record.h"
 #include "text/model/find_state.h"
 #include "text/model/knots.h"
-#include "text/model/lx_document.h"
 #include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
 #include "text/view/draft_scroll_view.h"
+#include "text/view/lx_document.h"
 #include "text/view/mouse_selection.h"
 #include "text/view/selection_core.h"
 

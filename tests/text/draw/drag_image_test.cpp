@@ -10,6 +10,7 @@
 #include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
 #include "text/model/panes.h"
+#include "text/model/pictures.h"
 #include "text/view/selection_core.h"
 #include "text/view/selection_flash.h"
 

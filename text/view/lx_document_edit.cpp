@@ -13,7 +13,6 @@
 #include "text/model/font_names.h"
 #include "text/model/knots.h"
 #include "text/model/lists.h"
-#include "text/model/lx_document.h"
 #include "text/model/panes.h"
 #include "text/model/pictures.h"
 #include "text/model/properties.h"
@@ -22,6 +21,7 @@
 #include "text/model/styles.h"
 #include "text/model/text_store.h"
 #include "text/view/follow_link.h"
+#include "text/view/lx_document.h"
 #include "text/view/selection_core.h"
 
 #include <QApplication>

@@ -12,12 +12,12 @@
 #include "text/model/knots.h"
 #include "text/model/lists.h"
 #include "text/model/live_ranges.h"
-#include "text/model/lx_document.h"
 #include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/range_copy.h"
 #include "text/model/range_replacement.h"
 #include "text/model/text_store.h"
+#include "text/view/lx_document.h"
 #include "text/view/selection_core.h"
 
 #include "foundation/kl_array.h"

@@ -1,4 +1,4 @@
-#include "text/model/lx_document.h"
+#include "text/view/lx_document.h"
 
 #include "platform/system_beep.h"
 #include "text/model/doc_record.h"

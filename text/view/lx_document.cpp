@@ -1,4 +1,4 @@
-#include "text/model/lx_document.h"
+#include "text/view/lx_document.h"
 
 #include "platform/notification_center.h"
 #include "text/layout/line_layout.h"
