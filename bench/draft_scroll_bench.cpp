@@ -44,7 +44,7 @@ HelpPane& Help() {
         g_draftViewHooks.bounds = [](const LXDraftView*) {
             return DraftViewRect{0, 0, kViewWidth, kViewHeight};
         };
-        g_viewBoundsWidth = [](const LXDraftView*) { return kViewWidth; };
+        g_draftViewHooks.boundsWidth = [](const LXDraftView*) { return kViewWidth; };
         FreeAllPanes(h.doc);
         SetupPane(h.doc, BenchView());
         h.pane = CurrentPane(h.doc);

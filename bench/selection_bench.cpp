@@ -51,7 +51,7 @@ ShownPane& Shown() {
         // The view moves what it shows, as a shown view does, so that a line
         // scroll lays out only the line it uncovers.
         g_draftViewHooks.scrollContent = [](LXDraftView*, double) { return true; };
-        g_viewBoundsWidth = [](const LXDraftView*) { return kViewWidth; };
+        g_draftViewHooks.boundsWidth = [](const LXDraftView*) { return kViewWidth; };
         g_draftLineObserver = [](const PaneRecord*, int32_t) { ++g_linesLaidOut; };
         FreeAllPanes(s.doc);
         SetupPane(s.doc, BenchView());

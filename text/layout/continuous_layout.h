@@ -27,6 +27,8 @@ struct DraftViewRect {
 struct DraftViewHooks {
     // The view's bounds in its own (flipped, zoom 1) coordinates.
     DraftViewRect (*bounds)(const LXDraftView* view) = nullptr;
+    // The bounds' width in points, for DraftWidth; unset, a view is 0 wide.
+    double (*boundsWidth)(const LXDraftView* view) = nullptr;
     // The enclosing scroll view's horizontal position, points.
     double (*horizontalPosition)(const LXDraftView* view) = nullptr;
     void (*setNeedsDisplay)(LXDraftView* view, const DraftViewRect& rect) = nullptr;

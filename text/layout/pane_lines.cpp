@@ -1,6 +1,7 @@
 #include "text/layout/pane_lines.h"
 
 #include "foundation/kl_array_cp.h"
+#include "text/layout/continuous_layout.h"
 #include "text/model/doc_record.h"
 #include "text/model/document_changes.h"
 #include "text/model/panes.h"
@@ -9,8 +10,6 @@
 
 #include <algorithm>
 #include <cstddef>
-
-ViewWidthHook g_viewBoundsWidth = nullptr;
 
 namespace {
 
@@ -93,7 +92,8 @@ int32_t DraftWidth(DocRecord* doc, PaneRecord* pane) {
     }
     const DocProps& props = doc->docProps;
     if (props.ignoreMargins) {
-        const double bounds = pane->view && g_viewBoundsWidth ? g_viewBoundsWidth(pane->view) : 0.0;
+        const double bounds =
+            pane->view && g_draftViewHooks.boundsWidth ? g_draftViewHooks.boundsWidth(pane->view) : 0.0;
         const double zoom = SanitizedZoom(pane->zoom);
         return int32_t((bounds - 2.0 * pane->textInset / zoom) * 12700.0);
     }

@@ -21,7 +21,3 @@ uint32_t SafeIndexOfCp(const KLArrayCP* lines, int32_t cp, bool countWhenAfter);
 // The width of the text, EMU: 0 or less for a view narrower than its
 // insets or without paper (layout breaks lines at DraftLayoutWidth).
 int32_t DraftWidth(DocRecord* doc, PaneRecord* pane);
-// The bounds width of a pane's view in points, for DraftWidth; the view
-// layer fills it. Unset, a view counts as 0 wide.
-using ViewWidthHook = double (*)(const LXDraftView* view);
-extern ViewWidthHook g_viewBoundsWidth;

@@ -53,7 +53,7 @@ void InstallDraftViewHooks() {
         }
     };
     g_draftViewHooks.scrollContent = [](LXDraftView* view, double dy) { return view->scrollContent(dy); };
-    g_viewBoundsWidth = [](const LXDraftView* view) { return view->bounds().width(); };
+    g_draftViewHooks.boundsWidth = [](const LXDraftView* view) { return view->bounds().width(); };
 }
 
 LXDraftView::LXDraftView(QWidget* parent) : QWidget(parent), rulePosition_(kNoRule, kNoRule) {

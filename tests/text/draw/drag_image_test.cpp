@@ -38,14 +38,14 @@ class ShownPane {
         g_draftViewHooks.bounds = [](const LXDraftView*) {
             return DraftViewRect{0, 0, kViewWidth, kViewHeight};
         };
-        g_viewBoundsWidth = [](const LXDraftView*) { return kViewWidth; };
+        g_draftViewHooks.boundsWidth = [](const LXDraftView*) { return kViewWidth; };
         pane = ShowInView(doc.get(), FakeView(), &service_);
         pane->firstVisibleCp = firstCp;
         EXPECT_TRUE(CalculateLines(doc.get(), pane, nullptr));
     }
     ~ShownPane() {
         g_draftViewHooks = DraftViewHooks{};
-        g_viewBoundsWidth = nullptr;
+        g_draftViewHooks.boundsWidth = nullptr;
     }
 
     LineCacheEntry entry(int64_t i) const {

@@ -42,7 +42,6 @@ class ViewPane {
   private:
     int service_ = 0;
     DraftViewHooks savedHooks_;
-    ViewWidthHook savedWidth_;
     AutoScrollHook savedAutoScroll_;
 };
 
