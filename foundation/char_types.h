@@ -34,6 +34,12 @@ inline const std::array<CharType, 256>& LowTable() {
     return c < 256 ? char_types_internal::LowTable()[c] : char_types_internal::ClassifyChar(c);
 }
 
+// A letter or a digit of any script: what words are made of.
+inline bool IsLetterOrDigit(char16_t c) {
+    const CharType type = TypeOfChar(c);
+    return type == CharType::UpperCase || type == CharType::LowerCase || type == CharType::Digit;
+}
+
 // Case of one unit. ASCII and Latin-1 letters are changed by arithmetic; other
 // letters only when their other case is a single unit.
 char16_t UpperCaseChar(char16_t c);

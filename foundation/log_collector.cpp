@@ -13,12 +13,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
 
 // The journal of a long-running session can be large; it is read whole.
 constexpr int kJournalTimeoutMs = 15000;
+// The core-dump tool reads the journal too, but only the program's entries.
+constexpr int kCoredumpTimeoutMs = 5000;
+// The kernel keeps this much of a program's name, and the core dumps with it.
+constexpr qsizetype kCommandNameLength = 15;
 // Digits past this only make a nonsense date larger.
 constexpr int64_t kLargestNumber = 100000000;
 
@@ -67,6 +72,63 @@ uint64_t YearOf(DayIndex day) {
     return day > 0 ? uint64_t(day / 10000) : 0;
 }
 
+// A tool's standard output; nothing when it cannot start, fails or runs past
+// its time (it is killed then).
+std::optional<QByteArray> ToolOutput(const QStringList& command, int timeoutMs) {
+    if (command.isEmpty()) {
+        return std::nullopt;
+    }
+    QProcess tool;
+    tool.start(command.first(), command.mid(1), QIODevice::ReadOnly);
+    if (tool.waitForStarted() && tool.waitForFinished(timeoutMs) &&
+        tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0) {
+        return tool.readAllStandardOutput();
+    }
+    tool.kill();
+    tool.waitForFinished();
+    return std::nullopt;
+}
+
+// The desktop's crash reporter keeps the core dump and other binary fields in
+// its reports, base64 encoded: memory of the program, not text for a mail.
+QString WithoutEncodedFields(const QString& report) {
+    static const QRegularExpression encoded(QStringLiteral("^[\\w.-]+: base64\\n(?:[ \\t][^\\n]*(?:\\n|$))*"),
+                                            QRegularExpression::MultilineOption);
+    QString text = report;
+    return text.remove(encoded);
+}
+
+// `coredumpctl info` tells each core dump as a block of fields that begins
+// with its "PID:".
+QStringList SplitCoredumpInfo(const QString& output) {
+    QStringList reports;
+    QStringList lines;
+    const auto finish = [&] {
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) {
+            lines.removeLast();
+        }
+        if (!lines.isEmpty()) {
+            reports.append(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        }
+        lines.clear();
+    };
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1String("PID:"))) {
+            finish();
+        }
+        lines.append(line);
+    }
+    finish();
+    return reports;
+}
+
+QString IsoDate(DayIndex day) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(day / 10000, 4, 10, QLatin1Char('0'))
+        .arg(day / 100 % 100, 2, 10, QLatin1Char('0'))
+        .arg(day % 100, 2, 10, QLatin1Char('0'));
+}
+
 QString ExecutableName() {
     if (!QCoreApplication::instance()) {
         return {};
@@ -85,7 +147,9 @@ KLLogCollector::KLLogCollector()
     : crashReportFolders_(linux_paths::CrashReportFolders()),
       systemLogCommand_{QStringLiteral("journalctl"), QStringLiteral("--user"), QStringLiteral("-o"),
                         QStringLiteral("short"), QStringLiteral("--no-pager")},
-      systemLogFile_(QStringLiteral("/var/log/syslog")) {}
+      systemLogFile_(QStringLiteral("/var/log/syslog")),
+      coredumpCommand_{QStringLiteral("coredumpctl")},
+      coredumpTimeoutMs_(kCoredumpTimeoutMs) {}
 
 void KLLogCollector::setNothingFoundReporter(NothingFoundReporter reporter) {
     Reporter() = std::move(reporter);
@@ -94,6 +158,11 @@ void KLLogCollector::setNothingFoundReporter(NothingFoundReporter reporter) {
 void KLLogCollector::setSystemLogSource(const QStringList& command, const QString& fallbackFile) {
     systemLogCommand_ = command;
     systemLogFile_ = fallbackFile;
+}
+
+void KLLogCollector::setCoredumpSource(const QStringList& command, int timeoutMs) {
+    coredumpCommand_ = command;
+    coredumpTimeoutMs_ = timeoutMs;
 }
 
 QString KLLogCollector::delimiter() {
@@ -141,6 +210,7 @@ QString KLLogCollector::logsForApp(const QString& appName, uint64_t filterDays) 
     for (const QString& folder : crashReportFolders_) {
         appendLogs(text, folder);
     }
+    appendCoredumps(text);
     return text;
 }
 
@@ -151,8 +221,18 @@ bool KLLogCollector::isReportOfApp(const QString& fileName) const {
            ContainsText(fileName, executableName_, Qt::CaseInsensitive);
 }
 
+DayIndex KLLogCollector::reportCutoff() const {
+    return filterDays_ ? AddToDayIndex(DayIndexForToday(), 0, -int32_t(filterDays_)) : 0;
+}
+
+void KLLogCollector::appendReport(QString& text, const QString& report) {
+    text += QStringLiteral("%1. %2").arg(logIndex_++).arg(delimiter());
+    text += report;
+    text += QLatin1Char('\n');
+}
+
 void KLLogCollector::appendLogs(QString& text, const QString& folder) {
-    const DayIndex cutoff = filterDays_ ? AddToDayIndex(DayIndexForToday(), 0, -int32_t(filterDays_)) : 0;
+    const DayIndex cutoff = reportCutoff();
     const QDir dir(folder);
     const QStringList names =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
@@ -163,12 +243,30 @@ void KLLogCollector::appendLogs(QString& text, const QString& folder) {
             if (!report || (cutoff && excludeLog(*report, cutoff))) {
                 continue;
             }
-            text += QStringLiteral("%1. %2").arg(logIndex_++).arg(delimiter());
-            text += *report;
-            text += QLatin1Char('\n');
+            appendReport(text, WithoutEncodedFields(*report));
         } else if (name.compare(QLatin1String("Retired"), Qt::CaseInsensitive) == 0 &&
                    QFileInfo(path).isDir()) {
             appendLogs(text, path);
+        }
+    }
+}
+
+void KLLogCollector::appendCoredumps(QString& text) {
+    if (coredumpCommand_.isEmpty()) {
+        return;
+    }
+    QStringList command = coredumpCommand_;
+    command << QStringLiteral("info") << QStringLiteral("--no-pager") << QStringLiteral("--reverse");
+    if (const DayIndex cutoff = reportCutoff()) {
+        // The tool reads the date as midnight, local time: the first day kept.
+        command << QStringLiteral("--since=") + IsoDate(AddToDayIndex(cutoff, 0, 1));
+    }
+    const QString program =
+        executableName_.isEmpty() ? QString::fromLatin1(bundle::kProductKey) : executableName_;
+    command << program.left(kCommandNameLength);
+    if (const std::optional<QByteArray> output = ToolOutput(command, coredumpTimeoutMs_)) {
+        for (const QString& report : SplitCoredumpInfo(QString::fromUtf8(*output))) {
+            appendReport(text, report);
         }
     }
 }
@@ -228,15 +326,8 @@ QString KLLogCollector::messagesForApp(const QString& appName, const QString& bu
 }
 
 std::optional<QString> KLLogCollector::systemLogText() const {
-    if (!systemLogCommand_.isEmpty()) {
-        QProcess journal;
-        journal.start(systemLogCommand_.first(), systemLogCommand_.mid(1), QIODevice::ReadOnly);
-        if (journal.waitForStarted() && journal.waitForFinished(kJournalTimeoutMs) &&
-            journal.exitStatus() == QProcess::NormalExit && journal.exitCode() == 0) {
-            return QString::fromUtf8(journal.readAllStandardOutput());
-        }
-        journal.kill();
-        journal.waitForFinished();
+    if (const std::optional<QByteArray> journal = ToolOutput(systemLogCommand_, kJournalTimeoutMs)) {
+        return QString::fromUtf8(*journal);
     }
     if (systemLogFile_.isEmpty()) {
         return std::nullopt;

@@ -42,8 +42,17 @@ void Present(KLLumovexHelpWC* controller) {
     if (ModalWindow() && ModalWindow() != window) {
         // Under an application-modal dialog only another modal window takes
         // input: the help runs modally until it closes.
-        QPointer<QMainWindow> guarded(window);
-        window->setWindowModality(Qt::ApplicationModal);
+        // Qt reads the modality only when a window is shown: an open help
+        // window is hidden first, and keeps its frame.
+        if (window->windowModality() != Qt::ApplicationModal) {
+            const QRect frame = window->geometry();
+            const bool wasVisible = window->isVisible();
+            window->hide();
+            window->setWindowModality(Qt::ApplicationModal);
+            if (wasVisible) {
+                window->setGeometry(frame);
+            }
+        }
         window->show();
         window->raise();
         window->activateWindow();

@@ -37,6 +37,7 @@
 #include <QMainWindow>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -205,6 +206,7 @@ void KLLumovexHelpWC::prepareToShow() {
     for (const HelpTopic* topic : topics_->topLevelTopics()) {
         expandTopic(topic, haveStatus);
     }
+    fitOutlineToTitles();
     ensureCurrentTopic();
     if (filePath_.isEmpty()) {
         changeFont(std::nullopt);
@@ -262,6 +264,32 @@ void KLLumovexHelpWC::expandTopic(const HelpTopic* topic, bool haveOpenStatus) {
     for (const HelpTopic* child : topic->children) {
         expandTopic(child, haveOpenStatus);
     }
+}
+
+void KLLumovexHelpWC::fitOutlineToTitles() {
+    auto* splitter = qobject_cast<QSplitter*>(topicList_->parentWidget());
+    if (!splitter) {
+        return;
+    }
+    int widest = 0;
+    for (int64_t chapter = 0; chapter < topics_->chapterCount(); ++chapter) {
+        const QModelIndex row = topics_->indexOfChapter(chapter);
+        if (!row.isValid()) {
+            continue;
+        }
+        int depth = topicList_->rootIsDecorated() ? 1 : 0;
+        for (QModelIndex parent = row.parent(); parent.isValid(); parent = parent.parent()) {
+            ++depth;
+        }
+        widest =
+            std::max(widest, depth * topicList_->indentation() + topicList_->sizeHintForIndex(row).width());
+    }
+    // Room for the frame and a scroll bar; the text keeps most of the window.
+    const int chrome = 2 * topicList_->frameWidth() +
+                       topicList_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, topicList_);
+    const int total = window_->width();
+    const int outline = std::clamp(widest + chrome, kOutlineWidth, std::max(kOutlineWidth, total * 2 / 5));
+    splitter->setSizes({outline, std::max(0, total - outline)});
 }
 
 void KLLumovexHelpWC::ensureCurrentTopic() {

@@ -68,6 +68,8 @@ class KLLumovexHelpWC : public QObject,
     LXDraftScrollView* scrollView() const { return scrollView_; }
     KLLumovexHelpView* helpView() const { return helpView_; }
     HelpTopicModel* topics() const { return topics_; }
+    // The font panel once it was asked for.
+    QFontDialog* fontPanel() const;
     KLToolbarView* toolbarView() const { return toolbarView_; }
     QMenu* zoomMenu() const { return zoomMenu_; }
     // Empty for the built-in help.
@@ -121,6 +123,8 @@ class KLLumovexHelpWC : public QObject,
     void updateZoomTool(double value);
     double zoomValue() const;
     void showFonts();
+    // The font the help text is shown in: the Normal style's.
+    QFont textFont() const;
     // With a font from the font panel, that font; without, the saved help
     // font. The font panel's choice is saved in the shared defaults.
     void changeFont(const std::optional<QFont>& chosen);
@@ -195,6 +199,9 @@ class KLLumovexHelpWC : public QObject,
     void windowWillClose();
     void changeDarkMode();
     void expandTopic(const HelpTopic* topic, bool haveOpenStatus);
+    // The outline starts wide enough for its longest title, as far as the
+    // window allows; a title cut all the same shows whole in its tooltip.
+    void fitOutlineToTitles();
     // A file shown as help takes the preference document's normal chapter
     // and table records and its styles.
     void importPreferenceStyles();

@@ -19,6 +19,7 @@
 #include "shell/services/workspace_reveal.h"
 #include "shell/toolbar/toolbar_view.h"
 #include "text/layout/continuous_layout.h"
+#include "text/layout/line_segments.h"
 #include "text/layout/table_geometry.h"
 #include "text/model/doc_record.h"
 #include "text/model/find_state.h"
@@ -41,6 +42,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QTreeView>
 
 #include <algorithm>
@@ -657,9 +659,27 @@ void KLLumovexHelpWC::showFonts() {
         connect(fontPanel_, &QFontDialog::currentFontChanged, this,
                 [this](const QFont& font) { changeFont(font); });
     }
-    fontPanel_->setCurrentFont(font_);
+    {
+        // Showing the font is no choice of one.
+        const QSignalBlocker quiet(fontPanel_.data());
+        fontPanel_->setCurrentFont(hasFont_ ? font_ : textFont());
+    }
     fontPanel_->show();
     fontPanel_->raise();
+}
+
+QFontDialog* KLLumovexHelpWC::fontPanel() const {
+    return fontPanel_.data();
+}
+
+QFont KLLumovexHelpWC::textFont() const {
+    PropsRecord normal;
+    SetDefaultProperties(doc_->lumovexDoc(), kCharKind, &normal);
+    // The family the text is drawn in, not the name it asks for (which may
+    // be a generic one the font panel does not list).
+    QFont font(FontForProperties(normal.character).matchedFamily());
+    font.setPointSizeF(normal.character.size / 4.0);
+    return font;
 }
 
 void KLLumovexHelpWC::changeFont(const std::optional<QFont>& chosen) {

@@ -44,9 +44,12 @@ QString TrashFilesFolder() {
     return XdgFolder("XDG_DATA_HOME", ".local/share") + QStringLiteral("/Trash/files");
 }
 
+QString OwnCrashReportFolder() {
+    return StateHome() + QLatin1Char('/') + Organization() + QStringLiteral("/CrashReports");
+}
+
 QStringList CrashReportFolders() {
-    return {QStringLiteral("/var/crash"),
-            StateHome() + QLatin1Char('/') + Organization() + QStringLiteral("/CrashReports")};
+    return {QStringLiteral("/var/crash"), OwnCrashReportFolder()};
 }
 
 QString ConfigFolder() {

@@ -15,7 +15,9 @@ QString ApplicationSupportFolder();
 QString DownloadsFolder();
 // ${XDG_DATA_HOME:-~/.local/share}/Trash/files
 QString TrashFilesFolder();
-// /var/crash and <state>/Harrowmint/CrashReports
+// The program's own crash reports: <state>/Harrowmint/CrashReports
+QString OwnCrashReportFolder();
+// /var/crash (the desktop's crash reporter) and the own folder
 QStringList CrashReportFolders();
 // $XDG_CONFIG_HOME/Harrowmint
 QString ConfigFolder();

@@ -182,6 +182,14 @@ bool IsSoundValue(const QString& text, const QString& marker) {
     return IsSoundVariantStream(text.mid(marker.size()).toLatin1());
 }
 
+// Whether Qt's lookup finds the entry under the name Qt's reader gave it.
+// Lookups drop leading, trailing and doubled slashes, which a name gets under
+// a header such as "[" or "[]"; the value of such an entry is never handed
+// out, so it cannot be checked, yet Qt reads it with the rest of the file.
+bool IsReachableKey(const QString& key) {
+    return !key.isEmpty() && !key.startsWith(u'/') && !key.endsWith(u'/') && !key.contains(u"//");
+}
+
 bool IsSoundEntry(const QVariant& value, const QString& marker) {
     if (value.typeId() == QMetaType::QString) {
         return IsSoundValue(value.toString(), marker);
@@ -241,8 +249,7 @@ QByteArray WithoutDamagedValues(const QByteArray& iniText, QStringList* dropped)
     QSettings marked(markedPath, QSettings::IniFormat);
     QStringList damaged;
     for (const QString& key : marked.allKeys()) {
-        // An entry without a name cannot be read, yet Qt reads its value.
-        if (key.isEmpty() || !IsSoundEntry(marked.value(key), textMarker)) {
+        if (!IsReachableKey(key) || !IsSoundEntry(marked.value(key), textMarker)) {
             damaged.append(key);
         }
     }

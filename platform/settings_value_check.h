@@ -18,8 +18,9 @@ namespace settings_check {
 bool IsSoundVariantStream(const QByteArray& stream);
 
 // The text of an INI file without the entries whose structured values are
-// not sound (and any entry without a name); the keys of those go to
-// `dropped`. Text without such entries comes back unchanged; otherwise the
+// not sound, and without any entry whose name Qt's lookup cannot reach (none
+// at all, or one with a leading, trailing or doubled slash); the keys of
+// those go to `dropped`. Text without such entries comes back unchanged; otherwise the
 // rest comes back as Qt writes it.
 QByteArray WithoutDamagedValues(const QByteArray& iniText, QStringList* dropped);
 

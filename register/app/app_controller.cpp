@@ -1,7 +1,6 @@
 #include "register/app/app_controller.h"
 
 #include "foundation/app_calendar.h"
-#include "foundation/file_helpers.h"
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "platform/user_defaults.h"
@@ -20,7 +19,6 @@
 #include "shell/toolbar/toolbar_view.h"
 #include "shell/windows/application_windows.h"
 
-#include <QDir>
 #include <QMainWindow>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -75,10 +73,6 @@ void PRAppController::initOnLaunch() {
     KLDocumentWC::setSaveTypes({QString::fromLatin1(PRWindowController::kRegisterExtension)});
     g_newTransactionDate = DayIndexForToday();
     g_redColor = QColor(220, 33, 0);
-    if (firstV2Run_) {
-        // A search-index plug-in of an earlier release; failures do not matter.
-        removeItemAtPath(QDir::homePath() + QStringLiteral("/Library/Spotlight/Varnik Pennyroll.mdimporter"));
-    }
 }
 
 void PRAppController::showWindow(PRWindowController& controller, const QString& tabIdentifier) {

@@ -45,6 +45,11 @@ PastedTransactions ReadPastedTransactions(const QString& xml, PRDocument* docume
         PRTransactionRef transaction = decoder->endTag() ? std::make_shared<PRTransaction>()
                                                          : PRTransaction::initWithXml(*decoder, document);
         transaction->setClearState(kNotCleared);
+        // A row that copying would drop is not taken either, so that pasted
+        // rows copy, save and paste again unchanged.
+        if (!transaction->shouldSave()) {
+            continue;
+        }
         if (!transaction->voided()) {
             sum += transaction->amount();
         }

@@ -18,8 +18,8 @@ QString TransactionsPasteboardXml(const PRTransactionList& transactions);
 // One export line per transaction, without a header.
 QString TransactionsPasteboardText(const PRTransactionList& transactions);
 
-// What pasting reads: the transactions, never cleared (clear state 0), and the
-// sum of the amounts of those not voided.
+// What pasting reads: the transactions worth saving, never cleared (clear
+// state 0), and the sum of the amounts of those not voided.
 struct PastedTransactions {
     PRTransactionList transactions;
     Money sum = 0;

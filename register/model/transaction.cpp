@@ -56,9 +56,10 @@ std::unique_ptr<PRTransaction> PRTransaction::copy() const {
 
 bool PRTransaction::shouldSave() const {
     // A nameless row keeps its original clear state: clearing it here would
-    // let a cancelled reconciliation unreconcile the row.
-    return amount_ != 0 || tax_ || voided_ || clearState_ != kNotCleared || checkNumber_ != 0 || name_ ||
-           memo_;
+    // let a cancelled reconciliation unreconcile the row. A number is only
+    // written for a check, so only a check's number makes a row worth it.
+    return amount_ != 0 || tax_ || voided_ || clearState_ != kNotCleared ||
+           (type_ == kTypeCheck && checkNumber_ != 0) || name_ || memo_;
 }
 
 void PRTransaction::enumerateStrings(RegisterSaveInfo& saveInfo) const {

@@ -1,6 +1,7 @@
 #include "register/window/register_cell_delegate.h"
 
 #include "register/window/check_box_drawing.h"
+#include "register/window/readable_text.h"
 #include "register/window/register_table_model.h"
 #include "register/window/register_table_owner.h"
 #include "register/window/table_view.h"
@@ -143,6 +144,20 @@ QString PRRegisterItemDelegate::shownPrefix(const QString& text, int cellWidth) 
 void PRRegisterItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     option->text = shownPrefix(option->text, option->rect.width());
+    keepTextReadable(option);
+}
+
+void PRRegisterItemDelegate::keepTextReadable(QStyleOptionViewItem* option) {
+    QPalette& palette = option->palette;
+    const bool ownBackground = option->backgroundBrush.style() != Qt::NoBrush;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor base = ColorOver(palette.color(group, QPalette::Base), Qt::black);
+        const QColor row = ownBackground ? ColorOver(option->backgroundBrush.color(), base) : base;
+        palette.setColor(group, QPalette::Text, ReadableTextColor(palette.color(group, QPalette::Text), row));
+        const QColor selection = ColorOver(palette.color(group, QPalette::Highlight), base);
+        palette.setColor(group, QPalette::HighlightedText,
+                         ReadableTextColor(palette.color(group, QPalette::HighlightedText), selection));
+    }
 }
 
 QRect PRRegisterItemDelegate::checkBoxRect(const QStyleOptionViewItem& option, const QWidget* widget) {

@@ -66,6 +66,10 @@ class PRRegisterItemDelegate : public QStyledItemDelegate {
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
   private:
+    // The cell's text and selected text colours made readable on the row's
+    // background and on the selection, whatever the theme, the highlight
+    // colour and the row's marks give.
+    static void keepTextReadable(QStyleOptionViewItem* option);
     void endEditing(QWidget* editor, CellEndKey key, EndEditHint hint);
     void complete(PRCellEditor* editor) const;
 

@@ -33,6 +33,6 @@ bool ShowInFinder(const std::optional<QString>& path) {
     if (AskFileManagerToSelect(file.absoluteFilePath())) {
         return true;
     }
-    const QString folder = file.isDir() ? file.absoluteFilePath() : file.absolutePath();
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    // The folder that holds it, a folder or package as much as a file.
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absolutePath()));
 }

@@ -23,6 +23,21 @@ QString Numbered(int number) {
     return QStringLiteral("%1. %2").arg(number).arg(KLLogCollector::delimiter());
 }
 
+// Two core dumps as the tool tells them, each a block that begins with its
+// "PID:"; the message of each spans indented lines with an empty one inside.
+constexpr char kCoredumpInfo[] =
+    "           PID: 4242 (pennyroll)\n"
+    "        Signal: 11 (SEGV)\n"
+    "     Timestamp: Tue 2024-03-05 10:11:12 UTC (1 day ago)\n"
+    "       Message: Process 4242 (pennyroll) of user 1000 dumped core.\n"
+    "\n"
+    "                Stack trace of thread 4242:\n"
+    "                #0  0x00007f0000001234 raise (libc.so.6 + 0x1234)\n"
+    "\n"
+    "           PID: 4100 (pennyroll)\n"
+    "        Signal: 6 (ABRT)\n"
+    "     Timestamp: Mon 2024-03-04 09:00:00 UTC (2 days ago)\n";
+
 // A collector over two private crash folders and a private system log file;
 // the own log file lives in the test's private state folder.
 class LogCollectorTest : public testing::Test {
@@ -32,6 +47,7 @@ class LogCollectorTest : public testing::Test {
         collector().setCrashReportFolders(
             {folder(QStringLiteral("crash")), folder(QStringLiteral("reports"))});
         collector().setSystemLogSource({}, systemLog());
+        collector().setCoredumpSource({}, 0);
         QFile::remove(KLLogger::logFilePath());
         KLLogCollector::setNothingFoundReporter([this](const QString& message, const QString& information) {
             reported_ << message << information;
@@ -190,6 +206,144 @@ TEST_F(LogCollectorTest, AssumedYearTooLateIsCorrectedByReadingAgain) {
               "Dec 20 10:00:00 host Pennyroll[1]: after it\n"
               "Jan  2 10:00:00 host Pennyroll[1]: new year\n");
     EXPECT_EQ(collector().startingYear(), 2024u);
+}
+
+QString FirstDump() {
+    const QString info = QString::fromLatin1(kCoredumpInfo);
+    return info.left(info.indexOf(QStringLiteral("\n\n           PID: 4100")) + 1);
+}
+
+QString SecondDump() {
+    const QString info = QString::fromLatin1(kCoredumpInfo);
+    return info.mid(info.indexOf(QStringLiteral("           PID: 4100")));
+}
+
+QString IsoDate(DayIndex day) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(day / 10000, 4, 10, QLatin1Char('0'))
+        .arg(day / 100 % 100, 2, 10, QLatin1Char('0'))
+        .arg(day % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString DatedReport(DayIndex day) {
+    return QStringLiteral("Process:    Pennyroll [7]\nDate/Time:  %1 10:00:00 +0000\n").arg(IsoDate(day));
+}
+
+struct CrashSourceCase {
+    const char* name;
+    // Shell script body of the core-dump tool on PATH; none when null.
+    const char* tool;
+    uint64_t filterDays;
+    int toolTimeoutMs;
+    // The reports the collection numbers, in order: "own" for the good one of
+    // the program's folder, "dump1" and "dump2" for the tool's, and "args"
+    // for the tool's arguments that it echoes as its one report.
+    std::vector<const char*> expected;
+};
+
+// Only fakes of the core-dump tool are found on PATH, and none until a test
+// writes one.
+class CrashReportSourcesTest : public LogCollectorTest, public testing::WithParamInterface<CrashSourceCase> {
+  protected:
+    void SetUp() override {
+        LogCollectorTest::SetUp();
+        savedPath_ = qgetenv("PATH");
+        ASSERT_TRUE(QDir().mkpath(folder("bin")));
+        qputenv("PATH", folder("bin").toLocal8Bit());
+    }
+    void TearDown() override {
+        qputenv("PATH", savedPath_);
+        LogCollectorTest::TearDown();
+    }
+
+    // The tool runs `script` (a shell script body); the text of two core
+    // dumps lies beside it, named after it with ".txt".
+    void writeTool(const QByteArray& script) {
+        const QString path = folder("bin") + "/coredumpctl";
+        WriteFile(path, "#!/bin/sh\n" + script);
+        WriteFile(path + ".txt", kCoredumpInfo);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    QByteArray savedPath_;
+};
+
+// The program's folder holds one good report, one in no readable text and
+// one that is no file at all; with an age limit, also one of long ago.
+TEST_P(CrashReportSourcesTest, FolderReportsThenTheToolsNewestFirst) {
+    const CrashSourceCase& test = GetParam();
+    const DayIndex today = DayIndexForToday();
+    const QString own = DatedReport(AddToDayIndex(today, 0, -1));
+    WriteFile(folder("reports") + "/Pennyroll_recent_1.crash", own.toUtf8());
+    WriteFile(folder("reports") + "/Pennyroll_garbled_2.crash", "Date/Time: \xff\xfe\xfd\n");
+    ASSERT_TRUE(QFile::link(folder("reports") + "/gone", folder("reports") + "/Pennyroll_dangling_3.crash"));
+    if (test.filterDays) {
+        WriteFile(folder("reports") + "/Pennyroll_old_4.crash",
+                  DatedReport(AddToDayIndex(today, 0, -int32_t(test.filterDays) - 10)).toUtf8());
+    }
+    collector().setCrashReportFolders({folder("reports")});
+    collector().setCoredumpSource({QStringLiteral("coredumpctl")}, test.toolTimeoutMs);
+    if (test.tool) {
+        writeTool(test.tool);
+    }
+
+    const QString reports = collector().logsForApp(QStringLiteral("Pennyroll"), test.filterDays);
+
+    const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
+    const QString since = QStringLiteral("--since=") +
+                          IsoDate(AddToDayIndex(today, 0, 1 - int32_t(test.filterDays))) + QLatin1Char(' ');
+    QString expected;
+    int number = 1;
+    for (const char* part : test.expected) {
+        const QString name = QString::fromLatin1(part);
+        QString report = name == "own"     ? own
+                         : name == "dump1" ? FirstDump()
+                         : name == "dump2" ? SecondDump()
+                                           : "";
+        if (name == "args") {
+            report = QStringLiteral("PID: info --no-pager --reverse %1%2\n")
+                         .arg(test.filterDays ? since : QString(), executable);
+        }
+        expected += Numbered(number++) + report + "\n";
+    }
+    EXPECT_EQ(reports.toStdString(), expected.toStdString()) << test.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, CrashReportSourcesTest,
+    testing::Values(
+        CrashSourceCase{"NoTool", nullptr, 0, 5000, {"own"}},
+        CrashSourceCase{"TwoDumps", "/bin/cat \"$0.txt\"\n", 0, 5000, {"own", "dump1", "dump2"}},
+        CrashSourceCase{"Arguments", "echo \"PID: $*\"\n", 0, 5000, {"own", "args"}},
+        CrashSourceCase{"AgeLimit", "echo \"PID: $*\"\n", 30, 5000, {"own", "args"}},
+        // The tool says "No coredumps found." and fails when there are none.
+        CrashSourceCase{
+            "Failing", "/bin/cat \"$0.txt\"; echo 'No coredumps found.' >&2; exit 1\n", 0, 5000, {"own"}},
+        CrashSourceCase{"KilledBySignal", "kill -SEGV $$\n", 0, 5000, {"own"}},
+        // Were it not stopped, the test would run into its own time limit.
+        CrashSourceCase{"Hanging", "/bin/cat \"$0.txt\"; exec /bin/sleep 600\n", 0, 300, {"own"}}),
+    [](const testing::TestParamInfo<CrashSourceCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LogCollectorTest, EncodedFieldsOfTheDesktopsReportsAreLeftOut) {
+    WriteFile(folder("crash") + "/_usr_bin_pennyroll.1000.crash",
+              "ProblemType: Crash\n"
+              "CoreDump: base64\n"
+              " H4sICAAAAAAC/0NvcmVEdW1wAA==\n"
+              " 7L0JfFTV2Tj83Jm5mZkMywVIkGXYBoeghCUgAcJyTQKWQNCAKkiLCYQ\n"
+              "Date: Tue Mar  5 10:11:12 2024\n"
+              "ExecutablePath: /usr/bin/pennyroll\n"
+              "UserGroups: N/A\n"
+              "_Screenshot: base64\n"
+              " iVBORw0KGgo=");
+    collector().setCrashReportFolders({folder("crash")});
+
+    EXPECT_EQ(collector().logsForApp(QStringLiteral("Pennyroll"), 0),
+              Numbered(1) +
+                  "ProblemType: Crash\n"
+                  "Date: Tue Mar  5 10:11:12 2024\n"
+                  "ExecutablePath: /usr/bin/pennyroll\n"
+                  "UserGroups: N/A\n"
+                  "\n");
 }
 
 struct LineDateCase {

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -125,6 +127,47 @@ TEST_F(DamagedSettingsTest, AFileOfDamageAloneIsLeftEmpty) {
         QByteArray());
     dropped.sort();
     EXPECT_EQ(dropped, (QStringList{QString(), QStringLiteral("KLWindowTabs")}));
+}
+
+// Qt's lookup drops leading, trailing and doubled slashes, so an entry named
+// that way (as every entry under a "[" or "[]" header is) is never handed
+// out by value(), yet Qt reads its value with the rest of the file.
+TEST(SettingsValueCheck, AnEntryQtsLookupCannotReachLeavesTheFileWhateverItHolds) {
+    struct Case {
+        const char* header;
+        const char* name;
+        QByteArray value;
+        const char* dropped;  // the key Qt's reader gives the entry
+    };
+    const QByteArray damaged = "@Variant(\\0\\0\\0\\tCal)";
+    const QByteArray sound = "@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)";
+    const Case cases[] = {
+        {"[", "x", damaged, "/x"},          {"[]", "x", damaged, "/x"},
+        {"[ ]", "x", damaged, "/x"},        {"[/]", "x", damaged, "//x"},
+        {"[a/]", "x", damaged, "a//x"},     {"[abc", "x", damaged, "abc/x"},  // unterminated: a plain section
+        {"[General]", "/x", damaged, "/x"}, {"[General]", "a//b", damaged, "a//b"},
+        {"[General]", "x/", damaged, "x/"}, {"[", "x", sound, "/x"},  // sound, but out of the check's reach
+    };
+    for (const Case& c : cases) {
+        const QByteArray text = QByteArray("[General]\nkept=7\nrecord=") + sound + "\n" + c.header + "\n" +
+                                c.name + "=" + c.value + "\n";
+        SCOPED_TRACE(text.toStdString());
+        QStringList dropped;
+        const QByteArray cleaned = WithoutDamagedValues(text, &dropped);
+        EXPECT_EQ(dropped, QStringList{QString::fromLatin1(c.dropped)});
+        // Read only once the damage is gone: Qt would reserve 36 GB for it.
+        ASSERT_FALSE(cleaned.contains("Cal)"));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("cleaned.conf"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cleaned);
+        file.close();
+        QSettings settings(path, QSettings::IniFormat);
+        EXPECT_EQ(settings.allKeys(), (QStringList{QStringLiteral("kept"), QStringLiteral("record")}));
+        EXPECT_EQ(settings.value(QStringLiteral("kept")).toInt(), 7);
+        EXPECT_EQ(settings.value(QStringLiteral("record")), QVariant(7));
+    }
 }
 
 }  // namespace

@@ -71,11 +71,14 @@ bool EndsGroup(DocRecord* doc, PaneRecord* pane, const DocRange& paragraph, cons
         DocRange cell;
         return !CellRangeOfCp(doc, lineStart, &cell) || paragraph.end >= cell.end;
     }
-    if (CpIsWithinKnot(doc, paragraph.end, kKnotTable) || paragraph.end >= doc->totalLength) {
+    // A paragraph that ends the shown text (a topic) has no next paragraph:
+    // past the range the walk answers the range's last cp, in this one.
+    if (CpIsWithinKnot(doc, paragraph.end, kKnotTable) || paragraph.end >= doc->totalLength ||
+        paragraph.end >= rangeEnd) {
         return true;
     }
     const int32_t next = VisibleCpCore(doc, pane, paragraph.end, true, false);
-    if (next < 0 || next >= doc->totalLength) {
+    if (next < paragraph.end || next >= doc->totalLength) {
         return true;
     }
     PropsRecord record;

@@ -113,6 +113,19 @@ int32_t VisibleFrom(DocRecord* doc, PaneRecord* pane, int32_t cp) {
     return VisibleCpCore(doc, pane, cp, true, true);
 }
 
+// The cp whose paragraph holds the display line of cp. A list's end kink
+// after the list's last paragraph is taken into that paragraph's last line
+// and starts no line of its own: laid out alone it would be an empty line,
+// and a scroll to it would show nothing of the text.
+int32_t ParagraphCpOfLine(DocRecord* doc, int32_t cp, const DocRange& range) {
+    DocRange list;
+    if (cp > range.start && CpIsWithinKnot(doc, cp, kKnotList, &list) && cp == list.end - 1 &&
+        cp - 1 > list.start) {
+        return cp - 1;
+    }
+    return cp;
+}
+
 }  // namespace
 
 DocRange DraftPaneRange(DocRecord* doc, const PaneRecord* pane) {
@@ -209,8 +222,8 @@ int32_t DraftLineStart(DocRecord* doc, PaneRecord* pane, int32_t cp, int32_t mod
     }
     HeightList heights;
     float total;
-    const int32_t paraStart =
-        GetParaLineHeights(doc, pane, visible, INT32_MAX, context.get(), &total, &heights.list);
+    const int32_t paraStart = GetParaLineHeights(doc, pane, ParagraphCpOfLine(doc, visible, range), INT32_MAX,
+                                                 context.get(), &total, &heights.list);
     if (paraStart < 0) {
         return -1;
     }

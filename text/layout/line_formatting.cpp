@@ -23,11 +23,6 @@ namespace {
 
 bool g_nothingFitLogged = false;
 
-bool IsWordChar(char16_t c) {
-    const CharType type = TypeOfChar(c);
-    return type == CharType::UpperCase || type == CharType::LowerCase || type == CharType::Digit;
-}
-
 LineRun& RunAt(FormatLineContext* c, int32_t index) {
     return (*c->runs)[size_t(index)];
 }
@@ -121,8 +116,8 @@ bool PartFitted(FormatLineContext* c, LineState* s, int32_t index) {
         int32_t breakCp = std::min(piece.limitCp, piece.firstCp + int32_t(next - piece.offset));
         breakCp = KeepKnotWhole(c->doc, breakCp);
         piece.limitCp = breakCp;
-        if (run.startCp > s->lineFirstCp && IsWordChar(CharacterAt(c->doc, breakCp - 1)) &&
-            IsWordChar(CharacterAt(c->doc, breakCp))) {
+        if (run.startCp > s->lineFirstCp && IsLetterOrDigit(CharacterAt(c->doc, breakCp - 1)) &&
+            IsLetterOrDigit(CharacterAt(c->doc, breakCp))) {
             return false;
         }
         s->cp = breakCp;

@@ -14,11 +14,6 @@
 
 namespace {
 
-bool IsWordChar(char16_t c) {
-    const CharType type = TypeOfChar(c);
-    return type == CharType::UpperCase || type == CharType::LowerCase || type == CharType::Digit;
-}
-
 LineSegment* SegmentOf(const LineRun* run) {
     return run ? run->data.text.segment : nullptr;
 }
@@ -67,7 +62,7 @@ int KeepPiecesWhole(const LineRun* run, const LineSegment& segment, int lineFirs
 int BackToWhitespace(const QString& text, int b) {
     const char16_t at = text[b].unicode();
     const char16_t before = text[b - 1].unicode();
-    if (at != 0x2013 && at != 0x2014 && (!IsWordChar(at) || !IsWordChar(before))) {
+    if (at != 0x2013 && at != 0x2014 && (!IsLetterOrDigit(at) || !IsLetterOrDigit(before))) {
         return b;
     }
     for (int i = b - 1; i >= 1; --i) {

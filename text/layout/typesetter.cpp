@@ -1,5 +1,6 @@
 #include "text/layout/typesetter.h"
 
+#include "foundation/char_types.h"
 #include "foundation/font_helpers.h"
 
 #include <QFontDatabase>
@@ -595,6 +596,17 @@ int Typesetter::lastFittingGraphemeBoundary(double width) const {
     return ValidPositionAtOrBefore(shaped_, low);
 }
 
+int Typesetter::lastWordStartAfterPunctuation(int limit) const {
+    const QStringView text = TextOf(shaped_);
+    for (int at = std::min(limit, int(text.size()) - 1); at >= 2; --at) {
+        if (TypeOfChar(text.at(at - 1).unicode()) == CharType::Punctuation &&
+            IsLetterOrDigit(text.at(at).unicode())) {
+            return at;
+        }
+    }
+    return 0;
+}
+
 int SuggestLineBreak(Typesetter& typesetter, double width) {
     if (typesetter.length() == 0 || !(width > 0.0)) {
         return 0;
@@ -604,7 +616,11 @@ int SuggestLineBreak(Typesetter& typesetter, double width) {
     if (candidate > 0) {
         return candidate;
     }
-    return typesetter.lastFittingGraphemeBoundary(width);
+    // A word longer than the line: a path or a dotted name is better cut
+    // after one of its dots or slashes than inside one of its words.
+    const int boundary = typesetter.lastFittingGraphemeBoundary(width);
+    const int afterPunctuation = typesetter.lastWordStartAfterPunctuation(boundary);
+    return afterPunctuation > 0 ? afterPunctuation : boundary;
 }
 
 // --- Lines

@@ -159,6 +159,9 @@ class Typesetter {
     double trimmedXOfIndex(int index) const;
     int lastFittingCandidate(double width) const;
     int lastFittingGraphemeBoundary(double width) const;
+    // The last start of a word right after punctuation, at or before limit,
+    // the punctuation not the first unit; 0 when none.
+    int lastWordStartAfterPunctuation(int limit) const;
 
     StyledText text_;
     bool hasRightToLeft_ = false;
@@ -168,9 +171,10 @@ class Typesetter {
 };
 
 // The number of units from the start that fit the width: the last line-break
-// opportunity whose x without its trailing white space fits; else the last
-// cluster boundary that fits (a word longer than the line); else 0. The whole
-// text when it fits; 0 for an empty text or a width that is not positive.
+// opportunity whose x without its trailing white space fits; else, for a word
+// longer than the line, the last start of a word after punctuation that fits
+// ("example.|settings"), or the last cluster boundary that fits; else 0. The
+// whole text when it fits; 0 for an empty text or a width that is not positive.
 int SuggestLineBreak(Typesetter& typesetter, double width);
 
 struct LineBounds {

@@ -1,11 +1,13 @@
 #include "tools/help_generator/help_document_builder.h"
 
 #include "foundation/kolor.h"
+#include "tools/help_generator/help_table_widths.h"
 #include "tools/help_generator/help_words.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -17,8 +19,13 @@ constexpr QChar kLineFeed(0x000A);
 
 constexpr int32_t kPoint = 12700;  // EMU
 constexpr int32_t kInch = 72 * kPoint;
-// Auto-fit column widths are hundredths of the available width times 12700.
-constexpr int32_t kWholeWidth = 100 * kPoint;
+// The narrowest text, in points, a table's columns must hold their words
+// in: the help window's text at its default size and 200 %.
+constexpr double kNarrowestTextWidth = 320.0;
+// A table's cells: their left and right indents together, and the rule
+// beside each of them (1 point, the thickness of its "Box+between" line).
+constexpr int32_t kCellSideIndents = 10;
+constexpr double kTableRule = 1.0;
 
 // Character sizes in quarter points.
 constexpr int32_t kBodySize = 13 * 4;
@@ -65,7 +72,7 @@ struct CharFormat {
 
 class Builder {
   public:
-    Builder();
+    explicit Builder(HelpPictureWidth pictureWidth);
     HelpDocument build(const QList<HelpTopic>& topics);
 
   private:
@@ -104,9 +111,10 @@ class Builder {
     int32_t chapterProp_ = -1;
     int32_t bulletListProp_ = -1;
     int32_t numberedListProp_ = -1;
+    HelpPictureWidth pictureWidth_;
 };
 
-Builder::Builder() {
+Builder::Builder(HelpPictureWidth pictureWidth) : pictureWidth_(std::move(pictureWidth)) {
     doc_.fonts = {QStringLiteral("Sans Serif")};
     HelpPropRecord chapter{QStringLiteral("chap"),
                            {Field(kCols, 1), Field(kBetween, kInch / 2), Field(kHoff, kInch / 2),
@@ -331,16 +339,23 @@ void Builder::addList(const HelpBlock& block) {
     closingKink(list, QStringLiteral("end"), kNormal);
 }
 
-// Auto-fit columns share the width in proportion to their longest text.
+// Auto-fit columns share the width in proportion to their longest text, but
+// each keeps the room its widest word needs in the narrowest text tables are
+// made for.
 int32_t Builder::tableProp(const HelpBlock& block) {
     QList<double> weights(block.columns, 4.0);
+    QList<double> least(block.columns, 0.0);
+    const double room = kNarrowestTextWidth - (block.columns + 1) * kTableRule;
     for (qsizetype i = 0; i < block.parts.size(); ++i) {
         double length = PlainText(block.parts[i]).size();
         for (const HelpInline& piece : block.parts[i]) {
             length += piece.kind == HelpInline::Kind::Picture ? 6 : 0;
         }
-        double& weight = weights[i % block.columns];
-        weight = std::max(weight, std::min(length, 60.0));
+        const qsizetype column = i % block.columns;
+        weights[column] = std::max(weights[column], std::min(length, 60.0));
+        const double word =
+            WidestUnbreakablePiece(block.parts[i], kBodySize / 4.0, i < block.columns, pictureWidth_);
+        least[column] = std::max(least[column], (word + kCellSideIndents + kTableRule) / room);
     }
     double total = 0;
     for (double weight : std::as_const(weights)) {
@@ -350,21 +365,14 @@ int32_t Builder::tableProp(const HelpBlock& block) {
     for (double& weight : weights) {
         weight = std::max(weight, total / 10.0);
     }
-    total = 0;
-    for (double weight : std::as_const(weights)) {
-        total += weight;
-    }
+    const QList<int> percents = ColumnPercents(weights, least);
     HelpPropRecord record{QStringLiteral("table"),
                           {Field(kTitlerow, 1), Field(kCols, block.columns), Field(kAutofit, 1),
                            Field(kTop, 4 * kPoint), Field(kBottom, 10 * kPoint), Field(kBefore, 3 * kPoint),
-                           Field(kCleft, 5 * kPoint), Field(kAfter, 3 * kPoint), Field(kCright, 5 * kPoint)}};
-    int32_t given = 0;
+                           Field(kCleft, kCellSideIndents / 2 * kPoint), Field(kAfter, 3 * kPoint),
+                           Field(kCright, kCellSideIndents / 2 * kPoint)}};
     for (int column = 0; column < block.columns; ++column) {
-        const int32_t width = column + 1 == block.columns
-                                  ? kWholeWidth - given
-                                  : int32_t(weights[column] / total * 100.0 + 0.5) * kPoint;
-        given += width;
-        record.fields.append(Field(kC1 + column, width));
+        record.fields.append(Field(kC1 + column, percents[column] * kPoint));
     }
     record.fields += {Field(kBtype, QStringLiteral("Box+between")), Field(kBline, QStringLiteral("Single")),
                       Field(kBwidth, kPoint), Field(kColor, StringFromKolor(kRuleColor))};
@@ -440,8 +448,8 @@ HelpDocument Builder::build(const QList<HelpTopic>& topics) {
 
 }  // namespace
 
-HelpDocument BuildHelpDocument(const QList<HelpTopic>& topics) {
-    return Builder().build(topics);
+HelpDocument BuildHelpDocument(const QList<HelpTopic>& topics, const HelpPictureWidth& pictureWidth) {
+    return Builder(pictureWidth).build(topics);
 }
 
 QStringList HelpBookmarkNames(const QList<HelpTopic>& topics) {

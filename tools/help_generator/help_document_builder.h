@@ -2,6 +2,7 @@
 
 #include "tools/help_generator/help_document.h"
 #include "tools/help_generator/help_source.h"
+#include "tools/help_generator/help_table_widths.h"
 
 #include <QList>
 
@@ -17,8 +18,10 @@
 //   bookmark by its index in document order) and pictures are one U+0000.
 //
 // The document ends with the LF of its last paragraph. The topics must have
-// passed CheckHelpTopics.
-HelpDocument BuildHelpDocument(const QList<HelpTopic>& topics);
+// passed CheckHelpTopics. Tables' columns are sized by measuring their text
+// (a QGuiApplication must exist) and their pictures, by pictureWidth (none:
+// pictures take no room).
+HelpDocument BuildHelpDocument(const QList<HelpTopic>& topics, const HelpPictureWidth& pictureWidth = {});
 
 // The ordered bookmark names of the document (a cross-reference's "bookmark" value is the index here).
 QStringList HelpBookmarkNames(const QList<HelpTopic>& topics);

@@ -70,5 +70,6 @@ bool GenerateHelpPackage(const QString& sourceFolder, const QString& application
         *error = broken->text();
         return false;
     }
-    return WriteHelpPackage(BuildHelpDocument(*topics), pictures, packagePath, error);
+    const HelpPictureWidth pictureWidth = [&pictures](const QString& name) { return pictures.width(name); };
+    return WriteHelpPackage(BuildHelpDocument(*topics, pictureWidth), pictures, packagePath, error);
 }

@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+
+#include <algorithm>
 
 HelpPictureSource::HelpPictureSource(const QString& helpImagesFolder, const QString& applicationImagesFolder)
     : helpImagesFolder_(helpImagesFolder), applicationImagesFolder_(applicationImagesFolder) {}
@@ -17,6 +20,17 @@ QString HelpPictureSource::sourcePath(const QString& name) const {
     }
     const QString svg = applicationImagesFolder_ + QLatin1Char('/') + name + QStringLiteral(".svg");
     return QFileInfo(svg).isFile() ? svg : QString();
+}
+
+double HelpPictureSource::width(const QString& name) const {
+    const QString path = sourcePath(name);
+    if (path.isEmpty()) {
+        return 0.0;
+    }
+    if (path.endsWith(QLatin1String(".png"))) {
+        return std::max(QImageReader(path).size().width(), 0);
+    }
+    return std::max(QSvgRenderer(path).defaultSize().width(), 0);
 }
 
 std::optional<QByteArray> HelpPictureSource::png(const QString& name, QString* error) const {

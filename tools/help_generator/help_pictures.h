@@ -15,6 +15,9 @@ class HelpPictureSource {
     // The file the picture is made from; empty when there is none.
     QString sourcePath(const QString& name) const;
     bool exists(const QString& name) const { return !sourcePath(name).isEmpty(); }
+    // The width the picture is shown at, in points (a pixel is a point); 0
+    // when there is no picture of that name or it cannot be read.
+    double width(const QString& name) const;
     // The picture as PNG data; nullopt and the reason when it cannot be made.
     std::optional<QByteArray> png(const QString& name, QString* error) const;
 

@@ -25,6 +25,7 @@
 #include "tests/support/test_environment.h"
 #include "text/model/doc_record.h"
 #include "text/model/find_state.h"
+#include "text/model/font_names.h"
 #include "text/model/knots.h"
 #include "text/model/panes.h"
 #include "text/model/properties.h"
@@ -42,6 +43,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QPushButton>
@@ -391,6 +395,37 @@ TEST_F(HelpWindow, TheFontPanelsChoiceIsKeptInTheSharedDefaults) {
     SetDefaultProperties(docOf(help), kCharKind, &normal);
     EXPECT_EQ(normal.character.size, 60);
     EXPECT_EQ(help->font().family(), QStringLiteral("DejaVu Serif"));
+}
+
+TEST_F(HelpWindow, TheFontPanelOpensOnTheTextsFontAndOpeningItChoosesNothing) {
+    KLLumovexHelpWC* help = open(0);
+    PropsRecord normal;
+    SetDefaultProperties(docOf(help), kCharKind, &normal);
+    const int16_t size = normal.character.size;
+    const QString family = g_fontNames->at(normal.character.font);
+    help->showFonts();
+    QFontDialog* panel = help->fontPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    // The family the text is drawn in, which the panel lists, at the text's size.
+    EXPECT_EQ(panel->currentFont().family().toStdString(), QFontInfo(QFont(family)).family().toStdString());
+    EXPECT_TRUE(QFontDatabase::families().contains(panel->currentFont().family()));
+    EXPECT_DOUBLE_EQ(panel->currentFont().pointSizeF(), size / 4.0);
+    SetDefaultProperties(docOf(help), kCharKind, &normal);
+    EXPECT_EQ(normal.character.size, size);
+    EXPECT_TRUE(KLUserDefaults::shared().string(Key(kSharedHelpFontKey)).isEmpty());
+
+    // A choice in the panel is what it shows the next time.
+    QFont chosen(QStringLiteral("DejaVu Serif"));
+    chosen.setPointSizeF(15);
+    panel->setCurrentFont(chosen);
+    SetDefaultProperties(docOf(help), kCharKind, &normal);
+    EXPECT_EQ(normal.character.size, 60);
+    help->showFonts();
+    EXPECT_FALSE(panel->isVisible());
+    help->showFonts();
+    EXPECT_EQ(panel->currentFont().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_DOUBLE_EQ(panel->currentFont().pointSizeF(), 15.0);
 }
 
 TEST_F(HelpWindow, SavingACopyMakesANewPackageEachTimeAndNothingInAReadOnlyFolder) {

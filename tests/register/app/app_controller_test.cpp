@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -35,6 +36,9 @@ class AppControllerTest : public testing::Test {
             controller->closeWindow();
         }
         Settle();
+        // Every launch is a first run: a remembered document of an earlier
+        // release, gone with its test's folder, would open at the next one.
+        KLUserDefaults::standard().remove(QString::fromLatin1(PRAppController::kOldOpenDocKey));
     }
 
     void launch(const QStringList& paths = {}) {
@@ -175,12 +179,19 @@ TEST_F(AppControllerTest, BadMissingAndGoodFilesFromLaterLaunchesLeaveTheCopyRun
 TEST_F(AppControllerTest, TheFirstRunOpensTheDocumentOfAnEarlierRelease) {
     const QString path = copyOfFixture();
     KLUserDefaults::standard().setValue(QString::fromLatin1(PRAppController::kOldOpenDocKey), path);
+    // What an earlier release on another system left in the home folder is
+    // the user's own here.
+    const QString leftover =
+        QDir::homePath() + QStringLiteral("/Library/Spotlight/Varnik Pennyroll.mdimporter");
+    ASSERT_TRUE(QDir().mkpath(leftover));
     launch();
     EXPECT_TRUE(app->firstV2Run());
     ASSERT_EQ(registerWindows().size(), 1);
     EXPECT_EQ(registerWindows().front()->filePath(), path);
+    EXPECT_TRUE(QFileInfo::exists(leftover));
     app->prepareToQuit();
     EXPECT_TRUE(KLUserDefaults::standard().boolean(QString::fromLatin1(PRAppController::kRunKey)));
+    QDir(QDir::homePath() + QStringLiteral("/Library")).removeRecursively();
 }
 
 TEST_F(AppControllerTest, AfterTheFirstRunTheOldDocumentIsLeftAlone) {

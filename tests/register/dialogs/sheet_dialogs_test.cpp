@@ -9,8 +9,11 @@
 #include "register/model/find_criteria.h"
 #include "register/model/register_document.h"
 
+#include <QDialogButtonBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleFactory>
 
 #include <optional>
 
@@ -246,14 +249,54 @@ TEST(RegisterDialogLayout, EachDialogIsUsableAtItsMinimumSize) {
     }
 }
 
-// Every dialog opens ready for typing: the keyboard focus in its first field
-// (or the one the dialog chose), and Tab reaches the buttons last.
-struct FirstFieldCase {
+// Every register dialog, opened on a window, with the field that takes the
+// keyboard focus first.
+struct DialogCase {
     const char* name;
     std::function<std::pair<PRRegisterDialog*, QWidget*>(QWidget* window, PRDocument& document)> open;
 };
 
-class FirstFieldTest : public SheetTest, public testing::WithParamInterface<FirstFieldCase> {};
+const DialogCase kDialogs[] = {
+    {"Transfer",
+     [](QWidget* window, PRDocument&) -> std::pair<PRRegisterDialog*, QWidget*> {
+         auto* dialog = PRTransferDialog::runSheetForWindow(window, {});
+         return {dialog, dialog->amountField};
+     }},
+    {"Balances",
+     [](QWidget* window, PRDocument& document) -> std::pair<PRRegisterDialog*, QWidget*> {
+         auto* dialog = PRBalanceDialog::runSheetForWindow(window, document, {});
+         return {dialog, dialog->checkingField};
+     }},
+    {"Rename",
+     [](QWidget* window, PRDocument&) -> std::pair<PRRegisterDialog*, QWidget*> {
+         auto* dialog = PRRenameDialog::runSheetForWindow(window, {});
+         return {dialog, dialog->nameField};
+     }},
+    {"Reconcile",
+     [](QWidget* window, PRDocument& document) -> std::pair<PRRegisterDialog*, QWidget*> {
+         auto* dialog = PRReconcileDialog::runSheetForWindow(window, document.checkingAccount(), {});
+         return {dialog, dialog->closeAmountField};
+     }},
+    {"Find",
+     [](QWidget* window, PRDocument&) -> std::pair<PRRegisterDialog*, QWidget*> {
+         auto* dialog = new PRFindDialog(PRFindCriteria::sharedInstance(), window);
+         dialog->setAttribute(Qt::WA_DeleteOnClose);
+         dialog->open();
+         return {dialog, dialog->descriptionField};
+     }},
+};
+
+void PrintTo(const DialogCase& dialog, std::ostream* out) {
+    *out << dialog.name;
+}
+
+std::string DialogName(const testing::TestParamInfo<DialogCase>& info) {
+    return info.param.name;
+}
+
+// Every dialog opens ready for typing: the keyboard focus in its first field
+// (or the one the dialog chose), and Tab reaches the buttons last.
+class FirstFieldTest : public SheetTest, public testing::WithParamInterface<DialogCase> {};
 
 TEST_P(FirstFieldTest, TheFirstFieldHasTheKeyboardFocus) {
     PRDocument document;
@@ -277,37 +320,67 @@ TEST_P(FirstFieldTest, TheFirstFieldHasTheKeyboardFocus) {
     settle();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogs, FirstFieldTest,
-    testing::Values(
-        FirstFieldCase{"Transfer",
-                       [](QWidget* window, PRDocument&) -> std::pair<PRRegisterDialog*, QWidget*> {
-                           auto* dialog = PRTransferDialog::runSheetForWindow(window, {});
-                           return {dialog, dialog->amountField};
-                       }},
-        FirstFieldCase{"Balances",
-                       [](QWidget* window, PRDocument& document) -> std::pair<PRRegisterDialog*, QWidget*> {
-                           auto* dialog = PRBalanceDialog::runSheetForWindow(window, document, {});
-                           return {dialog, dialog->checkingField};
-                       }},
-        FirstFieldCase{"Rename",
-                       [](QWidget* window, PRDocument&) -> std::pair<PRRegisterDialog*, QWidget*> {
-                           auto* dialog = PRRenameDialog::runSheetForWindow(window, {});
-                           return {dialog, dialog->nameField};
-                       }},
-        FirstFieldCase{"Reconcile",
-                       [](QWidget* window, PRDocument& document) -> std::pair<PRRegisterDialog*, QWidget*> {
-                           auto* dialog =
-                               PRReconcileDialog::runSheetForWindow(window, document.checkingAccount(), {});
-                           return {dialog, dialog->closeAmountField};
-                       }},
-        FirstFieldCase{"Find",
-                       [](QWidget* window, PRDocument&) -> std::pair<PRRegisterDialog*, QWidget*> {
-                           auto* dialog = new PRFindDialog(PRFindCriteria::sharedInstance(), window);
-                           dialog->setAttribute(Qt::WA_DeleteOnClose);
-                           dialog->open();
-                           return {dialog, dialog->descriptionField};
-                       }}),
-    [](const testing::TestParamInfo<FirstFieldCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dialogs, FirstFieldTest, testing::ValuesIn(kDialogs), DialogName);
+
+// The buttons of every dialog stand by their roles, as the desktop's own
+// dialogs place them: under each of Qt's button layouts, Help is on the same
+// side of the other buttons as in a plain box of OK, Cancel and Help.
+class DialogButtonsTest : public SheetTest, public testing::WithParamInterface<DialogCase> {};
+
+class ButtonLayoutStyle : public QProxyStyle {
+  public:
+    explicit ButtonLayoutStyle(QDialogButtonBox::ButtonLayout layout)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), layout_(layout) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        return hint == SH_DialogButtonLayout ? int(layout_)
+                                             : QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+
+  private:
+    QDialogButtonBox::ButtonLayout layout_;
+};
+
+enum class HelpSide { First, Last, Between };
+
+HelpSide HelpSideIn(const QDialogButtonBox& box, const QAbstractButton* help) {
+    bool before = false;
+    bool after = false;
+    for (const QAbstractButton* other : box.buttons()) {
+        if (other != help && other->isVisible()) {
+            before = before || other->x() < help->x();
+            after = after || other->x() > help->x();
+        }
+    }
+    return before && after ? HelpSide::Between : before ? HelpSide::Last : HelpSide::First;
+}
+
+TEST_P(DialogButtonsTest, HelpStandsWhereTheDesktopsLayoutPutsIt) {
+    PRDocument document;
+    PRRegisterDialog* dialog = GetParam().open(window_.get(), document).first;
+    QPointer<PRRegisterDialog> guard(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto* box = qobject_cast<QDialogButtonBox*>(dialog->helpButton()->parentWidget());
+    ASSERT_NE(box, nullptr) << "Help is not in the dialog's button box";
+    for (const auto layout :
+         {QDialogButtonBox::WinLayout, QDialogButtonBox::MacLayout, QDialogButtonBox::KdeLayout,
+          QDialogButtonBox::GnomeLayout, QDialogButtonBox::AndroidLayout}) {
+        SCOPED_TRACE(testing::Message() << "layout " << int(layout));
+        ButtonLayoutStyle style(layout);
+        QDialogButtonBox plain(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
+        plain.setStyle(&style);
+        plain.show();
+        box->setStyle(&style);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(HelpSideIn(*box, dialog->helpButton()),
+                  HelpSideIn(plain, plain.button(QDialogButtonBox::Help)));
+        EXPECT_TRUE(box->rect().contains(dialog->helpButton()->geometry()));
+        box->setStyle(nullptr);
+    }
+    dialog->reject();
+    settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogButtonsTest, testing::ValuesIn(kDialogs), DialogName);
 
 }  // namespace

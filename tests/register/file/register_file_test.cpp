@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <iterator>
@@ -559,7 +560,9 @@ TEST_F(RegisterFileTest, AnUneditedFileStaysTheSameOverTwoSaveAndOpenCycles) {
 }
 
 TEST_F(RegisterFileTest, OverlongDescriptionsAndMemosAreCutWithANoteInTheLog) {
-    QFile::remove(KLLogger::logFilePath());
+    // The logger keeps the file it opened for an earlier test: only what is
+    // written from here on counts.
+    const qint64 logged = QFileInfo(KLLogger::logFilePath()).size();
     // The cut falls inside a character outside the basic plane, which goes whole.
     const QString huge =
         QString(kMaxTextLength - 1, u'd') + QStringLiteral("\U0001F600") + QString(1000000, u'e');
@@ -579,6 +582,7 @@ TEST_F(RegisterFileTest, OverlongDescriptionsAndMemosAreCutWithANoteInTheLog) {
     }
     QFile log(KLLogger::logFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(log.seek(logged));
     EXPECT_TRUE(log.readAll().contains("2 descriptions or memos longer than 4096 characters were cut"));
 
     PRTransactionRef row = MakeRow(-100, 20240301);
@@ -620,6 +624,46 @@ TEST_F(RegisterFileTest, PasteboardHoldsInlineTransactionsAndTextLines) {
 
     EXPECT_TRUE(ReadPastedTransactions(QStringLiteral("plain text"), &document).transactions.isEmpty());
     EXPECT_TRUE(ReadPastedTransactions(PRAccount().archive(true), &document).transactions.isEmpty());
+}
+
+// Every pasted row comes back from a copy and from a saved file: a row the
+// writer would drop is not taken at all.
+TEST_F(RegisterFileTest, PastedRowsSurviveCopyingAndSaving) {
+    struct Case {
+        const char* trans;  // the children of one pasted trans element
+        bool taken;
+    };
+    const Case cases[] = {
+        {"<type>debit</type><check>5</check><amount>0</amount>", false},  // a number only a check keeps
+        {"<type>visa</type><check>12</check>", false},
+        {"<amount>0</amount><clear>2</clear>", false},  // pasting clears the row
+        {"", false},
+        {"<type>check</type><check>5</check><amount>0</amount>", true},
+        {"<type>debit</type><check>5</check><amount>-100</amount>", true},
+        {"<type>debit</type><amount>0</amount><tax>1</tax>", true},
+        {"<type>debit</type><amount>0</amount><description>Acme</description>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trans);
+        const QString xml = QStringLiteral(
+                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<transactions>"
+                                "<trans><date>3/1/2024</date>%1</trans></transactions>")
+                                .arg(QString::fromLatin1(c.trans));
+        PRDocument document;
+        const PastedTransactions pasted = ReadPastedTransactions(xml, &document);
+        ASSERT_EQ(pasted.transactions.size(), c.taken ? 1 : 0);
+
+        const QString copied = TransactionsPasteboardXml(pasted.transactions);
+        const PastedTransactions again = ReadPastedTransactions(copied, &document);
+        EXPECT_EQ(again.transactions.size(), pasted.transactions.size());
+        EXPECT_EQ(TransactionsPasteboardXml(again.transactions), copied);
+
+        document.checkingAccount().setTransactions(pasted.transactions);
+        PRDocument reopened;
+        ASSERT_TRUE(openText(reopened, document.archive(false)));
+        EXPECT_EQ(reopened.checkingAccount().transactions().size(), pasted.transactions.size());
+        EXPECT_EQ(TransactionsPasteboardXml(reopened.checkingAccount().transactions()), copied);
+    }
 }
 
 TEST_F(RegisterFileTest, AccountSnapshotsThatCannotBeReadGiveNoAccount) {

@@ -242,8 +242,12 @@ TEST_F(TransactionTest, OnlyRowsWithContentAreWorthSaving) {
     taxed.setTax(true);
     EXPECT_TRUE(taxed.shouldSave());
     PRTransaction numbered;
+    numbered.setType(kTypeCheck);
     numbered.setCheckNumber(3);
     EXPECT_TRUE(numbered.shouldSave());
+    // The writer keeps a number for a check only.
+    numbered.setType(kTypeDebit);
+    EXPECT_FALSE(numbered.shouldSave());
 }
 
 // --- Sorting

@@ -3,6 +3,7 @@
 #include "foundation/kernel.h"
 #include "register/app/pref_controller.h"
 #include "tests/register/window/register_window_test_support.h"
+#include "tests/support/desktop_palette.h"
 
 #include <QImage>
 #include <QPalette>
@@ -19,15 +20,7 @@ TEST_F(RegisterEntryTest, UntickedBoxesStandOutInLightAndDarkAppearance) {
     const QPalette saved = QApplication::palette();
     const uint8_t savedDark = g_darkMode;
     for (const bool dark : {false, true}) {
-        QPalette palette = saved;
-        if (dark) {
-            // What a dark desktop theme hands the program.
-            palette.setColor(QPalette::Window, QColor(53, 53, 53));
-            palette.setColor(QPalette::Base, QColor(30, 30, 30));
-            palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
-            palette.setColor(QPalette::Text, QColor(230, 230, 230));
-        }
-        QApplication::setPalette(palette);
+        QApplication::setPalette(dark ? testing_support::DarkDesktopPalette(saved) : saved);
         g_darkMode = dark ? 1 : 0;
         table().clearSelection();
         settle();

@@ -7,6 +7,7 @@
 #include "shell/windows/view_redisplay.h"
 
 #include "tests/support/test_environment.h"
+#include "tests/support/url_catcher.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -209,6 +212,30 @@ TEST(ViewHelpers, PointToScreen) {
 TEST(ShowInFinder, NoPathOrMissingFileAnswersNo) {
     EXPECT_FALSE(ShowInFinder(std::nullopt));
     EXPECT_FALSE(ShowInFinder(testing_support::TestHome() + QStringLiteral("/no such file")));
+}
+
+// The folder that holds the item opens when no file manager can select it,
+// for a package (a folder) as for a file.
+TEST(ShowInFinder, WithoutAFileManagerTheFolderThatHoldsTheItemOpens) {
+    QTemporaryDir folder;
+    const QString package = folder.filePath(QStringLiteral("Pennyroll Help.HMpenna"));
+    ASSERT_TRUE(QDir().mkpath(package));
+    const QString file = folder.filePath(QStringLiteral("notes.txt"));
+    QFile notes(file);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    for (const QString& path : {package, file}) {
+        testing_support::UrlCatcher catcher(QStringLiteral("file"));
+        const bool shown = ShowInFinder(path);
+        if (shown && catcher.urls.isEmpty()) {
+            GTEST_SKIP() << "a file manager of this desktop selected it";
+        }
+        EXPECT_TRUE(shown);
+        ASSERT_EQ(catcher.urls.size(), 1) << path.toStdString();
+        EXPECT_EQ(QFileInfo(catcher.urls.front().toLocalFile()).canonicalFilePath().toStdString(),
+                  QFileInfo(folder.path()).canonicalFilePath().toStdString())
+            << path.toStdString();
+    }
 }
 
 TEST(ApplicationWindows, ApplicationModalWindowIsTheModalWindow) {

@@ -2,8 +2,10 @@
 // codes per grid place, drawing codes per kind, and insets in points.
 #include "text/layout/border_geometry.h"
 
+#include "foundation/kl_array_cp.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "tests/text/support/mini_document.h"
+#include "text/model/doc_record.h"
 #include "text/model/panes.h"
 #include "text/model/properties.h"
 
@@ -240,6 +242,47 @@ TEST(BorderGeometry, ParagraphsFormBorderGroups) {
             ModifyBorderDisplayForKind(uint32_t(record.para.border.kind), &display);
             EXPECT_EQ(CodesOf(display), c.drawn[i]) << "paragraph " << i;
         }
+    }
+}
+
+// A boxed paragraph at the end of the first of two chapters: "Intro", the
+// box "Tip", then the second chapter's "Next" with the record given.
+DocPtr BoxEndingAChapter(const QString& box, const QString& next) {
+    return layout_testing::MakeDocument(QStringLiteral(u"Intro\nTip\n\u0000U\u0001Next\n\n"),
+                                        {QString(), box, next, QString()},
+                                        QStringLiteral("<knot cp=\"13\" type=\"chapter\" kink=\"beg\"/>"
+                                                       "<knot cp=\"15\" type=\"chapter\" kink=\"end\"/>"));
+}
+
+TEST(BorderGeometry, ABoxThatEndsTheShownTextIsClosed) {
+    const QString box = QStringLiteral("<btype>Box</btype><color>{0, 0, 0}</color>");
+    const struct {
+        const char* name;
+        QString next;
+        int32_t chapter;
+        uint32_t bottom;  // drawing code of the tip's bottom edge
+    } cases[] = {
+        {"the shown chapter ends with the box", QString(), 0, 2},
+        {"the next chapter starts with the same box", box, 0, 2},
+        {"the whole text: the box goes on into the next chapter", box, -1, 0},
+        {"the whole text: the box before another paragraph", QString(), -1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocPtr doc = BoxEndingAChapter(box, c.next);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(doc->chapterCps->count(), 2);
+        PaneRecord* pane = CurrentPane(doc.get());
+        pane->chapterIndex = uint32_t(c.chapter);
+        const int32_t tip = layout_testing::kBase + 6;
+        layout_testing::LineContext line(doc.get());
+        line.format(tip, 300);
+        ASSERT_EQ(line->endCp, tip + 4);
+        BorderDisplay drawn = line->border;
+        ModifyBorderDisplayForKind(kBorderBox, &drawn);
+        EXPECT_EQ(drawn.bottom, c.bottom);
+        // The line makes room for the bottom line it draws.
+        EXPECT_FLOAT_EQ(line->spaceBelow, c.bottom == 2 ? 1.0f : 0.0f);
     }
 }
 

@@ -276,6 +276,46 @@ TEST(ContinuousLayout, LineStartsByMode) {
     }
 }
 
+// A chapter that ends with a list, "One" and "Two", whose end kink closes
+// the chapter; a second chapter follows.
+DocPtr ListEndingAChapter() {
+    return MakeDocument(QStringLiteral(u"Intro\n\u0000One\nTwo\n\u0001\u0000U\u0001Next\n\n"), {},
+                        QStringLiteral("<knot cp=\"9\" type=\"list\" kink=\"beg\"/>"
+                                       "<knot cp=\"18\" type=\"list\" kink=\"end\"/>"
+                                       "<knot cp=\"19\" type=\"chapter\" kink=\"beg\"/>"
+                                       "<knot cp=\"21\" type=\"chapter\" kink=\"end\"/>"));
+}
+
+TEST(ContinuousLayout, TheEndOfAListThatEndsTheRangeIsOnItsLastLine) {
+    const int32_t two = kBase + 11;
+    const struct {
+        const char* name;
+        int32_t from;  // first visible cp before the scroll
+        int32_t amount;
+        int32_t unit;
+    } cases[] = {
+        {"to the range's last cp", kBase, 18, kScrollToCp},
+        {"past the range's end", kBase, 1000, kScrollToCp},
+        {"a line down from the last line", two, 1, kScrollByLine},
+        {"a page down from the last line", two, 1, kScrollByPage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DraftPane view(ListEndingAChapter());
+        ASSERT_EQ(view.doc->chapterCps->count(), 2);
+        view.pane->chapterIndex = 0;
+        view.pane->firstVisibleCp = c.from;
+        view.draw();
+        EXPECT_EQ(DraftLineStart(view.doc.get(), view.pane, 18, kLineStartOfCp), two);
+        EXPECT_EQ(DraftLineStart(view.doc.get(), view.pane, 18, kNextLineStart), 19);
+        ScrollVertDraft(view.doc.get(), view.pane, c.amount, c.unit);
+        EXPECT_EQ(view.pane->firstVisibleCp, two);
+        view.draw();
+        ASSERT_EQ(view.count(), 1);
+        EXPECT_EQ(view.key(1), 19);  // the line takes the list's end kink
+    }
+}
+
 TEST(ContinuousLayout, ATableRowIsOneLine) {
     DraftPane view(ReadMini());
     DocRecord* doc = view.doc.get();

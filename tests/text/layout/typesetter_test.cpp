@@ -177,6 +177,14 @@ TEST(SuggestLineBreak, Table) {
          advance(QStringLiteral(u"ab cd\u00A0ef")), 3},
         {"control characters take no room", QStringLiteral(u"nn\u0003\u000D\u0008nn nn"),
          advance(QStringLiteral("nnnn")), 8},
+        {"a long dotted name is cut after a dot", QStringLiteral("org.example.settings.conf"),
+         advance(QStringLiteral("org.example.sett")), 12},
+        {"a long path is cut after a slash", QStringLiteral("Examples/CrashReports"),
+         advance(QStringLiteral("Examples/Crash")), 9},
+        {"no cut after punctuation that starts the word", QStringLiteral("\"Examples"),
+         advance(QStringLiteral("\"Exam")), 5},
+        {"no dot that fits: a cluster boundary", QStringLiteral("examples.conf"),
+         advance(QStringLiteral("exam")), 4},
     };
     for (const BreakCase& c : cases) {
         SCOPED_TRACE(c.name);

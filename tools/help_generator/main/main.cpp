@@ -4,14 +4,16 @@
 
 #include "tools/help_generator/help_generator.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    // Pictures are drawn into images, without a display.
-    QCoreApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
+    // Pictures are drawn into images and table text is measured in fonts,
+    // without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const QStringList arguments = QGuiApplication::arguments();
     if (arguments.size() != 4) {
         std::fprintf(stderr, "usage: %s SOURCE_FOLDER APPLICATION_IMAGES_FOLDER PACKAGE\n", argv[0]);
         return 2;

@@ -1,0 +1,108 @@
+// The application itself, launched offscreen in a private home, crashes by
+// SIGSEGV: it must end by that signal and leave one report of its own, which
+// the log collection then carries for the support mail.
+#include "foundation/log_collector.h"
+#include "platform/bundle_info.h"
+#include "platform/crash_handler.h"
+
+#include "tests/support/crash_report_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+namespace {
+
+using crash_report_checks::ReportNames;
+
+// The application's environment below `home`, as a desktop session sets it.
+QProcessEnvironment PrivateEnvironment(const QString& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/.runtime"));
+    environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+// The application listens for the open requests of later launches once its
+// crash handler is in place: the socket says it is up.
+bool HasSocket(const QString& folder) {
+    for (const QFileInfo& entry : QDir(folder).entryInfoList({QStringLiteral("*.socket")}, QDir::System)) {
+        struct stat status {};
+        if (lstat(QFile::encodeName(entry.filePath()).constData(), &status) == 0 &&
+            S_ISSOCK(status.st_mode)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(ApplicationCrashTest, SegvEndsTheAppBySignalWithOneReportThatTheSupportMailCarries) {
+    if (!crash_handler::kAvailable) {
+        GTEST_SKIP() << "built with a sanitizer, whose own handler reports crashes";
+    }
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString runtime = home.filePath(QStringLiteral(".runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(
+        runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("tmp"))));
+    const QString reports = home.filePath(QStringLiteral(".local/state/Harrowmint/CrashReports"));
+    ASSERT_TRUE(ReportNames(reports).isEmpty());
+
+    QProcess app;
+    app.setProcessEnvironment(PrivateEnvironment(home.path()));
+    app.setWorkingDirectory(home.path());
+    app.setChildProcessModifier(crash_report_checks::NoCoreFiles);
+    const int64_t started = QDateTime::currentSecsSinceEpoch();
+    app.start(QStringLiteral(PR_APP_EXECUTABLE), {});
+    ASSERT_TRUE(app.waitForStarted()) << app.errorString().toStdString();
+    const int pid = int(app.processId());
+    const QDeadlineTimer patience(60000);
+    while (!HasSocket(runtime)) {
+        ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
+        ASSERT_FALSE(patience.hasExpired()) << "the application never came up";
+        app.waitForFinished(20);
+    }
+
+    ASSERT_EQ(::kill(pid_t(pid), SIGSEGV), 0);
+    ASSERT_TRUE(app.waitForFinished(60000));
+    const int64_t ended = QDateTime::currentSecsSinceEpoch();
+    EXPECT_EQ(app.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(app.exitCode(), SIGSEGV) << "the signal that ended it";
+
+    const QStringList names = ReportNames(reports);
+    ASSERT_EQ(names.size(), 1) << names.join(u' ').toStdString();
+    const QString report = crash_report_checks::ReadReport(QDir(reports).filePath(names[0]));
+    const QString version =
+        QStringLiteral("%1 (%2)").arg(QLatin1String(bundle::kVersion), QLatin1String(bundle::kBuild));
+    crash_report_checks::ExpectReport(
+        report, {QString::fromLatin1(bundle::kName), version, pid, SIGSEGV, "SIGSEGV", started, ended});
+
+    KLLogCollector& collector = KLLogCollector::sharedInstance();
+    collector.setCrashReportFolders({reports});
+    collector.setCoredumpSource({}, 0);
+    collector.setSystemLogSource({}, QString());
+    const std::optional<QString> logs = collector.allLogsForApp(QString::fromLatin1(bundle::kName));
+    ASSERT_TRUE(logs);
+    const QString numbered = QStringLiteral("1. ") + KLLogCollector::delimiter() + report + QLatin1Char('\n');
+    ASSERT_TRUE(logs->startsWith(numbered)) << logs->toStdString();
+    const QString rest = logs->mid(numbered.size());
+    EXPECT_TRUE(rest.isEmpty() || rest.startsWith(KLLogCollector::delimiter())) << rest.toStdString();
+}
+
+}  // namespace

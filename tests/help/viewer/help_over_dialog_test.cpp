@@ -1,0 +1,159 @@
+// The help window asked for from the register's application-modal Find
+// dialog while it is already open: it must take over input until it closes,
+// and the dialog must then work as before. Input goes through the window
+// system's path (QTest on the QWindow), which is where modality blocks it.
+
+#include "help/help_settings.h"
+#include "help/help_topics.h"
+#include "help/help_window_controller.h"
+#include "help/install_help_viewer.h"
+#include "platform/menu_bar_factory.h"
+#include "platform/platform_types.h"
+#include "platform/user_defaults.h"
+#include "register/dialogs/find_dialog.h"
+#include "register/dialogs/register_dialog.h"
+#include "register/model/find_criteria.h"
+#include "tests/register/window/register_window_test_support.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+
+#include <functional>
+
+namespace register_testing {
+namespace {
+
+// Runs the step on the main loop once the condition holds, or once two
+// seconds have gone by (the step then finds what went wrong).
+void WhenReady(std::function<bool()> ready, std::function<void()> step) {
+    auto* timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, ready, step] {
+        if (!ready() && clock->elapsed() < 2000) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        step();
+    });
+    timer->start();
+}
+
+// A click at the centre of a widget, delivered to its window as the window
+// system delivers it.
+void ClickThroughWindow(QWidget* widget, const QPoint& at) {
+    QWidget* top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, at));
+}
+
+class HelpOverFindDialog : public RegisterWindowTest {
+  protected:
+    void SetUp() override {
+        for (const char* key : {kHelpTopicKey, kHelpPositionKey, kHelpOpenTopicsKey, kHelpZoomKey}) {
+            KLUserDefaults::standard().remove(QString::fromLatin1(key));
+        }
+        InstallHelpViewer(SetRegisterHelpHandler);
+        saved_ = PRFindCriteria::sharedInstance();
+        PRFindCriteria::sharedInstance() = PRFindCriteria();
+        RegisterWindowTest::SetUp();
+    }
+    void TearDown() override {
+        if (KLLumovexHelpWC* help = KLLumovexHelpWC::builtInHelp()) {
+            help->window()->close();
+        }
+        settle();
+        PRFindCriteria::sharedInstance() = saved_;
+        RegisterWindowTest::TearDown();
+    }
+
+  private:
+    PRFindCriteria saved_;
+};
+
+TEST_F(HelpOverFindDialog, TheOpenHelpRunsModallyAndTheDialogSearchesOnceItCloses) {
+    addRows({MakeRow(-1250, 20240301, "Grocer"), MakeRow(-4000, 20240302, "Rent"),
+             MakeRow(-700, 20240303, "Grocer")});
+    // F1 first: the help is up, not modal, at its first topic.
+    KLLumovexHelpWC::displayHelp(0);
+    KLLumovexHelpWC* help = KLLumovexHelpWC::builtInHelp();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help->window()));
+    QPointer<QMainWindow> helpWindow = help->window();
+    const QRect frame = helpWindow->geometry();
+    QApplication::setActiveWindow(controller->window());
+
+    QPointer<PRFindDialog> dialog;
+    bool helpWasModal = false;
+    bool helpWasActive = false;
+    QRect helpFrame;
+    int64_t topicAfterClick = -1;
+    int64_t topicAfterKey = -1;
+    bool helpClosedByItsShortcut = false;
+    bool dialogUpAfterHelp = false;
+    constexpr int64_t kClickedTopic = 3;
+
+    // 3. Once the help is gone the dialog is in front again, and its Find
+    // button finds.
+    const auto pressFind = [&] {
+        helpClosedByItsShortcut = !helpWindow;
+        if (helpWindow) {
+            helpWindow->close();  // whatever happened, the dialog must end
+            settle();
+        }
+        dialogUpAfterHelp = dialog && QApplication::activeModalWidget() == dialog;
+        if (dialog) {
+            ClickThroughWindow(dialog->okButton(), dialog->okButton()->rect().center());
+        }
+    };
+    // 2. The help, asked for again from the dialog: in front, modal, taking
+    // a click in its outline, a key and its own Close shortcut.
+    const auto useHelp = [&] {
+        KLLumovexHelpWC* shown = KLLumovexHelpWC::builtInHelp();
+        if (!shown) {
+            return;
+        }
+        helpWasModal = QApplication::activeModalWidget() == shown->window();
+        helpWasActive = QTest::qWaitForWindowActive(shown->window(), 1000);
+        helpFrame = shown->window()->geometry();
+        QTreeView* outline = shown->topicList();
+        const QModelIndex row = shown->topics()->indexOfChapter(kClickedTopic);
+        outline->scrollTo(row);
+        ClickThroughWindow(outline->viewport(), outline->visualRect(row).center());
+        topicAfterClick = shown->currentTopic();
+        QTest::keyClick(shown->window()->windowHandle(), Qt::Key_Down, kCommandModifier);
+        topicAfterKey = shown->currentTopic();
+        QTest::keyClick(shown->window()->windowHandle(), Qt::Key_W, kCommandModifier);
+        WhenReady([&] { return !helpWindow; }, pressFind);
+    };
+    // 1. The Find dialog is up: a criterion, then its Help button.
+    WhenReady([&] { return qobject_cast<PRFindDialog*>(QApplication::activeModalWidget()) != nullptr; },
+              [&] {
+                  dialog = qobject_cast<PRFindDialog*>(QApplication::activeModalWidget());
+                  if (!dialog) {
+                      return;
+                  }
+                  dialog->descriptionField->setText(QStringLiteral("Grocer"));
+                  QTimer::singleShot(0, useHelp);
+                  ClickThroughWindow(dialog->helpButton(), dialog->helpButton()->rect().center());
+              });
+    controller->find();
+    settle();
+
+    EXPECT_TRUE(helpWasModal);
+    EXPECT_TRUE(helpWasActive);
+    EXPECT_EQ(helpFrame, frame) << "the help keeps its place";
+    EXPECT_EQ(topicAfterClick, kClickedTopic);
+    EXPECT_EQ(topicAfterKey, kClickedTopic + 1);
+    EXPECT_TRUE(helpClosedByItsShortcut);
+    EXPECT_TRUE(dialogUpAfterHelp);
+    EXPECT_EQ(dialog, nullptr) << "the Find button ends the dialog";
+    EXPECT_EQ(descriptions(), QStringList({QStringLiteral("Grocer"), QStringLiteral("Grocer")}));
+}
+
+}  // namespace
+}  // namespace register_testing
