@@ -4,9 +4,10 @@
 #include "bench/benchmark_main.h"
 #include "foundation/kl_array_cp.h"
 #include "text/layout/continuous_layout.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
 #include "text/model/package_reader.h"
+#include "text/model/panes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,7 +44,7 @@ HelpPane& Help() {
         g_draftViewHooks.bounds = [](const LXDraftView*) {
             return DraftViewRect{0, 0, kViewWidth, kViewHeight};
         };
-        g_viewBoundsWidth = [](const LXDraftView*) { return kViewWidth; };
+        g_draftViewHooks.boundsWidth = [](const LXDraftView*) { return kViewWidth; };
         FreeAllPanes(h.doc);
         SetupPane(h.doc, BenchView());
         h.pane = CurrentPane(h.doc);

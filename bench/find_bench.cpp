@@ -3,12 +3,12 @@
 // it, case-insensitive and as a whole word, forward from the top and
 // backward from the end; beside it the floor of reading every unit once.
 #include "bench/generated_text_document.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/model/find_state.h"
-#include "text/model/lx_document.h"
 #include "text/model/package_reader.h"
+#include "text/model/panes.h"
 #include "text/model/text_store.h"
+#include "text/view/lx_document.h"
 #include "text/view/selection_core.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 #include "help/install_help_viewer.h"
 #include "platform/platform_types.h"
 #include "text/model/find_state.h"
-#include "text/model/lx_document.h"
+#include "text/view/lx_document.h"
 
 #include <benchmark/benchmark.h>
 

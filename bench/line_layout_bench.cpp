@@ -4,12 +4,12 @@
 // paragraphs; "line" is the time per line. And a table of 100 rows of 5
 // cells laid out row line by row line; "row" is the time per row line.
 #include "bench/benchmark_main.h"
-#include "text/layout/font_names.h"
 #include "text/layout/line_layout.h"
-#include "text/layout/panes.h"
 #include "text/layout/typesetter.h"
 #include "text/model/doc_record.h"
+#include "text/model/font_names.h"
 #include "text/model/package_reader.h"
+#include "text/model/panes.h"
 
 #include <benchmark/benchmark.h>
 

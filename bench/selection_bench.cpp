@@ -9,8 +9,9 @@
 #include "foundation/kl_array_cp.h"
 #include "text/draw/point_location.h"
 #include "text/layout/continuous_layout.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
+#include "text/model/panes.h"
 #include "text/view/keyboard_navigation.h"
 #include "text/view/mouse_selection.h"
 #include "text/view/selection_core.h"
@@ -50,7 +51,7 @@ ShownPane& Shown() {
         // The view moves what it shows, as a shown view does, so that a line
         // scroll lays out only the line it uncovers.
         g_draftViewHooks.scrollContent = [](LXDraftView*, double) { return true; };
-        g_viewBoundsWidth = [](const LXDraftView*) { return kViewWidth; };
+        g_draftViewHooks.boundsWidth = [](const LXDraftView*) { return kViewWidth; };
         g_draftLineObserver = [](const PaneRecord*, int32_t) { ++g_linesLaidOut; };
         FreeAllPanes(s.doc);
         SetupPane(s.doc, BenchView());

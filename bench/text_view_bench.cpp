@@ -8,10 +8,10 @@
 #include "help/help_document_loading.h"
 #include "help/help_view.h"
 #include "text/layout/continuous_layout.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
-#include "text/model/lx_document.h"
+#include "text/model/panes.h"
 #include "text/view/draft_scroll_view.h"
+#include "text/view/lx_document.h"
 
 #include <benchmark/benchmark.h>
 

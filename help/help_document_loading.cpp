@@ -4,10 +4,10 @@
 #include "foundation/log_entry.h"
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"
-#include "text/model/lx_document.h"
 #include "text/model/package_reader.h"
 #include "text/model/styles.h"
 #include "text/model/text_store.h"
+#include "text/view/lx_document.h"
 
 namespace {
 

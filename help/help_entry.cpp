@@ -10,7 +10,7 @@
 #include "platform/platform_types.h"
 #include "shell/windows/application_windows.h"
 #include "text/model/doc_record.h"
-#include "text/model/lx_document.h"
+#include "text/view/lx_document.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,10 +1,10 @@
 #include "help/help_view.h"
 
 #include "platform/notification_center.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
-#include "text/model/lx_document.h"
+#include "text/model/panes.h"
 #include "text/view/draft_scroll_view.h"
+#include "text/view/lx_document.h"
 
 #include <QApplication>
 #include <QFocusEvent>

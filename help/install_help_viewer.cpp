@@ -2,8 +2,8 @@
 
 #include "help/help_window_controller.h"
 #include "shell/app/subsystem_services.h"
-#include "text/layout/font_names.h"
-#include "text/layout/pane_record.h"
+#include "text/model/font_names.h"
+#include "text/model/pane_record.h"
 #include "text/model/properties.h"
 #include "text/view/mouse_selection.h"
 

@@ -4,10 +4,10 @@
 #include "shell/app/subsystem_services.h"
 #include "shell/app/text_engine_vocabulary.h"
 #include "text/export/clipboard_document.h"
-#include "text/layout/font_names.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/font_names.h"
 #include "text/model/package_reader.h"
+#include "text/model/panes.h"
 
 void InstallTextEngine() {
     SubsystemServices().setUpTextEngine = SetUpTextEngine;

@@ -2,8 +2,8 @@
 #include "foundation/xml_decoder.h"
 #include "shell/app/subsystem_services.h"
 #include "text/export/clipboard_document.h"
-#include "text/layout/font_names.h"
 #include "text/model/doc_record.h"
+#include "text/model/font_names.h"
 #include "text/model/package_reader.h"
 
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 #include "text/draw/line_highlights.h"
 #include "text/layout/line_layout.h"
 #include "text/layout/line_segments.h"
-#include "text/layout/pane_record.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/pane_record.h"
 #include "text/model/properties.h"
 
 #include <QPainter>

@@ -7,12 +7,12 @@
 #include "text/draw/formatted_line_drawing.h"
 #include "text/draw/point_location.h"
 #include "text/layout/line_layout.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/layout/table_geometry.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/model/pictures.h"
-#include "text/view/selection_core.h"
 
 #include <QPainter>
 

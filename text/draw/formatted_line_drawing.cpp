@@ -9,10 +9,11 @@
 #include "text/draw/line_decorations.h"
 #include "text/draw/line_highlights.h"
 #include "text/layout/border_geometry.h"
+#include "text/layout/continuous_layout.h"
 #include "text/layout/line_layout.h"
 #include "text/layout/line_segments.h"
-#include "text/layout/pane_record.h"
 #include "text/model/doc_record.h"
+#include "text/model/pane_record.h"
 #include "text/model/properties.h"
 
 #include <QPainter>
@@ -250,4 +251,11 @@ void DrawFormattedLine(FormatLineContext* context, Kolor lineBackground, LineCar
     if (c.lineKind == kTextLine) {
         DrawLineCaret(c, para.para, lineBackground, lineRect, z);
     }
+}
+
+void DrawDraftLine(FormatLineContext* context, const LineCacheEntry& entry, double rightEdge,
+                   const DraftViewRect& clip) {
+    DrawFormattedLine(context, kNoKolor, nullptr, float(rightEdge),
+                      QRectF(entry.x, entry.top, entry.width, entry.height),
+                      QRectF(clip.x, clip.y, clip.width, clip.height));
 }

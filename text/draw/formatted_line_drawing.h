@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+struct DraftViewRect;
 struct FormatLineContext;
+struct LineCacheEntry;
 struct LineRun;
 
 // Paints a line laid out by FormatLine into the current painter: the line
@@ -44,3 +46,9 @@ bool DrawOrFindPicture(QRectF* out, FormatLineContext* context, const LineRun& r
 
 // The mark of a mark run, or of a tab run while marks are shown.
 void DrawInvisibleChar(FormatLineContext* context, const LineRun& run, const QRectF& lineRect);
+
+// The layout's line drawer: draws the line just formatted in the context at
+// its cache entry's place with the current painter; rightEdge is the view's
+// right edge.
+void DrawDraftLine(FormatLineContext* context, const LineCacheEntry& entry, double rightEdge,
+                   const DraftViewRect& clip);

@@ -3,12 +3,12 @@
 #include "foundation/kernel.h"
 #include "text/draw/formatted_line_drawing.h"
 #include "text/draw/line_highlights.h"
-#include "text/layout/font_names.h"
 #include "text/layout/line_layout.h"
 #include "text/layout/line_segments.h"
-#include "text/layout/pane_record.h"
 #include "text/layout/typesetter.h"
 #include "text/model/doc_record.h"
+#include "text/model/font_names.h"
+#include "text/model/pane_record.h"
 
 #include <QHash>
 #include <QPainter>

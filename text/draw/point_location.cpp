@@ -1,15 +1,16 @@
 #include "text/draw/point_location.h"
 
 #include "foundation/kl_array_cp.h"
+#include "text/draw/table_row_location.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/line_layout.h"
 #include "text/layout/line_segments.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/layout/table_geometry.h"
-#include "text/layout/table_navigation.h"
 #include "text/layout/typesetter.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 
 #include <algorithm>

@@ -9,10 +9,10 @@
 #include "text/layout/border_geometry.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/line_layout.h"
-#include "text/layout/pane_record.h"
 #include "text/layout/table_geometry.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/pane_record.h"
 
 #include <QLinearGradient>
 #include <QPainter>

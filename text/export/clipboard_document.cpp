@@ -1,8 +1,8 @@
 #include "text/export/clipboard_document.h"
 
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/model/range_copy.h"
 
 #include <QCoreApplication>

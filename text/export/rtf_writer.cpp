@@ -6,11 +6,11 @@
 #include "text/export/rtf_keywords.h"
 #include "text/export/rtf_writer_state.h"
 #include "text/export/style_parts.h"
-#include "text/layout/font_names.h"
-#include "text/layout/panes.h"
 #include "text/layout/table_geometry.h"
 #include "text/model/doc_record.h"
+#include "text/model/font_names.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/styles.h"
 

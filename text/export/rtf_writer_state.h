@@ -2,9 +2,9 @@
 
 #include "foundation/kl_array.h"
 #include "foundation/kolor.h"
-#include "text/layout/pane_record.h"
 #include "text/model/atoms.h"
 #include "text/model/doc_range.h"
+#include "text/model/pane_record.h"
 #include "text/model/property_records.h"
 
 #include <QHash>

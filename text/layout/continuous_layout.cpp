@@ -3,10 +3,11 @@
 #include "foundation/kl_array_cp.h"
 #include "text/layout/line_layout.h"
 #include "text/layout/line_segments.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/layout/typesetter.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 
 #include <algorithm>
@@ -243,7 +244,7 @@ int32_t DraftLineStart(DocRecord* doc, PaneRecord* pane, int32_t cp, int32_t mod
 }
 
 int64_t DrawNewLines(double limit, DocRecord* doc, PaneRecord* pane, FormatLineContext* context, int32_t* cp,
-                     double* top, bool prepend, const DraftViewRect* clip) {
+                     double* top, bool prepend, const DraftViewRect* clip, DraftLineDrawer drawLine) {
     KLArrayCP* lines = pane->lines;
     const DocRange range = DraftPaneRange(doc, pane);
     const int32_t stop = prepend && lines->count() > 0 ? lines->cpAtIndex(0) : range.end;
@@ -258,9 +259,9 @@ int64_t DrawNewLines(double limit, DocRecord* doc, PaneRecord* pane, FormatLineC
         if (!lines->insertEntry(&entry, index, *cp)) {
             break;
         }
-        if (clip && entry.top < clip->y + clip->height) {
+        if (clip && drawLine && entry.top < clip->y + clip->height) {
             const DraftViewRect bounds = ViewBounds(pane);
-            DrawDraftLine(context, entry, bounds.x + bounds.width, *clip);
+            drawLine(context, entry, bounds.x + bounds.width, *clip);
         }
         ++index;
         *top += entry.height;

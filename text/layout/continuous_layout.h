@@ -1,8 +1,8 @@
 #pragma once
 
 #include "text/layout/line_layout.h"
-#include "text/layout/pane_record.h"
 #include "text/model/doc_range.h"
+#include "text/model/pane_record.h"
 
 #include <cstdint>
 
@@ -27,6 +27,8 @@ struct DraftViewRect {
 struct DraftViewHooks {
     // The view's bounds in its own (flipped, zoom 1) coordinates.
     DraftViewRect (*bounds)(const LXDraftView* view) = nullptr;
+    // The bounds' width in points, for DraftWidth; unset, a view is 0 wide.
+    double (*boundsWidth)(const LXDraftView* view) = nullptr;
     // The enclosing scroll view's horizontal position, points.
     double (*horizontalPosition)(const LXDraftView* view) = nullptr;
     void (*setNeedsDisplay)(LXDraftView* view, const DraftViewRect& rect) = nullptr;
@@ -85,17 +87,18 @@ int32_t GetParaLineHeights(DocRecord* doc, PaneRecord* pane, int32_t cp, int32_t
 
 // Rebuilds the lines cache from the first visible cp to the view's bottom.
 bool CalculateLines(DocRecord* doc, PaneRecord* pane, int32_t* count);
+// Draws the line just formatted in the context at its cache entry's place;
+// rightEdge is the view's right edge. The drawing layer gives one.
+using DraftLineDrawer = void (*)(FormatLineContext* context, const LineCacheEntry& entry, double rightEdge,
+                                 const DraftViewRect& clip);
 // Lays out lines from *cp, their tops from *top, into the cache: appended,
 // or (prepend) inserted before its first line. Stops at the range end, that
-// first line, the limit, or a line that does not move forward. With a clip,
-// each new line whose top is above the clip's bottom is drawn at once. The
-// index after the last inserted entry.
+// first line, the limit, or a line that does not move forward. With a clip
+// and a drawer, each new line whose top is above the clip's bottom is drawn
+// at once. The index after the last inserted entry.
 int64_t DrawNewLines(double limit, DocRecord* doc, PaneRecord* pane, FormatLineContext* context, int32_t* cp,
-                     double* top, bool prepend, const DraftViewRect* clip = nullptr);
-// Draws the line just formatted in the context at its cache entry's place
-// with the current painter; rightEdge is the view's right edge.
-void DrawDraftLine(FormatLineContext* context, const LineCacheEntry& entry, double rightEdge,
-                   const DraftViewRect& clip);
+                     double* top, bool prepend, const DraftViewRect* clip = nullptr,
+                     DraftLineDrawer drawLine = nullptr);
 // Moves an out-of-range or misaligned first visible cp to a line start.
 bool ShouldSetNewFirstCp(DocRecord* doc, PaneRecord* pane, int32_t rangeStart, int32_t rangeEnd,
                          bool storeKey);

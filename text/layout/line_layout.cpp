@@ -1,8 +1,8 @@
 #include "text/layout/line_layout.h"
 
 #include "text/layout/line_segments.h"
-#include "text/layout/pane_record.h"
 #include "text/model/doc_record.h"
+#include "text/model/pane_record.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "foundation/font_helpers.h"
 #include "foundation/kernel.h"
 #include "platform/system_colors.h"
-#include "text/layout/font_names.h"
+#include "text/model/font_names.h"
 #include "text/model/property_records.h"
 
 #include <QHash>

@@ -2,9 +2,10 @@
 
 #include "text/layout/border_geometry.h"
 #include "text/layout/line_layout.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 
 #include <QCoreApplication>

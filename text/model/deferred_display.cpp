@@ -1,8 +1,9 @@
 #include "text/model/deferred_display.h"
 
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/document_changes.h"
 #include "text/model/live_ranges.h"
+#include "text/model/panes.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -40,7 +41,7 @@ void AccumulateDefer(const DocRange* range) {
     if (!range->doc || !range->doc->viewService) {
         return;
     }
-    InvalText(range, false);
+    NotifyRangeChanged(*range);
     DocRange& held = g_deferStatus.range;
     if (!held.doc) {
         held = *range;

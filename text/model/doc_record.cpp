@@ -5,7 +5,7 @@
 #include "foundation/kl_array_string.h"
 #include "foundation/log_entry.h"
 #include "shell/images/kl_image.h"
-#include "text/layout/panes.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/styles.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "text/layout/pane_record.h"
 #include "text/model/doc_range.h"
 #include "text/model/knot_records.h"
+#include "text/model/pane_record.h"
 #include "text/model/property_records.h"
 
 #include <cstddef>

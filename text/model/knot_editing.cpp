@@ -1,16 +1,16 @@
 #include "foundation/kl_array_cp.h"
 #include "foundation/kl_array_string.h"
-#include "text/layout/panes.h"
 #include "text/model/deferred_display.h"
 #include "text/model/doc_record.h"
+#include "text/model/document_changes.h"
 #include "text/model/knots.h"
 #include "text/model/lists.h"
 #include "text/model/live_ranges.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/range_copy.h"
 #include "text/model/range_replacement.h"
 #include "text/model/text_store.h"
-#include "text/view/selection_core.h"
 
 #include <algorithm>
 #include <cstring>
@@ -532,7 +532,7 @@ bool InsertKnotCore(DocRange* range, uint32_t type, uint32_t kinks, uint32_t pro
     }
     EditingKnotScope editing;
     DeferDisplayScope defer(KnotDescFor(type).redisplayLevel);
-    InvalText(range, false);
+    NotifyRangeChanged(*range);
     if (mode == 0) {
         if (range->end > range->start && !ReplaceRangeCore(range, nullptr, false)) {
             return false;
@@ -541,7 +541,7 @@ bool InsertKnotCore(DocRange* range, uint32_t type, uint32_t kinks, uint32_t pro
         bool moved = false;
         range->start = range->end = InsertionPoint(doc, range->start, &moved);
         if (moved) {
-            SelectCpsCore(doc, range->start, range->start);
+            NotifySelectionPlaced(doc, range->start, range->start);
         }
     } else if (range->start == range->end) {
         mode = 1;

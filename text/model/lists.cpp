@@ -3,16 +3,16 @@
 #include "foundation/format_string.h"
 #include "foundation/kl_array_cp.h"
 #include "shell/services/alert.h"
-#include "text/layout/panes.h"
 #include "text/model/deferred_display.h"
 #include "text/model/doc_record.h"
+#include "text/model/document_changes.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/range_replacement.h"
 #include "text/model/style_editing.h"
 #include "text/model/styles.h"
 #include "text/model/text_store.h"
-#include "text/view/selection_core.h"
 
 #include <array>
 #include <cstring>
@@ -217,7 +217,7 @@ void MakeListAtCaret(DocRecord* doc, PropsRecord* listProps, int32_t caret, bool
     if (applyListStyle) {
         ApplyListOneStyle(doc, DocRange{doc, begin + 1, begin + 2});
     }
-    SelectCpsCore(doc, begin + 1, begin + 1);
+    NotifySelectionPlaced(doc, begin + 1, begin + 1);
     const DocRange list{doc, begin, begin + 3};
     AccumulateDefer(&list);
 }
@@ -285,7 +285,7 @@ void InvalListCache(const DocRange* range) {
             if (KnotEntry* entry = KinkEntryAt(doc, list.start)) {
                 entry->value = (entry->value & ~0xFFu) | 1u;
             }
-            InvalText(&list, false);
+            NotifyRangeChanged(list);
             handledEnd = list.end;
         }
         std::memcpy(cache->entryAtIndex(i), &stale, sizeof stale);
@@ -400,7 +400,7 @@ void InsertList(DocRecord* doc, PropsRecord* listProps, bool, bool applyListStyl
         if (!AnyListStyle(doc, selection)) {
             ApplyListOneStyle(doc, selection);
         }
-        SelectCpsCore(doc, existing.range.start, existing.range.end);
+        NotifySelectionPlaced(doc, existing.range.start, existing.range.end);
         AccumulateDefer(&existing.range);
         return;
     }
@@ -444,7 +444,7 @@ void InsertList(DocRecord* doc, PropsRecord* listProps, bool, bool applyListStyl
             ApplyParaStyle(&items, listOne);
         }
     }
-    SelectCpsCore(doc, list.start, list.end);
+    NotifySelectionPlaced(doc, list.start, list.end);
     AccumulateDefer(&list);
 }
 

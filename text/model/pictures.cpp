@@ -6,12 +6,12 @@
 #include "shell/images/image_focus.h"
 #include "shell/images/kl_image.h"
 #include "shell/images/named_images.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/document_changes.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/range_replacement.h"
-#include "text/view/selection_core.h"
 
 #include <QFileInfo>
 
@@ -92,6 +92,26 @@ bool InsertPictureWithIndex(DocRecord* doc, uint32_t pictureIndex) {
     props.character = selectionProps;
     DocRange mark{doc, range.start, range.start + 1};
     ApplyPropsToRange(&mark, &props);
-    SelectCpsCore(doc, range.start + 1, range.start + 1);
+    NotifySelectionPlaced(doc, range.start + 1, range.start + 1);
+    return true;
+}
+
+bool IsSelectionPicture(DocRecord* doc, uint32_t* index) {
+    PaneRecord* pane = CurrentPane(doc);
+    if (!pane) {
+        return false;
+    }
+    const SelectionRecord& s = pane->selection;
+    if (s.cellAnchor != kNoIndex || s.end - s.start != 1) {
+        return false;
+    }
+    KnotRecord knot;
+    FetchKnot(doc, s.start, &knot);
+    if (knot.entryIndex < 0 || knot.entry.knotType != kKnotPicture) {
+        return false;
+    }
+    if (index) {
+        *index = knot.entry.value;
+    }
     return true;
 }

@@ -22,5 +22,8 @@ bool InsertPictureWithIndex(DocRecord* doc, uint32_t pictureIndex);
 // A new image read from the file, its bitmap prepared; null (logged) when it
 // cannot be read.
 KLImage* CreateImageFromFile(const std::optional<QString>& path, const QString& name);
+// Whether the current pane's selection is exactly one picture; *index its
+// picture index.
+bool IsSelectionPicture(DocRecord* doc, uint32_t* index);
 // Draws a picture, or the "MissingImage" image for a null one.
 void DrawPicture(QPainter& painter, const KLImage* image, const QRectF& rect, double opacity);

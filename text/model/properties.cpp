@@ -2,9 +2,9 @@
 
 #include "foundation/kl_array.h"
 #include "foundation/kl_array_cp.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/model/styles.h"
 #include "text/model/text_store.h"
 
@@ -501,36 +501,6 @@ QString ChapterName(DocRecord* doc, uint32_t chapter) {
         return QString();
     }
     return RawTextString(doc, knot.kinkCps[0] + 1, knot.kinkCps[1]).value_or(QString());
-}
-
-uint32_t AddHeaderTabs(DocRecord* doc, PaneRecord* pane, ParaProps* para) {
-    const DocProps& props = doc->docProps;
-    int32_t width = int32_t(doc->paperWidth) * 12700 - props.leftMargin - props.rightMargin;
-    if (props.mirrorMargins) {
-        width -= props.gutter;
-    }
-    if (props.ignoreMargins && !(pane && pane->drawAllLines)) {
-        width = DraftWidth(doc, pane);
-    }
-    if (para->tabCount >= kMaxTabs) {
-        return para->tabs[kMaxTabs - 1];
-    }
-    // No paper width, or a pane without a view: no room for header tabs.
-    if (width <= 0) {
-        return uint32_t(width);
-    }
-    const auto lastPosition = [para] {
-        return para->tabCount ? int64_t(para->tabs[para->tabCount - 1] & kTabPositionMask) : int64_t(-1);
-    };
-    const int32_t centre = (para->leftIndent + width - para->rightIndent) / 2;
-    if (para->tabCount == 0 || lastPosition() < centre) {
-        para->tabs[para->tabCount++] = MakeTabStop(centre, 1, 0);
-    }
-    const int32_t right = width - para->rightIndent;
-    if (para->tabCount < kMaxTabs && lastPosition() < right) {
-        para->tabs[para->tabCount++] = MakeTabStop(right, 2, 0);
-    }
-    return uint32_t(width);
 }
 
 int32_t StepOffsetFontSize(int32_t size, int32_t steps) {

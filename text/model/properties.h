@@ -55,9 +55,6 @@ QString ChapterName(DocRecord* doc, uint32_t chapter);
 
 // --- Helpers of layout and styles
 
-// Adds a centred and a right tab for header tabs. Answers the text width, or
-// the paragraph's last tab word when it already holds 25 tabs.
-uint32_t AddHeaderTabs(DocRecord* doc, PaneRecord* pane, ParaProps* para);
 // A font size (points) moved by size steps, clamped to 4..2000.
 int32_t StepOffsetFontSize(int32_t size, int32_t steps);
 // The default font and size for a new style.

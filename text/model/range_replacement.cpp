@@ -4,13 +4,14 @@
 #include "foundation/kl_array_cp.h"
 #include "foundation/kl_array_string.h"
 #include "foundation/log_entry.h"
-#include "text/layout/panes.h"
 #include "text/model/deferred_display.h"
 #include "text/model/doc_record.h"
+#include "text/model/document_changes.h"
 #include "text/model/find_state.h"
 #include "text/model/knots.h"
 #include "text/model/lists.h"
 #include "text/model/live_ranges.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
 #include "text/model/word_limits.h"
@@ -49,10 +50,14 @@ void ShiftFrom(KLArrayCP* table, int32_t cp, int32_t delta) {
     }
 }
 
+}  // namespace
+
 void DeleteAndShift(const DocRange& range, KLArrayCP* table, bool keepFirst, int32_t delta) {
     DeleteEntriesInRange(&range, table, keepFirst);
     ShiftFrom(table, range.end, delta);
 }
+
+namespace {
 
 char16_t* PieceAt(const DocRecord* doc, int64_t index) {
     char16_t* pointer = nullptr;
@@ -302,9 +307,6 @@ void AdjustPanes(DocRecord* doc, const DocRange& range, int32_t delta) {
         pane.selection.goalX = -1.0f;
         pane.savedInsertionCp = kNoCp;
         const bool shown = doc->viewService && pane.view;
-        if (shown && pane.lines) {
-            DeleteAndShift(range, pane.lines, true, delta);
-        }
         if (!shown || (pane.paraCacheStart <= range.end && pane.paraCacheEnd > range.start)) {
             pane.paraCacheStart = kNoCp;
             pane.paraCacheEnd = kNoCp;
@@ -414,8 +416,8 @@ bool ReplaceRangeSimple(DocRange* range, DocRange* resultRange, const char16_t* 
     doc->userLength = doc->totalLength - 1;
     AdjustPanes(doc, edit, delta);
     AdjustLiveRanges(doc, edit, delta);
+    NotifyDocumentChanged(doc, edit.start, edit.end - edit.start, count, deletedBreak);
     const DocRange inserted{doc, edit.start, edit.start + count};
-    InvalText(&inserted, deletedBreak);
     if (resultRange) {
         resultRange->end = inserted.end;
     }
@@ -447,8 +449,7 @@ void DeleteEntriesInRange(const DocRange* range, KLArrayCP* table, bool keepFirs
     }
     table->deleteEntries(last - first, first);
     if (first < table->count() && range->doc) {
-        const DocRange rest{range->doc, range->start, range->doc->userLength};
-        InvalText(&rest, false);
+        NotifyRangeChanged(DocRange{range->doc, range->start, range->doc->userLength});
     }
 }
 
@@ -574,7 +575,7 @@ bool ApplyPropsToRange(DocRange* range, PropsRecord* props) {
             cp = part.end;
         }
     }
-    InvalText(range, false);
+    NotifyRangeChanged(*range);
     if (DeferStatusRecord().count > 0 && doc->viewService) {
         AccumulateDefer(range);
     }

@@ -13,8 +13,9 @@ struct PropsRecord;
 // Every change of a document's content goes through the primitive below,
 // which keeps every position-keyed table of the record in step with the text:
 // pieces, runs, knots and their indexes, the bookmark guid table, the list
-// numbering cache, the panes' lines caches, selections and paragraph caches,
-// and the registered live ranges.
+// numbering cache, the panes' selections and paragraph caches and the
+// registered live ranges; the change listeners then hear of it, and the
+// layout brings the panes' lines caches along.
 
 // The longest user text a document may hold.
 inline constexpr int64_t kMaxUserLength = 2000000000;
@@ -44,6 +45,9 @@ uint32_t SplitRuns(const DocRange* range, uint32_t kind, int64_t* outEndIndex, u
 // Deletes the table's entries inside the range (keepFirst: never the first
 // entry); a null table does nothing.
 void DeleteEntriesInRange(const DocRange* range, KLArrayCP* table, bool keepFirst);
+// DeleteEntriesInRange, then moves every entry from the range's end on by
+// delta.
+void DeleteAndShift(const DocRange& range, KLArrayCP* table, bool keepFirst, int32_t delta);
 // Widens a range in place to whole words (mode 0) or whole paragraphs
 // (mode 1); other modes do nothing.
 void ExpandDocRange(DocRange* range, int32_t mode);

@@ -1,11 +1,11 @@
 #include "text/model/text_scan.h"
 
 #include "foundation/char_types.h"
-#include "text/layout/panes.h"
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
 #include "text/model/live_ranges.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
 #include "text/model/word_limits.h"

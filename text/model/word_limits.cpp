@@ -1,9 +1,9 @@
 #include "text/model/word_limits.h"
 
 #include "foundation/char_types.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/model/knot_records.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
 

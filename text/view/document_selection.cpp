@@ -1,12 +1,13 @@
 // The selection operations of LXDocument: what the text view and the help
 // window ask of a document's selection.
 #include "platform/platform_types.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
-#include "text/model/lx_document.h"
+#include "text/model/panes.h"
+#include "text/model/pictures.h"
 #include "text/view/cursor_shape.h"
 #include "text/view/keyboard_navigation.h"
+#include "text/view/lx_document.h"
 #include "text/view/mouse_selection.h"
 #include "text/view/selection_core.h"
 

@@ -5,8 +5,8 @@
 #include "platform/notification_center.h"
 #include "shell/controls/scroller.h"
 #include "text/layout/continuous_layout.h"
-#include "text/model/lx_document.h"
 #include "text/view/draft_view.h"
+#include "text/view/lx_document.h"
 
 #include <QApplication>
 #include <QGuiApplication>

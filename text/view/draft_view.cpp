@@ -7,10 +7,11 @@
 #include "shell/toolbar/toolbar_edit_view.h"
 #include "shell/toolbar/toolbar_view.h"
 #include "text/layout/continuous_layout.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
-#include "text/model/lx_document.h"
+#include "text/model/panes.h"
 #include "text/view/draft_scroll_view.h"
+#include "text/view/lx_document.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -52,7 +53,7 @@ void InstallDraftViewHooks() {
         }
     };
     g_draftViewHooks.scrollContent = [](LXDraftView* view, double dy) { return view->scrollContent(dy); };
-    g_viewBoundsWidth = [](const LXDraftView* view) { return view->bounds().width(); };
+    g_draftViewHooks.boundsWidth = [](const LXDraftView* view) { return view->bounds().width(); };
 }
 
 LXDraftView::LXDraftView(QWidget* parent) : QWidget(parent), rulePosition_(kNoRule, kNoRule) {

@@ -8,10 +8,10 @@
 #include "shell/toolbar/toolbar_edit_view.h"
 #include "shell/toolbar/toolbar_view.h"
 #include "text/model/doc_record.h"
-#include "text/model/lx_document.h"
 #include "text/view/draft_scroll_view.h"
 #include "text/view/draft_view.h"
 #include "text/view/keyboard_navigation.h"
+#include "text/view/lx_document.h"
 #include "text/view/mouse_selection.h"
 
 #include <QDateTime>

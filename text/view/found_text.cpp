@@ -2,9 +2,10 @@
 
 #include "foundation/kl_array_cp.h"
 #include "platform/notification_center.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/view/selection_core.h"
 
 #include <QVariantList>

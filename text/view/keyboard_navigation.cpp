@@ -5,16 +5,16 @@
 #include "text/draw/point_location.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/line_layout.h"
-#include "text/layout/panes.h"
 #include "text/layout/table_geometry.h"
-#include "text/layout/table_navigation.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
 #include "text/model/word_limits.h"
 #include "text/view/found_text.h"
 #include "text/view/selection_core.h"
+#include "text/view/table_navigation.h"
 
 #include <algorithm>
 

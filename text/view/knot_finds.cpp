@@ -2,12 +2,12 @@
 
 #include "foundation/kl_array_cp.h"
 #include "platform/system_beep.h"
-#include "text/layout/panes.h"
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"
 #include "text/model/find_state.h"
 #include "text/model/knots.h"
 #include "text/model/lists.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/view/found_text.h"
 

@@ -1,11 +1,11 @@
 #include "text/view/mouse_selection.h"
 
 #include "foundation/kl_array_cp.h"
-#include "text/layout/panes.h"
 #include "text/layout/table_geometry.h"
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
 #include "text/model/word_limits.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "text/draw/point_location.h"
-#include "text/layout/pane_record.h"
+#include "text/model/pane_record.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "text/view/property_finds.h"
 
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/model/find_state.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/range_replacement.h"
 #include "text/view/selection_core.h"

@@ -5,10 +5,12 @@
 #include "text/draw/point_location.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/line_layout.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/layout/table_geometry.h"
 #include "text/model/doc_record.h"
+#include "text/model/document_changes.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
 
@@ -342,26 +344,6 @@ void CollapseColumnSelection(DocRecord* doc, bool toStart) {
     SelectCpsCore(doc, cp, cp, true, false);
 }
 
-bool IsSelectionPicture(DocRecord* doc, uint32_t* index) {
-    PaneRecord* pane = CurrentPane(doc);
-    if (!pane) {
-        return false;
-    }
-    const SelectionRecord& s = pane->selection;
-    if (IsCellSelection(s) || s.end - s.start != 1) {
-        return false;
-    }
-    KnotRecord knot;
-    FetchKnot(doc, s.start, &knot);
-    if (knot.entryIndex < 0 || knot.entry.knotType != kKnotPicture) {
-        return false;
-    }
-    if (index) {
-        *index = knot.entry.value;
-    }
-    return true;
-}
-
 namespace {
 
 // The bookmark or tag knot holding cp other than at its begin.
@@ -470,3 +452,20 @@ void FixBookmarkSelection(DocRecord* doc, int32_t* start, int32_t* end, uint32_t
         *end = std::max(*end, knot.end);
     }
 }
+
+namespace {
+
+// An edit that places the selection (a new list, a picture, a knot) sets it
+// here like any other selection.
+class EditSelectionListener final : public DocumentChangeListener {
+  public:
+    void selectionPlaced(DocRecord* doc, int32_t start, int32_t end) override {
+        SelectCpsCore(doc, start, end);
+    }
+};
+
+// Listening from the start: every program with a selection links this file.
+EditSelectionListener g_editSelectionListener;
+const bool g_editSelectionListening = (AddDocumentChangeListener(&g_editSelectionListener), true);
+
+}  // namespace

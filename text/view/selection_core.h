@@ -54,8 +54,6 @@ void MarkRange(int32_t from, int32_t to, DocRecord* doc);
 bool ShowSelection(DocRecord* doc, bool restore, bool flash);
 // A cell selection becomes a caret before its first cell or after its last.
 void CollapseColumnSelection(DocRecord* doc, bool toStart);
-// Whether the selection is exactly one picture; *index its picture index.
-bool IsSelectionPicture(DocRecord* doc, uint32_t* index);
 // Where a caret may stand next to cp: never on a paragraph mark (unless
 // kMoveKeepParaMarks) nor inside a bookmark or tag knot. limit may be -1.
 int32_t SafeMoveCp(DocRecord* doc, int32_t cp, int32_t limit, uint32_t flags);

@@ -8,8 +8,9 @@
 #include "text/draw/drawing_primitives.h"
 #include "text/draw/formatted_line_drawing.h"
 #include "text/layout/line_layout.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/panes.h"
+#include "text/model/pictures.h"
 #include "text/view/selection_core.h"
 
 #include <QEasingCurve>

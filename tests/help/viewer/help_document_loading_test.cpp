@@ -4,12 +4,12 @@
 #include "foundation/kl_array_cp.h"
 #include "tests/foundation/log_test_support.h"
 #include "tests/support/test_environment.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
-#include "text/model/lx_document.h"
 #include "text/model/package_reader.h"
+#include "text/model/panes.h"
 #include "text/model/text_store.h"
+#include "text/view/lx_document.h"
 
 #include <gtest/gtest.h>
 

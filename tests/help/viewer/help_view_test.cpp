@@ -8,11 +8,11 @@
 #include "tests/support/heard_notifications.h"
 #include "tests/support/test_environment.h"
 #include "text/layout/continuous_layout.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
-#include "text/model/lx_document.h"
+#include "text/model/panes.h"
 #include "text/view/draft_scroll_view.h"
+#include "text/view/lx_document.h"
 
 #include <gtest/gtest.h>
 

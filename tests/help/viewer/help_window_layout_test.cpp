@@ -12,11 +12,11 @@
 #include "register/dialogs/register_dialog.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/line_layout.h"
-#include "text/layout/panes.h"
+#include "text/model/panes.h"
 #include "text/layout/table_geometry.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
-#include "text/model/lx_document.h"
+#include "text/view/lx_document.h"
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
 

@@ -7,9 +7,9 @@
 #include "tests/text/draw/draw_canvas.h"
 #include "tests/text/draw/draw_fixture.h"
 #include "tests/text/layout/line_layout_support.h"
-#include "text/layout/pane_record.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/pane_record.h"
+#include "text/model/panes.h"
 
 #include <QDir>
 #include <QDirIterator>

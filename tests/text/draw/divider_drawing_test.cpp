@@ -5,9 +5,9 @@
 #include "platform/system_colors.h"
 #include "tests/text/draw/draw_canvas.h"
 #include "tests/text/layout/line_layout_support.h"
-#include "text/layout/pane_record.h"
-#include "text/layout/panes.h"
 #include "text/layout/typesetter.h"
+#include "text/model/pane_record.h"
+#include "text/model/panes.h"
 
 #include <QFontMetricsF>
 

@@ -7,8 +7,10 @@
 #include "tests/text/draw/draw_canvas.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "text/layout/continuous_layout.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
+#include "text/model/panes.h"
+#include "text/model/pictures.h"
 #include "text/view/selection_core.h"
 #include "text/view/selection_flash.h"
 
@@ -36,14 +38,14 @@ class ShownPane {
         g_draftViewHooks.bounds = [](const LXDraftView*) {
             return DraftViewRect{0, 0, kViewWidth, kViewHeight};
         };
-        g_viewBoundsWidth = [](const LXDraftView*) { return kViewWidth; };
+        g_draftViewHooks.boundsWidth = [](const LXDraftView*) { return kViewWidth; };
         pane = ShowInView(doc.get(), FakeView(), &service_);
         pane->firstVisibleCp = firstCp;
         EXPECT_TRUE(CalculateLines(doc.get(), pane, nullptr));
     }
     ~ShownPane() {
         g_draftViewHooks = DraftViewHooks{};
-        g_viewBoundsWidth = nullptr;
+        g_draftViewHooks.boundsWidth = nullptr;
     }
 
     LineCacheEntry entry(int64_t i) const {

@@ -4,7 +4,7 @@
 
 #include "tests/text/draw/draw_canvas.h"
 #include "tests/text/draw/line_drawing_support.h"
-#include "text/layout/panes.h"
+#include "text/model/panes.h"
 #include "text/model/text_store.h"
 
 #include <gtest/gtest.h>

@@ -10,11 +10,11 @@
 #include "tests/text/layout/line_layout_support.h"
 #include "text/layout/border_geometry.h"
 #include "text/layout/line_segments.h"
-#include "text/layout/pane_record.h"
-#include "text/layout/panes.h"
 #include "text/layout/typesetter.h"
 #include "text/model/doc_record.h"
 #include "text/model/knot_records.h"
+#include "text/model/pane_record.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 
 #include <gtest/gtest.h>

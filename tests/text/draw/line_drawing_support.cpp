@@ -1,7 +1,7 @@
 #include "tests/text/draw/line_drawing_support.h"
 
 #include "text/draw/formatted_line_drawing.h"
-#include "text/layout/panes.h"
+#include "text/model/panes.h"
 
 namespace draw_testing {
 

@@ -4,8 +4,8 @@
 #include "foundation/kl_array_cp.h"
 #include "tests/text/view/view_pane_support.h"
 #include "text/layout/continuous_layout.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/panes.h"
 
 #include <gtest/gtest.h>
 

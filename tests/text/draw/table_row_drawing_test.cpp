@@ -9,9 +9,9 @@
 #include "tests/text/draw/draw_fixture.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "text/layout/continuous_layout.h"
-#include "text/layout/pane_record.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/pane_record.h"
+#include "text/model/panes.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "foundation/kl_array_cp.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "tests/text/support/mini_document.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 
 #include <gtest/gtest.h>

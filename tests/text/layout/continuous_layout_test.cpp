@@ -4,9 +4,10 @@
 #include "foundation/kl_array_cp.h"
 #include "shell/images/kl_image.h"
 #include "tests/text/layout/line_layout_support.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +46,14 @@ class DraftPane {
             g_reportedPosition = position;
         };
         g_draftLineObserver = [](const PaneRecord*, int32_t cp) { g_laidOut.push_back(cp); };
-        g_viewBoundsWidth = [](const LXDraftView*) { return g_viewWidth; };
+        g_draftViewHooks.boundsWidth = [](const LXDraftView*) { return g_viewWidth; };
         pane = ShowInView(doc.get(), FakeView(), &service_);
         g_laidOut.clear();
     }
     ~DraftPane() {
         g_draftViewHooks = DraftViewHooks{};
         g_draftLineObserver = nullptr;
-        g_viewBoundsWidth = nullptr;
+        g_draftViewHooks.boundsWidth = nullptr;
         g_viewHeight = 100;
         g_viewWidth = 400;
     }
@@ -396,7 +397,7 @@ TEST(ContinuousLayout, ShortLinesNeverScrollPartially) {
 TEST(ContinuousLayout, ANarrowViewBreaksLinesAtTheMinimumLineWidth) {
     DraftPane view(ParagraphsDocument());
     view.doc->docProps.ignoreMargins = 1;
-    g_viewBoundsWidth = [](const LXDraftView*) { return g_viewWidth; };
+    g_draftViewHooks.boundsWidth = [](const LXDraftView*) { return g_viewWidth; };
     const struct {
         double viewWidth;
         uint8_t wideMinimum;
@@ -417,7 +418,7 @@ TEST(ContinuousLayout, ANarrowViewBreaksLinesAtTheMinimumLineWidth) {
     g_viewWidth = 5;
     view.draw();
     EXPECT_GT(view.count(), 0);
-    g_viewBoundsWidth = nullptr;
+    g_draftViewHooks.boundsWidth = nullptr;
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include "foundation/kl_array_cp.h"
 #include "platform/system_colors.h"
 #include "tests/text/layout/line_layout_support.h"
-#include "text/layout/font_names.h"
 #include "text/layout/line_segments.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/font_names.h"
+#include "text/model/panes.h"
 #include "text/model/text_store.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "foundation/kl_array_cp.h"
 #include "shell/images/kl_image.h"
 #include "tests/text/layout/line_layout_support.h"
+#include "text/layout/header_tabs.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
 #include "text/model/properties.h"

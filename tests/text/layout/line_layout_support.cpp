@@ -3,8 +3,8 @@
 #include "foundation/kl_array.h"
 #include "foundation/kl_array_cp.h"
 #include "shell/images/kl_image.h"
-#include "text/layout/panes.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 
 #include <cmath>
 #include <cstring>

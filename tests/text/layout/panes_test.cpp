@@ -1,6 +1,7 @@
-#include "text/layout/panes.h"
+#include "text/model/panes.h"
 #include "foundation/kl_array_cp.h"
 #include "tests/text/support/mini_document.h"
+#include "text/layout/pane_lines.h"
 #include "text/model/properties.h"
 
 #include <gtest/gtest.h>

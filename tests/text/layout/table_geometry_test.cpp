@@ -4,8 +4,8 @@
 
 #include "tests/text/layout/line_layout_support.h"
 #include "text/layout/border_geometry.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/panes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "text/model/knots.h"
 #include "foundation/kl_array_cp.h"
 #include "tests/text/support/mini_document.h"
-#include "text/layout/panes.h"
 #include "text/model/package_reader.h"
+#include "text/model/panes.h"
 #include "text/model/text_store.h"
 
 #include <gtest/gtest.h>

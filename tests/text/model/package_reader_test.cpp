@@ -4,7 +4,7 @@
 #include "foundation/kl_array_string.h"
 #include "shell/images/kl_image.h"
 #include "tests/text/support/mini_document.h"
-#include "text/layout/font_names.h"
+#include "text/model/font_names.h"
 #include "text/model/knots.h"
 #include "text/model/properties.h"
 #include "text/model/styles.h"

@@ -2,7 +2,8 @@
 #include "foundation/kl_array.h"
 #include "foundation/kl_array_cp.h"
 #include "tests/text/support/mini_document.h"
-#include "text/layout/panes.h"
+#include "text/layout/header_tabs.h"
+#include "text/model/panes.h"
 #include "text/model/styles.h"
 #include "text/model/text_store.h"
 

@@ -1,7 +1,7 @@
 #include "text/model/text_store.h"
 #include "tests/text/support/mini_document.h"
-#include "text/layout/panes.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 
 #include <gtest/gtest.h>
 

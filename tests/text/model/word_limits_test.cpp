@@ -1,6 +1,6 @@
 #include "text/model/word_limits.h"
 #include "tests/text/support/mini_document.h"
-#include "text/layout/panes.h"
+#include "text/model/panes.h"
 #include "text/model/range_replacement.h"
 
 #include <gtest/gtest.h>

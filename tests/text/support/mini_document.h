@@ -2,7 +2,7 @@
 
 #include "text/model/doc_record.h"
 
-#include "text/model/lx_document.h"
+#include "text/view/lx_document.h"
 
 #include <QString>
 

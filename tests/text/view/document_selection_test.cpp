@@ -2,8 +2,8 @@
 // call them.
 #include "platform/platform_types.h"
 #include "tests/text/view/shown_document.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/panes.h"
 #include "text/view/keyboard_navigation.h"
 
 #include <gtest/gtest.h>

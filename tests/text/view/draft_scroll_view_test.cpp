@@ -5,8 +5,8 @@
 #include "tests/text/layout/line_layout_support.h"
 #include "tests/text/view/shown_document.h"
 #include "text/layout/continuous_layout.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/panes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The text view's flash of the selection on "lxb.flash".
 #include "platform/notification_center.h"
 #include "tests/text/view/shown_document.h"
-#include "text/layout/pane_record.h"
 #include "text/model/find_state.h"
+#include "text/model/pane_record.h"
 #include "text/view/found_text.h"
 #include "text/view/selection_core.h"
 

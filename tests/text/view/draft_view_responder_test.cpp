@@ -3,8 +3,8 @@
 #include "tests/text/layout/line_layout_support.h"
 #include "tests/text/view/shown_document.h"
 #include "text/draw/point_location.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/panes.h"
 #include "text/view/keyboard_navigation.h"
 
 #include <gtest/gtest.h>

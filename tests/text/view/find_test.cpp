@@ -2,15 +2,15 @@
 #include "platform/notification_center.h"
 #include "platform/system_beep.h"
 #include "tests/text/support/mini_document.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/model/find_state.h"
-#include "text/model/lx_document.h"
 #include "text/model/package_reader.h"
+#include "text/model/panes.h"
 #include "text/model/range_replacement.h"
 #include "text/model/text_scan.h"
 #include "text/model/text_store.h"
 #include "text/view/found_text.h"
+#include "text/view/lx_document.h"
 #include "text/view/selection_core.h"
 
 #include <gtest/gtest.h>

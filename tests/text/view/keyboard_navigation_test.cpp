@@ -2,8 +2,8 @@
 #include "text/view/keyboard_navigation.h"
 
 #include "tests/text/view/view_pane_support.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/panes.h"
 #include "text/view/selection_core.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "tests/text/support/mini_document.h"
 #include "tests/text/view/view_pane_support.h"
 #include "text/draw/point_location.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
+#include "text/model/panes.h"
 #include "text/view/keyboard_navigation.h"
 #include "text/view/selection_core.h"
 

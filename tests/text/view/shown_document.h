@@ -1,9 +1,9 @@
 #pragma once
 
 #include "tests/text/support/mini_document.h"
-#include "text/model/lx_document.h"
 #include "text/view/draft_scroll_view.h"
 #include "text/view/draft_view.h"
+#include "text/view/lx_document.h"
 
 #include <QImage>
 #include <QSize>

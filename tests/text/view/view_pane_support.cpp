@@ -2,8 +2,9 @@
 
 #include "foundation/kl_array_cp.h"
 #include "text/layout/continuous_layout.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
+#include "text/model/panes.h"
 #include "text/view/selection_core.h"
 
 namespace view_testing {
@@ -14,10 +15,7 @@ LXDraftView* ViewPane::view() {
 }
 
 ViewPane::ViewPane(text_testing::DocPtr document, double w, double h)
-    : doc(std::move(document)),
-      savedHooks_(g_draftViewHooks),
-      savedWidth_(g_viewBoundsWidth),
-      savedAutoScroll_(g_autoScrollHook) {
+    : doc(std::move(document)), savedHooks_(g_draftViewHooks), savedAutoScroll_(g_autoScrollHook) {
     // A real view installs hooks of its own; this fake view takes none of them.
     g_draftViewHooks = DraftViewHooks{};
     g_autoScrollHook = nullptr;
@@ -26,7 +24,7 @@ ViewPane::ViewPane(text_testing::DocPtr document, double w, double h)
     redraws = 0;
     g_draftViewHooks.bounds = [](const LXDraftView*) { return DraftViewRect{0, 0, width, height}; };
     g_draftViewHooks.setNeedsDisplay = [](LXDraftView*, const DraftViewRect&) { ++redraws; };
-    g_viewBoundsWidth = [](const LXDraftView*) { return width; };
+    g_draftViewHooks.boundsWidth = [](const LXDraftView*) { return width; };
     FreeAllPanes(doc.get());
     SetupPane(doc.get(), view());
     pane = CurrentPane(doc.get());
@@ -41,7 +39,6 @@ ViewPane::ViewPane(text_testing::DocPtr document, double w, double h)
 
 ViewPane::~ViewPane() {
     g_draftViewHooks = savedHooks_;
-    g_viewBoundsWidth = savedWidth_;
     g_autoScrollHook = savedAutoScroll_;
     doc->viewService = nullptr;
 }

@@ -2,8 +2,9 @@
 
 #include "tests/text/layout/line_layout_support.h"
 #include "text/layout/continuous_layout.h"
-#include "text/layout/pane_record.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
+#include "text/model/pane_record.h"
+#include "text/model/panes.h"
 #include "text/view/keyboard_navigation.h"
 
 #include <vector>
@@ -41,7 +42,6 @@ class ViewPane {
   private:
     int service_ = 0;
     DraftViewHooks savedHooks_;
-    ViewWidthHook savedWidth_;
     AutoScrollHook savedAutoScroll_;
 };
 

@@ -1,11 +1,11 @@
 #include "tests/text/support/mini_document.h"
 #include "text/export/clipboard_document.h"
 #include "text/export/table_piece_copy.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
-#include "text/model/lx_document.h"
+#include "text/model/panes.h"
 #include "text/model/text_store.h"
+#include "text/view/lx_document.h"
 #include "text/view/selection_core.h"
 
 #include "foundation/kl_array.h"

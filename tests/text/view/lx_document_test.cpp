@@ -1,8 +1,8 @@
-#include "text/model/lx_document.h"
+#include "text/view/lx_document.h"
 
 #include "platform/notification_center.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/panes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "text/layout/pane_record.h"
 #include "text/model/doc_range.h"
+#include "text/model/pane_record.h"
 
 #include <cstdint>
 
@@ -10,7 +10,8 @@ struct DocRecord;
 
 // A document's panes: at most two, inline in its record, the current one
 // chosen by index. Every layout, drawing, selection and find operation works
-// in a pane.
+// in a pane. Here the records themselves; their lines caches are laid out and
+// invalidated by the layout.
 
 // The current pane; a document without panes gets one without a view, and
 // when that fails the process-wide failsafe pane. Null only for a null
@@ -24,14 +25,7 @@ bool InitPane(DocRecord* doc, PaneRecord* pane, LXDraftView* view);
 // Releases a pane; an index of -1 or at or past the count does nothing.
 void FreePane(DocRecord* doc, int64_t paneIndex);
 void FreeAllPanes(DocRecord* doc);
-// Marks the cached line at the index to be laid out again.
-void MarkNeedsLayout(KLArrayCP* lines, int64_t index);
 
-// Marks the cached lines of every shown pane that a change of the range may
-// affect as needing layout.
-void InvalText(const DocRange* change, bool toParagraphStart);
-// Index of the cached line that holds cp, by a linear scan.
-uint32_t SafeIndexOfCp(const KLArrayCP* lines, int32_t cp, bool countWhenAfter);
 // The first visible cp of the current pane's text.
 int32_t FirstVisibleCp(DocRecord* doc);
 // The range a pane shows: its chapter, or the whole text.
@@ -45,13 +39,5 @@ void GetScanRange(DocRecord* doc, bool wholePane, DocRange* out);
 // A zoom outside 50-400 % (zero, negative, not a number, as a damaged
 // setting may give) counts as 100 %.
 double SanitizedZoom(double zoom);
-// The width of the text, EMU: 0 or less for a view narrower than its
-// insets or without paper (layout breaks lines at DraftLayoutWidth).
-int32_t DraftWidth(DocRecord* doc, PaneRecord* pane);
 // Typing properties for a caret, from the text before it.
 void SetInsertionPropsFromText(DocRecord* doc, PaneRecord* pane);
-
-// The bounds width of a pane's view in points, for DraftWidth; the view
-// layer fills it. Unset, a view counts as 0 wide.
-using ViewWidthHook = double (*)(const LXDraftView* view);
-extern ViewWidthHook g_viewBoundsWidth;

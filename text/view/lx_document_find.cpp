@@ -1,9 +1,9 @@
-#include "text/model/lx_document.h"
+#include "text/view/lx_document.h"
 
 #include "platform/system_beep.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
 #include "text/model/find_state.h"
+#include "text/model/panes.h"
 #include "text/model/text_scan.h"
 #include "text/model/text_store.h"
 #include "text/view/found_text.h"

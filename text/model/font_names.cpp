@@ -1,4 +1,4 @@
-#include "text/layout/font_names.h"
+#include "text/model/font_names.h"
 
 QStringList* g_fontNames = nullptr;
 

@@ -1,4 +1,4 @@
-#include "text/layout/panes.h"
+#include "text/model/panes.h"
 
 #include "foundation/kl_array_cp.h"
 #include "text/model/doc_record.h"
@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstring>
 
-ViewWidthHook g_viewBoundsWidth = nullptr;
-
 namespace {
 
 PaneRecord g_failsafePane = {};
@@ -23,46 +21,7 @@ void ClearPane(PaneRecord* pane) {
     std::memset(pane, 0, sizeof *pane);
 }
 
-LineCacheEntry LineAt(const KLArrayCP* lines, int64_t index) {
-    LineCacheEntry entry;
-    lines->cpGetEntry(&entry, index);
-    return entry;
-}
-
-bool IsParagraphBoundary(char16_t c) {
-    return c == kParaMark || c == u'\n' || c == 0x000B || c == 0x000C;
-}
-
-void InvalPane(PaneRecord* pane, int32_t scanStart, int32_t end) {
-    KLArrayCP* lines = pane->lines;
-    const int64_t count = lines ? lines->count() : 0;
-    if (!pane->view || count == 0 || lines->cpAtIndex(0) > end) {
-        return;
-    }
-    const int64_t hi = std::min<int64_t>(count, 1 + SafeIndexOfCp(lines, end + 1, true));
-    if (lines->cpAtIndex(hi) < scanStart) {
-        return;
-    }
-    int64_t lo = SafeIndexOfCp(lines, scanStart, false);
-    if (lo >= count) {
-        return;
-    }
-    if (lo > 0 && lines->cpAtIndex(lo) + LineAt(lines, lo - 1).lookAhead > scanStart) {
-        --lo;
-    }
-    for (int64_t i = lo; i < hi; ++i) {
-        MarkNeedsLayout(lines, i);
-    }
-}
-
 }  // namespace
-
-// Written as a byte: cached lines follow a 4-byte position, so the entry
-// itself is not aligned for its doubles.
-void MarkNeedsLayout(KLArrayCP* lines, int64_t index) {
-    auto* entry = static_cast<uint8_t*>(lines->entryAtIndex(index));
-    entry[offsetof(LineCacheEntry, needsLayout)] = 1;
-}
 
 PaneRecord* CurrentPane(DocRecord* doc) {
     if (!doc) {
@@ -163,38 +122,6 @@ void FreeAllPanes(DocRecord* doc) {
     doc->paneCount = 0;
 }
 
-void InvalText(const DocRange* change, bool toParagraphStart) {
-    DocRecord* doc = change->doc;
-    if (!doc || !doc->viewService || doc->paneCount == 0) {
-        return;
-    }
-    int32_t scanStart = std::max(change->start - 1, 0);
-    if (toParagraphStart) {
-        scanStart = std::clamp(change->start, 0, doc->totalLength);
-        while (scanStart > 0 && !IsParagraphBoundary(CharacterAt(doc, scanStart - 1))) {
-            --scanStart;
-        }
-    }
-    for (uint32_t i = 0; i < doc->paneCount && i < 2; ++i) {
-        InvalPane(&doc->panes[i], scanStart, change->end);
-    }
-}
-
-uint32_t SafeIndexOfCp(const KLArrayCP* lines, int32_t cp, bool countWhenAfter) {
-    const int64_t count = lines ? lines->count() : 0;
-    if (count == 0 || cp < lines->cpAtIndex(0)) {
-        return 0;
-    }
-    if (cp >= lines->maxCp()) {
-        return countWhenAfter ? uint32_t(count) : 0;
-    }
-    int64_t index = 0;
-    while (index + 1 < count && lines->cpAtIndex(index + 1) <= cp) {
-        ++index;
-    }
-    return uint32_t(index);
-}
-
 int32_t FirstVisibleCp(DocRecord* doc) {
     const PaneRecord* pane = CurrentPane(doc);
     if (pane->allTextVisible || pane->displayMode == 3 || pane->displayMode == 6) {
@@ -238,19 +165,6 @@ double PaneZoom(const PaneRecord* pane) {
 
 double SanitizedZoom(double zoom) {
     return std::isfinite(zoom) && zoom >= 0.5 && zoom <= 4.0 ? zoom : 1.0;
-}
-
-int32_t DraftWidth(DocRecord* doc, PaneRecord* pane) {
-    if (!pane) {
-        pane = CurrentPane(doc);
-    }
-    const DocProps& props = doc->docProps;
-    if (props.ignoreMargins) {
-        const double bounds = pane->view && g_viewBoundsWidth ? g_viewBoundsWidth(pane->view) : 0.0;
-        const double zoom = SanitizedZoom(pane->zoom);
-        return int32_t((bounds - 2.0 * pane->textInset / zoom) * 12700.0);
-    }
-    return int32_t(double(doc->paperWidth) * 12700.0) - props.leftMargin - props.rightMargin;
 }
 
 void SetInsertionPropsFromText(DocRecord* doc, PaneRecord* pane) {

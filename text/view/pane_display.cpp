@@ -5,12 +5,13 @@
 #include "text/draw/formatted_line_drawing.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/line_layout.h"
-#include "text/layout/panes.h"
+#include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
-#include "text/model/lx_document.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/view/draft_view.h"
+#include "text/view/lx_document.h"
 #include "text/view/selection_core.h"
 
 #include <QRectF>
@@ -128,7 +129,7 @@ void LXDocument::drawView(LXDraftView* view, const QRectF& clip) {
         int32_t cp = pane->firstVisibleCp;
         double top = bounds.y() - pane->partialOffset + HelpTopOffset(doc, pane);
         const int64_t before = lines->count();
-        index = DrawNewLines(limit, doc, pane, context.get(), &cp, &top, true, &drawArea);
+        index = DrawNewLines(limit, doc, pane, context.get(), &cp, &top, true, &drawArea, DrawDraftLine);
         laidOut = lines->count() != before || index > 0;
     }
     const bool ranOut = DrawCachedLines(doc, pane, context.get(), index, drawArea, limit, bounds.right());
@@ -139,7 +140,7 @@ void LXDocument::drawView(LXDraftView* view, const QRectF& clip) {
         if (top < area.bottom()) {
             int32_t cp = n > 0 ? lines->maxCp() : pane->firstVisibleCp;
             const int64_t before = n;
-            DrawNewLines(limit, doc, pane, context.get(), &cp, &top, false, &drawArea);
+            DrawNewLines(limit, doc, pane, context.get(), &cp, &top, false, &drawArea, DrawDraftLine);
             laidOut = laidOut || lines->count() != before;
         }
     }
@@ -411,11 +412,4 @@ uint32_t LXDocument::lineCountForDelta(double delta, LXDraftView* view) {
         ++count;
     }
     return std::clamp<uint32_t>(count, 1, kMaxWheelLines);
-}
-
-void DrawDraftLine(FormatLineContext* context, const LineCacheEntry& entry, double rightEdge,
-                   const DraftViewRect& clip) {
-    DrawFormattedLine(context, kNoKolor, nullptr, float(rightEdge),
-                      QRectF(entry.x, entry.top, entry.width, entry.height),
-                      QRectF(clip.x, clip.y, clip.width, clip.height));
 }

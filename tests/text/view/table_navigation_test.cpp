@@ -1,6 +1,7 @@
 // Points in table rows and caret moves up and down through their cells, on
 // the fixture's table (121-141: cells "A1" 123, "B1" 127, "A2" 132, "B2" 136).
-#include "text/layout/table_navigation.h"
+#include "text/view/table_navigation.h"
+#include "text/draw/table_row_location.h"
 
 #include "tests/text/view/view_pane_support.h"
 #include "text/draw/point_location.h"

@@ -113,7 +113,7 @@ class LXDocument {
     bool replaceFindAgain(bool, bool, bool) { return false; }
     bool insertOrChangeLevel(int32_t, int32_t, bool) { return false; }
 
-    // --- Copying (text/export/selection_copy.cpp)
+    // --- Copying (selection_copy.cpp)
     // Copies the current pane's selection into a new clipboard document and
     // puts its flavours on the clipboard: plain text (with RTF and HTML when
     // the engine options ask for them), or for one picture TIFF, PNG and its
@@ -124,7 +124,7 @@ class LXDocument {
     // clipboard document stays.
     DocRecord* copyToPasteboard(QMimeData* pasteboard);
 
-    // --- Editing operations (text/model/lx_document_edit.cpp)
+    // --- Editing operations (lx_document_edit.cpp)
     // The engine is read-only here: of these the help window sends
     // setNormalFont and the selection's validation isTableSelected; the rest
     // are the document object's actions for an editing host.

@@ -1,12 +1,12 @@
 #include "tests/text/export/export_documents.h"
-#include "text/layout/font_names.h"
 #include "text/layout/line_layout.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/font_names.h"
 #include "text/model/knots.h"
-#include "text/model/lx_document.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/styles.h"
+#include "text/view/lx_document.h"
 #include "text/view/selection_core.h"
 
 #include <gtest/gtest.h>

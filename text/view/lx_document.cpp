@@ -1,9 +1,9 @@
-#include "text/model/lx_document.h"
+#include "text/view/lx_document.h"
 
 #include "platform/notification_center.h"
 #include "text/layout/line_layout.h"
-#include "text/layout/panes.h"
 #include "text/model/doc_record.h"
+#include "text/model/panes.h"
 #include "text/view/selection_core.h"
 
 #include <QGuiApplication>
