@@ -135,11 +135,8 @@ void KLNewsUpdater::startCheck(bool reportFailure) {
     }
     newsPage_.reset();
     reportFailure_ = reportFailure;
-    auto* worker = new KLNewsUpdaterThread(WebSiteAddress());
-    currentDownload_ = worker;
-    ObserveWorker(worker, this, currentDownload_,
-                  [this](KLAppUpdaterThread* done) { workerCompleted(done); });
-    worker->start();
+    startWorker(new KLNewsUpdaterThread(WebSiteAddress()),
+                [this](KLAppUpdaterThread* done) { workerCompleted(done); });
 }
 
 void KLNewsUpdater::proceed() {
