@@ -131,6 +131,8 @@ void KLNewsUpdater::autoCheckTimerFired() {
 
 void KLNewsUpdater::startCheck(bool reportFailure) {
     if (currentDownload_) {
+        // The user's request joins the fetch that runs, so a failure of it is shown too.
+        reportFailure_ = reportFailure_ || reportFailure;
         return;
     }
     newsPage_.reset();

@@ -83,6 +83,7 @@ struct HttpsTestServer::Connection {
     TestRoute route;
     int64_t sent = 0;
     bool waiting = false;  // a paced piece is scheduled
+    bool held = false;     // answered by releaseHeld()
 };
 
 HttpsTestServer::HttpsTestServer(const TestCertificate& certificate) {
@@ -159,6 +160,31 @@ void HttpsTestServer::readRequest(QSslSocket* socket) {
     if (route.silent) {
         return;
     }
+    connection->held = route.held;
+    connection->route = std::move(route);
+    if (!connection->held) {
+        answer(socket);
+    }
+}
+
+void HttpsTestServer::releaseHeld() {
+    // Answering may end a connection, which changes the table.
+    QList<QSslSocket*> held;
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+        if (it.value()->held) {
+            it.value()->held = false;
+            held << it.key();
+        }
+    }
+    for (QSslSocket* socket : held) {
+        if (connections_.contains(socket)) {
+            answer(socket);
+        }
+    }
+}
+
+void HttpsTestServer::answer(QSslSocket* socket) {
+    const TestRoute& route = connections_.value(socket)->route;
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + ReasonPhrase(route.status) + "\r\n";
     if (!route.omitLength) {
@@ -170,13 +196,12 @@ void HttpsTestServer::readRequest(QSslSocket* socket) {
     }
     head += "Connection: close\r\n\r\n";
     socket->write(head);
-    connection->route = std::move(route);
     sendMore(socket);
 }
 
 void HttpsTestServer::sendMore(QSslSocket* socket) {
     Connection* connection = connections_.value(socket);
-    if (!connection || !connection->answered || connection->waiting) {
+    if (!connection || !connection->answered || connection->waiting || connection->held) {
         return;
     }
     const TestRoute& route = connection->route;
