@@ -156,13 +156,9 @@ void HttpsTestServer::readRequest(QSslSocket* socket) {
     TestRoute notFound;
     notFound.status = 404;
     notFound.body = "not here";
-    TestRoute route = routes_.value(path, notFound);
-    if (route.silent) {
-        return;
-    }
-    connection->held = route.held;
-    connection->route = std::move(route);
-    if (!connection->held) {
+    connection->route = routes_.value(path, notFound);
+    connection->held = connection->route.held;
+    if (!connection->route.silent && !connection->held) {
         answer(socket);
     }
 }
@@ -201,7 +197,10 @@ void HttpsTestServer::answer(QSslSocket* socket) {
 
 void HttpsTestServer::sendMore(QSslSocket* socket) {
     Connection* connection = connections_.value(socket);
-    if (!connection || !connection->answered || connection->waiting || connection->held) {
+    // The TLS layer writes on its own too (session tickets): nothing of an
+    // answer goes before it is due, and a silent one never ends.
+    if (!connection || !connection->answered || connection->waiting || connection->held ||
+        connection->route.silent) {
         return;
     }
     const TestRoute& route = connection->route;
