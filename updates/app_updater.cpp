@@ -136,6 +136,8 @@ void KLAppUpdater::autoCheckTimerFired() {
 
 void KLAppUpdater::startCheck(bool reportFailure) {
     if (currentDownload_) {
+        // The user's request joins the check that runs, so its result, whatever it is, is shown.
+        reportFailure_ = reportFailure_ || (checkRequest_ && reportFailure);
         return;
     }
     updatePath_.reset();

@@ -35,6 +35,7 @@ class KLAppUpdater : public KLCheckerController {
     // transfer runs or the window is shown.
     void autoCheckTimerFired() override;
     // A check of the downloads page; failures shown when reportFailure.
+    // While a check runs, a request with reportFailure joins it instead.
     void startCheck(bool reportFailure);
     void proceed() override;
 

@@ -1,35 +1,30 @@
 #include "updates/checker_controller.h"
 
+#include "updates/live_workers.h"
+
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTimer>
-
-namespace {
-
-constexpr unsigned long kQuitWait = 3000;  // ms
-
-}  // namespace
 
 KLCheckerController::KLCheckerController(const QString& title, std::chrono::seconds tickInterval)
     : window_(new KLCheckerWindow(title)), tickInterval_(tickInterval) {
     connect(window_, &KLCheckerWindow::cancelRequested, this, &KLCheckerController::cancel);
     connect(window_, &KLCheckerWindow::modalEnded, this, &KLCheckerController::modalEnded);
     // A download cut short by quitting leaves no partial file, and no thread outlives the application.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (KLAppUpdaterThread* worker = currentDownload_) {
-            dropWorker(worker);
-            worker->cancel();
-            worker->wait(kQuitWait);
-        }
-    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &KLCheckerController::joinWorkers);
 }
 
 KLCheckerController::~KLCheckerController() {
-    if (currentDownload_) {
-        currentDownload_->disconnect(this);
-        currentDownload_->cancel();
-    }
+    joinWorkers();
     delete window_;
+}
+
+void KLCheckerController::joinWorkers() {
+    if (KLAppUpdaterThread* worker = currentDownload_) {
+        dropWorker(worker);
+    }
+    JoinWorkers(workers_);
+    workers_.clear();
 }
 
 void KLCheckerController::addPane(CheckerPane& pane, const QString& message, const QString& cancelTitle,
@@ -102,6 +97,8 @@ void KLCheckerController::cancel() {
 void KLCheckerController::startWorker(KLAppUpdaterThread* worker,
                                       std::function<void(KLAppUpdaterThread*)> completed,
                                       std::function<void()> progress) {
+    workers_.removeAll(nullptr);
+    workers_ << worker;
     currentDownload_ = worker;
     ObserveWorker(worker, this, currentDownload_, std::move(completed), std::move(progress));
     worker->start();

@@ -3,6 +3,7 @@
 #include "updates/checker_window.h"
 #include "updates/updater_thread.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,7 +15,8 @@ class QTimer;
 
 // What the update and news checkers share: one window of panes run
 // modally, a repeating tick of automatic checks while they are on, and at
-// most one worker, observed until it completes or is cancelled.
+// most one worker, observed until it completes or is cancelled. Quitting and
+// the controller's end join every worker it started, dropped ones too.
 class KLCheckerController : public QObject {
     Q_OBJECT
   public:
@@ -39,6 +41,7 @@ class KLCheckerController : public QObject {
 
     bool autoCheck() const { return autoCheck_; }
     bool isWorking() const { return currentDownload_ != nullptr; }
+    KLAppUpdaterThread* currentDownload() const { return currentDownload_; }
     QTimer* autoCheckTimer() const { return autoCheckTimer_; }
     KLCheckerWindow* window() const { return window_; }
 
@@ -61,6 +64,9 @@ class KLCheckerController : public QObject {
                      std::function<void()> progress = {});
     // The completed worker is no longer observed.
     void dropWorker(KLAppUpdaterThread* worker);
+    // Cancels every worker started here, the dropped ones too, and waits
+    // until their threads have ended.
+    void joinWorkers();
 
     bool autoCheck_ = false;
     QPointer<KLAppUpdaterThread> currentDownload_;
@@ -70,6 +76,8 @@ class KLCheckerController : public QObject {
     void modalEnded();
     bool openMainPane();
 
+    // Every worker started here whose thread object still exists.
+    QList<QPointer<KLAppUpdaterThread>> workers_;
     std::chrono::seconds tickInterval_;
     QTimer* autoCheckTimer_ = nullptr;
     bool storeSettingsOnClose_ = false;

@@ -131,15 +131,14 @@ void KLNewsUpdater::autoCheckTimerFired() {
 
 void KLNewsUpdater::startCheck(bool reportFailure) {
     if (currentDownload_) {
+        // The user's request joins the fetch that runs, so a failure of it is shown too.
+        reportFailure_ = reportFailure_ || reportFailure;
         return;
     }
     newsPage_.reset();
     reportFailure_ = reportFailure;
-    auto* worker = new KLNewsUpdaterThread(WebSiteAddress());
-    currentDownload_ = worker;
-    ObserveWorker(worker, this, currentDownload_,
-                  [this](KLAppUpdaterThread* done) { workerCompleted(done); });
-    worker->start();
+    startWorker(new KLNewsUpdaterThread(WebSiteAddress()),
+                [this](KLAppUpdaterThread* done) { workerCompleted(done); });
 }
 
 void KLNewsUpdater::proceed() {

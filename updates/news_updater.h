@@ -35,6 +35,8 @@ class KLNewsUpdater : public KLCheckerController {
     // Fetches when today is later than the day of the last fetch; nothing
     // while a fetch runs or the window is shown.
     void autoCheckTimerFired() override;
+    // A fetch of the news page; failures shown when reportFailure. While a
+    // fetch runs, a request with reportFailure joins it instead.
     void startCheck(bool reportFailure);
     void proceed() override;
 

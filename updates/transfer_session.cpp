@@ -43,6 +43,12 @@ QString SizeText(int64_t bytes) {
     return QStringLiteral("%1 MB").arg(bytes / 1048576);
 }
 
+QString SecondsText(std::chrono::milliseconds time) {
+    const double seconds = double(time.count()) / 1000.0;
+    return seconds == 1.0 ? QStringLiteral("1 second")
+                          : QStringLiteral("%1 seconds").arg(QString::number(seconds, 'g', 4));
+}
+
 }  // namespace
 
 TransferSession::TransferSession(KLAppUpdaterThread* thread, QNetworkAccessManager* manager)
@@ -121,6 +127,7 @@ void TransferSession::get(const QUrl& url, std::chrono::milliseconds timeout) {
         return;
     }
     memory_.clear();
+    timeout_ = timeout;
     if (reply_) {
         reply_->deleteLater();
     }
@@ -215,7 +222,7 @@ void TransferSession::replyFinished() {
         return;
     }
     if (reply_->error() != QNetworkReply::NoError) {
-        fail(reply_->errorString());
+        fail(replyFailureReason());
         return;
     }
     if (stage_ == Stage::File) {
@@ -230,6 +237,18 @@ void TransferSession::replyFinished() {
         return;
     }
     pageDone();
+}
+
+QString TransferSession::replyFailureReason() const {
+    const QNetworkReply::NetworkError error = reply_->error();
+    // A cancel disconnects the reply before aborting it, so a cancelled reply
+    // seen here is one that the transfer time-out stopped.
+    if (error != QNetworkReply::OperationCanceledError && error != QNetworkReply::TimeoutError) {
+        return reply_->errorString();
+    }
+    const int64_t arrived = (stage_ == Stage::File ? received_ : memory_.size()) + reply_->bytesAvailable();
+    return arrived > 0 ? QStringLiteral("The server stopped sending for %1.").arg(SecondsText(timeout_))
+                       : QStringLiteral("The server did not answer within %1.").arg(SecondsText(timeout_));
 }
 
 void TransferSession::pageDone() {

@@ -40,6 +40,8 @@ class TransferSession : public QObject {
     void get(const QUrl& url, std::chrono::milliseconds timeout);
     void readArrived();
     void replyFinished();
+    // Why the reply failed, in a sentence for the user.
+    QString replyFailureReason() const;
     bool readIntoMemory();
     bool readIntoFile();
     bool startFile();
@@ -62,6 +64,7 @@ class TransferSession : public QObject {
     QNetworkReply* reply_ = nullptr;
     Stage stage_ = Stage::Page;
     QUrl url_;
+    std::chrono::milliseconds timeout_{0};  // of the running reply
     int64_t cap_ = 0;
     QByteArray memory_;
     // Download mode.

@@ -1,5 +1,6 @@
 #include "updates/updater_thread.h"
 
+#include "updates/live_workers.h"
 #include "updates/transfer_session.h"
 
 #include <QEventLoop>
@@ -53,6 +54,11 @@ QString KLAppUpdaterThread::newsPageAddress(const QString& siteAddress) {
 KLAppUpdaterThread::KLAppUpdaterThread(Mode mode, const QString& address)
     : mode_(mode), address_(address), limits_(limits()) {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
+    AddLiveWorker(this);
+}
+
+KLAppUpdaterThread::~KLAppUpdaterThread() {
+    RemoveLiveWorker(this);
 }
 
 void KLAppUpdaterThread::cancel() {

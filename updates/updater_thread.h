@@ -35,7 +35,8 @@ struct TransferLimits {
 // progressChanged() reports the bytes of a download as they arrive, at
 // most every 50 ms and once more when they stop. Made,
 // started and cancelled on the main thread; it deletes itself when run() ends
-// once it was started, and a cancelled one removes what it wrote.
+// once it was started, and a cancelled one removes what it wrote. Every one
+// is known to the live-worker registry until it goes.
 class KLAppUpdaterThread : public QThread {
     Q_OBJECT
   public:
@@ -51,6 +52,8 @@ class KLAppUpdaterThread : public QThread {
     // The limits of transfers started from now on (tests shorten them).
     static TransferLimits limits();
     static void setLimits(const TransferLimits& limits);
+
+    ~KLAppUpdaterThread() override;
 
     Mode mode() const { return mode_; }
     bool checkRequest() const { return mode_ == Mode::Check; }

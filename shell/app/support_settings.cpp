@@ -1,9 +1,12 @@
 #include "shell/app/support_settings.h"
 
+#include "foundation/log_entry.h"
 #include "platform/user_defaults.h"
 
 #include <QSettings>
 #include <QUrl>
+
+#include <mutex>
 
 // Outside any namespace: the resource initialiser is declared where it is used.
 static void InitSettingsResources() {
@@ -21,15 +24,51 @@ QString EmailAddress(const QString& text) {
     return value.contains(QLatin1Char('@')) ? value : QString();
 }
 
-// Only a web page may be opened from the menu.
-QString WebPage(const QString& text) {
+// Why the text is no web page that the menu may open; empty when it is one.
+QString WebPageRefusal(const QUrl& url) {
+    if (!url.isValid()) {
+        return QStringLiteral("it is not a valid address");
+    }
+    if (url.scheme() != QLatin1String("https")) {
+        return QStringLiteral("only https addresses are used");
+    }
+    return url.host().isEmpty() ? QStringLiteral("it names no host") : QString();
+}
+
+// Only a web page may be opened from the menu: the address without trailing
+// slashes, else empty with why through refusal (left empty for an empty text).
+QString WebPage(const QString& text, QString* refusal = nullptr) {
     QString value = text.trimmed();
     while (value.endsWith(QLatin1Char('/'))) {
         value.chop(1);
     }
-    const QUrl url(value, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() ? value
-                                                                                            : QString();
+    if (value.isEmpty()) {
+        return QString();
+    }
+    const QString reason = WebPageRefusal(QUrl(value, QUrl::StrictMode));
+    if (reason.isEmpty()) {
+        return value;
+    }
+    if (refusal) {
+        *refusal = reason;
+    }
+    return QString();
+}
+
+// A refused setting is logged once, not at every use; once the setting is
+// used or gone, a later refusal is logged again.
+void NoteRefusedWebSite(const QString& refused, const QString& reason, const QString& used) {
+    static std::mutex* mutex = new std::mutex;
+    static QString* lastRefused = new QString;
+    std::lock_guard lock(*mutex);
+    if (refused == *lastRefused) {
+        return;
+    }
+    *lastRefused = refused;
+    if (!refused.isEmpty()) {
+        LogString(QStringLiteral("Ignoring the web site setting \"%1\" (\"%2\"): %3. Using \"%4\" instead.")
+                      .arg(QString::fromLatin1(kWebSiteKey), refused, reason, used));
+    }
 }
 
 QString UserSetting(const char* key) {
@@ -50,8 +89,12 @@ QString SupportEmailAddress() {
 }
 
 QString WebSiteAddress() {
-    const QString own = WebPage(UserSetting(kWebSiteKey));
-    return own.isEmpty() ? WebPage(ApplicationSetting(kWebSiteKey)) : own;
+    const QString setting = UserSetting(kWebSiteKey);
+    QString refusal;
+    const QString own = WebPage(setting, &refusal);
+    const QString site = own.isEmpty() ? WebPage(ApplicationSetting(kWebSiteKey)) : own;
+    NoteRefusedWebSite(refusal.isEmpty() ? QString() : setting, refusal, site);
+    return site;
 }
 
 QString WebSiteHostName() {

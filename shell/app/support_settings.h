@@ -16,7 +16,8 @@ QString ApplicationSetting(const char* key);
 // the application's.
 QString SupportEmailAddress();
 // The web site, an HTTPS address without a trailing slash: the user's
-// setting when it holds one, else the application's.
+// setting when it holds one, else the application's (a refused setting is
+// logged, once).
 QString WebSiteAddress();
 // The web site's host name ("www.harrowmint.com").
 QString WebSiteHostName();

@@ -199,6 +199,45 @@ INSTANTIATE_TEST_SUITE_P(
                     ScheduleCase{"InTheFuture", [] { return DaysAgo(-30); }, false, true}),
     [](const testing::TestParamInfo<ScheduleCase>& info) { return std::string(info.param.name); });
 
+// Check Now pressed while an automatic check waits for the server: the user
+// gets the answer of that check, whatever it is, from one fetch.
+struct JoinedCheckCase {
+    const char* name;
+    TestRoute page;
+    std::function<QWidget*(const KLAppUpdater&)> pane;
+};
+
+void PrintTo(const JoinedCheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class JoinedCheckTest : public AppUpdaterTest, public testing::WithParamInterface<JoinedCheckCase> {};
+
+TEST_P(JoinedCheckTest, CheckNowDuringAnAutomaticCheckShowsItsResult) {
+    TestRoute page = GetParam().page;
+    page.held = true;
+    server_->setRoute(QStringLiteral("/downloads"), page);
+    KLUserDefaults::shared().setValue(Key(kAutoUpdateKey), true);
+    updater().startAutoCheck();  // never checked: due at once
+    ASSERT_TRUE(WaitUntil([&] { return server_->requests().size() == 1; }));
+    checkFromTheWindow();
+    EXPECT_EQ(updater().window()->currentPane(), updater().checkingPane());
+    server_->releaseHeld();
+    ASSERT_TRUE(showsPane(GetParam().pane(updater())));
+    EXPECT_TRUE(updater().window()->isVisible());
+    EXPECT_EQ(server_->requests().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JoinedCheckTest,
+    testing::Values(JoinedCheckCase{"UpToDate", Page("<a href=\"pennyroll_100.deb\">"),
+                                    [](const KLAppUpdater& u) { return u.upToDatePane(); }},
+                    JoinedCheckCase{"Failed", Page("", 500),
+                                    [](const KLAppUpdater& u) { return u.checkFailPane(); }},
+                    JoinedCheckCase{"Newer", Page("<a href=\"pennyroll_2110.deb\">"),
+                                    [](const KLAppUpdater& u) { return u.availablePane(); }}),
+    [](const testing::TestParamInfo<JoinedCheckCase>& info) { return std::string(info.param.name); });
+
 TEST_F(AppUpdaterTest, TurningAutomaticChecksOffInTheWindowStopsTheTimer) {
     KLUserDefaults::shared().setValue(Key(kAutoUpdateKey), true);
     KLUserDefaults::standard().setValue(Key(kLastUpdateCheckKey), DaysAgo(1));

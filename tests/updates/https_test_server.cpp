@@ -83,6 +83,7 @@ struct HttpsTestServer::Connection {
     TestRoute route;
     int64_t sent = 0;
     bool waiting = false;  // a paced piece is scheduled
+    bool held = false;     // answered by releaseHeld()
 };
 
 HttpsTestServer::HttpsTestServer(const TestCertificate& certificate) {
@@ -155,10 +156,31 @@ void HttpsTestServer::readRequest(QSslSocket* socket) {
     TestRoute notFound;
     notFound.status = 404;
     notFound.body = "not here";
-    TestRoute route = routes_.value(path, notFound);
-    if (route.silent) {
-        return;
+    connection->route = routes_.value(path, notFound);
+    connection->held = connection->route.held;
+    if (!connection->route.silent && !connection->held) {
+        answer(socket);
     }
+}
+
+void HttpsTestServer::releaseHeld() {
+    // Answering may end a connection, which changes the table.
+    QList<QSslSocket*> held;
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+        if (it.value()->held) {
+            it.value()->held = false;
+            held << it.key();
+        }
+    }
+    for (QSslSocket* socket : held) {
+        if (connections_.contains(socket)) {
+            answer(socket);
+        }
+    }
+}
+
+void HttpsTestServer::answer(QSslSocket* socket) {
+    const TestRoute& route = connections_.value(socket)->route;
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + ReasonPhrase(route.status) + "\r\n";
     if (!route.omitLength) {
@@ -170,13 +192,15 @@ void HttpsTestServer::readRequest(QSslSocket* socket) {
     }
     head += "Connection: close\r\n\r\n";
     socket->write(head);
-    connection->route = std::move(route);
     sendMore(socket);
 }
 
 void HttpsTestServer::sendMore(QSslSocket* socket) {
     Connection* connection = connections_.value(socket);
-    if (!connection || !connection->answered || connection->waiting) {
+    // The TLS layer writes on its own too (session tickets): nothing of an
+    // answer goes before it is due, and a silent one never ends.
+    if (!connection || !connection->answered || connection->waiting || connection->held ||
+        connection->route.silent) {
         return;
     }
     const TestRoute& route = connection->route;

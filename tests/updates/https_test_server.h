@@ -49,6 +49,8 @@ struct TestRoute {
     int64_t abortAfter = -1;
     // Read the request and never answer.
     bool silent = false;
+    // Read the request and answer once releaseHeld() is called.
+    bool held = false;
 };
 
 // A tiny HTTPS/1.1 server on 127.0.0.1 at a free port, run by the test's own
@@ -64,12 +66,15 @@ class HttpsTestServer : public QObject {
     uint16_t port() const;
     // The paths asked for, in order.
     const QStringList& requests() const { return requests_; }
+    // Answers the requests held so far.
+    void releaseHeld();
     int64_t bytesSent() const { return bytesSent_; }
 
   private:
     struct Connection;
     void accept();
     void readRequest(QSslSocket* socket);
+    void answer(QSslSocket* socket);
     void sendMore(QSslSocket* socket);
 
     QSslServer server_;

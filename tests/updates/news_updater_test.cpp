@@ -13,6 +13,9 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <functional>
+#include <ostream>
+
 namespace testing_support {
 namespace {
 
@@ -165,6 +168,46 @@ TEST_F(NewsUpdaterTest, AStoredCheckDayInTheFutureCountsAsNone) {
     EXPECT_EQ(server_->requests().size(), 1);
     EXPECT_EQ(stored(kLastNewsCheckKey), DayIndexForToday());
 }
+
+// Check Now pressed while an automatic fetch waits for the server: the user
+// gets the answer of that fetch, whatever it is, from one request.
+struct JoinedFetchCase {
+    const char* name;
+    TestRoute page;
+    DayIndex lastNewsDate;
+    std::function<QWidget*(const KLNewsUpdater&)> pane;
+};
+
+void PrintTo(const JoinedFetchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class JoinedFetchTest : public NewsUpdaterTest, public testing::WithParamInterface<JoinedFetchCase> {};
+
+TEST_P(JoinedFetchTest, CheckNowDuringAnAutomaticFetchShowsItsResult) {
+    TestRoute page = GetParam().page;
+    page.held = true;
+    server_->setRoute(QStringLiteral("/news/index.html"), page);
+    KLUserDefaults::shared().setValue(Key(kLastNewsDateKey), GetParam().lastNewsDate);
+    KLUserDefaults::shared().setValue(Key(kAutoNewsCheckKey), true);
+    news().startAutoCheck();  // never fetched: due at once
+    ASSERT_TRUE(WaitUntil([&] { return server_->requests().size() == 1; }));
+    checkFromTheWindow();
+    EXPECT_EQ(news().window()->currentPane(), news().checkingPane());
+    server_->releaseHeld();
+    ASSERT_TRUE(showsPane(GetParam().pane(news())));
+    EXPECT_EQ(server_->requests().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JoinedFetchTest,
+    testing::Values(JoinedFetchCase{"News", Page(kNewsPage), 0,
+                                    [](const KLNewsUpdater& n) { return n.newsDisplayPane(); }},
+                    JoinedFetchCase{"NoNews", Page(kNewsPage), 20250220,
+                                    [](const KLNewsUpdater& n) { return n.upToDatePane(); }},
+                    JoinedFetchCase{"Failed", Page("", 500), 0,
+                                    [](const KLNewsUpdater& n) { return n.checkFailPane(); }}),
+    [](const testing::TestParamInfo<JoinedFetchCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NewsUpdaterTest, CancelWhileFetchingClosesTheWindow) {
     TestRoute silent;

@@ -169,6 +169,65 @@ INSTANTIATE_TEST_SUITE_P(
                         [](HttpsTestServer& s) { s.setRoute("/downloads", Page(kGoodPage)); }, "1.2.3.4"}),
     [](const testing::TestParamInfo<FailedCheckCase>& info) { return std::string(info.param.name); });
 
+// A server that goes quiet is named as such, not as a cancel nobody made.
+struct SilentServerCase {
+    const char* name;
+    std::function<KLAppUpdaterThread*(HttpsTestServer&)> serve;
+    const char* reason;
+};
+
+void PrintTo(const SilentServerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SilentServerTest : public UpdatesTest, public testing::WithParamInterface<SilentServerCase> {};
+
+TEST_P(SilentServerTest, TheTimeOutSaysTheServerWasSilent) {
+    UseShortTransferTimeouts();
+    const qsizetype logged = LogText().size();
+    const WorkerOutcome outcome = RunWorker(GetParam().serve(*server_));
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.reason, QString::fromLatin1(GetParam().reason));
+    const QByteArray logLine = LogText().mid(logged);
+    EXPECT_TRUE(logLine.contains(GetParam().reason)) << logLine.constData();
+    EXPECT_FALSE(logLine.contains("canceled")) << logLine.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SilentServerTest,
+    testing::Values(SilentServerCase{"DownloadsPage",
+                                     [](HttpsTestServer& s) {
+                                         TestRoute silent;
+                                         silent.silent = true;
+                                         s.setRoute("/downloads", silent);
+                                         return KLAppUpdaterThread::forCheck(s.baseAddress(),
+                                                                             QStringLiteral("1.0.0"));
+                                     },
+                                     "The server did not answer within 1.5 seconds."},
+                    SilentServerCase{"NewsPage",
+                                     [](HttpsTestServer& s) {
+                                         TestRoute silent;
+                                         silent.silent = true;
+                                         s.setRoute("/news/index.html", silent);
+                                         return new KLNewsUpdaterThread(s.baseAddress());
+                                     },
+                                     "The server did not answer within 1.5 seconds."},
+                    SilentServerCase{"FileStalledHalfway",
+                                     [](HttpsTestServer& s) {
+                                         const QByteArray body = FileBody(64 * 1024);
+                                         TestRoute file = Page(body);
+                                         file.chunkSize = 8 * 1024;
+                                         file.stallAfter = 32 * 1024;
+                                         s.setRoute(kFilePath, file);
+                                         s.setRoute(
+                                             QString::fromLatin1(kFilePath) + QStringLiteral(".sha256"),
+                                             Page(Sha256Hex(body)));
+                                         return KLAppUpdaterThread::forDownload(
+                                             s.baseAddress() + QString::fromLatin1(kFilePath));
+                                     },
+                                     "The server stopped sending for 1.5 seconds."}),
+    [](const testing::TestParamInfo<SilentServerCase>& info) { return std::string(info.param.name); });
+
 TEST_F(UpdateCheckTest, ARefusedConnectionFails) {
     const QString site = QStringLiteral("https://127.0.0.1:%1").arg(ClosedPort());
     const WorkerOutcome outcome = RunWorker(KLAppUpdaterThread::forCheck(site, QStringLiteral("1.0")));

@@ -1,0 +1,99 @@
+#include "shell/app/support_settings.h"
+
+#include "foundation/logger.h"
+#include "platform/user_defaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+QByteArray LogText() {
+    QFile log(KLLogger::logFilePath());
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+void SetWebSite(const char* value) {
+    if (value) {
+        KLUserDefaults::standard().setValue(QString::fromLatin1(kWebSiteKey), QString::fromUtf8(value));
+    } else {
+        KLUserDefaults::standard().remove(QString::fromLatin1(kWebSiteKey));
+    }
+}
+
+// A refused web-site setting falls back to the built-in site and says so
+// once in the log, naming the setting and why; the user would otherwise
+// meet a host they never set.
+struct RefusedSiteCase {
+    const char* name;
+    const char* setting;
+    const char* why;  // null: nothing is logged
+};
+
+void PrintTo(const RefusedSiteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusedWebSiteTest : public testing::TestWithParam<RefusedSiteCase> {
+  protected:
+    void SetUp() override {
+        // Other tests remove the log file; the next message opens it anew.
+        KLLogger::sharedInstance().shutDown();
+        // A setting that is used forgets the last refusal.
+        SetWebSite("https://example.org");
+        WebSiteAddress();
+    }
+    void TearDown() override { SetWebSite(nullptr); }
+};
+
+TEST_P(RefusedWebSiteTest, IsLoggedOnceWithTheReason) {
+    SetWebSite(GetParam().setting);
+    const qsizetype logged = LogText().size();
+    const QString fallback = ApplicationSetting(kWebSiteKey);
+    for (int use = 0; use < 3; ++use) {
+        EXPECT_EQ(WebSiteAddress(), fallback);
+    }
+    const QString added = QString::fromUtf8(LogText().mid(logged));
+    if (!GetParam().why) {
+        EXPECT_TRUE(added.isEmpty()) << added.toStdString();
+        return;
+    }
+    EXPECT_EQ(added.count(QLatin1Char('\n')), 1) << added.toStdString();
+    EXPECT_TRUE(
+        added.contains(QStringLiteral("Ignoring the web site setting \"kl.webSite\" (\"%1\"): %2.")
+                           .arg(QString::fromUtf8(GetParam().setting), QString::fromUtf8(GetParam().why))))
+        << added.toStdString();
+    EXPECT_TRUE(added.contains(QStringLiteral("Using \"%1\" instead.").arg(fallback))) << added.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RefusedWebSiteTest,
+    testing::Values(RefusedSiteCase{"Http", "http://example.org", "only https addresses are used"},
+                    RefusedSiteCase{"Script", " javascript:alert(1) ", "only https addresses are used"},
+                    RefusedSiteCase{"NoHost", "https://", "it names no host"},
+                    RefusedSiteCase{"Invalid", "https://exa mple.org", "it is not a valid address"},
+                    RefusedSiteCase{"Absent", nullptr, nullptr}, RefusedSiteCase{"Empty", "", nullptr},
+                    RefusedSiteCase{"Blank", "   ", nullptr}),
+    [](const testing::TestParamInfo<RefusedSiteCase>& info) { return std::string(info.param.name); });
+
+TEST(WebSiteSettingTest, ARefusalIsLoggedAgainAfterTheSettingChanged) {
+    KLLogger::sharedInstance().shutDown();
+    SetWebSite("https://example.org");
+    EXPECT_EQ(WebSiteAddress(), QStringLiteral("https://example.org"));
+    const qsizetype logged = LogText().size();
+    for (const char* setting : {"http://one.example", "http://one.example", "http://two.example",
+                                "https://example.org", "http://two.example"}) {
+        SetWebSite(setting);
+        WebSiteAddress();
+    }
+    SetWebSite(nullptr);
+    const QString added = QString::fromUtf8(LogText().mid(logged));
+    EXPECT_EQ(added.count(QStringLiteral("one.example")), 1) << added.toStdString();
+    EXPECT_EQ(added.count(QStringLiteral("two.example")), 2) << added.toStdString();
+}
+
+}  // namespace
