@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <filesystem>
 #include <system_error>
@@ -72,6 +73,11 @@ void UniqueName(const QString& baseName, const QString& extension, UniqueNameRec
 const QString& HomeFolderPath() {
     static const QString home = QDir::homePath();
     return home;
+}
+
+const QString& BootVolumeName() {
+    static const QString name = QStorageInfo::root().displayName();
+    return name;
 }
 
 QString PathForUserFolder(int32_t folderCode) {

@@ -26,6 +26,10 @@ void UniqueName(const QString& baseName, const QString& extension, UniqueNameRec
 // The user's home folder, read once and kept.
 const QString& HomeFolderPath();
 
+// The display name of the volume at "/", read once and kept: the kernel's
+// g_bootVolumeName and the paths written from it agree.
+const QString& BootVolumeName();
+
 // The user's standard folders by the platform's directory codes.
 enum UserFolder : int32_t {
     kApplicationSupportFolder = 14,

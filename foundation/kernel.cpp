@@ -10,7 +10,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QStorageInfo>
 #include <QWhatsThis>
 
 uint32_t g_systemVersion = kLinuxSystemVersion;
@@ -49,10 +48,6 @@ QFont SmallSystemFont(const QFont& regular) {
 
 }  // namespace
 
-QString ReadBootVolumeName() {
-    return QStorageInfo::root().displayName();
-}
-
 QString AdvancedUserMarkerPath() {
     const QString support = PathForUserFolder(kApplicationSupportFolder);
     if (support.isEmpty()) {
@@ -83,7 +78,7 @@ void KLKernel::fillEnvironment() {
     g_appVersionString = QString::fromLatin1(bundle::kVersion);
     g_appName = QString::fromLatin1(bundle::kName);
     appDelegate_ = ApplicationDelegate();
-    g_bootVolumeName = ReadBootVolumeName();
+    g_bootVolumeName = BootVolumeName();
     g_calendar = QCalendar(QCalendar::System::Gregorian);
     g_advancedUser = AdvancedUserMarkerExists() ? 1 : 0;
     g_genericColorSpace = QColorSpace(QColorSpace::SRgb);

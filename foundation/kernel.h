@@ -34,10 +34,6 @@ extern QColor g_outlineViewBackground;
 extern QFont g_systemFont;
 extern QFont g_smallSystemFont;
 
-// The display name of the volume at "/", as g_bootVolumeName holds it once
-// the kernel is made; read here for callers that may run before that.
-QString ReadBootVolumeName();
-
 // <Application Support>/Harrowmint/Harrowmint Advanced User; the Application
 // Support folder is made when missing, and the path is empty when it cannot be.
 QString AdvancedUserMarkerPath();

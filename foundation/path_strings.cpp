@@ -1,7 +1,6 @@
 #include "foundation/path_strings.h"
 
 #include "foundation/file_helpers.h"
-#include "foundation/kernel.h"
 
 namespace {
 
@@ -22,10 +21,8 @@ qsizetype ExtensionDot(const QString& trimmed) {
 }
 
 // "/Volumes/" and the boot volume's name, as a mounted path of "/" reads.
-// The kernel's name once it is made; the same name read directly before.
 const QString& RootVolumePath() {
-    static const QString path =
-        QStringLiteral("/Volumes/") + (g_bootVolumeName.isEmpty() ? ReadBootVolumeName() : g_bootVolumeName);
+    static const QString path = QStringLiteral("/Volumes/") + BootVolumeName();
     return path;
 }
 
