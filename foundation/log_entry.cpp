@@ -1,9 +1,8 @@
 #include "foundation/log_entry.h"
 
-#include "foundation/kernel.h"
-#include "foundation/logger.h"
 #include "platform/system_log.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
@@ -12,8 +11,8 @@
 namespace {
 
 constexpr int kMaximumFrames = 50;
-// The first system whose messages go to the log file (10.12 in the word).
-constexpr uint32_t kFirstLogFileSystem = 0x0A0C00;
+
+std::atomic<LogSink> g_logSink{nullptr};
 
 QString CallStackText() {
     void* frames[kMaximumFrames];
@@ -38,11 +37,15 @@ void* LogAllocationFailure(uint64_t byteCount) {
 }  // namespace
 
 void LogString(const QString& message) {
-    if (g_systemVersion >= kFirstLogFileSystem) {
-        KLLogger::sharedInstance().logString(message);
+    if (const LogSink sink = g_logSink.load()) {
+        sink(message);
     } else {
         WriteToSystemLog(message);
     }
+}
+
+LogSink SetLogSink(LogSink sink) {
+    return g_logSink.exchange(sink);
 }
 
 void LogBacktrace() {

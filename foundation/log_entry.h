@@ -6,9 +6,18 @@
 #include <exception>
 
 // The one way to write a log message. The text is finished: it is never read
-// as a format. It goes to the application's log file; only a system version
-// word below 0x0A0C00 (never on Linux) sends it to the system log.
+// as a format. It goes to the installed sink: in every program the log
+// file's (log_file_sink.cpp, installed before any static initialiser runs),
+// which sends it to the system log instead only for a system version word
+// below 0x0A0C00 (never on Linux). With no sink it goes to the system log.
 void LogString(const QString& message);
+
+// Where LogString hands its messages. The log file sits above everything that
+// logs, so it fills this hook from above; tests put their own in its place.
+using LogSink = void (*)(const QString& message);
+// Installs the sink (null for none) and answers the one it replaces. Safe from
+// any thread.
+LogSink SetLogSink(LogSink sink);
 
 // Logs the calling thread's call stack (at most 50 frames) as one entry of
 // several lines, "   <frame>\n" each; nothing when it cannot be symbolised.

@@ -97,6 +97,55 @@ TEST(LogString, LinuxWordSendsMessagesToTheFileFromTheStart) {
     EXPECT_EQ(LoggedMessages(), QList<QByteArray>{"early"});
 }
 
+// The sink a static initialiser of this program finds: what it logs goes there.
+LogSink SinkSeenByStaticInitialisers() {
+    const LogSink installed = SetLogSink(nullptr);
+    SetLogSink(installed);
+    return installed;
+}
+
+const bool g_sinkInstalledBeforeStaticInitialisers = SinkSeenByStaticInitialisers() != nullptr;
+
+TEST(LogSink, IsInstalledBeforeStaticInitialisersRun) {
+    EXPECT_TRUE(g_sinkInstalledBeforeStaticInitialisers);
+}
+
+QStringList g_caught;
+
+void CatchMessage(const QString& message) {
+    g_caught.append(message);
+}
+
+TEST(LogSink, TakesEveryEntryInTheFilesPlace) {
+    g_caught.clear();
+    const LogSink fileSink = SetLogSink(&CatchMessage);
+    LogString(QStringLiteral("plain %@"));
+    LogException(std::runtime_error("gone"), QStringLiteral("Save failed"));
+    LogBacktrace();
+    EXPECT_EQ(AllocateMemory(UINT64_MAX / 2), nullptr);
+    EXPECT_EQ(SetLogSink(fileSink), &CatchMessage);
+    ASSERT_EQ(g_caught.size(), 5);
+    EXPECT_EQ(g_caught[0], QStringLiteral("plain %@"));
+    EXPECT_TRUE(g_caught[1].startsWith(QStringLiteral("Save failed: gone\n   ")));
+    EXPECT_TRUE(g_caught[2].startsWith(QStringLiteral("   ")));
+    EXPECT_EQ(g_caught[3], QStringLiteral("Allocation failed for %1 bytes.").arg(UINT64_MAX / 2));
+    EXPECT_TRUE(g_caught[4].startsWith(QStringLiteral("   ")));
+    EXPECT_TRUE(ReadLog().isEmpty());
+    LogString(QStringLiteral("back to the file"));
+    EXPECT_EQ(LoggedMessages(), QList<QByteArray>{"back to the file"});
+}
+
+TEST(LogSink, WithoutOneMessagesGoToTheSystemLog) {
+    QStringList systemLog;
+    SetSystemLogInterceptor([&](const QString& message) { systemLog.append(message); });
+    const LogSink fileSink = SetLogSink(nullptr);
+    LogString(QStringLiteral("nowhere else"));
+    SetLogSink(fileSink);
+    SetSystemLogInterceptor({});
+    EXPECT_EQ(systemLog, QStringList{QStringLiteral("nowhere else")});
+    EXPECT_TRUE(ReadLog().isEmpty());
+}
+
 TEST(LogBacktrace, IsOneEntryOfIndentedFrames) {
     LogBacktrace();
     const QList<QByteArray> messages = LoggedMessages();
