@@ -1,7 +1,7 @@
 // The conversions every cell of a register table runs: a table of 100,000 rows
 // formats a date, an amount and a balance per row.
-#include "foundation/day_index.h"
-#include "foundation/time_stamp.h"
+#include "foundation/dates/day_index.h"
+#include "foundation/dates/time_stamp.h"
 #include "register/model/money_text.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // out afresh, one line down, one page down and a jump to a position, each
 // followed by laying out what the view then shows (what drawing does first).
 #include "bench/benchmark_main.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"

@@ -1,4 +1,4 @@
-#include "foundation/format_string.h"
+#include "foundation/formatting/format_string.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // A generated register as a household keeps it, shared by the benchmarks.
 #pragma once
 
-#include "foundation/day_index.h"
+#include "foundation/dates/day_index.h"
 #include "register/alerts/register_alerts.h"
 #include "register/model/money_text.h"
 #include "register/model/register_document.h"

@@ -1,6 +1,6 @@
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_cp.h"
-#include "foundation/kl_array_string.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/collections/kl_array_string.h"
 
 #include <benchmark/benchmark.h>
 

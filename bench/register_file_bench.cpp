@@ -3,7 +3,7 @@
 // writing the same bytes.
 #include "bench/benchmark_main.h"
 #include "bench/generated_register.h"
-#include "foundation/xml_decoder.h"
+#include "foundation/xml/xml_decoder.h"
 #include "register/alerts/register_alerts.h"
 #include "register/file/register_xml.h"
 #include "register/file/transaction_rows.h"

@@ -1,7 +1,7 @@
 // The register model on a generated register of 100,000 transactions.
 #include "bench/benchmark_main.h"
 #include "bench/generated_register.h"
-#include "foundation/day_index.h"
+#include "foundation/dates/day_index.h"
 #include "register/alerts/register_alerts.h"
 #include "register/model/find_criteria.h"
 #include "register/model/money_text.h"

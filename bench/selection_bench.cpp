@@ -6,7 +6,7 @@
 // (the lines it laid out are reported).
 #include "bench/benchmark_main.h"
 #include "bench/generated_text_document.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "text/draw/point_location.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/pane_lines.h"

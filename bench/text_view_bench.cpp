@@ -4,7 +4,7 @@
 // and a zoom change, each with the repaint that follows.
 #include "bench/benchmark_main.h"
 #include "bench/generated_text_document.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "help/help_document_loading.h"
 #include "help/help_view.h"
 #include "text/layout/continuous_layout.h"

@@ -1,7 +1,7 @@
 // Decoding and encoding a register-shaped XML text of 100,000 transactions,
 // beside a plain read of the same bytes from a file.
-#include "foundation/xml_decoder.h"
-#include "foundation/xml_encoder.h"
+#include "foundation/xml/xml_decoder.h"
+#include "foundation/xml/xml_encoder.h"
 
 #include <benchmark/benchmark.h>
 

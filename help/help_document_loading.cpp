@@ -1,7 +1,7 @@
 #include "help/help_document_loading.h"
 
-#include "foundation/kl_array_cp.h"
-#include "foundation/log_entry.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/logging/log_entry.h"
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"
 #include "text/model/package_reader.h"

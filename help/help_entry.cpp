@@ -2,8 +2,8 @@
 // it is open, or a document file shown as help; and loading a document into
 // a new help window.
 
-#include "foundation/kernel.h"
-#include "foundation/log_entry.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/logging/log_entry.h"
 #include "help/help_document_loading.h"
 #include "help/help_resource.h"
 #include "help/help_window_controller.h"

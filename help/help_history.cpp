@@ -1,6 +1,6 @@
 #include "help/help_history.h"
 
-#include "foundation/kl_array.h"
+#include "foundation/collections/kl_array.h"
 
 namespace {
 constexpr uint64_t kInitialEntries = 100;

@@ -1,9 +1,9 @@
 #include "help/help_window_controller.h"
 
-#include "foundation/kernel.h"
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_cp.h"
-#include "foundation/kl_array_string.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/collections/kl_array_string.h"
+#include "foundation/environment/kernel.h"
 #include "help/help_settings.h"
 #include "help/help_topics.h"
 #include "platform/menu_bar_factory.h"

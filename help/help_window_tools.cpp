@@ -1,9 +1,9 @@
 // The help window's toolbar, menu commands and their validation: finding,
 // zoom, the font, speech, copying and saving a copy of the help package.
 
-#include "foundation/file_helpers.h"
-#include "foundation/kernel.h"
-#include "foundation/string_helpers.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/files/file_helpers.h"
+#include "foundation/strings/string_helpers.h"
 #include "help/help_commands.h"
 #include "help/help_resource.h"
 #include "help/help_settings.h"

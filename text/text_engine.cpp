@@ -1,6 +1,6 @@
 #include "text/text_engine.h"
 
-#include "foundation/xml_decoder.h"
+#include "foundation/xml/xml_decoder.h"
 #include "shell/app/subsystem_services.h"
 #include "shell/app/text_engine_vocabulary.h"
 #include "text/export/clipboard_document.h"

@@ -1,6 +1,6 @@
 #include "updates/app_updater.h"
 
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
 #include "platform/user_defaults.h"
 #include "shell/app/support_settings.h"
 #include "shell/services/workspace_reveal.h"

@@ -1,6 +1,6 @@
 #include "updates/check_schedule.h"
 
-#include "foundation/app_calendar.h"
+#include "foundation/dates/app_calendar.h"
 #include "updates/decimal_text.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/day_index.h"
+#include "foundation/dates/day_index.h"
 
 #include <QDateTime>
 #include <QString>

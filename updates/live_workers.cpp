@@ -1,6 +1,6 @@
 #include "updates/live_workers.h"
 
-#include "foundation/log_entry.h"
+#include "foundation/logging/log_entry.h"
 #include "updates/updater_thread.h"
 
 #include <QCoreApplication>

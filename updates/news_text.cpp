@@ -1,6 +1,6 @@
 #include "updates/news_text.h"
 
-#include "foundation/char_types.h"
+#include "foundation/strings/char_types.h"
 
 #include <QTextBlock>
 #include <QTextCharFormat>

@@ -1,6 +1,6 @@
 #include "updates/news_updater.h"
 
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
 #include "platform/system_colors.h"
 #include "platform/user_defaults.h"
 #include "shell/app/support_settings.h"

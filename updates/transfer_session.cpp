@@ -1,7 +1,7 @@
 #include "updates/transfer_session.h"
 
-#include "foundation/file_helpers.h"
-#include "foundation/log_entry.h"
+#include "foundation/files/file_helpers.h"
+#include "foundation/logging/log_entry.h"
 #include "platform/bundle_info.h"
 #include "updates/download_checks.h"
 #include "updates/updater_thread.h"

@@ -1,6 +1,6 @@
 #include "register/app/app_controller.h"
 
-#include "foundation/app_calendar.h"
+#include "foundation/dates/app_calendar.h"
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "platform/user_defaults.h"

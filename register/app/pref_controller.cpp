@@ -1,8 +1,8 @@
 #include "register/app/pref_controller.h"
 
-#include "foundation/format_string.h"
-#include "foundation/kolor.h"
-#include "foundation/text_cleanup.h"
+#include "foundation/formatting/format_string.h"
+#include "foundation/graphics/kolor.h"
+#include "foundation/strings/text_cleanup.h"
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "register/app/pref_window.h"

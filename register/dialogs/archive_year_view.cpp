@@ -1,6 +1,6 @@
 #include "register/dialogs/archive_year_view.h"
 
-#include "foundation/format_string.h"
+#include "foundation/formatting/format_string.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "register/dialogs/congratulations_dialog.h"
 
-#include "foundation/file_helpers.h"
-#include "foundation/random_numbers.h"
+#include "foundation/files/file_helpers.h"
+#include "foundation/process/random_numbers.h"
 #include "register/alerts/register_alerts.h"
 #include "shell/images/kl_image.h"
 

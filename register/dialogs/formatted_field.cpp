@@ -1,6 +1,6 @@
 #include "register/dialogs/formatted_field.h"
 
-#include "foundation/day_index_formatter.h"
+#include "foundation/dates/day_index_formatter.h"
 #include "platform/formatter.h"
 #include "register/alerts/register_alerts.h"
 #include "register/dialogs/money_formatter.h"

@@ -1,6 +1,6 @@
 #include "register/dialogs/rename_dialog.h"
 
-#include "foundation/text_cleanup.h"
+#include "foundation/strings/text_cleanup.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

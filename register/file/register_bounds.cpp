@@ -1,7 +1,7 @@
 #include "register/file/register_bounds.h"
 
-#include "foundation/time_stamp.h"
-#include "foundation/xml_decoder.h"
+#include "foundation/dates/time_stamp.h"
+#include "foundation/xml/xml_decoder.h"
 #include "register/model/money_sums.h"
 
 #include <optional>

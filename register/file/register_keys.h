@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/xml_encoder.h"
+#include "foundation/xml/xml_encoder.h"
 
 #include <QHash>
 #include <QString>

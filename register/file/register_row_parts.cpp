@@ -1,7 +1,7 @@
 #include "register/file/register_row_parts.h"
 
-#include "foundation/parallel_work.h"
-#include "foundation/xml_encoder.h"
+#include "foundation/process/parallel_work.h"
+#include "foundation/xml/xml_encoder.h"
 #include "register/model/account.h"
 #include "register/model/transaction.h"
 

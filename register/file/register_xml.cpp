@@ -1,7 +1,7 @@
 #include "register/file/register_xml.h"
 
-#include "foundation/log_entry.h"
-#include "foundation/text_cleanup.h"
+#include "foundation/logging/log_entry.h"
+#include "foundation/strings/text_cleanup.h"
 #include "register/model/transaction.h"
 
 KLXmlKeyTablePtr g_pennyrollDecoder;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/xml_decoder.h"
-#include "foundation/xml_encoder.h"
+#include "foundation/xml/xml_decoder.h"
+#include "foundation/xml/xml_encoder.h"
 #include "register/file/register_keys.h"
 
 #include <QString>

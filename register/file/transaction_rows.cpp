@@ -1,8 +1,8 @@
 #include "register/file/transaction_rows.h"
 
-#include "foundation/day_index.h"
-#include "foundation/parallel_work.h"
-#include "foundation/xml_decoder.h"
+#include "foundation/dates/day_index.h"
+#include "foundation/process/parallel_work.h"
+#include "foundation/xml/xml_decoder.h"
 #include "register/file/register_xml.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "foundation/time_stamp.h"
+#include "foundation/dates/time_stamp.h"
 #include "register/file/register_bounds.h"
 #include "register/file/register_save_info.h"
 #include "register/file/register_xml.h"

@@ -3,7 +3,7 @@
 #include "register/model/money_sums.h"
 #include "register/model/register_types.h"
 
-#include "foundation/parallel_work.h"
+#include "foundation/process/parallel_work.h"
 
 #include <algorithm>
 #include <array>

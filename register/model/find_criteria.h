@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/day_index.h"
+#include "foundation/dates/day_index.h"
 #include "register/model/money_text.h"
 #include "register/model/register_types.h"
 

@@ -1,6 +1,6 @@
 #include "register/model/money_text.h"
 
-#include "foundation/char_types.h"
+#include "foundation/strings/char_types.h"
 
 #include <iterator>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/app_calendar.h"
+#include "foundation/dates/app_calendar.h"
 
 #include <QChar>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "register/model/register_alert_text.h"
 
-#include "foundation/format_string.h"
+#include "foundation/formatting/format_string.h"
 
 RegisterAlertText InvalidAmountAlert(const QString& text, const QString& reason) {
     return {QStringLiteral("Invalid amount value."),

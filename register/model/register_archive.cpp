@@ -1,6 +1,6 @@
 #include "register/model/register_archive.h"
 
-#include "foundation/parallel_work.h"
+#include "foundation/process/parallel_work.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "register/model/register_document.h"
 
-#include "foundation/format_string.h"
+#include "foundation/formatting/format_string.h"
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "register/model/register_settings.h"

@@ -1,6 +1,6 @@
 #include "register/model/register_types.h"
 
-#include "foundation/app_calendar.h"
+#include "foundation/dates/app_calendar.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #include "register/model/transaction.h"
 
-#include "foundation/format_string.h"
-#include "foundation/time_stamp.h"
+#include "foundation/dates/time_stamp.h"
+#include "foundation/formatting/format_string.h"
 #include "register/model/money_sums.h"
 
 #include <limits>

@@ -2,7 +2,7 @@
 #include "register/model/transaction.h"
 #include "register/model/transaction_order_rules.h"
 
-#include "foundation/parallel_work.h"
+#include "foundation/process/parallel_work.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "register/prefs/preferences.h"
 
-#include "foundation/collection_helpers.h"
-#include "foundation/font_helpers.h"
-#include "foundation/log_entry.h"
+#include "foundation/collections/collection_helpers.h"
+#include "foundation/graphics/font_helpers.h"
+#include "foundation/logging/log_entry.h"
 #include "platform/user_defaults.h"
 #include "register/model/register_settings.h"
 #include "register/model/register_types.h"

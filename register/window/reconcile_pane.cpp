@@ -1,7 +1,7 @@
 #include "register/window/reconcile_pane.h"
 
-#include "foundation/kernel.h"
-#include "foundation/kolor.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/graphics/kolor.h"
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 

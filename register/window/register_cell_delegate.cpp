@@ -6,7 +6,7 @@
 #include "register/window/register_table_owner.h"
 #include "register/window/table_view.h"
 
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
 #include "platform/system_colors.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "register/window/register_table_model.h"
 
-#include "foundation/kernel.h"
-#include "foundation/kolor.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/graphics/kolor.h"
 #include "register/prefs/preferences.h"
 #include "register/window/register_table_owner.h"
 

@@ -1,8 +1,8 @@
 #include "register/window/status_view.h"
 
-#include "foundation/font_helpers.h"
-#include "foundation/format_string.h"
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/formatting/format_string.h"
+#include "foundation/graphics/font_helpers.h"
 #include "platform/system_colors.h"
 #include "register/prefs/preferences.h"
 #include "register/window/register_table_model.h"

@@ -1,6 +1,6 @@
 #include "register/window/table_view.h"
 
-#include "foundation/char_types.h"
+#include "foundation/strings/char_types.h"
 #include "platform/edit_commands.h"
 #include "register/prefs/preferences.h"
 #include "register/window/register_cell_delegate.h"

@@ -1,9 +1,9 @@
 #include "register/window/window_controller.h"
 
-#include "foundation/geometry_helpers.h"
-#include "foundation/parallel_work.h"
-#include "foundation/path_strings.h"
-#include "foundation/string_helpers.h"
+#include "foundation/files/path_strings.h"
+#include "foundation/graphics/geometry_helpers.h"
+#include "foundation/process/parallel_work.h"
+#include "foundation/strings/string_helpers.h"
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "register/model/register_snapshot.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/day_index.h"
+#include "foundation/dates/day_index.h"
 #include "platform/action_dispatch.h"
 #include "register/model/register_document.h"
 #include "register/window/reconcile_controller.h"

@@ -1,6 +1,6 @@
 // The commands of the register window.
 
-#include "foundation/format_string.h"
+#include "foundation/formatting/format_string.h"
 #include "register/alerts/register_alerts.h"
 #include "register/file/register_bounds.h"
 #include "register/file/register_pasteboard.h"

@@ -1,7 +1,7 @@
 // The commit of a typed cell into the model.
 
-#include "foundation/format_string.h"
-#include "foundation/text_cleanup.h"
+#include "foundation/formatting/format_string.h"
+#include "foundation/strings/text_cleanup.h"
 #include "register/alerts/register_alerts.h"
 #include "register/model/account.h"
 #include "register/prefs/preferences.h"

@@ -1,8 +1,8 @@
 // The register window's dialogs and the work they hand back to it.
 
-#include "foundation/format_string.h"
-#include "foundation/path_strings.h"
-#include "foundation/text_cleanup.h"
+#include "foundation/files/path_strings.h"
+#include "foundation/formatting/format_string.h"
+#include "foundation/strings/text_cleanup.h"
 #include "register/alerts/register_alerts.h"
 #include "register/dialogs/archive_year_view.h"
 #include "register/dialogs/balance_dialog.h"

@@ -1,6 +1,6 @@
 #include "shell/app/about_controller.h"
 
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
 #include "platform/bundle_info.h"
 #include "shell/app/document_application.h"
 #include "shell/app/support_settings.h"

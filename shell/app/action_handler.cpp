@@ -1,7 +1,7 @@
 #include "shell/app/action_handler.h"
 
-#include "foundation/log_collector.h"
-#include "foundation/log_entry.h"
+#include "foundation/log_files/log_collector.h"
+#include "foundation/logging/log_entry.h"
 #include "platform/window_order.h"
 #include "platform/window_tabbing.h"
 #include "shell/app/about_controller.h"

@@ -1,8 +1,8 @@
 #include "shell/app/document_app_delegate.h"
 
-#include "foundation/file_helpers.h"
-#include "foundation/file_locator.h"
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/files/file_helpers.h"
+#include "foundation/files/file_locator.h"
 #include "platform/open_request_server.h"
 #include "platform/platform_types.h"
 #include "platform/user_defaults.h"

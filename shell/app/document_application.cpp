@@ -1,6 +1,6 @@
 #include "shell/app/document_application.h"
 
-#include "foundation/log_entry.h"
+#include "foundation/logging/log_entry.h"
 #include "platform/bundle_info.h"
 #include "platform/open_request_server.h"
 #include "shell/app/document_app_delegate.h"

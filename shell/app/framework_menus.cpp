@@ -1,6 +1,6 @@
 #include "shell/app/framework_menus.h"
 
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
 #include "platform/edit_commands.h"
 #include "shell/app/action_handler.h"
 #include "shell/app/document_app_delegate.h"

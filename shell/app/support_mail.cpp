@@ -1,6 +1,6 @@
 #include "shell/app/support_mail.h"
 
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "shell/app/support_settings.h"
 
-#include "foundation/log_entry.h"
+#include "foundation/logging/log_entry.h"
 #include "platform/user_defaults.h"
 
 #include <QSettings>

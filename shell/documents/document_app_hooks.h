@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/kernel_delegate.h"
+#include "foundation/environment/kernel_delegate.h"
 
 #include <QString>
 #include <QStringList>

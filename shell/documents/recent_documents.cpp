@@ -1,6 +1,6 @@
 #include "shell/documents/recent_documents.h"
 
-#include "foundation/path_strings.h"
+#include "foundation/files/path_strings.h"
 #include "platform/menu_bar_factory.h"
 #include "platform/user_defaults.h"
 #include "shell/commands/framework_commands.h"

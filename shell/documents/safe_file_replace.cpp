@@ -1,8 +1,8 @@
 #include "shell/documents/safe_file_replace.h"
 
-#include "foundation/file_helpers.h"
-#include "foundation/path_strings.h"
-#include "foundation/string_helpers.h"
+#include "foundation/files/file_helpers.h"
+#include "foundation/files/path_strings.h"
+#include "foundation/strings/string_helpers.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "shell/documents/window_tab_manager.h"
 
-#include "foundation/file_helpers.h"
-#include "foundation/string_helpers.h"
+#include "foundation/files/file_helpers.h"
+#include "foundation/strings/string_helpers.h"
 #include "platform/rect_text.h"
 #include "platform/user_defaults.h"
 #include "platform/window_order.h"

@@ -1,7 +1,7 @@
 #include "shell/images/image_focus.h"
 
-#include "foundation/current_painter.h"
-#include "foundation/log_entry.h"
+#include "foundation/graphics/current_painter.h"
+#include "foundation/logging/log_entry.h"
 #include "shell/images/kl_image.h"
 
 #include <QBuffer>

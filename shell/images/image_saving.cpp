@@ -1,8 +1,8 @@
 #include "shell/images/image_saving.h"
 
-#include "foundation/file_helpers.h"
-#include "foundation/path_strings.h"
-#include "foundation/string_helpers.h"
+#include "foundation/files/file_helpers.h"
+#include "foundation/files/path_strings.h"
+#include "foundation/strings/string_helpers.h"
 #include "shell/images/heif_codec.h"
 #include "shell/images/kl_image.h"
 

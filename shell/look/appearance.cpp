@@ -1,6 +1,6 @@
 #include "shell/look/appearance.h"
 
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
 
 // The kernel's flag follows the system appearance; tests and previews may
 // set it directly.

@@ -1,6 +1,6 @@
 #include "shell/services/alert.h"
 
-#include "foundation/log_entry.h"
+#include "foundation/logging/log_entry.h"
 #include "shell/services/alert_controller.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "shell/services/alert_controller.h"
 
-#include "foundation/char_types.h"
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/strings/char_types.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

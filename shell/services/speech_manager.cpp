@@ -1,6 +1,6 @@
 #include "shell/services/speech_manager.h"
 
-#include "foundation/log_entry.h"
+#include "foundation/logging/log_entry.h"
 
 #include <QCoreApplication>
 #include <QTextToSpeech>

@@ -1,7 +1,7 @@
 #include "shell/services/undo_manager.h"
 
-#include "foundation/kl_array.h"
-#include "foundation/log_entry.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/logging/log_entry.h"
 #include "shell/controls/popover_base_vc.h"
 #include "shell/windows/application_windows.h"
 

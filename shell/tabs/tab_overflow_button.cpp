@@ -1,7 +1,7 @@
 #include "shell/tabs/tab_overflow_button.h"
 
-#include "foundation/kernel.h"
-#include "foundation/kolor.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/graphics/kolor.h"
 #include "platform/system_colors.h"
 
 #include <QPainter>

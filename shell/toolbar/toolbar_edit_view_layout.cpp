@@ -1,9 +1,9 @@
 // KLToolbarEditView: the panel's layout and drawing.
 #include "shell/toolbar/toolbar_edit_view.h"
 
-#include "foundation/attributed_text.h"
-#include "foundation/font_helpers.h"
-#include "foundation/kolor.h"
+#include "foundation/graphics/attributed_text.h"
+#include "foundation/graphics/font_helpers.h"
+#include "foundation/graphics/kolor.h"
 #include "platform/system_colors.h"
 #include "shell/controls/popup_button.h"
 #include "shell/images/kl_image.h"

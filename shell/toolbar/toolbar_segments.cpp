@@ -1,7 +1,7 @@
 #include "shell/toolbar/toolbar_segments.h"
 
-#include "foundation/font_helpers.h"
-#include "foundation/geometry_helpers.h"
+#include "foundation/graphics/font_helpers.h"
+#include "foundation/graphics/geometry_helpers.h"
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "shell/images/kl_image.h"

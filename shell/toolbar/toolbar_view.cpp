@@ -1,8 +1,8 @@
 // KLToolbarView: start, configuration, making tools, lookup and enabling.
 #include "shell/toolbar/toolbar_view.h"
 
-#include "foundation/font_helpers.h"
-#include "foundation/geometry_helpers.h"
+#include "foundation/graphics/font_helpers.h"
+#include "foundation/graphics/geometry_helpers.h"
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "platform/user_defaults.h"

@@ -2,7 +2,7 @@
 // toolbar while the palette is over the window.
 #include "shell/toolbar/toolbar_view.h"
 
-#include "foundation/current_painter.h"
+#include "foundation/graphics/current_painter.h"
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "platform/user_defaults.h"

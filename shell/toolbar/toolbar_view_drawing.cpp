@@ -1,7 +1,7 @@
 // KLToolbarView: drawing, hit testing and redrawing one tool.
 #include "shell/toolbar/toolbar_view.h"
 
-#include "foundation/font_helpers.h"
+#include "foundation/graphics/font_helpers.h"
 #include "shell/images/kl_image.h"
 #include "shell/look/appearance.h"
 #include "shell/look/system_fonts.h"

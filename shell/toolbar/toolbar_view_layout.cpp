@@ -1,7 +1,7 @@
 // KLToolbarView: widths of tools and the layout with flexible spaces and overflow.
 #include "shell/toolbar/toolbar_view.h"
 
-#include "foundation/font_helpers.h"
+#include "foundation/graphics/font_helpers.h"
 #include "shell/look/system_fonts.h"
 #include "shell/toolbar/toolbar_delegate.h"
 #include "shell/windows/application_windows.h"

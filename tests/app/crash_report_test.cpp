@@ -1,7 +1,7 @@
 // The application itself, launched offscreen in a private home, crashes by
 // SIGSEGV: it must end by that signal and leave one report of its own, which
 // the log collection then carries for the support mail.
-#include "foundation/log_collector.h"
+#include "foundation/log_files/log_collector.h"
 #include "platform/bundle_info.h"
 #include "platform/crash_handler.h"
 

@@ -2,7 +2,7 @@
 // and sorted by every column, running balances where the window shows them,
 // every cell's text; then saved and opened again, which must give the same
 // file.
-#include "foundation/xml_decoder.h"
+#include "foundation/xml/xml_decoder.h"
 #include "register/file/register_xml.h"
 #include "register/model/register_document.h"
 #include "tests/fuzz/fuzz_support.h"

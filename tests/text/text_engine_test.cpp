@@ -1,5 +1,5 @@
 #include "text/text_engine.h"
-#include "foundation/xml_decoder.h"
+#include "foundation/xml/xml_decoder.h"
 #include "shell/app/subsystem_services.h"
 #include "text/export/clipboard_document.h"
 #include "text/model/doc_record.h"

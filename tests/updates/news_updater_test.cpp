@@ -1,6 +1,6 @@
 #include "updates/news_updater.h"
 
-#include "foundation/day_index.h"
+#include "foundation/dates/day_index.h"
 #include "platform/user_defaults.h"
 #include "tests/updates/updates_test_support.h"
 

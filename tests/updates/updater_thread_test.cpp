@@ -1,7 +1,7 @@
 #include "updates/updater_thread.h"
 
-#include "foundation/kernel.h"
-#include "foundation/logger.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/log_files/logger.h"
 #include "shell/app/support_settings.h"
 #include "tests/updates/updates_test_support.h"
 

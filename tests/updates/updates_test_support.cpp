@@ -1,6 +1,6 @@
 #include "tests/updates/updates_test_support.h"
 
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
 #include "platform/user_defaults.h"
 #include "shell/app/support_settings.h"
 

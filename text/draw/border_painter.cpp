@@ -1,6 +1,6 @@
 #include "text/draw/border_painter.h"
 
-#include "foundation/current_painter.h"
+#include "foundation/graphics/current_painter.h"
 #include "text/draw/border_decorations.h"
 #include "text/draw/double_borders.h"
 #include "text/draw/drawing_primitives.h"

@@ -1,8 +1,8 @@
 #include "text/draw/divider_drawing.h"
 
-#include "foundation/attributed_text.h"
-#include "foundation/current_painter.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/graphics/attributed_text.h"
+#include "foundation/graphics/current_painter.h"
 #include "platform/system_colors.h"
 #include "text/draw/drawing_primitives.h"
 #include "text/draw/line_highlights.h"

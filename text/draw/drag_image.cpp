@@ -1,8 +1,8 @@
 #include "text/draw/drag_image.h"
 
-#include "foundation/current_painter.h"
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/graphics/current_painter.h"
 #include "text/draw/drawing_primitives.h"
 #include "text/draw/formatted_line_drawing.h"
 #include "text/draw/point_location.h"

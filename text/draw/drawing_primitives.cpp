@@ -1,6 +1,6 @@
 #include "text/draw/drawing_primitives.h"
 
-#include "foundation/current_painter.h"
+#include "foundation/graphics/current_painter.h"
 #include "text/layout/border_geometry.h"
 
 #include <QPaintDevice>

@@ -1,7 +1,7 @@
 #include "text/draw/formatted_line_drawing.h"
 
-#include "foundation/current_painter.h"
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/graphics/current_painter.h"
 #include "platform/system_colors.h"
 #include "text/draw/border_painter.h"
 #include "text/draw/divider_drawing.h"

@@ -1,7 +1,7 @@
 #include "text/draw/line_decorations.h"
 
-#include "foundation/char_types.h"
-#include "foundation/current_painter.h"
+#include "foundation/graphics/current_painter.h"
+#include "foundation/strings/char_types.h"
 #include "text/draw/drawing_primitives.h"
 #include "text/layout/border_geometry.h"
 #include "text/layout/line_layout.h"

@@ -1,6 +1,6 @@
 #include "text/draw/line_highlights.h"
 
-#include "foundation/current_painter.h"
+#include "foundation/graphics/current_painter.h"
 #include "text/draw/drawing_primitives.h"
 #include "text/layout/border_geometry.h"
 #include "text/layout/line_layout.h"

@@ -1,6 +1,6 @@
 #include "text/draw/point_location.h"
 
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "text/draw/table_row_location.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/line_layout.h"

@@ -1,7 +1,7 @@
 #include "text/export/attributed_text_writer.h"
 
-#include "foundation/kl_array_cp.h"
-#include "foundation/log_entry.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/logging/log_entry.h"
 #include "text/export/style_parts.h"
 #include "text/layout/table_geometry.h"
 #include "text/model/doc_record.h"

@@ -1,7 +1,7 @@
 #include "text/export/rtf_writer.h"
 
-#include "foundation/kl_array_cp.h"
-#include "foundation/kl_array_string.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/collections/kl_array_string.h"
 #include "text/export/rtf_body.h"
 #include "text/export/rtf_keywords.h"
 #include "text/export/rtf_writer_state.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/kl_array.h"
-#include "foundation/kolor.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/graphics/kolor.h"
 #include "text/model/atoms.h"
 #include "text/model/doc_range.h"
 #include "text/model/pane_record.h"

@@ -1,6 +1,6 @@
 #include "text/layout/border_geometry.h"
 
-#include "foundation/kolor.h"
+#include "foundation/graphics/kolor.h"
 #include "text/layout/table_geometry.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"

@@ -1,6 +1,6 @@
 #include "text/layout/continuous_layout.h"
 
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "text/layout/line_layout.h"
 #include "text/layout/line_segments.h"
 #include "text/layout/pane_lines.h"

@@ -1,9 +1,9 @@
 #include "text/layout/line_layout.h"
 
-#include "foundation/char_types.h"
-#include "foundation/kernel.h"
-#include "foundation/kl_array_cp.h"
-#include "foundation/log_entry.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/logging/log_entry.h"
+#include "foundation/strings/char_types.h"
 #include "text/layout/header_tabs.h"
 #include "text/layout/line_segments.h"
 #include "text/layout/line_state.h"

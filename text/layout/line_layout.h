@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/kolor.h"
+#include "foundation/graphics/kolor.h"
 #include "text/layout/border_geometry.h"
 #include "text/model/property_records.h"
 

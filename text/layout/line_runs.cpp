@@ -1,5 +1,5 @@
-#include "foundation/char_types.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/strings/char_types.h"
 #include "text/layout/line_segments.h"
 #include "text/layout/line_state.h"
 #include "text/model/doc_record.h"

@@ -1,8 +1,8 @@
 #include "text/layout/line_segments.h"
 
-#include "foundation/char_types.h"
-#include "foundation/font_helpers.h"
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/graphics/font_helpers.h"
+#include "foundation/strings/char_types.h"
 #include "platform/system_colors.h"
 #include "text/model/font_names.h"
 #include "text/model/property_records.h"

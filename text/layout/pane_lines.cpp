@@ -1,6 +1,6 @@
 #include "text/layout/pane_lines.h"
 
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "text/layout/continuous_layout.h"
 #include "text/model/doc_record.h"
 #include "text/model/document_changes.h"

@@ -1,7 +1,7 @@
 #include "text/layout/typesetter.h"
 
-#include "foundation/char_types.h"
-#include "foundation/font_helpers.h"
+#include "foundation/graphics/font_helpers.h"
+#include "foundation/strings/char_types.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

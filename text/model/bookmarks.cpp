@@ -1,9 +1,9 @@
 #include "text/model/bookmarks.h"
 
-#include "foundation/day_index.h"
-#include "foundation/format_string.h"
-#include "foundation/kl_array_cp.h"
-#include "foundation/kl_array_string.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/collections/kl_array_string.h"
+#include "foundation/dates/day_index.h"
+#include "foundation/formatting/format_string.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
 #include "text/model/properties.h"

@@ -1,9 +1,9 @@
 #include "text/model/doc_record.h"
 
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_cp.h"
-#include "foundation/kl_array_string.h"
-#include "foundation/log_entry.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/collections/kl_array_string.h"
+#include "foundation/logging/log_entry.h"
 #include "shell/images/kl_image.h"
 #include "text/model/panes.h"
 #include "text/model/properties.h"

@@ -1,7 +1,7 @@
 #include "text/model/document_validation.h"
 
-#include "foundation/kl_array_cp.h"
-#include "foundation/kl_array_string.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/collections/kl_array_string.h"
 #include "text/model/doc_record.h"
 #include "text/model/text_store.h"
 

@@ -1,5 +1,5 @@
-#include "foundation/kl_array_cp.h"
-#include "foundation/kl_array_string.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/collections/kl_array_string.h"
 #include "text/model/deferred_display.h"
 #include "text/model/doc_record.h"
 #include "text/model/document_changes.h"

@@ -1,6 +1,6 @@
 #include "text/model/knots.h"
 
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "text/model/doc_record.h"
 #include "text/model/panes.h"
 #include "text/model/text_store.h"

@@ -1,7 +1,7 @@
 #include "text/model/lists.h"
 
-#include "foundation/format_string.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/formatting/format_string.h"
 #include "shell/services/alert.h"
 #include "text/model/deferred_display.h"
 #include "text/model/doc_record.h"

@@ -1,4 +1,4 @@
-#include "foundation/log_entry.h"
+#include "foundation/logging/log_entry.h"
 #include "text/model/atoms.h"
 #include "text/model/doc_record.h"
 #include "text/model/properties.h"

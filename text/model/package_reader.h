@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/xml_key_table.h"
+#include "foundation/xml/xml_key_table.h"
 #include "text/model/property_records.h"
 
 #include <QString>

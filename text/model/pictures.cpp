@@ -1,8 +1,8 @@
 #include "text/model/pictures.h"
 
-#include "foundation/kl_array.h"
-#include "foundation/log_entry.h"
-#include "foundation/string_helpers.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/logging/log_entry.h"
+#include "foundation/strings/string_helpers.h"
 #include "shell/images/image_focus.h"
 #include "shell/images/kl_image.h"
 #include "shell/images/named_images.h"

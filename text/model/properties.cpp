@@ -1,7 +1,7 @@
 #include "text/model/properties.h"
 
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
 #include "text/model/panes.h"

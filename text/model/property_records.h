@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/kolor.h"
+#include "foundation/graphics/kolor.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "text/model/range_copy.h"
 
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_cp.h"
-#include "foundation/kl_array_string.h"
-#include "foundation/string_helpers.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/collections/kl_array_string.h"
+#include "foundation/strings/string_helpers.h"
 #include "shell/images/kl_image.h"
 #include "text/model/bookmarks.h"
 #include "text/model/deferred_display.h"

@@ -1,9 +1,9 @@
 #include "text/model/range_replacement.h"
 
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_cp.h"
-#include "foundation/kl_array_string.h"
-#include "foundation/log_entry.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/collections/kl_array_string.h"
+#include "foundation/logging/log_entry.h"
 #include "text/model/deferred_display.h"
 #include "text/model/doc_record.h"
 #include "text/model/document_changes.h"

@@ -1,7 +1,7 @@
 #include "text/model/styles.h"
 
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_string.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_string.h"
 #include "shell/services/alert.h"
 #include "text/model/properties.h"
 

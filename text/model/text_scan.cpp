@@ -1,6 +1,6 @@
 #include "text/model/text_scan.h"
 
-#include "foundation/char_types.h"
+#include "foundation/strings/char_types.h"
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"

@@ -1,6 +1,6 @@
 #include "text/model/word_limits.h"
 
-#include "foundation/char_types.h"
+#include "foundation/strings/char_types.h"
 #include "text/model/doc_record.h"
 #include "text/model/knot_records.h"
 #include "text/model/panes.h"

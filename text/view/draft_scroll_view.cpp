@@ -1,7 +1,7 @@
 #include "text/view/draft_scroll_view.h"
 
-#include "foundation/kernel.h"
-#include "foundation/kolor.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/graphics/kolor.h"
 #include "platform/notification_center.h"
 #include "shell/controls/scroller.h"
 #include "text/layout/continuous_layout.h"

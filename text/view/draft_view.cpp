@@ -1,7 +1,7 @@
 #include "text/view/draft_view.h"
 
-#include "foundation/current_painter.h"
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/graphics/current_painter.h"
 #include "platform/notification_center.h"
 #include "platform/system_colors.h"
 #include "shell/toolbar/toolbar_edit_view.h"

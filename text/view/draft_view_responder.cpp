@@ -2,7 +2,7 @@
 // desktop's key bindings to the document's navigation, clicks and drags to
 // its mouse selection, the pointer to the cursor, the wheel to the scroll
 // view. The help document is read-only: the editing keys change nothing.
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
 #include "platform/key_codes.h"
 #include "shell/controls/popover_base_vc.h"
 #include "shell/toolbar/toolbar_edit_view.h"

@@ -1,6 +1,6 @@
 #include "text/view/follow_link.h"
 
-#include "foundation/file_helpers.h"
+#include "foundation/files/file_helpers.h"
 #include "platform/system_beep.h"
 #include "shell/services/workspace_reveal.h"
 

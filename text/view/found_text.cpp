@@ -1,6 +1,6 @@
 #include "text/view/found_text.h"
 
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "platform/notification_center.h"
 #include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"

@@ -1,7 +1,7 @@
 #include "text/view/keyboard_navigation.h"
 
-#include "foundation/char_types.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/strings/char_types.h"
 #include "text/draw/point_location.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/line_layout.h"

@@ -1,6 +1,6 @@
 #include "text/view/knot_finds.h"
 
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "platform/system_beep.h"
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"

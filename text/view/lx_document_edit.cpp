@@ -2,9 +2,9 @@
 // program: the Normal font, lists, selecting tables and lists, pictures and
 // copying a link.
 
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_cp.h"
-#include "foundation/log_entry.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/logging/log_entry.h"
 #include "platform/system_beep.h"
 #include "text/layout/line_layout.h"
 #include "text/layout/table_geometry.h"

@@ -1,6 +1,6 @@
 #include "text/view/mouse_selection.h"
 
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "text/layout/table_geometry.h"
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"

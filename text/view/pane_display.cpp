@@ -1,6 +1,6 @@
 // The document object's display methods: drawing a view's pane, giving the
 // scroll view its numbers, scrolling and focusing panes.
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "platform/notification_center.h"
 #include "text/draw/formatted_line_drawing.h"
 #include "text/layout/continuous_layout.h"

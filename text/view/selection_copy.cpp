@@ -2,7 +2,7 @@
 // clipboard document first, and the flavours are written from that copy, so
 // the clipboard never holds a piece of the live document.
 
-#include "foundation/log_entry.h"
+#include "foundation/logging/log_entry.h"
 #include "shell/images/kl_image.h"
 #include "text/export/attributed_text_writer.h"
 #include "text/export/clipboard_document.h"
@@ -20,8 +20,8 @@
 #include "text/view/lx_document.h"
 #include "text/view/selection_core.h"
 
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_cp.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "text/view/selection_core.h"
 
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "platform/notification_center.h"
 #include "text/draw/point_location.h"
 #include "text/layout/continuous_layout.h"

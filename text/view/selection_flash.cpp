@@ -1,8 +1,8 @@
 #include "text/view/selection_flash.h"
 
-#include "foundation/current_painter.h"
-#include "foundation/kernel.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/graphics/current_painter.h"
 #include "platform/system_colors.h"
 #include "text/draw/drag_image.h"
 #include "text/draw/drawing_primitives.h"

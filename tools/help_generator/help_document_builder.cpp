@@ -1,6 +1,6 @@
 #include "tools/help_generator/help_document_builder.h"
 
-#include "foundation/kolor.h"
+#include "foundation/graphics/kolor.h"
 #include "tools/help_generator/help_table_widths.h"
 #include "tools/help_generator/help_words.h"
 

@@ -1,6 +1,6 @@
 #include "tools/help_generator/help_package_writer.h"
 
-#include "foundation/xml_encoder.h"
+#include "foundation/xml/xml_encoder.h"
 #include "tools/help_generator/help_pictures.h"
 #include "tools/help_generator/help_words.h"
 

@@ -1,6 +1,6 @@
 #include "tools/help_generator/help_table_widths.h"
 
-#include "foundation/char_types.h"
+#include "foundation/strings/char_types.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -5,7 +5,7 @@
 // the register window with its menus, toolbar, palette and reconcile pane,
 // its dialogs, its save panel and the preferences.
 
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
 #include "platform/bundle_info.h"
 #include "platform/menu_bar_factory.h"
 #include "register/app/pref_window.h"

@@ -1,8 +1,8 @@
 // Reading the help document for display, and refusing damaged ones.
 #include "help/help_document_loading.h"
 
-#include "foundation/kl_array_cp.h"
-#include "tests/foundation/log_test_support.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "tests/foundation/log_files/log_test_support.h"
 #include "tests/support/test_environment.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"

@@ -15,7 +15,7 @@
 #include "text/view/lx_document.h"
 #include "text/view/selection_core.h"
 
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // step, and the help document painted.
 #include "help/help_view.h"
 
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "help/help_document_loading.h"
 #include "shell/controls/scroller.h"
 #include "tests/support/heard_notifications.h"

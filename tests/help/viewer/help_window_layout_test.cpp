@@ -1,8 +1,8 @@
 // The shipped help laid out in a help window of the default size: every
 // topic's end can be scrolled to, boxes close, and table columns hold their
 // words at the zooms a reader uses.
-#include "foundation/char_types.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/strings/char_types.h"
 #include "help/help_settings.h"
 #include "help/help_view.h"
 #include "help/help_window_controller.h"
@@ -12,13 +12,13 @@
 #include "register/dialogs/register_dialog.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/line_layout.h"
-#include "text/model/panes.h"
 #include "text/layout/table_geometry.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
-#include "text/view/lx_document.h"
+#include "text/model/panes.h"
 #include "text/model/properties.h"
 #include "text/model/text_store.h"
+#include "text/view/lx_document.h"
 
 #include <gtest/gtest.h>
 

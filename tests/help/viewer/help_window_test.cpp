@@ -1,5 +1,5 @@
-#include "foundation/kernel.h"
-#include "foundation/logger.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/log_files/logger.h"
 #include "help/help_settings.h"
 #include "help/help_topics.h"
 #include "help/help_window_controller.h"
@@ -35,7 +35,7 @@
 #include "text/view/mouse_selection.h"
 #include "text/view/selection_core.h"
 
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/register/prefs/pref_test_support.h"
 
-#include "foundation/font_helpers.h"
+#include "foundation/graphics/font_helpers.h"
 #include "register/app/pref_controller.h"
 #include "register/app/pref_window.h"
 #include "register/prefs/print_settings_archive.h"

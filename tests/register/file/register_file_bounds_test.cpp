@@ -1,9 +1,9 @@
-#include "foundation/time_stamp.h"
+#include "foundation/dates/time_stamp.h"
 #include "register/file/register_pasteboard.h"
 #include "register/model/money_sums.h"
 #include "register/model/reconciliation.h"
 #include "register/model/register_document.h"
-#include "tests/foundation/date_order_locale.h"
+#include "tests/foundation/dates/date_order_locale.h"
 #include "tests/register/model/register_test_support.h"
 
 #include <gtest/gtest.h>

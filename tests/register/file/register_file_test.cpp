@@ -1,4 +1,4 @@
-#include "foundation/logger.h"
+#include "foundation/log_files/logger.h"
 #include "register/file/register_pasteboard.h"
 #include "register/file/register_xml.h"
 #include "register/model/register_document.h"

@@ -1,5 +1,5 @@
 #include "register/file/transaction_rows.h"
-#include "foundation/logger.h"
+#include "foundation/log_files/logger.h"
 #include "register/model/register_document.h"
 #include "tests/register/model/register_test_support.h"
 #include "tests/support/qt_printers.h"

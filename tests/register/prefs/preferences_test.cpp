@@ -1,6 +1,6 @@
 #include "tests/register/prefs/pref_test_support.h"
 
-#include "foundation/font_helpers.h"
+#include "foundation/graphics/font_helpers.h"
 #include "register/model/type_triggers.h"
 
 #include <QPageSize>

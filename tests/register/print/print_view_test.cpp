@@ -1,6 +1,6 @@
 #include "register/print/print_view.h"
 
-#include "foundation/font_helpers.h"
+#include "foundation/graphics/font_helpers.h"
 #include "register/model/register_document.h"
 #include "register/prefs/preferences.h"
 #include "shell/documents/document_window_controller.h"

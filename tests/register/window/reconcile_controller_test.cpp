@@ -1,6 +1,6 @@
 #include "tests/register/model/register_test_support.h"
 
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "register/model/register_document.h"

@@ -1,6 +1,6 @@
 // The text of the register's rows, on every colour a row can take.
 
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
 #include "register/prefs/preferences.h"
 #include "register/window/readable_text.h"
 #include "tests/register/window/register_window_test_support.h"

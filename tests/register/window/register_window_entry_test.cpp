@@ -1,6 +1,6 @@
 // Typing transactions into the register table.
 
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
 #include "register/prefs/preferences.h"
 #include "tests/register/window/register_window_test_support.h"
 #include "tests/support/desktop_palette.h"

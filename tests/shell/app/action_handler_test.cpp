@@ -1,8 +1,8 @@
 #include "shell/app/action_handler.h"
 
-#include "foundation/kernel.h"
-#include "foundation/log_collector.h"
-#include "foundation/logger.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/log_files/log_collector.h"
+#include "foundation/log_files/logger.h"
 #include "platform/user_defaults.h"
 #include "platform/window_tabbing.h"
 #include "shell/app/about_controller.h"

@@ -1,7 +1,7 @@
 #include "shell/app/document_app_delegate.h"
 
-#include "foundation/file_helpers.h"
-#include "foundation/file_locator.h"
+#include "foundation/files/file_helpers.h"
+#include "foundation/files/file_locator.h"
 #include "platform/linux_paths.h"
 #include "platform/menu_bar_factory.h"
 #include "platform/open_request_server.h"

@@ -1,7 +1,7 @@
 #include "tests/shell/app/document_app_test_support.h"
 
-#include "foundation/file_locator.h"
-#include "foundation/path_strings.h"
+#include "foundation/files/file_locator.h"
+#include "foundation/files/path_strings.h"
 #include "platform/user_defaults.h"
 #include "shell/app/document_application.h"
 #include "shell/documents/print_view.h"

@@ -1,6 +1,6 @@
 #include "shell/app/support_settings.h"
 
-#include "foundation/logger.h"
+#include "foundation/log_files/logger.h"
 #include "platform/user_defaults.h"
 
 #include <gtest/gtest.h>

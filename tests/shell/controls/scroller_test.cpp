@@ -1,6 +1,6 @@
 #include "shell/controls/scroller.h"
 
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
 
 #include <gtest/gtest.h>
 

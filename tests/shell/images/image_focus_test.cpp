@@ -1,5 +1,5 @@
 #include "shell/images/image_focus.h"
-#include "foundation/current_painter.h"
+#include "foundation/graphics/current_painter.h"
 #include "shell/images/kl_image.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "shell/services/undo_manager.h"
 
-#include "foundation/log_entry.h"
+#include "foundation/logging/log_entry.h"
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "shell/controls/popover_base_vc.h"

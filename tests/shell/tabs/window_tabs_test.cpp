@@ -1,6 +1,6 @@
 #include "shell/tabs/window_tabs.h"
 
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>

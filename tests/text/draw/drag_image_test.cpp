@@ -1,8 +1,8 @@
 // The selection's drag rectangle and image over a pane's lines cache, and
 // the flash drawn from them.
 #include "text/draw/drag_image.h"
-#include "foundation/kernel.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/environment/kernel.h"
 #include "platform/system_colors.h"
 #include "tests/text/draw/draw_canvas.h"
 #include "tests/text/layout/line_layout_support.h"

@@ -1,7 +1,7 @@
 #include "tests/text/draw/draw_canvas.h"
 
-#include "foundation/current_painter.h"
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/graphics/current_painter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // rules' numbers and the font's own metrics give every expected position.
 #include "text/draw/formatted_line_drawing.h"
 
-#include "foundation/kernel.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/environment/kernel.h"
 #include "tests/text/draw/draw_canvas.h"
 #include "tests/text/draw/draw_fixture.h"
 #include "tests/text/layout/line_layout_support.h"

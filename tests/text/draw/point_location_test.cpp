@@ -1,7 +1,7 @@
 // Points of a pane's view to cps and back.
 #include "text/draw/point_location.h"
 
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "tests/text/view/view_pane_support.h"
 #include "text/layout/continuous_layout.h"
 #include "text/model/doc_record.h"

@@ -4,7 +4,7 @@
 // has three columns of 100 points and no cell spacing.
 #include "text/draw/formatted_line_drawing.h"
 
-#include "foundation/kernel.h"
+#include "foundation/environment/kernel.h"
 #include "tests/text/draw/draw_canvas.h"
 #include "tests/text/draw/draw_fixture.h"
 #include "tests/text/layout/line_layout_support.h"

@@ -2,7 +2,7 @@
 // codes per grid place, drawing codes per kind, and insets in points.
 #include "text/layout/border_geometry.h"
 
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "tests/text/support/mini_document.h"
 #include "text/model/doc_record.h"

@@ -1,7 +1,7 @@
 // The lines cache of a scrolling pane: what is shown, what is kept and what
 // is laid out.
 #include "text/layout/continuous_layout.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "shell/images/kl_image.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "text/layout/pane_lines.h"

@@ -1,8 +1,8 @@
 // Lines of made documents and of the fixture laid out at chosen widths.
 // Every expected width comes from the typesetter's own measure of the
 // pinned font, never from pixel numbers.
-#include "foundation/font_helpers.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/graphics/font_helpers.h"
 #include "platform/system_colors.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "text/layout/line_segments.h"

@@ -1,6 +1,6 @@
 // Pictures, header tabs and tab words as the line layout meets them.
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "shell/images/kl_image.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "text/layout/header_tabs.h"

@@ -1,7 +1,7 @@
 #include "tests/text/layout/line_layout_support.h"
 
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "shell/images/kl_image.h"
 #include "text/model/knots.h"
 #include "text/model/panes.h"

@@ -1,5 +1,5 @@
 #include "text/model/panes.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "tests/text/support/mini_document.h"
 #include "text/layout/pane_lines.h"
 #include "text/model/properties.h"

@@ -1,5 +1,5 @@
 #include "text/model/bookmarks.h"
-#include "foundation/kl_array_string.h"
+#include "foundation/collections/kl_array_string.h"
 #include "tests/text/support/mini_document.h"
 #include "text/model/knots.h"
 

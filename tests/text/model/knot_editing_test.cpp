@@ -1,5 +1,5 @@
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "tests/text/support/document_consistency.h"
 #include "tests/text/support/mini_document.h"
 #include "text/model/knots.h"

@@ -1,5 +1,5 @@
 #include "text/model/knots.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "tests/text/support/mini_document.h"
 #include "text/model/package_reader.h"
 #include "text/model/panes.h"

@@ -1,6 +1,6 @@
 #include "text/model/lists.h"
 
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "tests/text/support/alert_during.h"
 #include "tests/text/support/document_consistency.h"
 #include "tests/text/support/mini_document.h"

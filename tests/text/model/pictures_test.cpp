@@ -1,5 +1,5 @@
 #include "text/model/pictures.h"
-#include "foundation/kl_array.h"
+#include "foundation/collections/kl_array.h"
 #include "shell/images/kl_image.h"
 #include "tests/text/support/mini_document.h"
 

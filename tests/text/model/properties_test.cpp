@@ -1,6 +1,6 @@
 #include "text/model/properties.h"
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "tests/text/support/mini_document.h"
 #include "text/layout/header_tabs.h"
 #include "text/model/panes.h"

@@ -1,7 +1,7 @@
 #include "text/model/range_replacement.h"
 
-#include "foundation/kl_array_cp.h"
-#include "foundation/kl_array_string.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/collections/kl_array_string.h"
 #include "tests/text/support/document_consistency.h"
 #include "tests/text/support/mini_document.h"
 #include "text/model/bookmarks.h"

@@ -1,8 +1,8 @@
 #include "text/model/style_editing.h"
 
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_cp.h"
-#include "foundation/kl_array_string.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/collections/kl_array_string.h"
 #include "tests/text/support/document_consistency.h"
 #include "tests/text/support/mini_document.h"
 #include "text/model/deferred_display.h"

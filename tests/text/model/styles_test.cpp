@@ -1,6 +1,6 @@
 #include "text/model/styles.h"
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_string.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_string.h"
 #include "tests/text/support/alert_during.h"
 #include "tests/text/support/mini_document.h"
 #include "text/model/properties.h"

@@ -1,8 +1,8 @@
 #include "tests/text/support/document_consistency.h"
 
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_cp.h"
-#include "foundation/kl_array_string.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/collections/kl_array_string.h"
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"
 #include "text/model/document_validation.h"

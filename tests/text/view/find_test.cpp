@@ -1,4 +1,4 @@
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "platform/notification_center.h"
 #include "platform/system_beep.h"
 #include "tests/text/support/mini_document.h"

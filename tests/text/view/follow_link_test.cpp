@@ -1,5 +1,5 @@
 #include "text/view/follow_link.h"
-#include "foundation/file_helpers.h"
+#include "foundation/files/file_helpers.h"
 #include "platform/system_beep.h"
 #include "tests/support/url_catcher.h"
 

@@ -1,7 +1,7 @@
 // Drawing a view's pane: which lines are laid out, kept, drawn and reported.
-#include "foundation/current_painter.h"
-#include "foundation/kernel.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
+#include "foundation/environment/kernel.h"
+#include "foundation/graphics/current_painter.h"
 #include "platform/system_colors.h"
 #include "shell/controls/scroller.h"
 #include "tests/text/layout/line_layout_support.h"

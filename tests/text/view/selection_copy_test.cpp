@@ -8,8 +8,8 @@
 #include "text/view/lx_document.h"
 #include "text/view/selection_core.h"
 
-#include "foundation/kl_array.h"
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "shell/images/kl_image.h"
 
 #include <gtest/gtest.h>

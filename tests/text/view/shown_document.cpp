@@ -1,6 +1,6 @@
 #include "tests/text/view/shown_document.h"
 
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "text/layout/continuous_layout.h"
 #include "text/model/doc_record.h"

@@ -1,6 +1,6 @@
 #include "tests/text/view/view_pane_support.h"
 
-#include "foundation/kl_array_cp.h"
+#include "foundation/collections/kl_array_cp.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"

@@ -1,0 +1,605 @@
+#include "foundation/dates/time_stamp.h"
+
+#include "foundation/dates/app_calendar.h"
+#include "foundation/dates/day_index.h"
+#include "foundation/strings/char_types.h"
+#include "foundation/strings/decimal_writer.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+#include <iterator>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+namespace {
+
+// Larger numbers cannot name a moment anyway; capping keeps the sums below in range.
+constexpr int64_t kLargestField = 1'000'000'000;
+
+enum Field { kMonth, kDay, kYear, kHour, kMinute, kSecond, kFieldCount };
+
+struct TimeFields {
+    int64_t value[kFieldCount] = {1, 1, 1, 0, 0, 0};
+};
+
+// After the seconds: the character that ended them, any spaces, then "am" or "pm".
+void ApplyDayHalf(QStringView text, qsizetype i, int64_t* hour) {
+    ++i;
+    while (i < text.size() && text[i] == u' ') {
+        ++i;
+    }
+    if (text.size() - i < 2) {
+        return;
+    }
+    const QStringView half = text.sliced(i, 2);
+    if (half == u"pm" && *hour != 12) {
+        *hour += 12;
+    } else if (half == u"am" && *hour == 12) {
+        *hour = 0;
+    }
+}
+
+TimeFields ReadFields(QStringView text) {
+    static constexpr Field kMonthFirst[kFieldCount] = {kMonth, kDay, kYear, kHour, kMinute, kSecond};
+    static constexpr Field kDayFirst[kFieldCount] = {kDay, kMonth, kYear, kHour, kMinute, kSecond};
+    const Field* order = IsDayFirstLocale() ? kDayFirst : kMonthFirst;
+    TimeFields fields;
+    int count = 0;
+    qsizetype i = 0;
+    while (i < text.size() && count < kFieldCount) {
+        if (!IsAsciiDigit(text[i])) {
+            ++i;
+            continue;
+        }
+        int64_t number = 0;
+        for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
+            number = std::min(number * 10 + (text[i].unicode() - u'0'), kLargestField);
+        }
+        // A number cut off by the end of the text is only taken as the seconds.
+        if (i == text.size() && count != kSecond) {
+            break;
+        }
+        fields.value[order[count++]] = number;
+        if (count == kFieldCount && i < text.size()) {
+            ApplyDayHalf(text, i, &fields.value[kHour]);
+        }
+    }
+    return fields;
+}
+
+// Puts the fields together as the calendar does: values past their range carry
+// into the next larger field (month 13 is January of the next year).
+QDateTime MomentOf(const TimeFields& fields) {
+    // Month 0 is December of the year before.
+    const int64_t monthsFromJanuary = fields.value[kMonth] - 1;
+    const int64_t yearShift = monthsFromJanuary < 0 ? -1 : monthsFromJanuary / 12;
+    const int64_t year = fields.value[kYear] + yearShift;
+    const int month = static_cast<int>(monthsFromJanuary - 12 * yearShift) + 1;
+    const QDate firstOfMonth(static_cast<int>(year), month, 1);
+    if (!firstOfMonth.isValid()) {
+        return QDateTime();
+    }
+    const QDate date = firstOfMonth.addDays(fields.value[kDay] - 1);
+    if (!date.isValid()) {
+        return QDateTime();
+    }
+    const int64_t seconds = fields.value[kHour] * 3600 + fields.value[kMinute] * 60 + fields.value[kSecond];
+    if (seconds < 86400) {
+        const int s = static_cast<int>(seconds);
+        return QDateTime(date, QTime(s / 3600, s / 60 % 60, s % 60), Qt::LocalTime);
+    }
+    return QDateTime(date, QTime(0, 0), Qt::LocalTime).addSecs(seconds);
+}
+
+// How the day of a moment is written: in the locale's order, or as the
+// locale-free "yyyymmdd" that files keep.
+using DayWriter = char16_t* (*)(char16_t* out, DayIndex day);
+
+char16_t* WriteLocaleDay(char16_t* out, DayIndex day) {
+    return WriteDayIndex(out, day, false);
+}
+
+// The general writer and reader: every call asks the system's local time.
+QString FormatThroughCalendar(double timeStamp, DayWriter writeDay) {
+    const QDateTime moment = DateTimeForTimeStamp(timeStamp);
+    const QTime time = moment.time();
+    char16_t buffer[64];
+    char16_t* end = writeDay(buffer, DayIndexForDate(moment));
+    *end++ = u' ';
+    end = WriteDecimal(end, time.hour());
+    *end++ = u':';
+    end = WriteDecimal(end, time.minute(), 2);
+    *end++ = u':';
+    end = WriteDecimal(end, time.second(), 2);
+    return StringFromBuffer(buffer, end);
+}
+
+std::optional<TimeFields> ReadRawForm(QStringView text);
+
+double ParseThroughCalendar(QStringView text) {
+    const std::optional<TimeFields> raw = ReadRawForm(text);
+    return TimeStampForDateTime(MomentOf(raw ? *raw : ReadFields(text)));
+}
+
+// The fast way: a register holds two time stamps per row, and every look-up of
+// local time costs a check of the zone file, so the offset of local time from
+// UTC is looked up once per week and kept.
+
+constexpr int64_t kSecondsPerDay = 86400;
+constexpr int32_t kChangingOffset = std::numeric_limits<int32_t>::min();
+// Kept offsets are forgotten after this long, so a change of the system's
+// time zone is followed soon.
+constexpr auto kOffsetLifetime = std::chrono::seconds(5);
+
+// Bumped by ForgetTimeZoneOffsets; every thread's cache compares it.
+std::atomic<uint32_t> g_zoneGeneration{0};
+
+constexpr int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+
+// Days since 1970-01-01 of a Gregorian date, and back.
+constexpr int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
+    year -= month <= 2 ? 1 : 0;
+    const int64_t era = FloorDiv(year, 400);
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+DayIndex DayIndexFromDays(int64_t days) {
+    days += 719468;
+    const int64_t era = FloorDiv(days, 146097);
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const int64_t day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const int64_t month = shiftedMonth + (shiftedMonth < 10 ? 3 : -9);
+    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return DayIndex(year * 10000 + month * 100 + day);
+}
+
+// The years the fast way takes; moments outside them go the general way.
+constexpr int64_t kFirstFastYear = 1900;
+constexpr int64_t kLastFastYear = 9999;
+constexpr double kFirstFastStamp =
+    double(DaysFromCivil(kFirstFastYear, 1, 1) * kSecondsPerDay - kReferenceDateOffset);
+constexpr double kEndFastStamp =
+    double(DaysFromCivil(kLastFastYear + 1, 1, 1) * kSecondsPerDay - kReferenceDateOffset);
+
+// The spans and days any thread has looked up, behind the threads' own
+// caches: the threads reading one file look each of them up once, not once
+// each (every look-up checks the zone file under the system's lock). Dropped
+// by the rules of those caches.
+class SharedOffsets {
+  public:
+    static SharedOffsets& instance() {
+        static SharedOffsets shared;
+        return shared;
+    }
+
+    // compute() gives the offset of the key when no thread has it yet.
+    template <class Compute>
+    int32_t get(int64_t key, Compute compute) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            dropIfStale();
+            const auto found = offsets_.find(key);
+            if (found != offsets_.end()) {
+                return found->second;
+            }
+        }
+        const int32_t offset = compute();
+        const std::lock_guard<std::mutex> lock(mutex_);
+        offsets_.emplace(key, offset);
+        return offset;
+    }
+
+  private:
+    void dropIfStale() {
+        const uint32_t generation = g_zoneGeneration.load(std::memory_order_acquire);
+        const auto now = std::chrono::steady_clock::now();
+        if (generation != generation_ || now - filled_ > kOffsetLifetime) {
+            offsets_.clear();
+            generation_ = generation;
+            filled_ = now;
+        }
+    }
+
+    std::mutex mutex_;
+    std::unordered_map<int64_t, int32_t> offsets_;
+    uint32_t generation_ = 0;
+    std::chrono::steady_clock::time_point filled_{};
+};
+
+// Offsets of local time kept per day: by UTC day for writing, by local day for
+// reading. A week whose offset is the same at both ends is taken as one span
+// (no zone changes its offset twice within a week); only the days of a week
+// with a change are looked at one by one. One cache per thread, so the log and
+// worker threads need no lock but on a miss.
+class OffsetCache {
+  public:
+    static OffsetCache& forThisThread() {
+        thread_local OffsetCache cache;
+        cache.dropIfStale();
+        return cache;
+    }
+
+    std::optional<int32_t> forUtcDay(int64_t day) {
+        return lookup(utc_, kUtcKeys, day, [](int64_t first, int64_t last) {
+            const int32_t offset = OffsetAtUtc(first * kSecondsPerDay);
+            return offset == OffsetAtUtc(last * kSecondsPerDay + kSecondsPerDay - 1) ? offset
+                                                                                     : kChangingOffset;
+        });
+    }
+
+    std::optional<int32_t> forLocalDay(int64_t day) {
+        return lookup(local_, kLocalKeys, day, [](int64_t first, int64_t last) {
+            const QDate epoch(1970, 1, 1);
+            const QDateTime start(epoch.addDays(first), QTime(0, 0), Qt::LocalTime);
+            const QDateTime end(epoch.addDays(last), QTime(23, 59, 59), Qt::LocalTime);
+            const bool uniform = start.time() == QTime(0, 0) && start.offsetFromUtc() == end.offsetFromUtc();
+            return uniform ? start.offsetFromUtc() : kChangingOffset;
+        });
+    }
+
+    // The change time of a row is most often its entry time again: the last
+    // text read is kept with its value.
+    std::optional<double> lastReading(QStringView text) const {
+        if (text.size() != lastLength_ || lastDayFirst_ != IsDayFirstLocale() ||
+            !std::equal(text.utf16(), text.utf16() + text.size(), lastText_)) {
+            return std::nullopt;
+        }
+        return lastValue_;
+    }
+
+    void setLastReading(QStringView text, double value) {
+        if (text.size() <= qsizetype(std::size(lastText_))) {
+            std::copy(text.utf16(), text.utf16() + text.size(), lastText_);
+            lastLength_ = text.size();
+            lastDayFirst_ = IsDayFirstLocale();
+            lastValue_ = value;
+        }
+    }
+
+  private:
+    static constexpr int64_t kDaysPerSpan = 7;
+    // The shared keys: the span's or day's number, then which of them and
+    // which table in two bits.
+    static constexpr int64_t kUtcKeys = 0;
+    static constexpr int64_t kLocalKeys = 1;
+    static constexpr int64_t kSpanKeys = 2;
+
+    struct Days {
+        std::unordered_map<int64_t, int32_t> weeks;
+        std::unordered_map<int64_t, int32_t> days;
+        // The last answer: rows of one register come in runs of nearby days.
+        int64_t lastDay = std::numeric_limits<int64_t>::min();
+        int32_t lastOffset = kChangingOffset;
+    };
+
+    // The C library's answer, which Qt's local time gives too, without Qt's
+    // check of the zone file and lock at every call: threads writing rows
+    // side by side would wait on each other there. The zone is read again
+    // whenever the cache starts over.
+    static int32_t OffsetAtUtc(int64_t secondsSince1970) {
+        const time_t moment = time_t(secondsSince1970);
+        struct tm fields = {};
+        if (localtime_r(&moment, &fields)) {
+            return int32_t(fields.tm_gmtoff);
+        }
+        return QDateTime::fromSecsSinceEpoch(secondsSince1970, Qt::LocalTime).offsetFromUtc();
+    }
+
+    void clear() {
+        tzset();
+        utc_ = {};
+        local_ = {};
+        lastLength_ = -1;
+    }
+
+    void dropIfStale() {
+        const uint32_t generation = g_zoneGeneration.load(std::memory_order_acquire);
+        if (generation != generation_) {
+            clear();
+            generation_ = generation;
+        }
+        // The clock is read now and then, not at every use.
+        if (++uses_ % 256 == 1) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - filled_ > kOffsetLifetime) {
+                clear();
+                filled_ = now;
+            }
+        }
+    }
+
+    // compute(first day, last day) gives the offset of the span or kChangingOffset.
+    template <class Compute>
+    static std::optional<int32_t> lookup(Days& cache, int64_t table, int64_t day, Compute compute) {
+        if (day != cache.lastDay) {
+            cache.lastDay = day;
+            cache.lastOffset = lookupSpan(cache, table, day, compute);
+        }
+        if (cache.lastOffset == kChangingOffset) {
+            return std::nullopt;
+        }
+        return cache.lastOffset;
+    }
+
+    template <class Compute>
+    static int32_t lookupSpan(Days& cache, int64_t table, int64_t day, Compute compute) {
+        const int64_t week = FloorDiv(day, kDaysPerSpan);
+        auto found = cache.weeks.find(week);
+        if (found == cache.weeks.end()) {
+            const int64_t first = week * kDaysPerSpan;
+            const int32_t offset = SharedOffsets::instance().get(
+                week * 4 + kSpanKeys + table, [&] { return compute(first, first + kDaysPerSpan - 1); });
+            found = cache.weeks.emplace(week, offset).first;
+        }
+        if (found->second != kChangingOffset) {
+            return found->second;
+        }
+        found = cache.days.find(day);
+        if (found == cache.days.end()) {
+            const int32_t offset =
+                SharedOffsets::instance().get(day * 4 + table, [&] { return compute(day, day); });
+            found = cache.days.emplace(day, offset).first;
+        }
+        return found->second;
+    }
+
+    Days utc_;
+    Days local_;
+    uint32_t generation_ = 0;
+    std::chrono::steady_clock::time_point filled_{};
+    uint64_t uses_ = 0;
+    char16_t lastText_[32] = {};
+    qsizetype lastLength_ = -1;
+    bool lastDayFirst_ = false;
+    double lastValue_ = 0.0;
+};
+
+// Reads up to maxDigits digits at *at, then the separator (0: the end of the
+// text); false when either is missing.
+bool ReadField(const char16_t** at, const char16_t* end, int maxDigits, char16_t separator, int64_t* number) {
+    const char16_t* p = *at;
+    const char16_t* const first = p;
+    int64_t value = 0;
+    while (p < end && p - first < maxDigits && *p >= u'0' && *p <= u'9') {
+        value = value * 10 + (*p++ - u'0');
+    }
+    if (p == first || (separator ? p == end || *p++ != separator : p != end)) {
+        return false;
+    }
+    *at = p;
+    *number = value;
+    return true;
+}
+
+struct LocalMoment {
+    int64_t day;  // since 1970-01-01
+    int64_t second;
+};
+
+bool ReadClock(const char16_t** p, const char16_t* end, int64_t* hour, int64_t* minute, int64_t* seconds) {
+    return ReadField(p, end, 2, u':', hour) && ReadField(p, end, 2, u':', minute) &&
+           ReadField(p, end, 2, 0, seconds);
+}
+
+// "yyyymmdd h:mm:ss", the locale-free form files keep, as fields for the
+// calendar; nothing for any other text.
+// The digit at p as a number from 0 to 9; above 9 for any other character.
+uint32_t DigitAt(const char16_t* p) {
+    return uint32_t(*p) - u'0';
+}
+
+// The number of count digits at p; false when one is missing.
+bool ReadDigits(const char16_t* p, int count, int64_t* number) {
+    int64_t value = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t digit = DigitAt(p + i);
+        if (digit > 9) {
+            return false;
+        }
+        value = value * 10 + digit;
+    }
+    *number = value;
+    return true;
+}
+
+// The form files write, "yyyymmdd h:mm:ss" with one or two digits of the hour,
+// read at fixed places: the fields the general reader below gives, a register
+// reading two per row.
+bool ReadFixedRawForm(QStringView text, TimeFields* fields) {
+    const qsizetype size = text.size();
+    if (size != 16 && size != 17) {
+        return false;
+    }
+    const char16_t* p = text.utf16();
+    const char16_t* const clock = p + size - 6;
+    int64_t date = 0;
+    int64_t* value = fields->value;
+    if (p[8] != u' ' || clock[0] != u':' || clock[3] != u':' || !ReadDigits(p, 8, &date) ||
+        !ReadDigits(p + 9, int(clock - p - 9), &value[kHour]) || !ReadDigits(clock + 1, 2, &value[kMinute]) ||
+        !ReadDigits(clock + 4, 2, &value[kSecond])) {
+        return false;
+    }
+    value[kYear] = date / 10000;
+    value[kMonth] = date / 100 % 100;
+    value[kDay] = date % 100;
+    return true;
+}
+
+std::optional<TimeFields> ReadRawForm(QStringView text) {
+    if (TimeFields fields; ReadFixedRawForm(text, &fields)) {
+        return fields;
+    }
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    // Eight digits, ten for the years past 9999 that a day index holds.
+    const char16_t* digitsEnd =
+        std::find_if(p, std::min(end, p + 11), [](char16_t c) { return !IsAsciiDigit(char32_t(c)); });
+    int64_t date = 0;
+    TimeFields fields;
+    int64_t* value = fields.value;
+    if (digitsEnd - p < 8 || digitsEnd - p > 10 || !ReadField(&p, end, 10, u' ', &date) ||
+        !ReadClock(&p, end, &value[kHour], &value[kMinute], &value[kSecond])) {
+        return std::nullopt;
+    }
+    value[kYear] = date / 10000;
+    value[kMonth] = date / 100 % 100;
+    value[kDay] = date % 100;
+    return fields;
+}
+
+// "m/d/yyyy h:mm:ss" (day first where the locale writes it so), or the raw
+// form, with every field in range; anything else is left to the general reader.
+std::optional<LocalMoment> ReadWrittenForm(QStringView text) {
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    int64_t first = 0;
+    int64_t second = 0;
+    int64_t year = 0;
+    int64_t hour = 0;
+    int64_t minute = 0;
+    int64_t seconds = 0;
+    int64_t month = 0;
+    int64_t day = 0;
+    if (const std::optional<TimeFields> raw = ReadRawForm(text)) {
+        month = raw->value[kMonth];
+        day = raw->value[kDay];
+        year = raw->value[kYear];
+        hour = raw->value[kHour];
+        minute = raw->value[kMinute];
+        seconds = raw->value[kSecond];
+    } else if (ReadField(&p, end, 2, u'/', &first) && ReadField(&p, end, 2, u'/', &second) &&
+               ReadField(&p, end, 4, u' ', &year) && ReadClock(&p, end, &hour, &minute, &seconds)) {
+        const bool dayFirst = IsDayFirstLocale();
+        month = dayFirst ? second : first;
+        day = dayFirst ? first : second;
+    } else {
+        return std::nullopt;
+    }
+    if (year < kFirstFastYear || year > kLastFastYear || month < 1 || month > 12 || day < 1 ||
+        day > LastDayOfMonth(DayIndex(year * 10000 + month * 100 + 1)) || hour > 23 || minute > 59 ||
+        seconds > 59) {
+        return std::nullopt;
+    }
+    return LocalMoment{DaysFromCivil(year, month, day), hour * 3600 + minute * 60 + seconds};
+}
+
+// Whole seconds count down to the earlier second, as the general way counts
+// them; the same as std::floor for the fast years, whose milliseconds a double
+// holds exactly.
+int64_t FloorMilliseconds(double timeStamp) {
+    const double milliseconds = timeStamp * 1000.0;
+    const auto truncated = static_cast<int64_t>(milliseconds);
+    return double(truncated) > milliseconds ? truncated - 1 : truncated;
+}
+
+// Null when the moment is outside the fast years or its offset is unknown.
+template <DayWriter writeDay>
+char16_t* WriteWithKeptOffset(char16_t* out, double timeStamp) {
+    if (!(timeStamp >= kFirstFastStamp && timeStamp < kEndFastStamp)) {
+        return nullptr;
+    }
+    const int64_t utc = FloorDiv(FloorMilliseconds(timeStamp), 1000) + kReferenceDateOffset;
+    const std::optional<int32_t> offset =
+        OffsetCache::forThisThread().forUtcDay(FloorDiv(utc, kSecondsPerDay));
+    if (!offset) {
+        return nullptr;
+    }
+    const int64_t local = utc + *offset;
+    const int64_t localDay = FloorDiv(local, kSecondsPerDay);
+    const int64_t second = local - localDay * kSecondsPerDay;
+    char16_t* end = writeDay(out, DayIndexFromDays(localDay));
+    *end++ = u' ';
+    const int64_t hour = second / 3600;
+    end = hour < 10 ? WriteDecimal(end, hour) : WriteTwoDigits(end, hour);
+    *end++ = u':';
+    end = WriteTwoDigits(end, second / 60 % 60);
+    *end++ = u':';
+    return WriteTwoDigits(end, second % 60);
+}
+
+double ParseWithKeptOffset(QStringView text) {
+    if (const std::optional<LocalMoment> moment = ReadWrittenForm(text)) {
+        if (const std::optional<int32_t> offset = OffsetCache::forThisThread().forLocalDay(moment->day)) {
+            return double(moment->day * kSecondsPerDay + moment->second - *offset - kReferenceDateOffset);
+        }
+    }
+    return ParseThroughCalendar(text);
+}
+
+}  // namespace
+
+namespace {
+
+template <DayWriter writeDay>
+char16_t* WriteTime(char16_t* out, double timeStamp) {
+    if (timeStamp == 0.0) {
+        *out = u'-';
+        return out + 1;
+    }
+    if (char16_t* end = WriteWithKeptOffset<writeDay>(out, timeStamp)) {
+        return end;
+    }
+    const QString text = FormatThroughCalendar(timeStamp, writeDay);
+    return WriteText(out, QStringView(text).first(std::min<qsizetype>(text.size(), kTimeTextRoom)));
+}
+
+template <DayWriter writeDay>
+QString FormatTime(double timeStamp) {
+    char16_t buffer[kTimeTextRoom];
+    return StringFromBuffer(buffer, WriteTime<writeDay>(buffer, timeStamp));
+}
+
+}  // namespace
+
+QString FormatTimeForApp(double timeStamp) {
+    return FormatTime<WriteLocaleDay>(timeStamp);
+}
+
+double LastDayIndexTimeStamp() {
+    constexpr int64_t kLastYear = std::numeric_limits<DayIndex>::max() / 10000;
+    // A day short of the year's end, for time zones ahead of UTC.
+    return double((DaysFromCivil(kLastYear, 12, 31) - 1) * kSecondsPerDay - kReferenceDateOffset);
+}
+
+QString FormatTimeForFile(double timeStamp) {
+    return FormatTime<WriteRawDayIndex>(timeStamp);
+}
+
+char16_t* WriteTimeForFile(char16_t* out, double timeStamp) {
+    return WriteTime<WriteRawDayIndex>(out, timeStamp);
+}
+
+double ParseDateAndTime(QStringView text) {
+    if (text.isEmpty() || text == u"-") {
+        return 0.0;
+    }
+    OffsetCache& cache = OffsetCache::forThisThread();
+    if (const std::optional<double> value = cache.lastReading(text)) {
+        return *value;
+    }
+    const double value = ParseWithKeptOffset(text);
+    cache.setLastReading(text, value);
+    return value;
+}
+
+void ForgetTimeZoneOffsets() {
+    g_zoneGeneration.fetch_add(1, std::memory_order_acq_rel);
+}

@@ -1,0 +1,41 @@
+#include "foundation/strings/error_text.h"
+
+namespace {
+
+bool HasCurlyQuote(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0x2018 || u == 0x2019 || u == 0x201C || u == 0x201D) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString StraightenQuotes(const QString& text) {
+    if (!HasCurlyQuote(text)) {
+        return text;
+    }
+    QString straight = text;
+    for (QChar& c : straight) {
+        const char16_t u = c.unicode();
+        if (u == 0x2018 || u == 0x2019) {
+            c = u'\'';
+        } else if (u == 0x201C || u == 0x201D) {
+            c = u'"';
+        }
+    }
+    return straight;
+}
+
+}  // namespace
+
+QString reason(const KLError& error) {
+    if (!error.failureReason.isEmpty()) {
+        return StraightenQuotes(error.failureReason);
+    }
+    if (!error.description.isEmpty()) {
+        return StraightenQuotes(error.description);
+    }
+    return QStringLiteral("An unknown error occurred.");
+}

@@ -1,0 +1,262 @@
+#include "foundation/dates/day_index.h"
+
+#include "foundation/dates/day_index_formatter.h"
+#include "tests/foundation/dates/date_order_locale.h"
+
+#include "tests/support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <limits>
+
+namespace {
+
+struct ParseCase {
+    const char* text;
+    DayIndex expected;
+    const char* reason;  // null: success
+};
+
+void ExpectParses(const ParseCase& c) {
+    QString reason = QStringLiteral("stale");
+    EXPECT_EQ(ParseIntoDayIndex(QString::fromUtf8(c.text), &reason), c.expected) << c.text;
+    if (c.reason) {
+        EXPECT_EQ(reason, QString::fromLatin1(c.reason)) << c.text;
+    } else {
+        EXPECT_TRUE(reason.isNull()) << c.text << ": " << reason.toStdString();
+    }
+}
+
+DayIndex ThisYear() {
+    return QDate::currentDate().year();
+}
+
+TEST(DayIndex, FormatsInTheLocalesOrder) {
+    const struct {
+        const char* locale;
+        DayIndex day;
+        bool padded;
+        const char* expected;
+    } cases[] = {
+        {"en_US", 20171225, false, "12/25/2017"},
+        {"en_US", 20170305, false, "3/5/2017"},
+        {"en_US", 20170305, true, "03/05/2017"},
+        {"en_US", 10101, false, "1/1/1"},
+        {"en_GB", 20171225, false, "25/12/2017"},
+        {"en_GB", 20170305, false, "5/3/2017"},
+        {"en_GB", 20170305, true, "05/03/2017"},
+        // The C locale writes "25 Dec 2017": day first, like the machine's own locale.
+        {"C", 20170305, true, "05/03/2017"},
+        // "2017/12/25" also starts with the digit 2.
+        {"ja_JP", 20171225, false, "25/12/2017"},
+    };
+    for (const auto& c : cases) {
+        DateOrderLocale locale(c.locale);
+        EXPECT_EQ(FormatDayIndex(c.day, c.padded), QString::fromLatin1(c.expected))
+            << c.locale << " " << c.day;
+    }
+}
+
+TEST(DayIndex, FormatsNoDateAsUnknown) {
+    for (const DayIndex day : {0, 9999, -9999, 5}) {
+        EXPECT_EQ(FormatDayIndex(day, false), QStringLiteral("<Unknown>")) << day;
+        EXPECT_EQ(FormatDayIndex(day, true), QStringLiteral("<Unknown>")) << day;
+    }
+}
+
+TEST(DayIndex, ParsesTheThreeFormsMonthFirst) {
+    DateOrderLocale locale("en_US");
+    const ParseCase cases[] = {
+        {"20171225", 20171225, nullptr},
+        {"2017-12-25", 20171225, nullptr},
+        {"12/25/2017", 20171225, nullptr},
+        {"2/29/2016", 20160229, nullptr},
+        {"", 0, nullptr},
+        {"?", 0, nullptr},
+        {"<Unknown>", 0, nullptr},
+        {"<UNKNOWN>", 0, nullptr},
+        {"2/29/2017", 0, "day is beyond the end of that month"},
+        {"20170229", 0, "day is beyond the end of that month"},
+        {"2/30/2016", 0, "invalid day value"},
+        {"12/0/2017", 0, "invalid day value"},
+        {"12/x/2017", 0, "invalid day value"},
+        {"13/1/2017", 0, "invalid month value"},
+        {"12 /25/2017", 0, "invalid month value"},
+        {"/25/2017", 0, "invalid month value"},
+        {"12/25/1899", 0, "invalid year value"},
+        {"12/25/3001", 0, "invalid year value"},
+        {"12/25/-17", 0, "invalid year value"},
+        {"12-25-2017", 0, "invalid date (yyyy-mm-dd)"},
+        {"2017-13-01", 0, "invalid date (yyyy-mm-dd)"},
+        {"2017-12-2-", 0, "invalid date (yyyy-mm-dd)"},
+        {"2017122x", 0, "invalid raw date (yyyymmdd)"},
+        {"18991225", 0, "invalid raw date (yyyymmdd)"},
+        {"20171232", 0, "invalid raw date (yyyymmdd)"},
+        {"1/2/3/2017", 0, "not in month/day/year format"},
+        {"201712251", 0, "not in month/day/year format"},
+    };
+    for (const auto& c : cases) {
+        ExpectParses(c);
+    }
+}
+
+TEST(DayIndex, ShortYearsAndMissingYearsComeFromToday) {
+    DateOrderLocale locale("en_US");
+    const DayIndex century = ThisYear() / 100 * 100;
+    EXPECT_EQ(ParseIntoDayIndex(u"12/25/17"), (century + 17) * 10000 + 1225);
+    EXPECT_EQ(ParseIntoDayIndex(u"12/25/0"), century * 10000 + 1225);
+    EXPECT_EQ(ParseIntoDayIndex(u"12/25/"), century * 10000 + 1225);
+    EXPECT_EQ(ParseIntoDayIndex(u"12/25"), ThisYear() * 10000 + 1225);
+}
+
+TEST(DayIndex, ParsesDayFirstInADayFirstLocale) {
+    DateOrderLocale locale("en_GB");
+    const ParseCase cases[] = {
+        {"25/12/2017", 20171225, nullptr},
+        {"20171225", 20171225, nullptr},
+        {"12/25/2017", 0, "invalid month value"},
+        {"30/2/2016", 0, "invalid day value"},
+        {"1/2/3/2017", 0, "not in day/month/year format"},
+    };
+    for (const auto& c : cases) {
+        ExpectParses(c);
+    }
+}
+
+// A part of ten or more digits used to wrap around into a small, valid number.
+TEST(DayIndex, RefusesDatePartsLongerThanNineDigits) {
+    DateOrderLocale locale("en_US");
+    const ParseCase cases[] = {
+        {"000000012/25/2017", 20171225, nullptr},
+        {"0000000012/25/2017", 0, "invalid month value"},
+        {"18446744073709551628/25/2017", 0, "invalid month value"},
+        {"12/18446744073709551641/2017", 0, "invalid day value"},
+        {"12/25/000002017", 20171225, nullptr},
+        {"12/25/18446744073709553633", 0, "invalid year value"},
+    };
+    for (const auto& c : cases) {
+        ExpectParses(c);
+    }
+}
+
+TEST(DayIndex, ParsingWithoutAReasonPointerOnlyAnswersZero) {
+    EXPECT_EQ(ParseIntoDayIndex(u"13/45/2017", nullptr), 0);
+    EXPECT_EQ(ParseIntoDayIndex(u"20171225", nullptr), 20171225);
+}
+
+TEST(DayIndex, AddsMonthsAndDays) {
+    const struct {
+        DayIndex day;
+        int32_t months;
+        int32_t days;
+        DayIndex expected;
+    } cases[] = {
+        {20170131, 1, 0, 20170228},   {20160131, 1, 0, 20160229},    {20171231, 0, 1, 20180101},
+        {20170305, 0, -5, 20170228},  {20170305, 0, -4, 20170301},   {20170305, 0, -36, 20170128},
+        {20170115, -13, 0, 20151215}, {10115, -1, 0, 10115},         {0, 5, 5, 0},
+        {20171115, 2, 0, 20180115},   {20170101, 0, -1, 20161231},   {20170228, 0, 1, 20170301},
+        {20170131, 0, 30, 20170302},  {20160101, 0, 366, 20170101},  {20170115, -12, 0, 20160115},
+        {10101, 0, -1, 10101},        {20170115, 1200, 0, 21170115},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AddToDayIndex(c.day, c.months, c.days), c.expected)
+            << c.day << " + " << c.months << " months " << c.days << " days";
+    }
+}
+
+TEST(DayIndex, AddingPastTheRangeOfADayIndexGivesTheDateBack) {
+    EXPECT_EQ(AddToDayIndex(20170115, std::numeric_limits<int32_t>::max(), 0), 20170115);
+    EXPECT_EQ(AddToDayIndex(20170115, std::numeric_limits<int32_t>::min(), 0), 20170115);
+    EXPECT_EQ(AddToDayIndex(20170115, 0, std::numeric_limits<int32_t>::max()), 20170115);
+    EXPECT_EQ(AddToDayIndex(20170115, 0, std::numeric_limits<int32_t>::min()), 20170115);
+    EXPECT_EQ(AddToDayIndex(2147481231, 0, 1), 2147481231);
+    EXPECT_EQ(AddToDayIndex(2147481230, 0, 1), 2147481231);
+}
+
+TEST(DayIndex, CountsTheDaysOfAMonth) {
+    const struct {
+        DayIndex day;
+        uint32_t expected;
+    } cases[] = {{20160215, 29}, {20170215, 28}, {19000201, 28}, {20000201, 29}, {20170431, 30},
+                 {20171201, 31}, {20170001, 0},  {20171301, 0},  {-20170215, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(LastDayOfMonth(c.day), c.expected) << c.day;
+    }
+}
+
+TEST(DayIndex, TakesTheDateOfAMomentInTheLocalCalendar) {
+    // The tests run with TZ=UTC.
+    EXPECT_EQ(DayIndexForDate(QDateTime(QDate(2017, 12, 25), QTime(23, 59), QTimeZone::utc())), 20171225);
+    EXPECT_EQ(DayIndexForDate(0.0), 20010101);
+    EXPECT_EQ(DayIndexForDate(-1.0), 20001231);
+    EXPECT_EQ(DayIndexForDate(86400.0 * 365), 20020101);
+    EXPECT_EQ(DayIndexForToday(), DayIndexForDate(QDateTime::currentDateTime()));
+}
+
+TEST(DayIndex, MomentsBeyondTheYearsOfADayIndexHaveNoDate) {
+    // The Entry column of a row stamped in year 555551.
+    const double farAhead =
+        double(QDateTime(QDate(555551, 3, 1), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch() - 978307200);
+    EXPECT_EQ(DayIndexForDate(farAhead), 0);
+    EXPECT_EQ(DayIndexForDate(QDateTime(QDate(214749, 1, 1), QTime(12, 0), QTimeZone::utc())), 0);
+    EXPECT_EQ(DayIndexForDate(QDateTime(QDate(214748, 12, 31), QTime(12, 0), QTimeZone::utc())), 2147481231);
+    EXPECT_EQ(DayIndexForDate(QDateTime(QDate(-5, 1, 1), QTime(12, 0), QTimeZone::utc())), 0);
+}
+
+TEST(DayIndex, TheFileFormIsEightDigitsWhateverTheLocale) {
+    for (const char* name : {"en_US", "en_GB", "C"}) {
+        DateOrderLocale locale(name);
+        EXPECT_EQ(FormatRawDayIndex(20230105), QStringLiteral("20230105")) << name;
+        EXPECT_EQ(ParseIntoDayIndex(FormatRawDayIndex(20230105)), 20230105) << name;
+        EXPECT_EQ(FormatRawDayIndex(0), QStringLiteral("<Unknown>")) << name;
+    }
+}
+
+TEST(DayIndex, BoxesAsAnUnsignedNumber) {
+    const QVariant number = NumberWithDayIndex(20171225);
+    EXPECT_EQ(number.typeId(), QMetaType::UInt);
+    EXPECT_EQ(DayIndexValue(number), 20171225u);
+}
+
+TEST(DayIndexFormatter, ShowsDaysAndUnknown) {
+    DateOrderLocale locale("en_US");
+    KLDayIndexFormatter formatter;
+    EXPECT_EQ(formatter.stringForObjectValue(20171225), QStringLiteral("12/25/2017"));
+    EXPECT_EQ(formatter.stringForObjectValue(0), QStringLiteral("<Unknown>"));
+    EXPECT_EQ(formatter.stringForObjectValue(QVariant()), QStringLiteral("<Unknown>"));
+    // Only the low 32 bits count.
+    EXPECT_EQ(formatter.stringForObjectValue(qint64{1} << 32), QStringLiteral("<Unknown>"));
+    EXPECT_TRUE(formatter.attributedStringForObjectValue(0, QTextCharFormat()).has_value());
+
+    formatter.setBlankUnknown(true);
+    EXPECT_EQ(formatter.stringForObjectValue(0), QString());
+    EXPECT_FALSE(formatter.attributedStringForObjectValue(0, QTextCharFormat()).has_value());
+    QTextCharFormat bold;
+    bold.setFontWeight(700);
+    const auto attributed = formatter.attributedStringForObjectValue(20170305, bold);
+    ASSERT_TRUE(attributed.has_value());
+    EXPECT_EQ(attributed->text, QStringLiteral("3/5/2017"));
+    EXPECT_EQ(attributed->attributes, bold);
+}
+
+TEST(DayIndexFormatter, ReadsDatesAndExplainsFailures) {
+    DateOrderLocale locale("en_US");
+    KLDayIndexFormatter formatter;
+    QVariant value;
+    QString error;
+    ASSERT_TRUE(formatter.getObjectValue(&value, QStringLiteral("2017-12-25"), &error));
+    EXPECT_EQ(value.toLongLong(), 20171225);
+    ASSERT_TRUE(formatter.getObjectValue(&value, QStringLiteral("?"), &error));
+    EXPECT_EQ(value.toLongLong(), 0);
+
+    EXPECT_FALSE(formatter.getObjectValue(&value, QStringLiteral("2/30/2016"), &error));
+    EXPECT_EQ(error, QStringLiteral(
+                         "The value you entered, \"2/30/2016\", is not a valid date: invalid day value."));
+    EXPECT_FALSE(formatter.getObjectValue(&value, QStringLiteral("%1/40"), nullptr));
+}
+
+}  // namespace

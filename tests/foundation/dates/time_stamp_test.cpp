@@ -1,0 +1,386 @@
+#include "foundation/dates/time_stamp.h"
+
+#include "foundation/dates/app_calendar.h"
+#include "foundation/dates/day_index.h"
+#include "tests/foundation/dates/date_order_locale.h"
+
+#include "tests/support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QTimeZone>
+
+#include <QByteArray>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <future>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The tests run with TZ=UTC, so local time is UTC unless a test moves it.
+double StampOf(int year, int month, int day, int hour, int minute, int second) {
+    const QDateTime moment(QDate(year, month, day), QTime(hour, minute, second), QTimeZone::utc());
+    return static_cast<double>(moment.toSecsSinceEpoch() - kReferenceDateOffset);
+}
+
+// Moves local time to another zone of the C library for one test, and back.
+class LocalTimeZone {
+  public:
+    explicit LocalTimeZone(const char* zone) : previous_(qgetenv("TZ")) { apply(zone); }
+    ~LocalTimeZone() { apply(previous_.isEmpty() ? nullptr : previous_.constData()); }
+    LocalTimeZone(const LocalTimeZone&) = delete;
+    LocalTimeZone& operator=(const LocalTimeZone&) = delete;
+
+  private:
+    static void apply(const char* zone) {
+        if (zone) {
+            setenv("TZ", zone, 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+        ForgetTimeZoneOffsets();
+    }
+
+    QByteArray previous_;
+};
+
+// The text of a whole-second stamp as local time gives it, built without the
+// code under test.
+QString LocalText(int64_t stamp, bool dayFirst) {
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(stamp + kReferenceDateOffset, Qt::LocalTime);
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    return QString::asprintf("%d/%d/%d %d:%02d:%02d", dayFirst ? d.day() : d.month(),
+                             dayFirst ? d.month() : d.day(), d.year(), t.hour(), t.minute(), t.second());
+}
+
+// Stamps around changes of the offset in 2024 and 2025 in the northern and the
+// southern hemisphere, and a spread over the twentieth and twenty-first centuries.
+std::vector<int64_t> SampleStamps() {
+    std::vector<int64_t> stamps;
+    const int64_t changes[] = {763196400, 783756000, 765025200, 749908800, 733464000, 733287600};
+    for (const int64_t change : changes) {
+        for (int64_t delta = -90000; delta <= 90000; delta += 450) {
+            stamps.push_back(change + delta);
+        }
+    }
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int64_t> spread(-3'000'000'000, 3'000'000'000);
+    for (int i = 0; i < 4000; ++i) {
+        stamps.push_back(spread(random));
+    }
+    return stamps;
+}
+
+// Every sample writes as local time writes it, and its text reads as a moment
+// local time writes that way: the sample itself, or in the hour that repeats
+// when clocks go back, the moment of either pass (the C library picks one).
+void ExpectLocalTimeForSamples(bool dayFirst) {
+    for (const int64_t stamp : SampleStamps()) {
+        if (stamp == 0) {
+            continue;
+        }
+        const QString text = FormatTimeForApp(static_cast<double>(stamp));
+        ASSERT_EQ(text, LocalText(stamp, dayFirst)) << stamp;
+        const double read = ParseDateAndTime(text);
+        ASSERT_EQ(read, std::floor(read)) << text.toStdString();
+        ASSERT_EQ(LocalText(static_cast<int64_t>(read), dayFirst), text) << stamp;
+    }
+}
+
+TEST(TimeStamp, NoneIsADash) {
+    EXPECT_EQ(FormatTimeForApp(0.0), QStringLiteral("-"));
+    EXPECT_EQ(ParseDateAndTime(u"-"), 0.0);
+    EXPECT_EQ(ParseDateAndTime(u""), 0.0);
+}
+
+TEST(TimeStamp, WritesTheDateInTheLocalesOrder) {
+    const double christmas = StampOf(2017, 12, 25, 13, 5, 9);
+    {
+        DateOrderLocale locale("en_US");
+        EXPECT_EQ(FormatTimeForApp(christmas), QStringLiteral("12/25/2017 13:05:09"));
+        EXPECT_EQ(FormatTimeForApp(StampOf(2017, 3, 5, 0, 0, 7)), QStringLiteral("3/5/2017 0:00:07"));
+    }
+    {
+        DateOrderLocale locale("en_GB");
+        EXPECT_EQ(FormatTimeForApp(christmas), QStringLiteral("25/12/2017 13:05:09"));
+    }
+}
+
+TEST(TimeStamp, FractionsOfASecondAreDropped) {
+    DateOrderLocale locale("en_US");
+    EXPECT_EQ(FormatTimeForApp(StampOf(2017, 12, 25, 13, 5, 9) + 0.999),
+              QStringLiteral("12/25/2017 13:05:09"));
+    EXPECT_EQ(FormatTimeForApp(-0.5), QStringLiteral("12/31/2000 23:59:59"));
+}
+
+TEST(TimeStamp, WritesAndReadsBackInBothOrders) {
+    const double stamps[] = {StampOf(2017, 12, 25, 13, 5, 9),  StampOf(2001, 1, 1, 0, 0, 1),
+                             StampOf(1999, 2, 28, 23, 59, 59), StampOf(2040, 7, 4, 12, 0, 0),
+                             StampOf(1850, 6, 1, 12, 0, 0),    StampOf(1900, 1, 1, 0, 0, 0),
+                             StampOf(9999, 12, 31, 23, 59, 59)};
+    for (const char* name : {"en_US", "en_GB", "C"}) {
+        DateOrderLocale locale(name);
+        for (const double stamp : stamps) {
+            EXPECT_EQ(ParseDateAndTime(FormatTimeForApp(stamp)), stamp) << name << " " << stamp;
+        }
+    }
+}
+
+// Files keep the day as "yyyymmdd", so that a file written under one locale
+// reads the same under any other.
+TEST(TimeStamp, TheFileFormReadsBackUnderEveryLocale) {
+    const double stamps[] = {StampOf(2017, 12, 25, 13, 5, 9),   StampOf(2023, 1, 5, 18, 2, 11),
+                             StampOf(2001, 1, 1, 0, 0, 1),      StampOf(1850, 6, 1, 12, 0, 0),
+                             StampOf(9999, 12, 31, 23, 59, 59), StampOf(10000, 1, 1, 0, 0, 0),
+                             StampOf(214748, 12, 30, 12, 0, 0)};
+    QStringList written;
+    {
+        DateOrderLocale writer("en_US");
+        EXPECT_EQ(FormatTimeForFile(StampOf(2023, 1, 5, 18, 2, 11)), QStringLiteral("20230105 18:02:11"));
+        EXPECT_EQ(FormatTimeForFile(0.0), QStringLiteral("-"));
+        for (const double stamp : stamps) {
+            written.append(FormatTimeForFile(stamp));
+        }
+    }
+    for (const char* name : {"en_US", "en_GB", "C"}) {
+        DateOrderLocale reader(name);
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            EXPECT_EQ(ParseDateAndTime(written[i]), stamps[i]) << name << " " << written[i].toStdString();
+        }
+    }
+    // Not the file form: the eight digits must stand alone before the time.
+    DateOrderLocale reader("en_US");
+    EXPECT_NE(ParseDateAndTime(u"12345 78 9:00:00"), ParseDateAndTime(u"00012345 9:00:00"));
+}
+
+TEST(TimeStamp, TheLastStampADayIndexHoldsHasADate) {
+    EXPECT_NE(DayIndexForDate(LastDayIndexTimeStamp()), 0);
+    EXPECT_EQ(DayIndexForDate(LastDayIndexTimeStamp() + 3 * 86400.0), 0);
+}
+
+TEST(TimeStamp, ReadsNumbersSeparatedByAnything) {
+    DateOrderLocale locale("en_US");
+    const struct {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"12/25/2017 13:05:09", StampOf(2017, 12, 25, 13, 5, 9)},
+        {"12-25-2017 13.05.09", StampOf(2017, 12, 25, 13, 5, 9)},
+        {"12//25  2017T13:05:09", StampOf(2017, 12, 25, 13, 5, 9)},
+        {"1/2/2017 1:02:03 pm", StampOf(2017, 1, 2, 13, 2, 3)},
+        {"1/2/2017 12:00:00 am", StampOf(2017, 1, 2, 0, 0, 0)},
+        {"1/2/2017 12:30:00 pm", StampOf(2017, 1, 2, 12, 30, 0)},
+        {"1/2/2017 1:02:03 PM", StampOf(2017, 1, 2, 1, 2, 3)},
+        {"1/2/2017 1:02:03   pm", StampOf(2017, 1, 2, 13, 2, 3)},
+        // The "p" ends the seconds and leaves one character: too few.
+        {"1/2/2017 1:02:03pm", StampOf(2017, 1, 2, 1, 2, 3)},
+        // A number cut off by the end of the text is dropped unless it is the seconds.
+        {"1/2/2017 13:05", StampOf(2017, 1, 2, 13, 0, 0)},
+        {"1/2/2017 13:05 ", StampOf(2017, 1, 2, 13, 5, 0)},
+        // Fields past their range carry over as the calendar does.
+        {"13/1/2017 0:00:00", StampOf(2018, 1, 1, 0, 0, 0)},
+        {"0/1/2017 0:00:00", StampOf(2016, 12, 1, 0, 0, 0)},
+        {"1/32/2017 0:00:00", StampOf(2017, 2, 1, 0, 0, 0)},
+        {"1/2/2017 24:00:00", StampOf(2017, 1, 3, 0, 0, 0)},
+        {"2/30/2024 10:00:00", StampOf(2024, 3, 1, 10, 0, 0)},
+        {"12/25/17 13:05:09", StampOf(17, 12, 25, 13, 5, 9)},
+        {"12/31/2000 23:59:59", -1.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseDateAndTime(QString::fromLatin1(c.text)), c.expected) << c.text;
+    }
+}
+
+TEST(TimeStamp, ReadsDayFirstWhereDatesAreWrittenDayFirst) {
+    DateOrderLocale locale("en_GB");
+    EXPECT_EQ(ParseDateAndTime(u"25/12/2017 13:05:09"), StampOf(2017, 12, 25, 13, 5, 9));
+}
+
+TEST(TimeStamp, TextThatNamesNoMomentReadsAsZero) {
+    DateOrderLocale locale("en_US");
+    EXPECT_EQ(ParseDateAndTime(u"1/2/0 1:02:03"), 0.0);
+    EXPECT_EQ(ParseDateAndTime(u"1/2/99999999999999999999999 1:02:03"), 0.0);
+}
+
+TEST(TimeStamp, UsesTheLocalTimeZone) {
+    DateOrderLocale locale("en_US");
+    LocalTimeZone zone("America/New_York");
+    const double stamp = StampOf(2017, 12, 25, 13, 5, 9);
+    EXPECT_EQ(FormatTimeForApp(stamp), QStringLiteral("12/25/2017 8:05:09"));
+    EXPECT_EQ(ParseDateAndTime(u"12/25/2017 8:05:09"), stamp);
+    EXPECT_EQ(FormatTimeForApp(1.0), QStringLiteral("12/31/2000 19:00:01"));
+}
+
+TEST(TimeStamp, FollowsLocalTimeInEveryZone) {
+    DateOrderLocale locale("en_US");
+    for (const char* name : {"UTC", "America/New_York", "Europe/Berlin", "Australia/Lord_Howe",
+                             "Asia/Kolkata", "Africa/Casablanca"}) {
+        LocalTimeZone zone(name);
+        ExpectLocalTimeForSamples(false);
+        if (HasFatalFailure()) {
+            FAIL() << name;
+        }
+    }
+}
+
+TEST(TimeStamp, FollowsLocalTimeDayFirst) {
+    DateOrderLocale locale("en_GB");
+    LocalTimeZone zone("Europe/London");
+    ExpectLocalTimeForSamples(true);
+}
+
+// The file form of a stamp as local time gives it, built without the code
+// under test: the day's eight (or more) digits, then the unpadded hour.
+QString LocalFileText(double stamp) {
+    const auto seconds = static_cast<int64_t>(std::floor(stamp));
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(seconds + kReferenceDateOffset, Qt::LocalTime);
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    return QString::asprintf("%08d %d:%02d:%02d", d.year() * 10000 + d.month() * 100 + d.day(), t.hour(),
+                             t.minute(), t.second());
+}
+
+// Where the fast writer hands over to the calendar, the ends of its years,
+// leap days, fractions on both sides of a second and hours of one and two digits.
+TEST(TimeStamp, TheFileFormWritesAsLocalTimeAtTheEdges) {
+    const double edges[] = {StampOf(1899, 12, 31, 23, 59, 59),    StampOf(1900, 1, 1, 0, 0, 0),
+                            StampOf(1900, 1, 1, 0, 0, 0) - 0.001, StampOf(1900, 1, 1, 9, 59, 59),
+                            StampOf(1900, 3, 1, 10, 0, 0),        StampOf(2000, 2, 29, 23, 59, 59),
+                            StampOf(2001, 1, 1, 0, 0, 0) - 0.5,   StampOf(2001, 1, 1, 0, 0, 0) + 0.999,
+                            StampOf(2024, 2, 29, 12, 0, 0),       StampOf(2100, 2, 28, 23, 59, 59) + 1,
+                            StampOf(9999, 12, 31, 23, 59, 59),    StampOf(9999, 12, 31, 23, 59, 59) + 0.75,
+                            StampOf(10000, 1, 1, 0, 0, 0),        StampOf(1850, 6, 1, 1, 2, 3)};
+    for (const char* name : {"UTC", "America/New_York", "Australia/Lord_Howe", "Asia/Kathmandu",
+                             "Pacific/Kiritimati", "Pacific/Pago_Pago"}) {
+        LocalTimeZone zone(name);
+        for (const double stamp : edges) {
+            char16_t text[kTimeTextRoom];
+            const QString written = FormatTimeForFile(stamp);
+            EXPECT_EQ(written, LocalFileText(stamp)) << name << " " << stamp;
+            EXPECT_EQ(QStringView(text, WriteTimeForFile(text, stamp)), written) << name << " " << stamp;
+        }
+        for (const int64_t stamp : SampleStamps()) {
+            if (stamp != 0) {
+                ASSERT_EQ(FormatTimeForFile(double(stamp)), LocalFileText(double(stamp)))
+                    << name << " " << stamp;
+            }
+        }
+    }
+}
+
+// The file form as written and in the shapes and ranges only the general
+// reader takes: fields past their range carry over as the calendar does.
+TEST(TimeStamp, ReadsTheFileFormInEveryShape) {
+    DateOrderLocale locale("en_US");
+    const struct {
+        const char16_t* text;
+        double expected;
+    } cases[] = {
+        {u"20170101 13:05:09", StampOf(2017, 1, 1, 13, 5, 9)},
+        {u"20170101 1:05:09", StampOf(2017, 1, 1, 1, 5, 9)},
+        {u"20170101 01:05:09", StampOf(2017, 1, 1, 1, 5, 9)},
+        {u"20170101 1:5:9", StampOf(2017, 1, 1, 1, 5, 9)},
+        {u"19000101 0:00:00", StampOf(1900, 1, 1, 0, 0, 0)},
+        {u"18991231 23:59:59", StampOf(1899, 12, 31, 23, 59, 59)},
+        {u"99991231 23:59:59", StampOf(9999, 12, 31, 23, 59, 59)},
+        {u"100000101 0:00:00", StampOf(10000, 1, 1, 0, 0, 0)},
+        {u"20240229 12:00:00", StampOf(2024, 2, 29, 12, 0, 0)},
+        {u"20230229 12:00:00", StampOf(2023, 3, 1, 12, 0, 0)},
+        {u"20171301 13:05:09", StampOf(2018, 1, 1, 13, 5, 9)},
+        {u"20170101 24:00:00", StampOf(2017, 1, 2, 0, 0, 0)},
+        {u"20170101 23:60:00", StampOf(2017, 1, 2, 0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        const QStringView text(c.text);
+        EXPECT_EQ(ParseDateAndTime(text), c.expected) << text.toString().toStdString();
+    }
+    // Not the file form: a letter among the digits, or a field cut short.
+    EXPECT_NE(ParseDateAndTime(u"2017010a 13:05:09"), StampOf(2017, 1, 1, 13, 5, 9));
+    EXPECT_NE(ParseDateAndTime(u"20170101 13:05:0x"), StampOf(2017, 1, 1, 13, 5, 9));
+    EXPECT_NE(ParseDateAndTime(u"20170101 13-05:09"), StampOf(2017, 1, 1, 13, 5, 9));
+}
+
+// The offsets and the last text read are kept: they must not outlive a change
+// of zone or of date order.
+TEST(TimeStamp, KeptValuesFollowTheZoneAndTheDateOrder) {
+    DateOrderLocale locale("en_US");
+    const double stamp = StampOf(2017, 12, 25, 13, 5, 9);
+    EXPECT_EQ(FormatTimeForApp(stamp), QStringLiteral("12/25/2017 13:05:09"));
+    EXPECT_EQ(ParseDateAndTime(u"12/25/2017 13:05:09"), stamp);
+    EXPECT_EQ(ParseDateAndTime(u"1/2/2017 13:05:09"), StampOf(2017, 1, 2, 13, 5, 9));
+    {
+        LocalTimeZone zone("Asia/Kolkata");
+        EXPECT_EQ(FormatTimeForApp(stamp), QStringLiteral("12/25/2017 18:35:09"));
+        EXPECT_EQ(ParseDateAndTime(u"1/2/2017 13:05:09"), StampOf(2017, 1, 2, 7, 35, 9));
+    }
+    DateOrderLocale dayFirst("en_GB");
+    EXPECT_EQ(ParseDateAndTime(u"1/2/2017 13:05:09"), StampOf(2017, 2, 1, 13, 5, 9));
+}
+
+TEST(TimeStamp, ForgettingTheZoneReachesOtherThreads) {
+    DateOrderLocale locale("en_US");
+    const double stamp = StampOf(2017, 12, 25, 13, 5, 9);
+    std::promise<QString> before;
+    std::promise<void> zoneChanged;
+    std::promise<QString> after;
+    std::thread worker([&] {
+        before.set_value(FormatTimeForApp(stamp));
+        zoneChanged.get_future().wait();
+        after.set_value(FormatTimeForApp(stamp));
+    });
+    EXPECT_EQ(before.get_future().get(), QStringLiteral("12/25/2017 13:05:09"));
+    {
+        LocalTimeZone zone("America/New_York");
+        zoneChanged.set_value();
+        EXPECT_EQ(after.get_future().get(), QStringLiteral("12/25/2017 8:05:09"));
+    }
+    worker.join();
+}
+
+// The offsets one thread looks up serve the others: what several threads
+// read at once is what local time gives, in a zone with changes and again
+// after the zone changed.
+TEST(TimeStamp, ThreadsReadingAtOnceFollowLocalTime) {
+    DateOrderLocale locale("en_US");
+    const std::vector<int64_t> stamps = SampleStamps();
+    const auto readOnThreads = [&stamps] {
+        QStringList texts;
+        for (const int64_t stamp : stamps) {
+            texts.append(LocalText(stamp, false));
+        }
+        std::vector<std::vector<double>> reads(6);
+        {
+            std::vector<std::jthread> threads;
+            for (std::vector<double>& read : reads) {
+                threads.emplace_back([&texts, &read] {
+                    for (const QString& text : texts) {
+                        read.push_back(ParseDateAndTime(text));
+                    }
+                });
+            }
+        }
+        for (const std::vector<double>& read : reads) {
+            for (size_t i = 0; i < read.size(); ++i) {
+                ASSERT_EQ(LocalText(int64_t(read[i]), false), texts[qsizetype(i)]) << stamps[i];
+            }
+        }
+    };
+    {
+        LocalTimeZone zone("Europe/Berlin");
+        readOnThreads();
+    }
+    LocalTimeZone zone("Australia/Sydney");
+    readOnThreads();
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "foundation/files/whole_file_reading.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+
+namespace {
+
+using whole_file_reading::IsValidUtf8InParts;
+using whole_file_reading::ReadWholeFileInParts;
+
+QByteArray Pattern(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    uint32_t state = 12345;
+    for (qsizetype i = 0; i < size; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes[i] = char(state >> 24);
+    }
+    return bytes;
+}
+
+// Parts of every size, more parts than bytes included, read the file's bytes
+// as one plain read does.
+TEST(WholeFileReading, ReadsTheSameBytesInAnyNumberOfParts) {
+    QTemporaryDir folder;
+    for (qsizetype size : {0, 1, 3, 4096, 100003}) {
+        const QByteArray expected = Pattern(size);
+        const QString path = folder.filePath(QStringLiteral("file%1").arg(size));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(expected);
+        file.close();
+        for (int parts : {1, 2, 3, 8, 16}) {
+            QByteArray bytes = "old";
+            KLError error;
+            EXPECT_TRUE(ReadWholeFileInParts(path, bytes, &error, parts));
+            EXPECT_EQ(bytes, expected) << size << " bytes in " << parts << " parts";
+            EXPECT_TRUE(error.domain.isEmpty());
+        }
+        QByteArray bytes;
+        EXPECT_TRUE(ReadWholeFile(path, bytes));
+        EXPECT_EQ(bytes, expected);
+    }
+}
+
+TEST(WholeFileReading, FailsWithTheSystemsErrorInAnyNumberOfParts) {
+    QTemporaryDir folder;
+    const struct {
+        QString path;
+        int errorNumber;
+    } cases[] = {
+        {folder.filePath(QStringLiteral("missing")), ENOENT},
+        {folder.path(), EISDIR},
+    };
+    for (const auto& c : cases) {
+        for (int parts : {1, 4}) {
+            QByteArray bytes;
+            KLError error;
+            EXPECT_FALSE(ReadWholeFileInParts(c.path, bytes, &error, parts));
+            const KLError expected = KLError::fromErrno(c.errorNumber);
+            EXPECT_EQ(error.domain, expected.domain) << c.path.toStdString();
+            EXPECT_EQ(error.code, expected.code) << c.path.toStdString();
+        }
+    }
+}
+
+// A bad or cut-off sequence at every place of a text, the places where the
+// text is split among them, is found as a check of the whole text finds it.
+TEST(WholeFileReading, ChecksUtf8InPartsAsInOne) {
+    // Plain runs shorter and longer than the sixteen bytes checked at once.
+    const QByteArray good = QStringLiteral(
+                                u"a\u00E9\u20AC\U0001F600b\u00FCc\u4E2D\U0001F468d 0123456789abcdefghij "
+                                u"\u00E9 0123456789abcde\u20AC")
+                                .toUtf8();
+    const QByteArray faults[] = {
+        "",              // none
+        "\x80",          // a stray continuation byte
+        "\xC3",          // a lead byte without its continuation
+        "\xE2\x82",      // a cut-off three-byte character
+        "\xF0\x9F\x98",  // a cut-off four-byte character
+        "\xC0\x80",      // an overlong form
+        "\xED\xA0\x80",  // a surrogate
+        "\xF8\x88\x80\x80\x80",
+        "\xFF",
+    };
+    for (const QByteArray& fault : faults) {
+        for (qsizetype at = 0; at <= good.size(); ++at) {
+            const QByteArray text = good.first(at) + fault + good.sliced(at);
+            const bool expected = QByteArrayView(text).isValidUtf8();
+            ASSERT_EQ(expected, fault.isEmpty()) << fault.toHex().toStdString() << " at " << at;
+            for (int parts : {1, 2, 3, 5, 8, 64}) {
+                EXPECT_EQ(IsValidUtf8InParts(text, parts), expected)
+                    << fault.toHex().toStdString() << " at " << at << " in " << parts << " parts";
+            }
+        }
+    }
+    EXPECT_TRUE(IsValidUtf8InParts(QByteArrayView(), 4));
+    EXPECT_TRUE(IsValidUtf8(good.repeated(1000)));
+}
+
+}  // namespace

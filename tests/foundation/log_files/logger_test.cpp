@@ -1,0 +1,270 @@
+#include "foundation/log_files/logger.h"
+
+#include "platform/system_log.h"
+#include "tests/foundation/log_files/log_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <atomic>
+#include <csignal>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using log_test::LoggedMessages;
+using log_test::ReadLog;
+using log_test::WriteLog;
+
+// Prefix "YYYY-MM-DD hh:mm:ss com.harrowmint.pennyroll ".
+constexpr qsizetype kPrefixBytes = 45;
+
+KLLogger& Logger() {
+    return KLLogger::sharedInstance();
+}
+
+QByteArray Message(const char* who, int thread, int index) {
+    return QByteArray(who) + ' ' + QByteArray::number(thread) + '.' + QByteArray::number(index);
+}
+
+// Each of `threads` threads logs `messages` distinct messages at once.
+void WriteFromThreads(int threads, int messages) {
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t) {
+        writers.emplace_back([t, messages] {
+            for (int i = 0; i < messages; ++i) {
+                Logger().logString(QString::fromLatin1(Message("thread", t, i)));
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+}
+
+// Every descriptor this process holds on the log file.
+std::vector<int> LogDescriptors() {
+    std::vector<int> descriptors;
+    const QString target = QFileInfo(KLLogger::logFilePath()).canonicalFilePath();
+    const QDir folder(QStringLiteral("/proc/self/fd"));
+    for (const QString& name : folder.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(folder.filePath(name)).symLinkTarget() == target) {
+            descriptors.push_back(name.toInt());
+        }
+    }
+    return descriptors;
+}
+
+// Lowers the file-size limit of this process while it lives; writes past it
+// fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST(Logger, FirstMessageMakesThePrivateFileAndOneLine) {
+    ASSERT_FALSE(QFileInfo::exists(QFileInfo(KLLogger::logFilePath()).path()));
+    const QDateTime before = QDateTime::currentDateTime().addMSecs(-1000);
+    Logger().logString(QStringLiteral("hello 100% %@ %s"));
+    const QDateTime after = QDateTime::currentDateTime();
+    EXPECT_EQ(
+        KLLogger::logFilePath(),
+        QDir::homePath() + QStringLiteral("/.local/state/Harrowmint/Logs/com.harrowmint.pennyroll.log"));
+
+    const QByteArray content = ReadLog();
+    ASSERT_EQ(content.size(), kPrefixBytes + 16 + 1);
+    const QDateTime stamp =
+        QDateTime::fromString(QString::fromLatin1(content.left(19)), "yyyy-MM-dd HH:mm:ss");
+    EXPECT_TRUE(stamp >= before && stamp <= after) << content.constData();
+    EXPECT_EQ(content.mid(19), " com.harrowmint.pennyroll hello 100% %@ %s\n");
+
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(KLLogger::logFilePath()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    const std::vector<int> descriptors = LogDescriptors();
+    ASSERT_EQ(descriptors.size(), 1u);
+    EXPECT_TRUE(::fcntl(descriptors[0], F_GETFD) & FD_CLOEXEC);
+}
+
+TEST(Logger, AppendsToAnExistingFileAndKeepsMessagesAsGiven) {
+    ASSERT_TRUE(WriteLog("2024-03-05 07:08:09 com.harrowmint.pennyroll earlier\n"));
+    Logger().logString(QString());
+    Logger().logString(QStringLiteral("frames\n   one\n   two"));
+    const QList<QByteArray> lines = ReadLog().split('\n');
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], "2024-03-05 07:08:09 com.harrowmint.pennyroll earlier");
+    EXPECT_EQ(lines[1].size(), kPrefixBytes);
+    EXPECT_TRUE(lines[1].endsWith(" com.harrowmint.pennyroll "));
+    EXPECT_TRUE(lines[2].endsWith(" com.harrowmint.pennyroll frames"));
+    EXPECT_EQ(lines.mid(3), (QList<QByteArray>{"   one", "   two", ""}));
+}
+
+struct CapCase {
+    const char* name;
+    qsizetype existingSize;
+    bool cut;
+};
+
+// Names the case in test listings.
+void PrintTo(const CapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LoggerCapTest : public testing::TestWithParam<CapCase> {};
+
+TEST_P(LoggerCapTest, CutsOnlyFromTheCapOn) {
+    const QByteArray existing = log_test::NumberedLines(GetParam().existingSize);
+    ASSERT_TRUE(WriteLog(existing));
+    Logger().logString(QStringLiteral("next"));
+    const QByteArray content = ReadLog();
+    constexpr qsizetype kLineBytes = kPrefixBytes + 4 + 1;
+    ASSERT_TRUE(content.endsWith(" com.harrowmint.pennyroll next\n"));
+    const QByteArray kept = content.left(content.size() - kLineBytes);
+    if (GetParam().cut) {
+        // Cut just past the first line feed after the middle.
+        EXPECT_LE(kept.size(), existing.size() / 2);
+        EXPECT_GT(kept.size(), existing.size() / 2 - 13);
+        EXPECT_TRUE(kept.startsWith("line "));
+        EXPECT_TRUE(existing.endsWith(kept));
+    } else {
+        EXPECT_EQ(kept, existing);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LoggerCapTest,
+                         testing::Values(CapCase{"AtTheCap", 4194304, true},
+                                         CapCase{"OneByteBelow", 4194303, false},
+                                         CapCase{"PastTheCap", 4194304 + 5000, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Logger, ThreadsWriteEveryMessageOnItsOwnLine) {
+    constexpr int kThreads = 8;
+    constexpr int kMessages = 150;
+    WriteFromThreads(kThreads, kMessages);
+    const QList<QByteArray> messages = LoggedMessages();
+    EXPECT_EQ(messages.size(), kThreads * kMessages);
+    EXPECT_EQ(QSet<QByteArray>(messages.begin(), messages.end()).size(), kThreads * kMessages);
+    EXPECT_EQ(ReadLog().count('\n'), kThreads * kMessages);
+}
+
+TEST(Logger, ClosingWhileOtherThreadsWriteLosesNothing) {
+    constexpr int kThreads = 4;
+    constexpr int kMessages = 150;
+    std::atomic<bool> writing{true};
+    std::thread closer([&] {
+        while (writing.load()) {
+            Logger().shutDown();
+            std::this_thread::yield();
+        }
+    });
+    WriteFromThreads(kThreads, kMessages);
+    writing.store(false);
+    closer.join();
+    EXPECT_EQ(LoggedMessages().size(), kThreads * kMessages);
+}
+
+TEST(Logger, ThreadsCrossingTheCapLeaveWholeLines) {
+    ASSERT_TRUE(WriteLog(log_test::NumberedLines(KLLogger::kSizeCap - 13 * 100)));
+    constexpr int kThreads = 4;
+    constexpr int kMessages = 200;
+    WriteFromThreads(kThreads, kMessages);
+    const QByteArray content = ReadLog();
+    EXPECT_LT(content.size(), static_cast<qsizetype>(KLLogger::kSizeCap / 2) + kThreads * kMessages * 64);
+    EXPECT_TRUE(content.startsWith("line "));
+    EXPECT_TRUE(log_test::OnlyWholeLines(content));
+    const QList<QByteArray> messages = LoggedMessages();
+    EXPECT_EQ(QSet<QByteArray>(messages.begin(), messages.end()).size(), kThreads * kMessages);
+}
+
+TEST(Logger, TwoRunningCopiesDoNotOverwriteEachOther) {
+    constexpr int kMessages = 400;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int i = 0; i < kMessages; ++i) {
+            Logger().logString(QString::fromLatin1(Message("child", 0, i)));
+        }
+        ::_exit(0);
+    }
+    for (int i = 0; i < kMessages; ++i) {
+        Logger().logString(QString::fromLatin1(Message("parent", 0, i)));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const QList<QByteArray> messages = LoggedMessages();
+    EXPECT_EQ(messages.size(), 2 * kMessages);
+    EXPECT_EQ(QSet<QByteArray>(messages.begin(), messages.end()).size(), 2 * kMessages);
+    EXPECT_EQ(ReadLog().count('\n'), 2 * kMessages);
+}
+
+TEST(Logger, FailedAppendTakesBackThePartialLine) {
+    ASSERT_TRUE(WriteLog("old line\n"));
+    {
+        const FileSizeLimit limit(9 + 20);
+        Logger().logString(QStringLiteral("lost to the full disk"));
+    }
+    EXPECT_EQ(ReadLog(), "old line\n");
+    Logger().logString(QStringLiteral("after"));
+    const QByteArray content = ReadLog();
+    EXPECT_TRUE(content.startsWith("old line\n2"));
+    EXPECT_EQ(LoggedMessages(), QList<QByteArray>{"after"});
+}
+
+TEST(Logger, FailedCutSendsTheMessageToTheSystemLogAndDropsItsOwnMessages) {
+    ASSERT_TRUE(WriteLog(log_test::NumberedLines(KLLogger::kSizeCap)));
+    QStringList systemLog;
+    SetSystemLogInterceptor([&](const QString& message) {
+        systemLog.append(message);
+        // Logged by the logger's own work: must be dropped, not wait forever.
+        Logger().logString(QStringLiteral("from within"));
+    });
+    {
+        const FileSizeLimit limit(8192);
+        Logger().logString(QStringLiteral("while full"));
+    }
+    SetSystemLogInterceptor({});
+    EXPECT_EQ(systemLog, QStringList{QStringLiteral("while full")});
+    EXPECT_EQ(ReadLog().size(), static_cast<qsizetype>(KLLogger::kSizeCap));
+
+    Logger().logString(QStringLiteral("after"));
+    EXPECT_LT(ReadLog().size(), static_cast<qsizetype>(KLLogger::kSizeCap / 2 + 100));
+    EXPECT_EQ(LoggedMessages(), QList<QByteArray>{"after"});
+}
+
+TEST(Logger, ShutDownClosesAndTheNextMessageReopens) {
+    Logger().logString(QStringLiteral("one"));
+    EXPECT_EQ(LogDescriptors().size(), 1u);
+    Logger().shutDown();
+    EXPECT_TRUE(LogDescriptors().empty());
+    Logger().logString(QStringLiteral("two"));
+    EXPECT_EQ(LoggedMessages(), (QList<QByteArray>{"one", "two"}));
+}
+
+}  // namespace
