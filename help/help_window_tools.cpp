@@ -15,6 +15,7 @@
 #include "shell/controls/popup_button.h"
 #include "shell/controls/search_field.h"
 #include "shell/images/named_images.h"
+#include "shell/services/shared_panels.h"
 #include "shell/services/speech_manager.h"
 #include "shell/services/workspace_reveal.h"
 #include "shell/toolbar/toolbar_view.h"
@@ -662,7 +663,7 @@ void KLLumovexHelpWC::showFonts() {
     {
         // Showing the font is no choice of one.
         const QSignalBlocker quiet(fontPanel_.data());
-        fontPanel_->setCurrentFont(hasFont_ ? font_ : textFont());
+        ShowFontInPanel(fontPanel_, hasFont_ ? font_ : textFont());
     }
     fontPanel_->show();
     fontPanel_->raise();

@@ -46,6 +46,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QPushButton>
@@ -426,6 +427,30 @@ TEST_F(HelpWindow, TheFontPanelOpensOnTheTextsFontAndOpeningItChoosesNothing) {
     help->showFonts();
     EXPECT_EQ(panel->currentFont().family(), QStringLiteral("DejaVu Serif"));
     EXPECT_DOUBLE_EQ(panel->currentFont().pointSizeF(), 15.0);
+}
+
+TEST_F(HelpWindow, TheFontPanelOpensOnTheUprightStyleOfTheRegularText) {
+    KLLumovexHelpWC* help = open(0);
+    const auto expectUpright = [](QFontDialog* panel, const QFont& text) {
+        const QFont current = panel->currentFont();
+        EXPECT_EQ(current.styleName(), QFontInfo(text).styleName());
+        EXPECT_FALSE(current.italic()) << current.styleName().toStdString();
+        const auto* sample = panel->findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
+        ASSERT_NE(sample, nullptr);
+        EXPECT_FALSE(sample->font().italic());
+    };
+    help->showFonts();
+    QFontDialog* panel = help->fontPanel();
+    ASSERT_NE(panel, nullptr);
+    expectUpright(panel, help->textFont());
+    help->showFonts();
+
+    // A font set without a style (as a stored font may be) opens upright too.
+    QFont serif(QStringLiteral("DejaVu Serif"));
+    serif.setPointSizeF(15);
+    help->changeFont(serif);
+    help->showFonts();
+    expectUpright(panel, serif);
 }
 
 TEST_F(HelpWindow, SavingACopyMakesANewPackageEachTimeAndNothingInAReadOnlyFolder) {
