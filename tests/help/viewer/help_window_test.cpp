@@ -329,6 +329,32 @@ TEST_F(HelpWindow, ZoomStepsThroughItsValues) {
     EXPECT_DOUBLE_EQ(help->zoomValue(), 1.5);
 }
 
+TEST_F(HelpWindow, ZoomKeysOfTheViewMenuWithAndWithoutShiftAndOnTheKeypad) {
+    KLLumovexHelpWC* help = open(0);
+    QApplication::setActiveWindow(help->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help->window()));
+    help->helpView()->setFocus();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double to;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Qt::Key_Equal, Qt::ControlModifier, 1.25, "Ctrl+="},
+        // Ctrl+Shift+= as the keyboard map gives it on a desktop.
+        {Qt::Key_Plus, Qt::ControlModifier, 1.25, "Ctrl++"},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 1.25, "Ctrl and keypad +"},
+        {Qt::Key_Minus, Qt::ControlModifier, 0.75, "Ctrl+-"},
+        {Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, 0.75, "Ctrl and keypad -"},
+    };
+    for (const Case& c : cases) {
+        help->performZoom(1.0);
+        QTest::keyClick(help->helpView(), c.key, c.modifiers);
+        EXPECT_DOUBLE_EQ(help->zoomValue(), c.to) << c.name;
+    }
+}
+
 TEST_F(HelpWindow, SearchFindsTextInAnotherTopicAndShowsThatTopic) {
     KLLumovexHelpWC* help = open(0);
     DocRecord* doc = docOf(help);
