@@ -15,6 +15,7 @@
 #include "shell/controls/popup_button.h"
 #include "shell/controls/search_field.h"
 #include "shell/images/named_images.h"
+#include "shell/services/shared_panels.h"
 #include "shell/services/speech_manager.h"
 #include "shell/services/workspace_reveal.h"
 #include "shell/toolbar/toolbar_view.h"
@@ -347,7 +348,7 @@ void KLLumovexHelpWC::buildMenus() {
         {QStringLiteral("View"),
          QStringLiteral("viewMenu"),
          {Item::item(QStringLiteral("Zoom In"), QString::fromLatin1(help_command::kZoomIn),
-                     command(Qt::Key_Plus)),
+                     command(Qt::Key_Plus), QStringLiteral("zoomIn")),
           Item::item(QStringLiteral("Zoom Out"), QString::fromLatin1(help_command::kZoomOut),
                      command(Qt::Key_Minus)),
           Item::separator(),
@@ -366,6 +367,11 @@ void KLLumovexHelpWC::buildMenus() {
                      command(Qt::Key_Down))}},
     };
     menu_bar_factory::build(window_.get(), menus);
+    // Ctrl+= zooms in as well: + is the shifted = on most keyboards, and
+    // Linux programs take the key without Shift.
+    if (auto* zoomIn = window_->findChild<QAction*>(QStringLiteral("zoomIn"))) {
+        zoomIn->setShortcuts({command(Qt::Key_Plus), command(Qt::Key_Equal)});
+    }
     // The option items carry their bit as their tag.
     for (int bit = 0; bit < kSearchOptionBits; ++bit) {
         if (auto* item = window_->findChild<QAction*>(QStringLiteral("searchOption%1").arg(bit))) {
@@ -662,7 +668,7 @@ void KLLumovexHelpWC::showFonts() {
     {
         // Showing the font is no choice of one.
         const QSignalBlocker quiet(fontPanel_.data());
-        fontPanel_->setCurrentFont(hasFont_ ? font_ : textFont());
+        ShowFontInPanel(fontPanel_, hasFont_ ? font_ : textFont());
     }
     fontPanel_->show();
     fontPanel_->raise();

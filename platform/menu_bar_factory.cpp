@@ -201,10 +201,13 @@ void validateShortcuts(QMainWindow* window, const QKeyEvent& key) {
         return;
     }
     ForEachItem(bar->actions(), [window, &key](QAction* item) {
-        const QKeySequence shortcut = item->shortcut();
-        // Same key: Qt may still match other modifiers (shifted symbols).
-        if (!shortcut.isEmpty() && shortcut[0].key() == key.key()) {
-            ValidateItem(item, window);
+        // Any of the item's keys; same key: Qt may still match other
+        // modifiers (shifted symbols).
+        for (const QKeySequence& shortcut : item->shortcuts()) {
+            if (!shortcut.isEmpty() && shortcut[0].key() == key.key()) {
+                ValidateItem(item, window);
+                return;
+            }
         }
     });
 }

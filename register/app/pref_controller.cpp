@@ -10,6 +10,7 @@
 #include "register/model/type_triggers.h"
 #include "register/prefs/preferences.h"
 #include "shell/documents/window_tab_manager.h"
+#include "shell/services/shared_panels.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -112,7 +113,7 @@ void PRPrefController::selectFont() {
     // another window, so the connections are made afresh each time.
     fontPanel_->disconnect(this);
     const QFont original = preferences_.printFont();
-    fontPanel_->setCurrentFont(original);
+    ShowFontInPanel(fontPanel_, original);
     connect(fontPanel_, &QFontDialog::currentFontChanged, this, &PRPrefController::changeFont);
     connect(fontPanel_, &QDialog::rejected, this, [this, original] { changeFont(original); });
     fontPanel_->show();

@@ -133,12 +133,12 @@ TypeEntry PRTransaction::setTypeForString(const std::optional<QString>& text) {
     } else {
         const TransactionType type = text->isEmpty() ? kTypeCount : TypeForLetter(text->front());
         if (type == kTypeCount) {
-            return {false, RegisterAlertText{
-                               QStringLiteral("Invalid transaction type."),
-                               QStringLiteral("Use a[mex], b[illpay], c[redit], d[iscover], m[astercard], "
-                                              "t[ransfer], v[isa], blank or a number.\n\nIf you've "
-                                              "defined custom types, those are also valid."),
-                               {}}};
+            return {false,
+                    RegisterAlertText{QStringLiteral("Invalid transaction type."),
+                                      QStringLiteral("Use a[mex], b[illpay], c[redit], d[iscover], m[aster], "
+                                                     "t[ransfer], v[isa], blank or a number.\n\nIf you've "
+                                                     "defined custom types, those are also valid."),
+                                      {}}};
         }
         if (type == type_) {
             return {};

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 
 namespace {
 
@@ -39,4 +40,15 @@ void ClosePanels() {
             ClosePanel(colorPanel);
         }
     }
+}
+
+void ShowFontInPanel(QFontDialog* panel, const QFont& font) {
+    const QFontInfo face(font);
+    QFont shown = font;
+    // A generic family ("Sans Serif") is not in the panel's list.
+    shown.setFamily(face.family());
+    if (shown.styleName().isEmpty()) {
+        shown.setStyleName(face.styleName());
+    }
+    panel->setCurrentFont(shown);
 }

@@ -118,6 +118,20 @@ TEST_F(MenuBarFactoryTest, ShortcutIsValidatedJustBeforeItActs) {
     EXPECT_EQ(handler_.performed, QStringList({"showAbout"}));
 }
 
+TEST_F(MenuBarFactoryTest, EveryKeyOfAnItemIsValidatedJustBeforeItActs) {
+    item("fileMenu", "Save")
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    windowController_.enabled = false;
+    Q_EMIT menu("fileMenu")->aboutToShow();
+    windowController_.enabled = true;
+    QTest::keyClick(field_, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(windowController_.performed, QStringList({"saveDocument"}));
+
+    windowController_.enabled = false;
+    QTest::keyClick(field_, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(windowController_.performed, QStringList({"saveDocument"}));
+}
+
 TEST_F(MenuBarFactoryTest, DisabledShortcutLeavesTheKeyToTheFocusedField) {
     windowController_.enabled = false;
     field_->setText("text");

@@ -22,8 +22,8 @@
 #include "shell/toolbar/toolbar_items.h"
 #include "shell/toolbar/toolbar_segments.h"
 #include "shell/toolbar/toolbar_view.h"
+#include "tests/help/content/help_source_reading.h"
 #include "tests/register/window/register_window_test_support.h"
-#include "tools/help_generator/help_generator.h"
 #include "tools/help_generator/help_source.h"
 
 #include <QAbstractButton>
@@ -336,14 +336,6 @@ class HelpControlNames : public RegisterWindowTest {
         }
         return texts;
     }
-
-    static QList<HelpTopic> helpTopics() {
-        HelpSourceError error;
-        const std::optional<QList<HelpTopic>> topics =
-            ReadHelpSourceFolder(QStringLiteral(PR_HELP_SOURCE_DIR), &error);
-        EXPECT_TRUE(topics.has_value()) << error.text().toStdString();
-        return topics.value_or(QList<HelpTopic>());
-    }
 };
 
 QList<NamedControl> NamedIn(const QString& source) {
@@ -398,7 +390,7 @@ TEST_F(HelpControlNames, EveryButtonAndMenuItemTheHelpNamesIsOneTheProgramShows)
     ASSERT_EQ(dialogs.size(), 5u);
 
     int checked = 0;
-    const QList<HelpTopic> topics = helpTopics();
+    const QList<HelpTopic> topics = help_content::ShippedHelpTopics();
     for (qsizetype index = 0; index < topics.size(); ++index) {
         const ProgramTexts texts = windows.with(dialogs[index]);
         for (const NamedControl& named : NamedControls(topics[index])) {

@@ -46,6 +46,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QPushButton>
@@ -328,6 +329,32 @@ TEST_F(HelpWindow, ZoomStepsThroughItsValues) {
     EXPECT_DOUBLE_EQ(help->zoomValue(), 1.5);
 }
 
+TEST_F(HelpWindow, ZoomKeysOfTheViewMenuWithAndWithoutShiftAndOnTheKeypad) {
+    KLLumovexHelpWC* help = open(0);
+    QApplication::setActiveWindow(help->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help->window()));
+    help->helpView()->setFocus();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double to;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Qt::Key_Equal, Qt::ControlModifier, 1.25, "Ctrl+="},
+        // Ctrl+Shift+= as the keyboard map gives it on a desktop.
+        {Qt::Key_Plus, Qt::ControlModifier, 1.25, "Ctrl++"},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 1.25, "Ctrl and keypad +"},
+        {Qt::Key_Minus, Qt::ControlModifier, 0.75, "Ctrl+-"},
+        {Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, 0.75, "Ctrl and keypad -"},
+    };
+    for (const Case& c : cases) {
+        help->performZoom(1.0);
+        QTest::keyClick(help->helpView(), c.key, c.modifiers);
+        EXPECT_DOUBLE_EQ(help->zoomValue(), c.to) << c.name;
+    }
+}
+
 TEST_F(HelpWindow, SearchFindsTextInAnotherTopicAndShowsThatTopic) {
     KLLumovexHelpWC* help = open(0);
     DocRecord* doc = docOf(help);
@@ -426,6 +453,30 @@ TEST_F(HelpWindow, TheFontPanelOpensOnTheTextsFontAndOpeningItChoosesNothing) {
     help->showFonts();
     EXPECT_EQ(panel->currentFont().family(), QStringLiteral("DejaVu Serif"));
     EXPECT_DOUBLE_EQ(panel->currentFont().pointSizeF(), 15.0);
+}
+
+TEST_F(HelpWindow, TheFontPanelOpensOnTheUprightStyleOfTheRegularText) {
+    KLLumovexHelpWC* help = open(0);
+    const auto expectUpright = [](QFontDialog* panel, const QFont& text) {
+        const QFont current = panel->currentFont();
+        EXPECT_EQ(current.styleName(), QFontInfo(text).styleName());
+        EXPECT_FALSE(current.italic()) << current.styleName().toStdString();
+        const auto* sample = panel->findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
+        ASSERT_NE(sample, nullptr);
+        EXPECT_FALSE(sample->font().italic());
+    };
+    help->showFonts();
+    QFontDialog* panel = help->fontPanel();
+    ASSERT_NE(panel, nullptr);
+    expectUpright(panel, help->textFont());
+    help->showFonts();
+
+    // A font set without a style (as a stored font may be) opens upright too.
+    QFont serif(QStringLiteral("DejaVu Serif"));
+    serif.setPointSizeF(15);
+    help->changeFont(serif);
+    help->showFonts();
+    expectUpright(panel, serif);
 }
 
 TEST_F(HelpWindow, SavingACopyMakesANewPackageEachTimeAndNothingInAReadOnlyFolder) {

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -248,6 +249,18 @@ TEST_F(PrefWindowTest, FontPanelChangesThePrintFontAndCancelRestoresIt) {
     panel->reject();
     EXPECT_EQ(preferences_->printFont().pointSizeF(), original.pointSizeF());
     EXPECT_TRUE(window.fontSample->text().endsWith(QStringLiteral(" 12.0 point")));
+}
+
+TEST_F(PrefWindowTest, FontPanelOpensOnTheFaceThePrintFontIsDrawnIn) {
+    PRPrefWindow& window = show();
+    const QFontInfo face(preferences_->printFont());
+    window.selectFontButton->click();
+    auto* panel = window.findChild<QFontDialog*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->currentFont().family(), face.family());
+    EXPECT_EQ(panel->currentFont().styleName(), face.styleName());
+    EXPECT_EQ(panel->currentFont().italic(), face.italic());
+    panel->reject();
 }
 
 TEST_F(PrefWindowTest, LabelsTakeTheKeyboardToTheirControls) {

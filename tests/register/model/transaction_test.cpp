@@ -94,6 +94,19 @@ TEST_F(TransactionTest, CustomTypesAreChosenByTheirLetterAfterTheBuiltInOnes) {
     EXPECT_EQ(row->displayTextForColumn(kColumnNumber), QStringLiteral("custom 1"));
 }
 
+TEST_F(TransactionTest, TheTypeAlertSpellsEachLetterAsTheTypeIsShown) {
+    PRTransactionRef row = MakeRow(-500);
+    const TypeEntry entry = row->setTypeForString(QStringLiteral("x"));
+    ASSERT_TRUE(entry.alert);
+    for (TransactionType type = kTypeAmex; type < kTypeFirstCustom; ++type) {
+        const QString name = g_typeNames[type].value_or(QString());
+        row->setType(type);
+        ASSERT_EQ(row->displayTextForColumn(kColumnNumber), name);
+        const QString spelled = name.front() + u'[' + name.mid(1) + u']';
+        EXPECT_TRUE(entry.alert->moreInfo.contains(spelled)) << spelled.toStdString();
+    }
+}
+
 struct AmountCase {
     const char* text;
     bool payment;
