@@ -2,6 +2,8 @@
 
 #include "foundation/strings/char_types.h"
 
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -67,6 +69,14 @@ std::optional<NewsItemRange> DateAtSlash(QStringView text, qsizetype start, qsiz
     return NewsItemRange{monthStart, colon + 1 - monthStart};
 }
 
+// A <link> start tag (its quoted values may hold ">") or end tag.
+const QRegularExpression& LinkElements() {
+    static const QRegularExpression* tags =
+        new QRegularExpression(QStringLiteral(R"(<link\b(?:[^>"']|"[^"]*"|'[^']*')*>|</link\s*>)"),
+                               QRegularExpression::CaseInsensitiveOption);
+    return *tags;
+}
+
 void DeleteRange(QTextDocument* text, qsizetype from, qsizetype to) {
     if (to <= from) {
         return;
@@ -108,6 +118,23 @@ void RemoveLinks(QTextDocument* text) {
     }
 }
 
+// Pictures are never loaded, so each would show as a broken image; Qt would
+// also read a picture the page names by a plain path from the disk.
+void RemovePictures(QTextDocument* text) {
+    QList<std::pair<int, int>> pictures;
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().isImageFormat()) {
+                pictures.append({fragment.fragment().position(), fragment.fragment().length()});
+            }
+        }
+    }
+    // From the end, so that the places before stay where they are.
+    for (auto it = pictures.crbegin(); it != pictures.crend(); ++it) {
+        DeleteRange(text, it->first, it->first + it->second);
+    }
+}
+
 void ColorWholeText(QTextDocument* text, const QColor& color) {
     QTextCursor all(text);
     all.select(QTextCursor::Document);
@@ -120,6 +147,13 @@ void ColorWholeText(QTextDocument* text, const QColor& color) {
 
 QVariant NewsDocument::loadResource(int type, const QUrl& name) {
     return {};
+}
+
+void NewsDocument::setPage(const QByteArray& page) {
+    const std::optional<QStringConverter::Encoding> declared = QStringConverter::encodingForHtml(page);
+    QStringDecoder decoder(declared.value_or(QStringConverter::Utf8));
+    QString html = decoder.decode(page);
+    setHtml(html.remove(LinkElements()));
 }
 
 std::optional<NewsItemRange> FindNextNewsItem(QStringView text, qsizetype start, DayIndex today,
@@ -167,6 +201,7 @@ bool HandleNewsText(QTextDocument* text, DayIndex previous, DayIndex today, cons
     DeleteRange(text, end, plain.size());
     DeleteRange(text, 0, first->start);
     RemoveLinks(text);
+    RemovePictures(text);
     ColorWholeText(text, color);
     return true;
 }

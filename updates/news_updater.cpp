@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QTextBrowser>
 #include <QTextFrame>
 #include <QTimer>
@@ -35,13 +34,6 @@ DayIndex StoredCheckDay(DayIndex today) {
 
 DayIndex StoredNewestShown() {
     return StoredNewsDate(KLUserDefaults::shared().string(Key(kLastNewsDateKey)));
-}
-
-// The page's text in the encoding it declares, UTF-8 when it declares none.
-QString DecodedPage(const QByteArray& page) {
-    const std::optional<QStringConverter::Encoding> declared = QStringConverter::encodingForHtml(page);
-    QStringDecoder decoder(declared.value_or(QStringConverter::Utf8));
-    return decoder.decode(page);
 }
 
 QLabel* FieldRow(QVBoxLayout* layout, int index, const QString& title, QWidget* parent) {
@@ -195,7 +187,7 @@ void KLNewsUpdater::reportCheckResults() {
     lastCheckField_->setText(DayIndexLongText(today_));
     KLUserDefaults::shared().setValue(Key(kLastNewsCheckKey), today_);
     auto* news = new NewsDocument(newsView_);
-    news->setHtml(DecodedPage(*newsPage_));
+    news->setPage(*newsPage_);
     newsPage_.reset();
     const DayIndex previous = StoredNewestShown();
     DayIndex latest = 0;

@@ -142,6 +142,16 @@ TEST_F(NewsUpdaterTest, FailuresShowOnlyWhenAsked) {
     EXPECT_FALSE(KLUserDefaults::shared().contains(Key(kLastNewsCheckKey)));
 }
 
+TEST_F(NewsUpdaterTest, ALinkElementInTheBodyHidesNoNews) {
+    servePage(
+        "<html><body><link rel=\"stylesheet\" href=\"/news/site.css\"><h1>Harrowmint news</h1>"
+        "<p>2/20/25: Pennyroll 2.1 is out.</p><p>Older news</p><p>Footer</p></body></html>");
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().newsDisplayPane()));
+    EXPECT_EQ(news().newsView()->toPlainText().toStdString(), "2/20/25: Pennyroll 2.1 is out.");
+    EXPECT_EQ(server_->requests(), QStringList{QStringLiteral("/news/index.html")});
+}
+
 TEST_F(NewsUpdaterTest, APageWithoutDatedItemsIsAFailedCheck) {
     servePage("<p>Under construction</p>");
     checkFromTheWindow();
