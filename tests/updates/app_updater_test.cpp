@@ -1,6 +1,7 @@
 #include "updates/app_updater.h"
 
 #include "platform/user_defaults.h"
+#include "shell/app/support_settings.h"
 #include "shell/windows/panel_windows.h"
 #include "tests/updates/updates_test_support.h"
 
@@ -121,9 +122,20 @@ TEST_F(AppUpdaterTest, AFailedCheckTheUserAskedForShowsWhyAndKeepsNoDate) {
     server_->setRoute(QStringLiteral("/downloads"), Page("", 500));
     checkFromTheWindow();
     ASSERT_TRUE(showsPane(updater().checkFailPane()));
-    EXPECT_FALSE(updater().checkFailReasonField()->text().isEmpty());
+    EXPECT_EQ(updater().checkFailReasonField()->text(),
+              QStringLiteral("The server answered with status 500."));
     EXPECT_FALSE(updater().lastCheckDate());
     EXPECT_FALSE(KLUserDefaults::standard().contains(Key(kLastUpdateCheckKey)));
+}
+
+TEST_F(AppUpdaterTest, ARefusedConnectionNamesTheSiteAsked) {
+    const QString site = QStringLiteral("https://127.0.0.1:%1").arg(ClosedPort());
+    KLUserDefaults::standard().setValue(QString::fromLatin1(kWebSiteKey), site);
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(updater().checkFailPane()));
+    EXPECT_EQ(
+        updater().checkFailReasonField()->text().toStdString(),
+        QStringLiteral("The server at %1 can't be reached: Connection refused.").arg(site).toStdString());
 }
 
 TEST_F(AppUpdaterTest, AFailedAutomaticCheckLeavesNoTrace) {
