@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -52,7 +53,10 @@ class AppUpdaterTest : public UpdatesTest {
     KLAppUpdater& updater() {
         if (!updater_) {
             updater_ = std::make_unique<KLAppUpdater>();
-            updater_->setFileHandler([this](const QString& path) { handedOver_ << path; });
+            updater_->setFileHandler([this](const QString& path) {
+                handedOver_ << path;
+                return handOverOpens_;
+            });
         }
         return *updater_;
     }
@@ -76,6 +80,8 @@ class AppUpdaterTest : public UpdatesTest {
     QByteArray body_;
     std::unique_ptr<KLAppUpdater> updater_;
     QStringList handedOver_;
+    // What the desktop answers: a program opened the file, or none could.
+    bool handOverOpens_ = true;
 };
 
 TEST_F(AppUpdaterTest, ANewerVersionIsOfferedDownloadedVerifiedAndHandedOver) {
@@ -101,6 +107,24 @@ TEST_F(AppUpdaterTest, ANewerVersionIsOfferedDownloadedVerifiedAndHandedOver) {
     EXPECT_EQ(updater().downloadSpinner()->value(), body_.size());
     QTest::mouseClick(Button(updater().downloadedPane(), QStringLiteral("OK")), Qt::LeftButton);
     EXPECT_FALSE(updater().window()->isVisible());
+}
+
+// No launcher, no installer: the window must not promise one.
+TEST_F(AppUpdaterTest, ADownloadNothingCouldOpenSaysSoAndWhereTheFileIs) {
+    handOverOpens_ = false;
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(updater().availablePane()));
+    QTest::keyClick(updater().window(), Qt::Key_Return);
+    ASSERT_TRUE(showsPane(updater().downloadedPane()));
+    const QString text = updater().downloadedField()->text();
+    EXPECT_EQ(
+        text.toStdString(),
+        QStringLiteral("The new version of Pennyroll is saved as “pennyroll_2110.deb” in %1. No program "
+                       "could be found to open it, so nothing was installed. You can install it in a "
+                       "terminal in that folder with: sudo apt install ./pennyroll_2110.deb")
+            .arg(QDir::toNativeSeparators(downloadsFolder()))
+            .toStdString());
+    EXPECT_TRUE(QFile::exists(QDir(downloadsFolder()).filePath(QStringLiteral("pennyroll_2110.deb"))));
 }
 
 TEST_F(AppUpdaterTest, AVersionWithoutPatchIsShownInTwoParts) {
