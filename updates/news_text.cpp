@@ -2,7 +2,6 @@
 
 #include "foundation/strings/char_types.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -69,12 +68,50 @@ std::optional<NewsItemRange> DateAtSlash(QStringView text, qsizetype start, qsiz
     return NewsItemRange{monthStart, colon + 1 - monthStart};
 }
 
-// A <link> start tag (its quoted values may hold ">") or end tag.
-const QRegularExpression& LinkElements() {
-    static const QRegularExpression* tags =
-        new QRegularExpression(QStringLiteral(R"(<link\b(?:[^>"']|"[^"]*"|'[^']*')*>|</link\s*>)"),
-                               QRegularExpression::CaseInsensitiveOption);
-    return *tags;
+// Where the next <link> start or end tag begins at or after start; -1 for none.
+qsizetype FindLinkTag(QStringView html, qsizetype start) {
+    for (qsizetype at = html.indexOf(u"<", start); at >= 0; at = html.indexOf(u"<", at + 1)) {
+        const qsizetype name = at + 1 < html.size() && html[at + 1] == u'/' ? at + 2 : at + 1;
+        const qsizetype after = name + 4;
+        if (after <= html.size() && html.sliced(name, 4).compare(u"link", Qt::CaseInsensitive) == 0 &&
+            (after == html.size() || html[after].isSpace() || html[after] == u'>' || html[after] == u'/')) {
+            return at;
+        }
+    }
+    return -1;
+}
+
+// Just after the tag's ">", which its quoted values may hold too; -1 when the
+// tag never ends.
+qsizetype TagEnd(QStringView html, qsizetype at) {
+    QChar quote;
+    for (qsizetype i = at; i < html.size(); ++i) {
+        const QChar c = html[i];
+        if (!quote.isNull()) {
+            quote = c == quote ? QChar() : quote;
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'>') {
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
+// The page without its <link> tags, in one pass over it.
+QString WithoutLinkTags(QStringView html) {
+    QString kept;
+    qsizetype from = 0;
+    for (qsizetype at = FindLinkTag(html, 0); at >= 0; at = FindLinkTag(html, from)) {
+        const qsizetype end = TagEnd(html, at);
+        if (end < 0) {
+            break;
+        }
+        kept += html.sliced(from, at - from);
+        from = end;
+    }
+    kept += html.sliced(from);
+    return kept;
 }
 
 void DeleteRange(QTextDocument* text, qsizetype from, qsizetype to) {
@@ -152,8 +189,8 @@ QVariant NewsDocument::loadResource(int type, const QUrl& name) {
 void NewsDocument::setPage(const QByteArray& page) {
     const std::optional<QStringConverter::Encoding> declared = QStringConverter::encodingForHtml(page);
     QStringDecoder decoder(declared.value_or(QStringConverter::Utf8));
-    QString html = decoder.decode(page);
-    setHtml(html.remove(LinkElements()));
+    const QString html = decoder.decode(page);
+    setHtml(WithoutLinkTags(html));
 }
 
 std::optional<NewsItemRange> FindNextNewsItem(QStringView text, qsizetype start, DayIndex today,

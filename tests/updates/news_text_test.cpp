@@ -207,6 +207,16 @@ INSTANTIATE_TEST_SUITE_P(
         "<p>a</p><link href=x /><p>1/2/25: b</p><p>c</p>"),
     [](const testing::TestParamInfo<const char*>& info) { return "Case" + std::to_string(info.index); });
 
+TEST(NewsDocumentTest, ALongRunOfUnendedLinkTagsIsReadInLinearTime) {
+    QByteArray page = "<p>a</p>";
+    for (int i = 0; i < 200000; ++i) {
+        page += "<link title=\"x";
+    }
+    NewsDocument document;
+    document.setPage(page);
+    EXPECT_TRUE(document.toPlainText().startsWith(QStringLiteral("a")));
+}
+
 TEST(NewsDocumentTest, APageIsReadInTheEncodingItDeclares) {
     NewsDocument latin;
     latin.setPage("<html><head><meta charset=\"iso-8859-1\"></head><body><p>caf\xe9</p></body></html>");
