@@ -1,6 +1,7 @@
 #include "updates/app_updater.h"
 
 #include "foundation/environment/kernel.h"
+#include "foundation/logging/log_entry.h"
 #include "platform/user_defaults.h"
 #include "shell/app/support_settings.h"
 #include "shell/services/workspace_reveal.h"
@@ -29,17 +30,26 @@ QString Key(const char* key) {
     return QString::fromLatin1(key);
 }
 
-QString DownloadedText(const QString& path) {
+// Where the file is, and what became of it: opened by the installer or
+// shown by the file manager, or nothing could take it.
+QString DownloadedText(const QString& path, bool handedOver) {
     const QFileInfo file(path);
     QString text = QStringLiteral("The new version of *** is saved as “%1” in %2. ")
                        .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
-    if (file.suffix() == QLatin1String("deb")) {
+    const QString terminal =
+        QStringLiteral("in a terminal in that folder with: sudo apt install ./%1").arg(file.fileName());
+    if (file.suffix() != QLatin1String("deb")) {
+        text += handedOver ? QStringLiteral("The file manager shows it; unpack it to use the new version.")
+                           : QStringLiteral("Unpack it there to use the new version.");
+    } else if (handedOver) {
         text += QStringLiteral(
                     "Your software installer opens it and asks before it installs anything. You can also "
-                    "install it in a terminal in that folder with: sudo apt install ./%1")
-                    .arg(file.fileName());
+                    "install it ") +
+                terminal;
     } else {
-        text += QStringLiteral("The file manager shows it; unpack it to use the new version.");
+        text += QStringLiteral(
+                    "No program could be found to open it, so nothing was installed. You can install it ") +
+                terminal;
     }
     return WithAppName(text);
 }
@@ -224,11 +234,12 @@ void KLAppUpdater::reportDownloadResults() {
         window_->setPane(downloadFailPane_.widget);
         return;
     }
-    downloadedPane_.message->setText(DownloadedText(*updatePath_));
-    window_->setPane(downloadedPane_.widget);
-    if (fileHandler_) {
-        fileHandler_(*updatePath_);
+    const bool handedOver = fileHandler_ && fileHandler_(*updatePath_);
+    if (!handedOver) {
+        LogString(QStringLiteral("No program could be found to open the download %1").arg(*updatePath_));
     }
+    downloadedPane_.message->setText(DownloadedText(*updatePath_, handedOver));
+    window_->setPane(downloadedPane_.widget);
 }
 
 void KLAppUpdater::reportDownloadProgress() {
@@ -246,9 +257,10 @@ void KLAppUpdater::reportDownloadProgress() {
     downloadSpinner_->setValue(int(std::min<int64_t>(done, maximum)));
 }
 
-void KLAppUpdater::HandOverDownload(const QString& path) {
-    ShowInFinder(path);
+bool KLAppUpdater::HandOverDownload(const QString& path) {
+    const bool shown = ShowInFinder(path);
     if (QFileInfo(path).suffix() == QLatin1String("deb")) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     }
+    return shown;
 }

@@ -40,10 +40,12 @@ class KLAppUpdater : public KLCheckerController {
     void proceed() override;
 
     // Where a verified download goes: revealed in the file manager, and a
-    // .deb opened with the desktop's software installer. Tests replace it.
-    using FileHandler = std::function<void(const QString& path)>;
+    // .deb opened with the desktop's software installer. YES when a program
+    // took it (the installer for a .deb, else the file manager); NO when
+    // none could be found. Tests replace it.
+    using FileHandler = std::function<bool(const QString& path)>;
     void setFileHandler(FileHandler handler) { fileHandler_ = std::move(handler); }
-    static void HandOverDownload(const QString& path);
+    static bool HandOverDownload(const QString& path);
 
     // --- State
     bool checkMonthly() const { return checkMonthly_; }

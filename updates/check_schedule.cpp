@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include <limits>
+
 namespace {
 
 constexpr qsizetype kMaxStoredDigits = 18;
@@ -37,8 +39,13 @@ bool UpdateCheckDue(std::optional<int64_t> lastCheckSeconds, bool monthly, const
 }
 
 DayIndex StoredDayIndex(const QString& text, DayIndex today) {
+    const DayIndex day = StoredNewsDate(text);
+    return day <= today ? day : 0;
+}
+
+DayIndex StoredNewsDate(const QString& text) {
     const std::optional<int64_t> value = DecimalNumber(text);
-    if (!value || *value > today) {
+    if (!value || *value > std::numeric_limits<DayIndex>::max()) {
         return 0;
     }
     const auto day = static_cast<DayIndex>(*value);

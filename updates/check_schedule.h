@@ -10,7 +10,8 @@
 
 // When the automatic checks are due. Stored dates that are not plain
 // numbers, or that lie in the future, count as none, so a damaged setting or
-// a clock set back never stops the checks for good.
+// a clock set back never stops the checks for good. The date of the newest
+// news shown is no such time: it is read as stored (StoredNewsDate).
 
 // The time of the last successful update check from its stored text (whole
 // seconds since 1970); nothing when the text is no such time up to now.
@@ -23,3 +24,9 @@ bool UpdateCheckDue(std::optional<int64_t> lastCheckSeconds, bool monthly, const
 
 // A stored day index from its text; 0 when it is not a valid date up to today.
 DayIndex StoredDayIndex(const QString& text, DayIndex today);
+
+// The date of the newest news item shown, from its text: any valid date, one
+// after today too (an item of a site a time zone ahead, or with a mistyped
+// year), since that is what was seen and news up to it must not come back.
+// 0 when it is not a valid date.
+DayIndex StoredNewsDate(const QString& text);

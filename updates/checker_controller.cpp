@@ -1,5 +1,7 @@
 #include "updates/checker_controller.h"
 
+#include "platform/action_dispatch.h"
+#include "shell/commands/framework_commands.h"
 #include "updates/live_workers.h"
 
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 KLCheckerController::KLCheckerController(const QString& title, std::chrono::seconds tickInterval)
     : window_(new KLCheckerWindow(title)), tickInterval_(tickInterval) {
     connect(window_, &KLCheckerWindow::cancelRequested, this, &KLCheckerController::cancel);
+    connect(window_, &KLCheckerWindow::quitRequested, this, &KLCheckerController::quit);
     connect(window_, &KLCheckerWindow::modalEnded, this, &KLCheckerController::modalEnded);
     // A download cut short by quitting leaves no partial file, and no thread outlives the application.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &KLCheckerController::joinWorkers);
@@ -92,6 +95,16 @@ void KLCheckerController::cancel() {
         worker->cancel();
     }
     window_->endModal();
+}
+
+void KLCheckerController::quit() {
+    const QString terminate = QString::fromLatin1(framework_command::kTerminate);
+    if (!action_dispatch::validateAction(terminate, window_, nullptr)) {
+        return;
+    }
+    // Cancelled first, so that quitting keeps no partial file and waits for no server.
+    cancel();
+    action_dispatch::sendAction(terminate, window_, nullptr);
 }
 
 void KLCheckerController::startWorker(KLAppUpdaterThread* worker,

@@ -38,6 +38,8 @@ class KLCheckerController : public QObject {
     virtual void proceed() = 0;
     // Cancel, Escape and the close box: stops the worker and closes the window.
     void cancel();
+    // The Quit key in the window: cancels as above, then the application quits.
+    void quit();
 
     bool autoCheck() const { return autoCheck_; }
     bool isWorking() const { return currentDownload_ != nullptr; }

@@ -1,6 +1,7 @@
 #include "updates/checker_window.h"
 
 #include "platform/bundle_info.h"
+#include "shell/app/framework_menus.h"
 #include "shell/windows/panel_windows.h"
 
 #include <QCloseEvent>
@@ -10,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,6 +29,8 @@ KLCheckerWindow::KLCheckerWindow(const QString& title) : layout_(new QVBoxLayout
     setProperty(kExcludedFromWindowsMenuProperty, true);
     layout_->setSizeConstraint(QLayout::SetFixedSize);
     connect(this, &QDialog::finished, this, &KLCheckerWindow::modalEnded);
+    auto* quit = new QShortcut(QuitKeyEquivalent(), this);
+    connect(quit, &QShortcut::activated, this, &KLCheckerWindow::quitRequested);
 }
 
 void KLCheckerWindow::setPane(QWidget* pane) {

@@ -12,8 +12,9 @@ class QVBoxLayout;
 
 // The window of the update or news checker: one pane at a time, the window
 // fitted to it with its top edge kept, application-modal while it is shown.
-// Escape and the close box ask the checker to cancel (cancelRequested);
-// the window goes away only through endModal().
+// Escape and the close box ask the checker to cancel (cancelRequested), the
+// Quit key asks it to quit (quitRequested: the window blocks the document
+// windows' menus); the window goes away only through endModal().
 class KLCheckerWindow : public QDialog {
     Q_OBJECT
   public:
@@ -32,6 +33,7 @@ class KLCheckerWindow : public QDialog {
 
   Q_SIGNALS:
     void cancelRequested();
+    void quitRequested();
     void modalEnded();
 
   protected:

@@ -2,6 +2,7 @@
 
 #include "foundation/strings/char_types.h"
 
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -67,6 +68,52 @@ std::optional<NewsItemRange> DateAtSlash(QStringView text, qsizetype start, qsiz
     return NewsItemRange{monthStart, colon + 1 - monthStart};
 }
 
+// Where the next <link> start or end tag begins at or after start; -1 for none.
+qsizetype FindLinkTag(QStringView html, qsizetype start) {
+    for (qsizetype at = html.indexOf(u"<", start); at >= 0; at = html.indexOf(u"<", at + 1)) {
+        const qsizetype name = at + 1 < html.size() && html[at + 1] == u'/' ? at + 2 : at + 1;
+        const qsizetype after = name + 4;
+        if (after <= html.size() && html.sliced(name, 4).compare(u"link", Qt::CaseInsensitive) == 0 &&
+            (after == html.size() || html[after].isSpace() || html[after] == u'>' || html[after] == u'/')) {
+            return at;
+        }
+    }
+    return -1;
+}
+
+// Just after the tag's ">", which its quoted values may hold too; -1 when the
+// tag never ends.
+qsizetype TagEnd(QStringView html, qsizetype at) {
+    QChar quote;
+    for (qsizetype i = at; i < html.size(); ++i) {
+        const QChar c = html[i];
+        if (!quote.isNull()) {
+            quote = c == quote ? QChar() : quote;
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'>') {
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
+// The page without its <link> tags, in one pass over it.
+QString WithoutLinkTags(QStringView html) {
+    QString kept;
+    qsizetype from = 0;
+    for (qsizetype at = FindLinkTag(html, 0); at >= 0; at = FindLinkTag(html, from)) {
+        const qsizetype end = TagEnd(html, at);
+        if (end < 0) {
+            break;
+        }
+        kept += html.sliced(from, at - from);
+        from = end;
+    }
+    kept += html.sliced(from);
+    return kept;
+}
+
 void DeleteRange(QTextDocument* text, qsizetype from, qsizetype to) {
     if (to <= from) {
         return;
@@ -108,6 +155,23 @@ void RemoveLinks(QTextDocument* text) {
     }
 }
 
+// Pictures are never loaded, so each would show as a broken image; Qt would
+// also read a picture the page names by a plain path from the disk.
+void RemovePictures(QTextDocument* text) {
+    QList<std::pair<int, int>> pictures;
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().isImageFormat()) {
+                pictures.append({fragment.fragment().position(), fragment.fragment().length()});
+            }
+        }
+    }
+    // From the end, so that the places before stay where they are.
+    for (auto it = pictures.crbegin(); it != pictures.crend(); ++it) {
+        DeleteRange(text, it->first, it->first + it->second);
+    }
+}
+
 void ColorWholeText(QTextDocument* text, const QColor& color) {
     QTextCursor all(text);
     all.select(QTextCursor::Document);
@@ -120,6 +184,13 @@ void ColorWholeText(QTextDocument* text, const QColor& color) {
 
 QVariant NewsDocument::loadResource(int type, const QUrl& name) {
     return {};
+}
+
+void NewsDocument::setPage(const QByteArray& page) {
+    const std::optional<QStringConverter::Encoding> declared = QStringConverter::encodingForHtml(page);
+    QStringDecoder decoder(declared.value_or(QStringConverter::Utf8));
+    const QString html = decoder.decode(page);
+    setHtml(WithoutLinkTags(html));
 }
 
 std::optional<NewsItemRange> FindNextNewsItem(QStringView text, qsizetype start, DayIndex today,
@@ -167,6 +238,7 @@ bool HandleNewsText(QTextDocument* text, DayIndex previous, DayIndex today, cons
     DeleteRange(text, end, plain.size());
     DeleteRange(text, 0, first->start);
     RemoveLinks(text);
+    RemovePictures(text);
     ColorWholeText(text, color);
     return true;
 }

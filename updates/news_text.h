@@ -20,6 +20,11 @@ class NewsDocument : public QTextDocument {
   public:
     explicit NewsDocument(QObject* parent = nullptr) : QTextDocument(parent) {}
 
+    // The page's HTML, in the encoding it declares (UTF-8 when it declares
+    // none), without its <link> elements: they load nothing here, and Qt
+    // reads one outside the head as holding the rest of the page.
+    void setPage(const QByteArray& page);
+
   protected:
     QVariant loadResource(int type, const QUrl& name) override;
 };
@@ -38,8 +43,9 @@ std::optional<NewsItemRange> FindNextNewsItem(QStringView text, qsizetype start,
 
 // Keeps the items newer than the previous date, from the first item on: with
 // no previous date every item, ending before the last line that ends in
-// "news". Trailing white space and every link go, and the whole text takes the
-// colour. NO when the text holds no item; latest is then untouched.
+// "news". Trailing white space, every link and every picture go, and the whole
+// text takes the colour. NO when the text holds no item; latest is then
+// untouched.
 bool HandleNewsText(QTextDocument* text, DayIndex previous, DayIndex today, const QColor& color,
                     DayIndex* latest);
 

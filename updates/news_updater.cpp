@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QTextBrowser>
 #include <QTextFrame>
 #include <QTimer>
@@ -28,15 +27,13 @@ QString Key(const char* key) {
     return QString::fromLatin1(key);
 }
 
-DayIndex StoredDay(const char* key, DayIndex today) {
-    return StoredDayIndex(KLUserDefaults::shared().string(Key(key)), today);
+// The day of the last fetch; one after today (a clock set back) counts as none.
+DayIndex StoredCheckDay(DayIndex today) {
+    return StoredDayIndex(KLUserDefaults::shared().string(Key(kLastNewsCheckKey)), today);
 }
 
-// The page's text in the encoding it declares, UTF-8 when it declares none.
-QString DecodedPage(const QByteArray& page) {
-    const std::optional<QStringConverter::Encoding> declared = QStringConverter::encodingForHtml(page);
-    QStringDecoder decoder(declared.value_or(QStringConverter::Utf8));
-    return decoder.decode(page);
+DayIndex StoredNewestShown() {
+    return StoredNewsDate(KLUserDefaults::shared().string(Key(kLastNewsDateKey)));
 }
 
 QLabel* FieldRow(QVBoxLayout* layout, int index, const QString& title, QWidget* parent) {
@@ -110,8 +107,8 @@ void KLNewsUpdater::prepareMainPane() {
     ShowLinkText(newsLinkView_, link);
     AdjustScrollViewForLink(newsLinkView_, link, false);
     newsLinkView_->setFixedSize(newsLinkView_->geometry().size());
-    lastCheckField_->setText(DayIndexLongText(StoredDay(kLastNewsCheckKey, today_)));
-    lastUpdateField_->setText(DayIndexLongText(StoredDay(kLastNewsDateKey, today_)));
+    lastCheckField_->setText(DayIndexLongText(StoredCheckDay(today_)));
+    lastUpdateField_->setText(DayIndexLongText(StoredNewestShown()));
     autoCheckBox_->setChecked(autoCheck_);
 }
 
@@ -122,7 +119,7 @@ void KLNewsUpdater::storeSettings() {
 
 void KLNewsUpdater::autoCheckTimerFired() {
     today_ = DayIndexForToday();
-    if (currentDownload_ || window_->isVisible() || today_ <= StoredDay(kLastNewsCheckKey, today_)) {
+    if (currentDownload_ || window_->isVisible() || today_ <= StoredCheckDay(today_)) {
         return;
     }
     checkNowRequest_ = false;
@@ -190,9 +187,9 @@ void KLNewsUpdater::reportCheckResults() {
     lastCheckField_->setText(DayIndexLongText(today_));
     KLUserDefaults::shared().setValue(Key(kLastNewsCheckKey), today_);
     auto* news = new NewsDocument(newsView_);
-    news->setHtml(DecodedPage(*newsPage_));
+    news->setPage(*newsPage_);
     newsPage_.reset();
-    const DayIndex previous = StoredDay(kLastNewsDateKey, today_);
+    const DayIndex previous = StoredNewestShown();
     DayIndex latest = 0;
     if (!HandleNewsText(news, previous, today_, NamedSystemColor(SystemColorRole::Text, g_darkMode != 0),
                         &latest)) {

@@ -36,6 +36,27 @@ int StatusCode(QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+QString StatusText(int status) {
+    return QStringLiteral("The server answered with status %1.").arg(status);
+}
+
+// The site a failed request asked, as the user set it or the default.
+QString SiteText(const QUrl& url) {
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toString();
+}
+
+// No answer could be asked for: the host, the connection, its encryption or
+// a proxy failed (Qt numbers these errors, and only these, below 200).
+bool IsConnectionError(QNetworkReply::NetworkError error) {
+    return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+// Qt's text of an error, ending as a sentence.
+QString Sentence(const QString& text) {
+    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+}
+
 QString SizeText(int64_t bytes) {
     if (bytes < 1048576) {
         return QStringLiteral("%1 KB").arg(bytes / 1024);
@@ -138,16 +159,46 @@ void TransferSession::get(const QUrl& url, std::chrono::milliseconds timeout) {
 }
 
 void TransferSession::readArrived() {
+    if (stage_ == Stage::Done || !statusAccepted()) {
+        return;
+    }
     if (stage_ == Stage::File) {
         readIntoFile();
-    } else if (stage_ != Stage::Done) {
+    } else {
         readIntoMemory();
     }
 }
 
+bool TransferSession::statusAccepted() {
+    const int status = StatusCode(reply_);
+    if (status == 200) {
+        return true;
+    }
+    fail(StatusText(status));
+    return false;
+}
+
+QString TransferSession::subject() const {
+    switch (stage_) {
+        case Stage::Page:
+            return thread_->mode_ == KLAppUpdaterThread::Mode::News ? QStringLiteral("the news page")
+                                                                    : QStringLiteral("the downloads page");
+        case Stage::Digest:
+            return QStringLiteral("the digest of %1").arg(fileName_);
+        case Stage::File:
+        case Stage::Done:
+            break;
+    }
+    return fileName_;
+}
+
+void TransferSession::failTooLarge(int64_t cap) {
+    fail(QStringLiteral("The server sent more than %1 for %2.").arg(SizeText(cap), subject()));
+}
+
 bool TransferSession::readIntoMemory() {
     if (memory_.size() + reply_->bytesAvailable() > cap_) {
-        fail(QStringLiteral("The server sent more than %1 for a page.").arg(SizeText(cap_)));
+        failTooLarge(cap_);
         return false;
     }
     memory_ += reply_->readAll();
@@ -155,11 +206,6 @@ bool TransferSession::readIntoMemory() {
 }
 
 bool TransferSession::startFile() {
-    const int status = StatusCode(reply_);
-    if (status != 200) {
-        fail(QStringLiteral("The server answered with status %1.").arg(status));
-        return false;
-    }
     const TransferLimits& limits = thread_->limits_;
     if (reply_->hasRawHeader("Content-Length")) {
         declaredLength_ = DeclaredLength(reply_->rawHeader("Content-Length"), limits.downloadCap);
@@ -188,9 +234,11 @@ bool TransferSession::readIntoFile() {
     received_ += data.size();
     const int64_t limit = declaredLength_.value_or(thread_->limits_.downloadCap);
     if (received_ > limit) {
-        fail(declaredLength_ ? QStringLiteral("The server sent more than it declared.")
-                             : QStringLiteral("The download is larger than %1.")
-                                   .arg(SizeText(thread_->limits_.downloadCap)));
+        if (declaredLength_) {
+            fail(QStringLiteral("The server sent more than it declared."));
+        } else {
+            failTooLarge(limit);
+        }
         return false;
     }
     hash_.addData(data);
@@ -225,30 +273,54 @@ void TransferSession::replyFinished() {
         fail(replyFailureReason());
         return;
     }
+    if (!statusAccepted()) {
+        return;
+    }
     if (stage_ == Stage::File) {
         fileDone();
         return;
     }
-    if (!readIntoMemory()) {
-        return;
+    if (readIntoMemory()) {
+        pageDone();
     }
-    if (StatusCode(reply_) != 200) {
-        fail(QStringLiteral("The server answered with status %1.").arg(StatusCode(reply_)));
-        return;
-    }
-    pageDone();
 }
 
 QString TransferSession::replyFailureReason() const {
-    const QNetworkReply::NetworkError error = reply_->error();
+    // A failure is named the same whatever was asked for: a page, a digest or the file.
+    if (const int status = StatusCode(reply_); status >= 400) {
+        return StatusText(status);
+    }
+    switch (reply_->error()) {
+        case QNetworkReply::RemoteHostClosedError:
+            return QStringLiteral("The download ended early.");
+        case QNetworkReply::InsecureRedirectError:
+            return QStringLiteral("Only secure (HTTPS) addresses are used.");
+        case QNetworkReply::TooManyRedirectsError:
+            return QStringLiteral("The server redirected the request more than %1 times.").arg(kMaxRedirects);
+        case QNetworkReply::OperationCanceledError:
+        case QNetworkReply::TimeoutError:
+            return timeoutReason();
+        default:
+            break;
+    }
+    // Which site was asked: a refused setting is replaced by the default one.
+    const QString site = SiteText(reply_->url());
+    const QString error = Sentence(reply_->errorString());
+    if (IsConnectionError(reply_->error())) {
+        return QStringLiteral("The server at %1 can't be reached: %2").arg(site, error);
+    }
+    return QStringLiteral("The server at %1 sent an answer that can't be read: %2").arg(site, error);
+}
+
+QString TransferSession::timeoutReason() const {
     // A cancel disconnects the reply before aborting it, so a cancelled reply
     // seen here is one that the transfer time-out stopped.
-    if (error != QNetworkReply::OperationCanceledError && error != QNetworkReply::TimeoutError) {
-        return reply_->errorString();
-    }
     const int64_t arrived = (stage_ == Stage::File ? received_ : memory_.size()) + reply_->bytesAvailable();
-    return arrived > 0 ? QStringLiteral("The server stopped sending for %1.").arg(SecondsText(timeout_))
-                       : QStringLiteral("The server did not answer within %1.").arg(SecondsText(timeout_));
+    if (arrived > 0) {
+        return QStringLiteral("The server stopped sending for %1.").arg(SecondsText(timeout_));
+    }
+    return QStringLiteral("The server at %1 did not answer within %2.")
+        .arg(SiteText(reply_->url()), SecondsText(timeout_));
 }
 
 void TransferSession::pageDone() {

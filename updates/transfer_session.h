@@ -40,8 +40,15 @@ class TransferSession : public QObject {
     void get(const QUrl& url, std::chrono::milliseconds timeout);
     void readArrived();
     void replyFinished();
+    // Fails unless the server answered 200, so that every other answer is
+    // named by its status whatever it holds.
+    bool statusAccepted();
     // Why the reply failed, in a sentence for the user.
     QString replyFailureReason() const;
+    QString timeoutReason() const;
+    // What the running reply fetches, as a failure names it.
+    QString subject() const;
+    void failTooLarge(int64_t cap);
     bool readIntoMemory();
     bool readIntoFile();
     bool startFile();

@@ -46,7 +46,7 @@ KLMenuSpec FileMenu() {
                     ShiftCommand(Qt::Key_P)),
          Item::item(QStringLiteral("Print…"), Name(framework_command::kPrint), Command(Qt::Key_P)),
          Item::separator(),
-         Item::item(QStringLiteral("Quit"), Name(framework_command::kTerminate), Command(Qt::Key_Q))}};
+         Item::item(QStringLiteral("Quit"), Name(framework_command::kTerminate), QuitKeyEquivalent())}};
 }
 
 KLMenuSpec EditMenu() {
@@ -97,6 +97,10 @@ KLMenuSpec HelpMenu() {
 }
 
 }  // namespace
+
+QKeySequence QuitKeyEquivalent() {
+    return Command(Qt::Key_Q);
+}
 
 KLMenuBarSpec FrameworkMenuBarSpec() {
     return {FileMenu(), EditMenu(), WindowMenu(), HelpMenu()};

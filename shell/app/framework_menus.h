@@ -10,6 +10,11 @@
 // window's responder chain, so that the application answers them.
 KLMenuBarSpec FrameworkMenuBarSpec();
 
+// The Quit item's key equivalent. An application-modal window blocks the
+// document windows and their menus, so one that lets the user quit from it
+// gives itself this key.
+QKeySequence QuitKeyEquivalent();
+
 // Object names of the menus, for applications that add their commands.
 inline constexpr const char kFileMenuName[] = "fileMenu";
 inline constexpr const char kEditMenuName[] = "editMenu";

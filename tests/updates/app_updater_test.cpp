@@ -1,6 +1,7 @@
 #include "updates/app_updater.h"
 
 #include "platform/user_defaults.h"
+#include "shell/app/support_settings.h"
 #include "shell/windows/panel_windows.h"
 #include "tests/updates/updates_test_support.h"
 
@@ -12,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -51,7 +53,10 @@ class AppUpdaterTest : public UpdatesTest {
     KLAppUpdater& updater() {
         if (!updater_) {
             updater_ = std::make_unique<KLAppUpdater>();
-            updater_->setFileHandler([this](const QString& path) { handedOver_ << path; });
+            updater_->setFileHandler([this](const QString& path) {
+                handedOver_ << path;
+                return handOverOpens_;
+            });
         }
         return *updater_;
     }
@@ -75,6 +80,8 @@ class AppUpdaterTest : public UpdatesTest {
     QByteArray body_;
     std::unique_ptr<KLAppUpdater> updater_;
     QStringList handedOver_;
+    // What the desktop answers: a program opened the file, or none could.
+    bool handOverOpens_ = true;
 };
 
 TEST_F(AppUpdaterTest, ANewerVersionIsOfferedDownloadedVerifiedAndHandedOver) {
@@ -102,6 +109,24 @@ TEST_F(AppUpdaterTest, ANewerVersionIsOfferedDownloadedVerifiedAndHandedOver) {
     EXPECT_FALSE(updater().window()->isVisible());
 }
 
+// No launcher, no installer: the window must not promise one.
+TEST_F(AppUpdaterTest, ADownloadNothingCouldOpenSaysSoAndWhereTheFileIs) {
+    handOverOpens_ = false;
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(updater().availablePane()));
+    QTest::keyClick(updater().window(), Qt::Key_Return);
+    ASSERT_TRUE(showsPane(updater().downloadedPane()));
+    const QString text = updater().downloadedField()->text();
+    EXPECT_EQ(
+        text.toStdString(),
+        QStringLiteral("The new version of Pennyroll is saved as “pennyroll_2110.deb” in %1. No program "
+                       "could be found to open it, so nothing was installed. You can install it in a "
+                       "terminal in that folder with: sudo apt install ./pennyroll_2110.deb")
+            .arg(QDir::toNativeSeparators(downloadsFolder()))
+            .toStdString());
+    EXPECT_TRUE(QFile::exists(QDir(downloadsFolder()).filePath(QStringLiteral("pennyroll_2110.deb"))));
+}
+
 TEST_F(AppUpdaterTest, AVersionWithoutPatchIsShownInTwoParts) {
     server_->setRoute(QStringLiteral("/downloads"), Page("<a href=\"pennyroll_320.zip\">"));
     checkFromTheWindow();
@@ -121,9 +146,20 @@ TEST_F(AppUpdaterTest, AFailedCheckTheUserAskedForShowsWhyAndKeepsNoDate) {
     server_->setRoute(QStringLiteral("/downloads"), Page("", 500));
     checkFromTheWindow();
     ASSERT_TRUE(showsPane(updater().checkFailPane()));
-    EXPECT_FALSE(updater().checkFailReasonField()->text().isEmpty());
+    EXPECT_EQ(updater().checkFailReasonField()->text(),
+              QStringLiteral("The server answered with status 500."));
     EXPECT_FALSE(updater().lastCheckDate());
     EXPECT_FALSE(KLUserDefaults::standard().contains(Key(kLastUpdateCheckKey)));
+}
+
+TEST_F(AppUpdaterTest, ARefusedConnectionNamesTheSiteAsked) {
+    const QString site = QStringLiteral("https://127.0.0.1:%1").arg(ClosedPort());
+    KLUserDefaults::standard().setValue(QString::fromLatin1(kWebSiteKey), site);
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(updater().checkFailPane()));
+    EXPECT_EQ(
+        updater().checkFailReasonField()->text().toStdString(),
+        QStringLiteral("The server at %1 can't be reached: Connection refused.").arg(site).toStdString());
 }
 
 TEST_F(AppUpdaterTest, AFailedAutomaticCheckLeavesNoTrace) {

@@ -56,4 +56,12 @@ TEST(StoredDayIndexTest, InvalidOrFutureDaysCountAsNone) {
     EXPECT_EQ(StoredDayIndex(QString(), 20250304), 0);
 }
 
+TEST(StoredNewsDateTest, AnyValidDayCountsAFutureOneToo) {
+    EXPECT_EQ(StoredNewsDate(QStringLiteral("20250304")), 20250304);
+    EXPECT_EQ(StoredNewsDate(QStringLiteral("20991212")), 20991212);
+    for (const char* text : {"", "0", "yesterday", "20251399", "20250230", "-20250304", "99999999999"}) {
+        EXPECT_EQ(StoredNewsDate(QString::fromLatin1(text)), 0) << text;
+    }
+}
+
 }  // namespace

@@ -1,12 +1,28 @@
 #include "updates/checker_controller.h"
 
+#include "platform/menu_bar_factory.h"
+#include "shell/app/document_app_delegate.h"
+#include "shell/app/document_application.h"
+#include "shell/commands/framework_commands.h"
+#include "shell/documents/document.h"
+#include "shell/documents/document_window_controller.h"
 #include "tests/updates/updates_test_support.h"
 #include "updates/app_updater.h"
+#include "updates/live_workers.h"
 #include "updates/news_updater.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -73,6 +89,142 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckerTeardownTest,
                                           testing::Values(Moment::Starting, Moment::Waiting,
                                                           Moment::CancelledFirst)),
                          CaseName);
+
+// --- Quitting while a checker's window is up
+
+// An application of empty documents that quits for real.
+class EmptyDocumentApp : public KLDocumentAppDelegate {
+  public:
+    QMainWindow* openUntitled(const QString&) override {
+        auto* controller = new KLDocumentWC(std::make_unique<KLDocument>());
+        controller->window()->resize(300, 200);
+        controller->window()->show();
+        return controller->window();
+    }
+};
+
+QAction* MenuItem(QMainWindow* window, const char* action) {
+    QList<QAction*> pending = menu_bar_factory::menuBarOf(window)->actions();
+    while (!pending.isEmpty()) {
+        QAction* item = pending.takeFirst();
+        if (menu_bar_factory::actionOf(item) == QLatin1String(action)) {
+            return item;
+        }
+        if (item->menu()) {
+            pending.append(item->menu()->actions());
+        }
+    }
+    return nullptr;
+}
+
+// What is running when the user quits.
+struct RunningTransfer {
+    const char* name;
+    std::function<std::unique_ptr<KLCheckerController>()> make;
+    // Serves the transfer and starts it from the window; YES once it runs.
+    std::function<bool(KLCheckerController&, HttpsTestServer&)> start;
+};
+
+void PrintTo(const RunningTransfer& transfer, std::ostream* os) {
+    *os << transfer.name;
+}
+
+// How the user quits: the key in the checker's window, or the File menu's
+// item of a document window (which the window blocks for the mouse).
+enum class QuitBy { KeyInTheWindow, FileMenu };
+constexpr const char* kQuitByNames[] = {"KeyInTheWindow", "FileMenu"};
+
+void PrintTo(QuitBy by, std::ostream* os) {
+    *os << kQuitByNames[int(by)];
+}
+
+bool StartDownload(KLCheckerController& checker, HttpsTestServer& server) {
+    const QByteArray body(400 * 1024, 'p');
+    server.setRoute(QStringLiteral("/downloads"), Page("<a href=\"pennyroll_2110.deb\">"));
+    TestRoute stalled = Page(body);
+    stalled.chunkSize = 16 * 1024;
+    stalled.stallAfter = 100 * 1024;
+    server.setRoute(QStringLiteral("/downloads/pennyroll_2110.deb"), stalled);
+    server.setRoute(QStringLiteral("/downloads/pennyroll_2110.deb.sha256"),
+                    Page(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()));
+    auto& updater = static_cast<KLAppUpdater&>(checker);
+    updater.proceed();  // Check Now
+    if (!WaitUntil([&] { return updater.window()->currentPane() == updater.availablePane(); })) {
+        return false;
+    }
+    updater.proceed();  // Download
+    return WaitUntil(
+        [&] { return updater.isWorking() && updater.currentDownload()->doneLength() >= 100 * 1024; });
+}
+
+bool StartNewsFetch(KLCheckerController& checker, HttpsTestServer& server) {
+    TestRoute silent;
+    silent.silent = true;
+    server.setRoute(QStringLiteral("/news/index.html"), silent);
+    checker.proceed();  // Check Now
+    return WaitUntil([&] { return checker.isWorking() && server.requests().size() == 1; });
+}
+
+class QuitWhileCheckingTest : public UpdatesTest,
+                              public testing::WithParamInterface<std::tuple<RunningTransfer, QuitBy>> {
+  protected:
+    void TearDown() override {
+        delegate_.reset();
+        UpdatesTest::TearDown();
+    }
+    std::unique_ptr<EmptyDocumentApp> delegate_ = std::make_unique<EmptyDocumentApp>();
+};
+
+// The application's event loop ends; the transfer is cancelled, keeps
+// nothing, and its thread has ended by then.
+TEST_P(QuitWhileCheckingTest, CancelsTheTransferAndQuits) {
+    const auto& [transfer, by] = GetParam();
+    StartDocumentApplication(*delegate_, {}, nullptr);
+    ASSERT_TRUE(WaitUntil([] { return KLDocumentWC::openControllers().size() == 1; }));
+    QMainWindow* document = KLDocumentWC::openControllers().first()->window();
+    std::unique_ptr<KLCheckerController> checker = transfer.make();
+    QPointer<KLAppUpdaterThread> worker;
+    bool dialogReturned = false;
+    // As the menu command runs it: the window's own modal loop inside the application's.
+    QTimer::singleShot(0, checker.get(), [&] {
+        checker->displayUpdateDialog();
+        dialogReturned = true;
+    });
+    QTimer::singleShot(0, checker.get(), [&] {
+        if (!transfer.start(*checker, *server_)) {
+            QCoreApplication::exit(2);
+            return;
+        }
+        worker = checker->currentDownload();
+        if (by == QuitBy::KeyInTheWindow) {
+            QTest::keyClick(checker->window(), Qt::Key_Q, Qt::ControlModifier);
+        } else {
+            MenuItem(document, framework_command::kTerminate)->trigger();
+        }
+    });
+    // Only a quit that never comes ends the loop this way.
+    QTimer::singleShot(20000, checker.get(), [] { QCoreApplication::exit(1); });
+    ASSERT_EQ(QApplication::exec(), 0);
+
+    EXPECT_TRUE(dialogReturned);
+    EXPECT_TRUE(delegate_->quitCoordinator().isQuitting());
+    EXPECT_FALSE(checker->window()->isVisible());
+    EXPECT_FALSE(checker->isWorking());
+    EXPECT_TRUE(!worker || worker->isFinished());
+    EXPECT_EQ(RunningWorkerCount(), 0);
+    EXPECT_TRUE(FilesIn(downloadsFolder()).isEmpty()) << FilesIn(downloadsFolder()).join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuitWhileCheckingTest,
+    testing::Combine(
+        testing::Values(
+            RunningTransfer{"Download", [] { return std::make_unique<KLAppUpdater>(); }, StartDownload},
+            RunningTransfer{"NewsFetch", [] { return std::make_unique<KLNewsUpdater>(); }, StartNewsFetch}),
+        testing::Values(QuitBy::KeyInTheWindow, QuitBy::FileMenu)),
+    [](const testing::TestParamInfo<QuitWhileCheckingTest::ParamType>& info) {
+        return std::string(std::get<0>(info.param).name) + kQuitByNames[int(std::get<1>(info.param))];
+    });
 
 }  // namespace
 }  // namespace testing_support

@@ -23,7 +23,7 @@ TEST(HandOverDownloadTest, APackageIsShownAndOpenedWithTheInstaller) {
     QTemporaryDir dir;
     const QString path = MakeFile(dir, QStringLiteral("pennyroll_300.deb"));
     testing_support::UrlCatcher catcher(QStringLiteral("file"));
-    KLAppUpdater::HandOverDownload(path);
+    EXPECT_TRUE(KLAppUpdater::HandOverDownload(path));
     // Without a file manager on the session bus the folder is opened instead.
     ASSERT_FALSE(catcher.urls.isEmpty());
     EXPECT_EQ(catcher.urls.last(), QUrl::fromLocalFile(path));
@@ -34,7 +34,7 @@ TEST(HandOverDownloadTest, AnArchiveIsOnlyShown) {
     QTemporaryDir dir;
     const QString path = MakeFile(dir, QStringLiteral("pennyroll_300.zip"));
     testing_support::UrlCatcher catcher(QStringLiteral("file"));
-    KLAppUpdater::HandOverDownload(path);
+    EXPECT_TRUE(KLAppUpdater::HandOverDownload(path));
     for (const QUrl& url : catcher.urls) {
         EXPECT_NE(url, QUrl::fromLocalFile(path));
     }

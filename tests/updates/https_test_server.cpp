@@ -191,6 +191,11 @@ void HttpsTestServer::answer(QSslSocket* socket) {
         head += name + ": " + value + "\r\n";
     }
     head += "Connection: close\r\n\r\n";
+    if (route.headCut >= 0) {
+        socket->write(head.left(route.headCut));
+        socket->disconnectFromHost();
+        return;
+    }
     socket->write(head);
     sendMore(socket);
 }

@@ -47,6 +47,8 @@ struct TestRoute {
     // (stallAfter), or reset it (abortAfter).
     int64_t stallAfter = -1;
     int64_t abortAfter = -1;
+    // Send only this many bytes of the head, then close the connection.
+    int64_t headCut = -1;
     // Read the request and never answer.
     bool silent = false;
     // Read the request and answer once releaseHeld() is called.

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -183,6 +184,75 @@ TEST(NewsDocumentTest, LoadsNoImagesOrStyleSheetsThePageNames) {
     EXPECT_TRUE(news.resource(QTextDocument::ImageResource, image).isNull());
     EXPECT_TRUE(news.resource(QTextDocument::StyleSheetResource, styleSheet).isNull());
     EXPECT_EQ(news.toPlainText().trimmed(), QStringLiteral("Text\uFFFC").trimmed());
+}
+
+// Qt reads a <link> outside the head as an element holding the rest of the
+// page; the page's text must not vanish behind one.
+class LinkElementTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(LinkElementTest, HidesNothingOfThePage) {
+    NewsDocument document;
+    document.setPage(QByteArray(GetParam()));
+    EXPECT_EQ(document.toPlainText().toStdString(), "a\n1/2/25: b\nc") << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkElementTest,
+    testing::Values(
+        "<html><head><link rel=stylesheet href=x.css></head><body><p>a</p><p>1/2/25: b</p><p>c</p>",
+        "<p>a</p><link rel=\"stylesheet\" href=\"x.css\"><p>1/2/25: b</p><p>c</p>",
+        "<p>a</p><LINK REL=alternate HREF=feed><p>1/2/25: b</p><p>c</p>",
+        "<p>a</p><link title=\"a > b\" href='y>z'><p>1/2/25: b</p><p>c</p>",
+        "<p>a</p><link href=x></link><p>1/2/25: b</p><p>c</p>",
+        "<p>a</p><link href=x /><p>1/2/25: b</p><p>c</p>"),
+    [](const testing::TestParamInfo<const char*>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(NewsDocumentTest, ALongRunOfUnendedLinkTagsIsReadInLinearTime) {
+    QByteArray page = "<p>a</p>";
+    for (int i = 0; i < 200000; ++i) {
+        page += "<link title=\"x";
+    }
+    NewsDocument document;
+    document.setPage(page);
+    EXPECT_TRUE(document.toPlainText().startsWith(QStringLiteral("a")));
+}
+
+TEST(NewsDocumentTest, APageIsReadInTheEncodingItDeclares) {
+    NewsDocument latin;
+    latin.setPage("<html><head><meta charset=\"iso-8859-1\"></head><body><p>caf\xe9</p></body></html>");
+    EXPECT_EQ(latin.toPlainText(), QStringLiteral("caf\u00e9"));
+    NewsDocument undeclared;
+    undeclared.setPage("<p>caf\xc3\xa9</p>");
+    EXPECT_EQ(undeclared.toPlainText(), QStringLiteral("caf\u00e9"));
+}
+
+QImage Drawn(QTextDocument& document) {
+    QImage image(300, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    document.drawContents(&painter);
+    return image;
+}
+
+// Nothing is fetched for a picture, so none is drawn: no broken-image icon,
+// and no file the page names read from the disk while drawing.
+TEST(HandleNewsTextTest, PicturesGoWithoutATrace) {
+    QTemporaryDir dir;
+    const QString red = dir.filePath(QStringLiteral("red.png"));
+    QImage square(30, 30, QImage::Format_RGB32);
+    square.fill(Qt::red);
+    ASSERT_TRUE(square.save(red));
+    NewsDocument pictures;
+    pictures.setHtml(QStringLiteral("<p>x</p><p>2/1/25: One<img src=\"data:image/png;base64,iVBORw0KGgo=\" "
+                                    "width=20 height=20>Two<img src=\"%1\">Three</p>")
+                         .arg(red));
+    NewsDocument none;
+    none.setHtml(QStringLiteral("<p>x</p><p>2/1/25: OneTwoThree</p>"));
+    DayIndex latest = 0;
+    ASSERT_TRUE(HandleNewsText(&pictures, 0, kToday, QColor(10, 20, 30), &latest));
+    ASSERT_TRUE(HandleNewsText(&none, 0, kToday, QColor(10, 20, 30), &latest));
+    EXPECT_EQ(pictures.toPlainText().toStdString(), "2/1/25: OneTwoThree");
+    EXPECT_EQ(Drawn(pictures), Drawn(none));
 }
 
 TEST(DayIndexLongTextTest, WritesTheMonthInWords) {

@@ -142,6 +142,16 @@ TEST_F(NewsUpdaterTest, FailuresShowOnlyWhenAsked) {
     EXPECT_FALSE(KLUserDefaults::shared().contains(Key(kLastNewsCheckKey)));
 }
 
+TEST_F(NewsUpdaterTest, ALinkElementInTheBodyHidesNoNews) {
+    servePage(
+        "<html><body><link rel=\"stylesheet\" href=\"/news/site.css\"><h1>Harrowmint news</h1>"
+        "<p>2/20/25: Pennyroll 2.1 is out.</p><p>Older news</p><p>Footer</p></body></html>");
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().newsDisplayPane()));
+    EXPECT_EQ(news().newsView()->toPlainText().toStdString(), "2/20/25: Pennyroll 2.1 is out.");
+    EXPECT_EQ(server_->requests(), QStringList{QStringLiteral("/news/index.html")});
+}
+
 TEST_F(NewsUpdaterTest, APageWithoutDatedItemsIsAFailedCheck) {
     servePage("<p>Under construction</p>");
     checkFromTheWindow();
@@ -167,6 +177,37 @@ TEST_F(NewsUpdaterTest, AStoredCheckDayInTheFutureCountsAsNone) {
     ASSERT_TRUE(workerGone());
     EXPECT_EQ(server_->requests().size(), 1);
     EXPECT_EQ(stored(kLastNewsCheckKey), DayIndexForToday());
+}
+
+// An item dated after today (a site a time zone ahead, a mistyped year) is
+// stored as the newest one seen; the next checks show nothing of it again.
+TEST_F(NewsUpdaterTest, NewsDatedInTheFutureIsShownOnce) {
+    servePage(
+        "<p>Harrowmint</p><p>12/12/99: from the future</p><p>12/1/26: Pennyroll 3.0 is out.</p>"
+        "<p>Older news</p><p>Footer</p>");
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().newsDisplayPane()));
+    EXPECT_EQ(news().newsView()->toPlainText().toStdString(),
+              "12/12/99: from the future\n12/1/26: Pennyroll 3.0 is out.");
+    EXPECT_EQ(stored(kLastNewsDateKey), 20991212);
+    QTest::keyClick(news().window(), Qt::Key_Return);
+    ASSERT_FALSE(news().window()->isVisible());
+
+    // The next day's automatic check finds nothing new and stays hidden.
+    KLUserDefaults::shared().setValue(Key(kLastNewsCheckKey), AddToDayIndex(DayIndexForToday(), 0, -1));
+    news().autoCheckTimerFired();
+    ASSERT_TRUE(
+        WaitUntil([&] { return stored(kLastNewsCheckKey) == DayIndexForToday() && !news().isWorking(); }));
+    EXPECT_EQ(server_->requests().size(), 2);
+    EXPECT_FALSE(news().window()->isVisible());
+
+    // Asked for, the same page is no news either.
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().upToDatePane()));
+    EXPECT_EQ(stored(kLastNewsDateKey), 20991212);
+    QTest::keyClick(news().window(), Qt::Key_Return);
+    news().showUpdateDialog();
+    EXPECT_EQ(news().lastUpdateField()->text(), QStringLiteral("December 12, 2099"));
 }
 
 // Check Now pressed while an automatic fetch waits for the server: the user

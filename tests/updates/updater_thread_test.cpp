@@ -187,9 +187,10 @@ TEST_P(SilentServerTest, TheTimeOutSaysTheServerWasSilent) {
     const qsizetype logged = LogText().size();
     const WorkerOutcome outcome = RunWorker(GetParam().serve(*server_));
     EXPECT_FALSE(outcome.success);
-    EXPECT_EQ(outcome.reason, QString::fromLatin1(GetParam().reason));
+    const QString reason = QString::fromLatin1(GetParam().reason).replace("SITE", server_->baseAddress());
+    EXPECT_EQ(outcome.reason.toStdString(), reason.toStdString());
     const QByteArray logLine = LogText().mid(logged);
-    EXPECT_TRUE(logLine.contains(GetParam().reason)) << logLine.constData();
+    EXPECT_TRUE(logLine.contains(reason.toUtf8())) << logLine.constData();
     EXPECT_FALSE(logLine.contains("canceled")) << logLine.constData();
 }
 
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          return KLAppUpdaterThread::forCheck(s.baseAddress(),
                                                                              QStringLiteral("1.0.0"));
                                      },
-                                     "The server did not answer within 1.5 seconds."},
+                                     "The server at SITE did not answer within 1.5 seconds."},
                     SilentServerCase{"NewsPage",
                                      [](HttpsTestServer& s) {
                                          TestRoute silent;
@@ -211,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          s.setRoute("/news/index.html", silent);
                                          return new KLNewsUpdaterThread(s.baseAddress());
                                      },
-                                     "The server did not answer within 1.5 seconds."},
+                                     "The server at SITE did not answer within 1.5 seconds."},
                     SilentServerCase{"FileStalledHalfway",
                                      [](HttpsTestServer& s) {
                                          const QByteArray body = FileBody(64 * 1024);
@@ -228,11 +229,20 @@ INSTANTIATE_TEST_SUITE_P(
                                      "The server stopped sending for 1.5 seconds."}),
     [](const testing::TestParamInfo<SilentServerCase>& info) { return std::string(info.param.name); });
 
-TEST_F(UpdateCheckTest, ARefusedConnectionFails) {
+// The site is named: the one asked may be the default that replaced a
+// refused setting.
+TEST_F(UpdateCheckTest, ARefusedConnectionFailsNamingTheSite) {
     const QString site = QStringLiteral("https://127.0.0.1:%1").arg(ClosedPort());
-    const WorkerOutcome outcome = RunWorker(KLAppUpdaterThread::forCheck(site, QStringLiteral("1.0")));
-    EXPECT_FALSE(outcome.success);
-    EXPECT_FALSE(outcome.reason.isEmpty());
+    const std::function<KLAppUpdaterThread*()> workers[] = {
+        [&] { return KLAppUpdaterThread::forCheck(site, QStringLiteral("1.0")); },
+        [&] { return new KLNewsUpdaterThread(site); }};
+    for (const auto& worker : workers) {
+        const WorkerOutcome outcome = RunWorker(worker());
+        EXPECT_FALSE(outcome.success);
+        EXPECT_EQ(
+            outcome.reason.toStdString(),
+            QStringLiteral("The server at %1 can't be reached: Connection refused.").arg(site).toStdString());
+    }
 }
 
 TEST_F(UpdateCheckTest, AnUntrustedCertificateFails) {
@@ -242,6 +252,9 @@ TEST_F(UpdateCheckTest, AnUntrustedCertificateFails) {
         RunWorker(KLAppUpdaterThread::forCheck(impostor.baseAddress(), QStringLiteral("1.0")));
     EXPECT_FALSE(outcome.success);
     EXPECT_TRUE(impostor.requests().isEmpty());
+    EXPECT_TRUE(outcome.reason.startsWith(
+        QStringLiteral("The server at %1 can't be reached: ").arg(impostor.baseAddress())))
+        << outcome.reason.toStdString();
 }
 
 TEST_F(UpdateCheckTest, TheNewsPageIsReadIntoMemory) {
@@ -442,6 +455,131 @@ INSTANTIATE_TEST_SUITE_P(
                                 blocker.open(QIODevice::WriteOnly);
                             }}),
     [](const testing::TestParamInfo<HostileDownloadCase>& info) { return std::string(info.param.name); });
+
+// One failure, one wording, whatever was being fetched when it happened:
+// the downloads page, the news page, the digest published beside the file,
+// or the file itself.
+// What a fetch meets the failure on, and how the reason names it.
+struct Fetched {
+    enum class Kind { DownloadsPage, NewsPage, Digest, File } kind;
+    const char* name;
+    const char* cap;
+    const char* what;
+};
+
+struct FailureKind {
+    const char* name;
+    std::function<TestRoute(HttpsTestServer&)> route;
+    // The reason, with SIZE for the cap and WHAT for what was fetched.
+    const char* reason;
+};
+
+void PrintTo(const FailureKind& kind, std::ostream* os) {
+    *os << kind.name;
+}
+
+void PrintTo(const Fetched& fetched, std::ostream* os) {
+    *os << fetched.name;
+}
+
+using WordingCase = std::tuple<FailureKind, Fetched>;
+
+class FailureWordingTest : public DownloadTest, public testing::WithParamInterface<WordingCase> {
+  protected:
+    // Serves the failure where the fetch meets it, everything before it as it should be.
+    KLAppUpdaterThread* workerMeeting(const TestRoute& failure, Fetched::Kind fetched) {
+        const QString file = QString::fromLatin1(kFilePath);
+        switch (fetched) {
+            case Fetched::Kind::DownloadsPage:
+                server_->setRoute(QStringLiteral("/downloads"), failure);
+                return KLAppUpdaterThread::forCheck(server_->baseAddress(), QStringLiteral("1.0.0"));
+            case Fetched::Kind::NewsPage:
+                server_->setRoute(QStringLiteral("/news/index.html"), failure);
+                return new KLNewsUpdaterThread(server_->baseAddress());
+            case Fetched::Kind::Digest:
+                serveFile(FileBody(1000));
+                server_->setRoute(file + QStringLiteral(".sha256"), failure);
+                break;
+            case Fetched::Kind::File:
+                serveFile(FileBody(1000));
+                server_->setRoute(file, failure);
+                break;
+        }
+        return KLAppUpdaterThread::forDownload(server_->baseAddress() + file);
+    }
+};
+
+TEST_P(FailureWordingTest, NamesTheFailureAlike) {
+    const auto& [kind, fetched] = GetParam();
+    TransferLimits limits = KLAppUpdaterThread::limits();
+    limits.pageCap = 64 * 1024;
+    limits.downloadCap = 256 * 1024;
+    KLAppUpdaterThread::setLimits(limits);
+    const WorkerOutcome outcome = RunWorker(workerMeeting(kind.route(*server_), fetched.kind));
+    EXPECT_FALSE(outcome.success);
+    const QString reason = QString::fromLatin1(kind.reason)
+                               .replace("SIZE", QString::fromLatin1(fetched.cap))
+                               .replace("WHAT", QString::fromLatin1(fetched.what));
+    EXPECT_EQ(outcome.reason.toStdString(), reason.toStdString());
+    EXPECT_TRUE(FilesIn(downloadsFolder()).isEmpty());
+}
+
+std::function<TestRoute(HttpsTestServer&)> Status(int status, int64_t bodySize) {
+    return [=](HttpsTestServer&) { return Page(QByteArray(bodySize, 'x'), status); };
+}
+
+TestRoute CutShort(HttpsTestServer&) {
+    TestRoute route = Page(QByteArray(20000, 'x'));
+    route.chunkSize = 1000;
+    route.abortAfter = 2000;
+    return route;
+}
+
+TestRoute ClosedInsideTheHead(HttpsTestServer&) {
+    TestRoute route = Page(QByteArray(20000, 'x'));
+    route.headCut = 20;
+    return route;
+}
+
+TestRoute Endless(HttpsTestServer&) {
+    TestRoute route;
+    route.omitLength = true;
+    route.generator = [](int64_t) { return QByteArray(16 * 1024, 'x'); };
+    return route;
+}
+
+TestRoute RedirectToHttp(HttpsTestServer& server) {
+    return Redirect("http://127.0.0.1:" + QByteArray::number(server.port()) + "/elsewhere");
+}
+
+TestRoute RedirectLoop(HttpsTestServer& server) {
+    server.setRoute(QStringLiteral("/loop"), Redirect(server.baseAddress().toLatin1() + "/loop"));
+    return Redirect(server.baseAddress().toLatin1() + "/loop");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailureWordingTest,
+    testing::Combine(
+        testing::Values(
+            FailureKind{"NotFound", Status(404, 9), "The server answered with status 404."},
+            FailureKind{"NotFoundEmpty", Status(404, 0), "The server answered with status 404."},
+            // Status first: the body of an error page is not what was asked for.
+            FailureKind{"NotFoundLarge", Status(404, 300 * 1024), "The server answered with status 404."},
+            FailureKind{"ServerError", Status(500, 9), "The server answered with status 500."},
+            FailureKind{"NoContent", Status(204, 0), "The server answered with status 204."},
+            FailureKind{"CutShort", CutShort, "The download ended early."},
+            FailureKind{"ClosedInsideTheHead", ClosedInsideTheHead, "The download ended early."},
+            FailureKind{"TooLarge", Endless, "The server sent more than SIZE for WHAT."},
+            FailureKind{"RedirectToHttp", RedirectToHttp, "Only secure (HTTPS) addresses are used."},
+            FailureKind{"RedirectLoop", RedirectLoop,
+                        "The server redirected the request more than 5 times."}),
+        testing::Values(Fetched{Fetched::Kind::DownloadsPage, "DownloadsPage", "64 KB", "the downloads page"},
+                        Fetched{Fetched::Kind::NewsPage, "NewsPage", "64 KB", "the news page"},
+                        Fetched{Fetched::Kind::Digest, "Digest", "4 KB", "the digest of pennyroll_217.deb"},
+                        Fetched{Fetched::Kind::File, "File", "256 KB", "pennyroll_217.deb"})),
+    [](const testing::TestParamInfo<WordingCase>& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
 
 TEST_F(DownloadTest, AFullDiskKeepsNoFile) {
     const QByteArray body = FileBody(400 * 1024);
