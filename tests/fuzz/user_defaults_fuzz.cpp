@@ -1,6 +1,7 @@
 // A settings file as the application meets it at launch: opened, the
 // preferences loaded from it, and every entry read in each form the
-// application asks for.
+// application asks for; its keys are listed through the defaults too, so
+// that only the program's own reader sees the bytes.
 #include "platform/linux_paths.h"
 #include "platform/user_defaults.h"
 #include "register/prefs/preferences.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_support::StartApplication();
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         KLUserDefaults defaults(domain);
         PRPreferences preferences(defaults);
-        for (const QString& key : QSettings(path, QSettings::IniFormat).allKeys()) {
+        for (const QString& key : defaults.allKeys()) {
             (void)defaults.object(key);
             (void)defaults.string(key);
             (void)defaults.stringList(key);
