@@ -56,7 +56,7 @@ const std::vector<Stored>& StoredValues() {
         {"string list", QStringLiteral("l"),
          QStringList{QStringLiteral("a, b"), QString(), QStringLiteral("@c"), QStringLiteral(" d "),
                      QStringLiteral("\"e\""), QStringLiteral("ü")}},
-        {"byte array with NULs", QStringLiteral("b"), QByteArray("\0\x01\x02\0\x7f\x80\xff;,=\"\\a1", 17)},
+        {"byte array with NULs", QStringLiteral("b"), QByteArray("\0\x01\x02\0\x7f\x80\xff;,=\"\\a1", 14)},
         {"empty byte array", QStringLiteral("b"), QByteArray()},
         {"font text", QStringLiteral("b"), QByteArray("Sans Serif,12,-1,5,400,0,0,0,0,0,0,0,0,0,0,1")},
         {"int", QStringLiteral("n"), 42},
