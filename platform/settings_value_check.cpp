@@ -1,10 +1,6 @@
 #include "platform/settings_value_check.h"
 
 #include <QDataStream>
-#include <QFile>
-#include <QSettings>
-#include <QTemporaryDir>
-#include <QVariant>
 
 #include <cstdint>
 
@@ -148,131 +144,21 @@ class StreamWalk {
     qsizetype at_ = 0;
 };
 
-constexpr char kVariantPrefix[] = "@Variant(";
-
-// A name for "@Variant(" that Qt reads as plain text, absent from the file.
-QByteArray MarkerFor(const QByteArray& text) {
-    QByteArray marker = "@KLUncheckedVariant(";
-    for (int n = 0; text.contains(marker); ++n) {
-        marker = "@KLUncheckedVariant" + QByteArray::number(n) + "(";
-    }
-    return marker;
-}
-
-// Every structured value renamed, so that Qt unescapes it as text without
-// reading the stream; "@@Variant(" is a string that only looks like one.
-QByteArray Marked(const QByteArray& text, const QByteArray& marker) {
-    QByteArray marked;
-    qsizetype from = 0;
-    for (qsizetype at = text.indexOf(kVariantPrefix); at >= 0; at = text.indexOf(kVariantPrefix, at + 1)) {
-        if (at > 0 && text[at - 1] == '@') {
-            continue;
-        }
-        marked += text.mid(from, at - from) + marker;
-        from = at + qsizetype(sizeof(kVariantPrefix) - 1);
-    }
-    return marked + text.mid(from);
-}
-
-// Whether one value, as Qt's reader would take it, is safe to read.
-bool IsSoundValue(const QString& text, const QString& marker) {
-    if (!text.startsWith(marker) || !text.endsWith(u')')) {
-        return true;
-    }
-    return IsSoundVariantStream(text.mid(marker.size()).toLatin1());
-}
-
-// Whether Qt's lookup finds the entry under the name Qt's reader gave it.
-// Lookups drop leading, trailing and doubled slashes, which a name gets under
-// a header such as "[" or "[]"; the value of such an entry is never handed
-// out, so it cannot be checked, yet Qt reads it with the rest of the file.
-bool IsReachableKey(const QString& key) {
-    return !key.isEmpty() && !key.startsWith(u'/') && !key.endsWith(u'/') && !key.contains(u"//");
-}
-
-bool IsSoundEntry(const QVariant& value, const QString& marker) {
-    if (value.typeId() == QMetaType::QString) {
-        return IsSoundValue(value.toString(), marker);
-    }
-    for (const QVariant& element : value.toList()) {
-        if (!IsSoundValue(element.toString(), marker)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A checked entry as Qt's reader gives it, its streams read as Qt reads them.
-QVariant Restored(const QVariant& value, const QString& marker) {
-    if (value.typeId() == QMetaType::QVariantList) {
-        QVariantList list = value.toList();
-        for (QVariant& element : list) {
-            element = Restored(element, marker);
-        }
-        return list;
-    }
-    const QString text = value.toString();
-    if (value.typeId() != QMetaType::QString || !text.startsWith(marker) || !text.endsWith(u')')) {
-        return value;
-    }
-    QByteArray bytes = text.mid(marker.size()).toLatin1();
-    QDataStream stream(&bytes, QIODevice::ReadOnly);
-    stream.setVersion(QDataStream::Qt_4_0);
-    QVariant restored;
-    stream >> restored;
-    return restored;
-}
-
 }  // namespace
 
 bool IsSoundVariantStream(const QByteArray& stream) {
     return StreamWalk(stream).variant(0);
 }
 
-QByteArray WithoutDamagedValues(const QByteArray& iniText, QStringList* dropped) {
-    if (!iniText.contains(kVariantPrefix)) {
-        return iniText;
+std::optional<QVariant> DecodedVariantStream(const QByteArray& stream) {
+    if (!IsSoundVariantStream(stream)) {
+        return std::nullopt;
     }
-    QTemporaryDir folder;
-    if (!folder.isValid()) {
-        return iniText;
-    }
-    const QByteArray marker = MarkerFor(iniText);
-    const QString markedPath = folder.filePath(QStringLiteral("marked.conf"));
-    {
-        QFile file(markedPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(Marked(iniText, marker)) < 0) {
-            return iniText;
-        }
-    }
-    const QString textMarker = QString::fromLatin1(marker);
-    QSettings marked(markedPath, QSettings::IniFormat);
-    QStringList damaged;
-    for (const QString& key : marked.allKeys()) {
-        if (!IsReachableKey(key) || !IsSoundEntry(marked.value(key), textMarker)) {
-            damaged.append(key);
-        }
-    }
-    if (damaged.isEmpty()) {
-        return iniText;
-    }
-    // The sound entries written afresh by Qt, as it would at its next save.
-    const QString cleanPath = folder.filePath(QStringLiteral("clean.conf"));
-    {
-        QSettings clean(cleanPath, QSettings::IniFormat);
-        for (const QString& key : marked.allKeys()) {
-            if (!damaged.contains(key)) {
-                clean.setValue(key, Restored(marked.value(key), textMarker));
-            }
-        }
-        clean.sync();
-    }
-    if (dropped) {
-        *dropped = damaged;
-    }
-    // Qt writes no file when nothing is left.
-    QFile file(cleanPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QDataStream reader(stream);
+    reader.setVersion(QDataStream::Qt_4_0);
+    QVariant value;
+    reader >> value;
+    return value;
 }
 
 }  // namespace settings_check

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
-#include <QStringList>
+#include <QVariant>
 
-// Damage in a settings file that Qt's own reader would pay for. A structured
-// value stands in the INI file as "@Variant(<data stream>)", and Qt trusts
-// every count in that stream: a few damaged bytes make it reserve gigabytes
-// before it finds the stream too short. These checks walk such a stream
-// first, for the kinds of values user defaults hold.
+#include <optional>
+
+// A structured settings value stands in the INI text as "@Variant(<data
+// stream>)", and Qt's data stream trusts every count in it: a few damaged
+// bytes would make it reserve gigabytes before it finds the stream too short.
+// So a stream is walked first, for the kinds of values user defaults hold,
+// and handed to Qt only once every count and length it declares has been
+// found in the bytes that follow.
 namespace settings_check {
 
 // Whether a variant's data stream (as Qt writes it, version 4.0) holds only
@@ -17,11 +19,8 @@ namespace settings_check {
 // them.
 bool IsSoundVariantStream(const QByteArray& stream);
 
-// The text of an INI file without the entries whose structured values are
-// not sound, and without any entry whose name Qt's lookup cannot reach (none
-// at all, or one with a leading, trailing or doubled slash); the keys of
-// those go to `dropped`. Text without such entries comes back unchanged; otherwise the
-// rest comes back as Qt writes it.
-QByteArray WithoutDamagedValues(const QByteArray& iniText, QStringList* dropped);
+// The value of a sound stream, as Qt's data stream reads it; nothing for a
+// stream that is not sound.
+std::optional<QVariant> DecodedVariantStream(const QByteArray& stream);
 
 }  // namespace settings_check

@@ -1,41 +1,16 @@
 #include "platform/user_defaults.h"
 
 #include "platform/bundle_info.h"
+#include "platform/ini_settings_format.h"
 #include "platform/lenient_number.h"
 #include "platform/linux_paths.h"
-#include "platform/settings_value_check.h"
-#include "platform/system_log.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <cmath>
 #include <limits>
 
 namespace {
-
-// Qt's reader trusts the counts inside structured values; a damaged one
-// would cost gigabytes at the first read, so such entries leave the file
-// before Qt sees it.
-void RemoveDamagedValues(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return;
-    }
-    QStringList dropped;
-    const QByteArray cleaned = settings_check::WithoutDamagedValues(file.readAll(), &dropped);
-    file.close();
-    if (dropped.isEmpty()) {
-        return;
-    }
-    QSaveFile replacement(path);
-    if (replacement.open(QIODevice::WriteOnly) && replacement.write(cleaned) == cleaned.size() &&
-        replacement.commit()) {
-        WriteToSystemLog(
-            QStringLiteral("Damaged settings removed from %1: %2").arg(path, dropped.join(u", ")));
-    }
-}
 
 // A stored number beyond the 64-bit range reads as the nearest end; not a
 // number reads as 0.
@@ -54,9 +29,7 @@ int64_t DoubleToInteger(double number) {
 }
 
 QString DomainPath(const QString& domain) {
-    const QString path = linux_paths::ConfigFolder() + QLatin1Char('/') + domain + QStringLiteral(".conf");
-    RemoveDamagedValues(path);
-    return path;
+    return linux_paths::ConfigFolder() + QLatin1Char('/') + domain + QStringLiteral(".conf");
 }
 
 }  // namespace
@@ -72,12 +45,17 @@ KLUserDefaults& KLUserDefaults::shared() {
 }
 
 KLUserDefaults::KLUserDefaults(const QString& domain)
-    : domain_(domain), settings_(std::make_unique<QSettings>(DomainPath(domain), QSettings::IniFormat)) {}
+    : domain_(domain),
+      settings_(std::make_unique<QSettings>(DomainPath(domain), ini_settings::IniSettingsFormat())) {}
 
 KLUserDefaults::~KLUserDefaults() = default;
 
 QString KLUserDefaults::filePath() const {
     return settings_->fileName();
+}
+
+QStringList KLUserDefaults::allKeys() const {
+    return settings_->allKeys();
 }
 
 bool KLUserDefaults::contains(const QString& key) const {
@@ -153,8 +131,6 @@ void KLUserDefaults::remove(const QString& key) {
 }
 
 bool KLUserDefaults::sync() {
-    // Syncing rereads what another process wrote.
-    RemoveDamagedValues(filePath());
     settings_->sync();
     return settings_->status() == QSettings::NoError;
 }

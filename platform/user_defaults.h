@@ -11,8 +11,10 @@
 
 class QSettings;
 
-// A user-defaults domain kept in an INI file below $XDG_CONFIG_HOME/Harrowmint.
-// Values convert as the platform converts them: strings and numbers read as
+// A user-defaults domain kept in an INI file below $XDG_CONFIG_HOME/Harrowmint,
+// in the syntax of Qt's IniFormat but read and written by our own code
+// (ini_settings_format.h), so that a damaged file costs no more memory than
+// its size. Values convert as the platform converts them: strings and numbers read as
 // booleans and integers, and a missing key reads as NO, 0 or empty.
 class KLUserDefaults {
   public:
@@ -29,6 +31,8 @@ class KLUserDefaults {
     QString domain() const { return domain_; }
     QString filePath() const;
 
+    // Every key that holds a value, groups joined by "/".
+    QStringList allKeys() const;
     bool contains(const QString& key) const;
     QVariant object(const QString& key) const;
     QString string(const QString& key) const;

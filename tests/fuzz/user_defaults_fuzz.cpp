@@ -1,6 +1,10 @@
 // A settings file as the application meets it at launch: opened, the
 // preferences loaded from it, and every entry read in each form the
-// application asks for.
+// application asks for; its keys are listed through the defaults too, so
+// that only the program's own reader sees the bytes. What was read must be
+// written again as it came, for the save at quit.
+#include "platform/ini_settings_reader.h"
+#include "platform/ini_settings_writer.h"
 #include "platform/linux_paths.h"
 #include "platform/user_defaults.h"
 #include "register/prefs/preferences.h"
@@ -8,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_support::StartApplication();
@@ -27,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         KLUserDefaults defaults(domain);
         PRPreferences preferences(defaults);
-        for (const QString& key : QSettings(path, QSettings::IniFormat).allKeys()) {
-            (void)defaults.object(key);
+        QVariantMap values;
+        for (const QString& key : defaults.allKeys()) {
+            values.insert(key, defaults.object(key));
             (void)defaults.string(key);
             (void)defaults.stringList(key);
             (void)defaults.data(key);
@@ -37,6 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)defaults.boolean(key);
             (void)defaults.integer(key);
             (void)defaults.doubleValue(key);
+        }
+        QStringList leftOut;
+        const ini_settings::IniReading reading =
+            ini_settings::ReadIniText(ini_settings::WriteIniText(values, &leftOut));
+        if (!leftOut.isEmpty()) {
+            fuzz_support::Fail("a value read cannot be written");
+        }
+        if (!reading.refused.isEmpty()) {
+            fuzz_support::Fail("a written entry is refused");
+        }
+        if (reading.values.keys() != values.keys()) {
+            fuzz_support::Fail("writing changed the keys");
         }
     }
     QFile::remove(path);

@@ -1,0 +1,174 @@
+#include "platform/ini_settings_format.h"
+
+#include "platform/system_log.h"
+#include "platform/user_defaults.h"
+#include "tests/platform/allocation_watch.h"
+#include "tests/platform/qt_ini_files.h"
+#include "tests/platform/settings_samples.h"
+#include "tests/support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using settings_samples::TabRecord;
+
+const QByteArray kDamaged = "@Variant(\\0\\0\\0\\tCal)";
+
+// The defaults of one domain, met as the program meets them: through
+// KLUserDefaults, with the system log caught.
+class SettingsFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous_ = SetSystemLogInterceptor([this](const QString& message) { logged.append(message); });
+    }
+    void TearDown() override { SetSystemLogInterceptor(previous_); }
+
+    // A domain no other test has opened: Qt keeps the files it has read.
+    static QString FreshDomain() {
+        static int count = 0;
+        return QStringLiteral("com.harrowmint.format%1").arg(++count);
+    }
+
+    static QString PathOf(const QString& domain) { return KLUserDefaults(domain).filePath(); }
+
+    static void Write(const QString& path, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+    static QByteArray Read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QVariantMap ValuesOf(const KLUserDefaults& defaults) {
+        QVariantMap values;
+        for (const QString& key : defaults.allKeys()) {
+            values.insert(key, defaults.object(key));
+        }
+        return values;
+    }
+
+    QStringList logged;
+
+  private:
+    SystemLogInterceptor previous_;
+};
+
+TEST_F(SettingsFileTest, ADamagedStructuredValueIsRefusedAndTheRestKept) {
+    const QString domain = FreshDomain();
+    {
+        KLUserDefaults defaults(domain);
+        defaults.setValue(QStringLiteral("KLWindowTabs"), QVariantList{TabRecord(), TabRecord()});
+        defaults.setValue(QStringLiteral("record"), TabRecord());
+        defaults.setValue(QStringLiteral("looksLikeOne"), QString::fromLatin1(kDamaged));
+        defaults.setValue(QStringLiteral("count"), 7);
+        ASSERT_TRUE(defaults.sync());
+    }
+    const QString path = PathOf(domain);
+    Write(path, Read(path) + "broken=" + kDamaged + "\n=" + kDamaged + "\n");
+    const QString damaged = FreshDomain();
+    Write(PathOf(damaged), Read(path));
+    KLUserDefaults defaults(damaged);
+    EXPECT_FALSE(defaults.contains(QStringLiteral("broken")));
+    EXPECT_EQ(defaults.array(QStringLiteral("KLWindowTabs")).size(), 2);
+    EXPECT_EQ(defaults.dictionary(QStringLiteral("record")), TabRecord());
+    EXPECT_EQ(defaults.string(QStringLiteral("looksLikeOne")), QString::fromLatin1(kDamaged));
+    EXPECT_EQ(defaults.integer(QStringLiteral("count")), 7);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.front().contains(PathOf(damaged)));
+    EXPECT_TRUE(logged.front().contains(u"broken"));
+
+    // The next save leaves the damage behind, in a file Qt reads too.
+    defaults.setValue(QStringLiteral("count"), 8);
+    ASSERT_TRUE(defaults.sync());
+    const QByteArray saved = Read(PathOf(damaged));
+    EXPECT_FALSE(saved.contains("broken"));
+    EXPECT_EQ(qt_ini::ReadByQt(saved), ValuesOf(defaults));
+}
+
+TEST_F(SettingsFileTest, AFileOfDamageAloneHoldsNothing) {
+    const QString domain = FreshDomain();
+    Write(PathOf(domain), "[General]\nKLWindowTabs=" + kDamaged + "\n=" + kDamaged + "\n");
+    KLUserDefaults defaults(domain);
+    EXPECT_TRUE(defaults.allKeys().isEmpty());
+    EXPECT_FALSE(defaults.contains(QStringLiteral("KLWindowTabs")));
+    EXPECT_TRUE(defaults.defaultYesBool(QStringLiteral("KLWindowTabs")));
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.front().endsWith(u": KLWindowTabs, "));
+    EXPECT_TRUE(defaults.sync());
+}
+
+// The input that made Qt's reader ask for 36 GB under a "[Gen[" header, and
+// headers like it: opening the domain and reading every key it lists costs
+// no more than the file's size, and every listed key can be looked up.
+TEST_F(SettingsFileTest, OpeningAHostileFileCostsNoMoreThanItsSize) {
+    const QByteArray texts[] = {
+        settings_samples::FoundUnderGenBracket(),
+        "[\nx=" + kDamaged + "\ny=1\n[/]\nz=" + kDamaged + "\n",
+        "[General]\nx=\\x40Variant(\\0\\0\\0\\tCal)\ny=\"\\100Variant(\\0\\0\\0\\tCal)\"\nz=1\n",
+    };
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QString domain = FreshDomain();
+        Write(PathOf(domain), text);
+        AllocationWatch watch;
+        {
+            KLUserDefaults defaults(domain);
+            const QStringList keys = defaults.allKeys();
+            EXPECT_EQ(keys.size(), 1);
+            for (const QString& key : keys) {
+                EXPECT_TRUE(defaults.contains(key)) << key.toStdString();
+                EXPECT_TRUE(defaults.object(key).isValid()) << key.toStdString();
+            }
+        }
+        if (AllocationWatch::available()) {
+            EXPECT_LE(watch.largest(), 16 * size_t(text.size()) + 64 * 1024);
+        }
+    }
+}
+
+// What the program writes through its defaults, Qt's own reader reads the
+// same, and the program reads what Qt wrote: the file as it is today.
+TEST_F(SettingsFileTest, FilesStayReadableByQtAndQtsFilesByUs) {
+    const QString domain = FreshDomain();
+    {
+        KLUserDefaults defaults(domain);
+        defaults.setValue(QStringLiteral("hm.kl.windowTabs"), QVariantList{TabRecord(), TabRecord()});
+        defaults.setValue(QStringLiteral("NSToolbar Configuration PRToolbar"), TabRecord());
+        defaults.setValue(QStringLiteral("kl.recentDocuments"),
+                          QStringList{QStringLiteral("/home/me/a, b; c.HMpennyroll"), QStringLiteral("@x")});
+        defaults.setValue(QStringLiteral("customTypes"), QStringList{QStringLiteral("cash")});
+        defaults.setValue(QStringLiteral("printFont"), QByteArray("\0\x01\x02", 3));
+        defaults.setValue(QStringLiteral("help/topics/open"), QVariantMap{{QStringLiteral("3"), true}});
+        defaults.setValue(QStringLiteral("autoComplete"), true);
+        defaults.setValue(QStringLiteral("zoom"), 125);
+        ASSERT_TRUE(defaults.sync());
+        const QString reread = FreshDomain();
+        Write(PathOf(reread), Read(defaults.filePath()));
+        EXPECT_EQ(qt_ini::ReadByQt(Read(defaults.filePath())), ValuesOf(KLUserDefaults(reread)));
+    }
+    const QString fromQt = FreshDomain();
+    const QByteArray fixture = Read(testing_support::FixturePath(QStringLiteral("pennyroll_settings.conf")));
+    Write(PathOf(fromQt), fixture);
+    KLUserDefaults defaults(fromQt);
+    EXPECT_EQ(ValuesOf(defaults), qt_ini::ReadByQt(fixture));
+    EXPECT_EQ(defaults.array(QStringLiteral("hm.kl.windowTabs")).size(), 2);
+    EXPECT_TRUE(defaults.defaultYesBool(QStringLiteral("hmpennyroll.makeBackup")));
+    EXPECT_TRUE(logged.isEmpty());
+}
+
+TEST(IniSettingsFormat, IsRegisteredOnce) {
+    EXPECT_EQ(ini_settings::IniSettingsFormat(), ini_settings::IniSettingsFormat());
+    EXPECT_NE(ini_settings::IniSettingsFormat(), QSettings::IniFormat);
+    EXPECT_NE(ini_settings::IniSettingsFormat(), QSettings::InvalidFormat);
+}
+
+}  // namespace

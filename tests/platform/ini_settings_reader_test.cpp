@@ -1,0 +1,232 @@
+#include "platform/ini_settings_reader.h"
+
+#include "platform/ini_settings_writer.h"
+#include "tests/platform/allocation_watch.h"
+#include "tests/platform/qt_ini_files.h"
+#include "tests/platform/settings_samples.h"
+#include "tests/support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace {
+
+using ini_settings::IniReading;
+using ini_settings::ReadIniText;
+
+// Reading may cost a few times the text, never what the text declares.
+size_t HonestCost(const QByteArray& text) {
+    return 16 * size_t(text.size()) + 64 * 1024;
+}
+
+IniReading WatchedReading(const QByteArray& text) {
+    AllocationWatch watch;
+    IniReading reading = ReadIniText(text);
+    if (AllocationWatch::available()) {
+        EXPECT_LE(watch.largest(), HonestCost(text)) << "bytes in one request";
+    }
+    return reading;
+}
+
+QString NormalizedKey(const QString& key) {
+    return key.split(u'/', Qt::SkipEmptyParts).join(u'/');
+}
+
+// Texts of Qt's syntax beyond what Qt writes; none holds a structured value,
+// so Qt's own reader can be asked what they mean.
+TEST(IniSettingsReader, ReadsTheSyntaxAsQtReadsIt) {
+    const QByteArray texts[] = {
+        "[General]\nx = 1 \ny=  two words\t \n",
+        "x=\"a, b\", c\ny=\"quoted\" tail\nz=\"unterminated\n",
+        "x=a\\\nb\ny=c\\\r\nd\nz=\" line \nbreak \"\n",
+        "x=a ; comment\ny=\"a;b\"\n; a comment line\n  ;indented\nz=3;\n",
+        "x=\\x41\\x42c\ny=\\101\\0\\x31\nz=\\q\\x\\\\\\\"\\'\\?\nw=\\x1F600\nv=\\7777777\n",
+        "x=a\\ \ny=\\  a  \\ \nz=a \\t \n",
+        "x=a,\ny=,\nz=\nw=, ,\nv=\" \", \" \"\n",
+        "\xef\xbb\xbfx=1\r\ny=2\r\n\r\n[Sec]\r\nz=3\r\n",
+        "[Sec]\ny=2\n[%General]\nz=3\n[general]\nw=4\n[ GENERAL ]\nv=5\n",
+        "[a%20b]\nk=1\n[a\\b]\nk=2\n[%U00FC%FC]\nk=3\n[Gr\xc3\xbc\xc3\x9f\x65]\nk=4\n",
+        "%U00FC=1\na\\b=2\n\xc3\xbc\xc3\xa9=3\n100%=4\n%zz=5\n%U12=6\n%41%4=7\n",
+        "x=@@y\ny=@y\nz=@\nw=@@\nv=@Invalid()\nu=@Invalid\n",
+        "x=@Rect(1 2 3 4)\ny=@Size(1 2)\nz=@Point(-1 2)\nw=@Rect(1 2)\nv=@Size(a b)\nu=@Point()\n",
+        "x=@ByteArray(\\xff\\0abc)\ny=@String(a\\0b)\nz=\\x40ByteArray(hex)\nw=@ByteArray(\xc3\xbc)\n",
+        "x=@@a, b\ny=@a, b\nz=a, @@b, @Invalid()\nw=@ByteArray(x), @Rect(1 2 3 4)\n",
+        "no equals here\nx=1\n[\xff]\ny=1\n",
+        "x=1\nx=2\n[s]\ny=1\n[t]\ny=1\n[s]\ny=3\n",
+        "x=caf\xc3\xa9 \xe2\x82\xac\ny=\xff\xfe\nz=\"\xc3\xa9\", \xe2\x82\xac\n",
+        "x=a=b\ny==\nz\"=\"=1\nw=\"=\"\n",
+    };
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QVariantMap byQt = qt_ini::ReadByQt(text);
+        QVariantMap expected;
+        for (auto it = byQt.begin(); it != byQt.end(); ++it) {
+            if (!NormalizedKey(it.key()).isEmpty()) {
+                expected.insert(NormalizedKey(it.key()), it.value());
+            }
+        }
+        const QVariantMap ours = WatchedReading(text).values;
+        ASSERT_EQ(ours.keys(), expected.keys());
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            EXPECT_EQ(ours.value(it.key()).typeId(), it.value().typeId()) << it.key().toStdString();
+            EXPECT_EQ(ours.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+}
+
+// A file as the program wrote it, after a run with two register windows
+// open, one of them with a comma, a semicolon and accents in its name.
+TEST(IniSettingsReader, ReadsTheProgramsOwnFileAsQtDoes) {
+    QFile file(testing_support::FixturePath(QStringLiteral("pennyroll_settings.conf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    const IniReading reading = WatchedReading(text);
+    EXPECT_TRUE(reading.refused.isEmpty());
+    EXPECT_EQ(reading.values, qt_ini::ReadByQt(text));
+
+    const QVariantList tabs = reading.values.value(QStringLiteral("hm.kl.windowTabs")).toList();
+    ASSERT_EQ(tabs.size(), 2);
+    EXPECT_EQ(tabs[1].toMap().value(QStringLiteral("paths")),
+              QVariant(QStringList{QStringLiteral("/tmp/prhome/Household.HMpennyroll")}));
+    EXPECT_EQ(reading.values.value(QStringLiteral("kl.recentDocuments")),
+              QVariant(QStringList{QStringLiteral("/tmp/prhome/Household.HMpennyroll"),
+                                   QStringLiteral("/tmp/prhome/Untidy, texts; ünï.HMpennyroll")}));
+    EXPECT_EQ(reading.values.value(QStringLiteral("hmpennyroll.openFiles")).toStringList().size(), 2);
+    EXPECT_EQ(reading.values.value(QStringLiteral("com.harrowmint.pennyroll.printFont")),
+              QVariant(QByteArray("Sans Serif,12,-1,5,400,0,0,0,0,0,0,0,0,0,0,1")));
+    EXPECT_EQ(reading.values.value(QStringLiteral("hmpennyroll.makeBackup")),
+              QVariant(QStringLiteral("true")));
+
+    // Written again by ours, Qt reads the same values.
+    EXPECT_EQ(qt_ini::ReadByQt(ini_settings::WriteIniText(reading.values, nullptr)), reading.values);
+}
+
+struct Hostile {
+    const char* what;
+    QByteArray text;
+    QVariantMap kept;
+    QStringList refused;
+};
+
+// A list said to hold 1,130,458,153 values: Qt would reserve 36 GB for it.
+const QByteArray kDamaged = "@Variant(\\0\\0\\0\\tCal)";
+const QByteArray kSound = "@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)";
+const QByteArray kSoundPart = "[General]\nkept=7\nrecord=" + kSound + "\n";
+
+QVariantMap SoundPart() {
+    return {{QStringLiteral("kept"), QStringLiteral("7")}, {QStringLiteral("record"), 7}};
+}
+
+QVariantMap SoundPartWith(const QString& key, const QVariant& value) {
+    QVariantMap values = SoundPart();
+    values.insert(key, value);
+    return values;
+}
+
+QByteArray Nested(int depth) {
+    QByteArray stream = "\\0\\0\\0\\t\\0\\0\\0\\0";
+    for (int i = 1; i < depth; ++i) {
+        stream = "\\0\\0\\0\\t\\0\\0\\0\\x1" + stream;
+    }
+    return "@Variant(" + stream + ")";
+}
+
+QVariant NestedValue(int depth) {
+    QVariant value = QVariantList{};
+    for (int i = 1; i < depth; ++i) {
+        value = QVariantList{value};
+    }
+    return value;
+}
+
+std::vector<Hostile> HostileFiles() {
+    const QString x = QStringLiteral("x");
+    std::vector<Hostile> files = {
+        {"found by the fuzzer under a [Gen[ header",
+         settings_samples::FoundUnderGenBracket(),
+         {{QStringLiteral("Gen[/x"), QString::fromUtf16(u"@Varia\0nnyrntol(", 16)}},
+         {QStringLiteral("Gen[/x")}},
+        {"a hex-escaped @", kSoundPart + "x=\\x40Variant(\\0\\0\\0\\tCal)\n", SoundPart(), {x}},
+        {"an octal-escaped @", kSoundPart + "x=\\100Variant(\\0\\0\\0\\tCal)\n", SoundPart(), {x}},
+        {"an escaped letter", kSoundPart + "x=@\\x56\\141riant(\\0\\0\\0\\tCal)\n", SoundPart(), {x}},
+        {"a quoted value", kSoundPart + "x=\"" + kDamaged + "\"\n", SoundPart(), {x}},
+        {"a list element", kSoundPart + "x=a, " + kDamaged + "\n", SoundPart(), {x}},
+        {"an escaped list element", kSoundPart + "x=@@a, \\x40Variant(\\0\\0\\0\\tCal)\n", SoundPart(), {x}},
+        {"a huge string list",
+         kSoundPart + "x=@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)\n",
+         SoundPart(),
+         {x}},
+        {"a huge dictionary",
+         kSoundPart + "x=@Variant(\\0\\0\\0\\b\\xff\\xff\\xff\\xff)\n",
+         SoundPart(),
+         {x}},
+        {"a huge hash", kSoundPart + "x=@Variant(\\0\\0\\0\\x1c\\x10\\0\\0\\0)\n", SoundPart(), {x}},
+        {"a huge text", kSoundPart + "x=@Variant(\\0\\0\\0\\n\\x7f\\xff\\xff\\xfe)\n", SoundPart(), {x}},
+        {"a huge byte array",
+         kSoundPart + "x=@Variant(\\0\\0\\0\\f\\x7f\\xff\\xff\\xff)\n",
+         SoundPart(),
+         {x}},
+        {"a huge list in a dictionary",
+         kSoundPart + "x=@Variant(\\0\\0\\0\\b\\0\\0\\0\\x1\\0\\0\\0\\x2\\0k\\0\\0\\0\\t\\x43\\x61l))\n",
+         SoundPart(),
+         {x}},
+        {"a huge list after sound entries",
+         kSoundPart + "x=@Variant(\\0\\0\\0\\t\\0\\0\\0\\x2\\0\\0\\0\\x1\\x1\\0\\0\\0\\t\\x43\\x61l))\n",
+         SoundPart(),
+         {x}},
+        {"a cut stream", kSoundPart + "x=@Variant(\\0\\0\\0\\n\\0\\0\\0\\x4\\0)\n", SoundPart(), {x}},
+        {"no stream at all", kSoundPart + "x=@Variant()\n", SoundPart(), {x}},
+        {"a type by name", kSoundPart + "x=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x1x)\n", SoundPart(), {x}},
+        {"a date stream", kSoundPart + "x=@DateTime(\\0\\0\\0\\x10\\0)\n", SoundPart(), {x}},
+        {"deep nesting", kSoundPart + "x=" + Nested(40) + "\n", SoundPart(), {x}},
+        {"nesting within reach",
+         kSoundPart + "x=" + Nested(20) + "\n",
+         SoundPartWith(x, NestedValue(20)),
+         {}},
+        {"no name", kSoundPart + "=" + kDamaged + "\n=1\n", SoundPart(), {QString(), QString()}},
+        {"a damaged entry after a sound one", kSoundPart + "x=1\nx=" + kDamaged + "\n", SoundPart(), {x}},
+        {"a sound entry after a damaged one",
+         kSoundPart + "x=" + kDamaged + "\nx=1\n",
+         SoundPartWith(x, QStringLiteral("1")),
+         {x}},
+    };
+    // Headers Qt's lookup treats otherwise than its listing; here every
+    // name reads as lookups spell it.
+    const struct {
+        const char* header;
+        const char* name;
+        const char* key;
+    } odd[] = {
+        {"[", "x", "x"},          {"[]", "x", "x"},         {"[ ]", "x", "x"},
+        {"[/]", "x", "x"},        {"[a/]", "x", "a/x"},     {"[abc", "x", "abc/x"},
+        {"[Gen[", "x", "Gen[/x"}, {"[General]", "/x", "x"}, {"[General]", "a//b", "a/b"},
+        {"[General]", "x/", "x"}, {"[\\]", "x", "x"},       {"[a\\\\b]", "\\c", "a/b/c"},
+    };
+    for (const auto& header : odd) {
+        const QByteArray entry = QByteArray(header.header) + "\n" + header.name + "=";
+        files.push_back({header.header,
+                         kSoundPart + entry + kDamaged + "\n",
+                         SoundPart(),
+                         {QString::fromLatin1(header.key)}});
+        files.push_back({header.header,
+                         kSoundPart + entry + "8\n",
+                         SoundPartWith(QString::fromLatin1(header.key), QStringLiteral("8")),
+                         {}});
+    }
+    return files;
+}
+
+TEST(IniSettingsReader, AHostileFileCostsNoMoreThanItsSizeAndKeepsItsSoundEntries) {
+    for (const Hostile& file : HostileFiles()) {
+        SCOPED_TRACE(file.what + (": " + file.text.toStdString()));
+        const IniReading reading = WatchedReading(file.text);
+        EXPECT_EQ(reading.values, file.kept);
+        EXPECT_EQ(reading.refused, file.refused);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVariantMap>
+
+// A record of the shape the program keeps in its settings (a window tab
+// group's): texts with commas, semicolons and accents, a string list,
+// numbers, a flag, bytes with a NUL and no value at all.
+namespace settings_samples {
+
+QVariantMap TabRecord();
+
+// The settings file that made Qt's reader ask for 36 GB: a "[Gen[" header,
+// then a list said to hold 1,130,458,153 values, then a later entry of the
+// same name.
+QByteArray FoundUnderGenBracket();
+
+}  // namespace settings_samples
