@@ -345,14 +345,18 @@ void KLToolbarView::setEnabled(bool enabled, ToolbarToolRecord* tool, int64_t in
     }
 }
 
+// The tool is looked up before its index is read: as arguments of one call
+// the index could be read first, and the tool would not be redrawn.
 void KLToolbarView::setEnabledForToolWithAction(bool enabled, const QString& action) {
     int64_t index = kNotFound;
-    setEnabled(enabled, toolForAction(action, &index), index);
+    ToolbarToolRecord* tool = toolForAction(action, &index);
+    setEnabled(enabled, tool, index);
 }
 
 void KLToolbarView::setEnabledForToolWithGuid(bool enabled, const QString& guid) {
     int64_t index = kNotFound;
-    setEnabled(enabled, toolForGuid(guid, &index), index);
+    ToolbarToolRecord* tool = toolForGuid(guid, &index);
+    setEnabled(enabled, tool, index);
 }
 
 void KLToolbarView::setAlternate(bool alternate, const QString& action) {
