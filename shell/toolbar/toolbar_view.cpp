@@ -18,7 +18,9 @@
 #include "shell/toolbar/toolbar_segments.h"
 #include "shell/toolbar/toolbar_tool_refs.h"
 
+#include <QApplication>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 #include <cstring>
@@ -66,6 +68,8 @@ KLToolbarView::KLToolbarView(QWidget* parent) : QWidget(parent), wiggleTimer_(ne
     setFocusPolicy(Qt::NoFocus);
     wiggleTimer_->setInterval(kWiggleIntervalMs);
     connect(wiggleTimer_, &QTimer::timeout, this, &KLToolbarView::wiggleTimerFired);
+    connect(qApp, &QApplication::focusChanged, this, &KLToolbarView::followMainState);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &KLToolbarView::followMainState);
 }
 
 KLToolbarView::~KLToolbarView() {

@@ -47,6 +47,15 @@ class RegisterWindowToolbarTest : public RegisterWindowTest {
             << action << " is drawn " << (enabled ? "disabled" : "enabled") << " " << when;
     }
 
+    // The toolbar up to its search field (whose caret may blink) looks as it
+    // draws now: tools and background, whose colours follow whether the
+    // window is main, as its sheet comes and goes.
+    void expectToolbarAsDrawn(const char* when) {
+        const QWidget* field = toolbar().viewForAction(QString::fromLatin1(register_command::kQuickFind));
+        const QRect upToField(0, 0, field ? field->x() : toolbar().width(), toolbar().height());
+        EXPECT_TRUE(ScreenShowsCurrentDrawing(toolbar(), upToField)) << "the toolbar " << when;
+    }
+
     // The Reconcile tool, a closing balance, and the dialog's Reconcile button.
     void startReconciling(const QString& closingBalance) {
         clickTool(register_command::kReconcile);
@@ -83,11 +92,13 @@ TEST_F(RegisterWindowToolbarTest, ReconcileAndShowAllAreDrawnAsTheyWorkWhenAReco
         startReconciling(QStringLiteral("1000"));
         expectTool(register_command::kReconcile, false, "while reconciling");
         expectTool(register_command::kShowAll, false, "while reconciling");
+        expectToolbarAsDrawn("while reconciling");
         c.end(*controller->reconciliation()->pane());
         settle();
         ASSERT_FALSE(doc().reconciling()) << c.ending;
         expectTool(register_command::kReconcile, true, c.ending);
         expectTool(register_command::kShowAll, true, c.ending);
+        expectToolbarAsDrawn(c.ending);
         // And they work: Show All shows every row again.
         clickTool(register_command::kShowAll);
         EXPECT_EQ(doc().displayTrans().size(), 2) << c.ending;
