@@ -9,6 +9,7 @@
 #include "help/help_window_controller.h"
 #include "platform/platform_types.h"
 #include "shell/windows/application_windows.h"
+#include "shell/windows/focus_return.h"
 #include "text/model/doc_record.h"
 #include "text/view/lx_document.h"
 
@@ -96,6 +97,8 @@ QMainWindow* KLLumovexHelpWC::displayHelp(int64_t topic) {
 }
 
 QMainWindow* KLLumovexHelpWC::displayHelp(int64_t topic, int64_t bookmark) {
+    // Where the user was: closing the help goes back there.
+    QPointer<QWidget> focusBefore = QApplication::focusWidget();
     KLLumovexHelpWC* controller = builtInHelp();
     if (controller) {
         if (topic != kNotFound) {
@@ -114,6 +117,7 @@ QMainWindow* KLLumovexHelpWC::displayHelp(int64_t topic, int64_t bookmark) {
         controller->jumpToTopic(topic, topic == kNotFound ? kNotFound : bookmark, true);
     }
     QPointer<QMainWindow> window = controller->window();
+    ReturnFocusAfterClose(window, focusBefore);
     Present(controller);
     return window;
 }

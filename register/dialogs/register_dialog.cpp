@@ -40,6 +40,9 @@ PRRegisterDialog::PRRegisterDialog(const QString& title, int32_t helpTopic, cons
     buttons_ = new QDialogButtonBox;
     helpButton_ = buttons_->addButton(QDialogButtonBox::Help);
     helpButton_->setAutoDefault(false);
+    // A click leaves the focus in the field being typed into, which gets it
+    // back once the help closes; Tab still reaches the button.
+    helpButton_->setFocusPolicy(Qt::TabFocus);
     helpButton_->setEnabled(bool(HelpHandler()));
     cancelButton_ = buttons_->addButton(QDialogButtonBox::Cancel);
     cancelButton_->setAutoDefault(false);

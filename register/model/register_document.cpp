@@ -62,6 +62,9 @@ void PRDocument::regenerateTransactions() {
         displayTrans_ = rows;
     }
     sortTransactions();
+    if (shownListRegenerated_) {
+        shownListRegenerated_();
+    }
 }
 
 TransactionOrder PRDocument::transactionOrder() const {

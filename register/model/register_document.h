@@ -44,6 +44,11 @@ class PRDocument : public KLDocument {
     // The shown list: the current account's rows (while reconciling, those not
     // reconciled before), sorted.
     void regenerateTransactions();
+    // Told after each regenerateTransactions: the shown list no longer comes
+    // from a find (the window's search field then says nothing).
+    void setShownListRegenerated(std::function<void()> handler) {
+        shownListRegenerated_ = std::move(handler);
+    }
     // Sorts the shown list under the document's sort column and direction.
     void sortTransactions();
     // Sorts both accounts' own arrays by date ascending, with fresh running
@@ -210,4 +215,5 @@ class PRDocument : public KLDocument {
     bool fileReconcilesSavings_ = false;
     RegisterArchive preparedArchive_;
     std::function<QRectF()> windowFrameSource_;
+    std::function<void()> shownListRegenerated_;
 };

@@ -81,6 +81,7 @@ PRWindowController::PRWindowController(std::unique_ptr<PRDocument> document)
 
 PRWindowController::~PRWindowController() {
     KLNotificationCenter::defaultCenter().removeObserver(this);
+    document()->setShownListRegenerated(nullptr);
     action_dispatch::removeResponder(this);
     // The undo records refer to the document's rows; they go first.
     undoManager_.reset();
@@ -156,6 +157,7 @@ void PRWindowController::awakeFromNib() {
     observeNotifications();
     toolbarView_->awakeFromNib(this);
     document()->setWindowFrameSource([this] { return QRectF(window()->geometry()); });
+    document()->setShownListRegenerated([this] { clearQuickSearch(); });
 }
 
 // The cell being edited is committed before the base asks whether the window

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class KLSearchField;
 class KLToolbarView;
 class PRRegisterTableModel;
 class PRStatusView;
@@ -265,6 +266,10 @@ class PRWindowController : public KLDocumentWC,
     // account within the largest amount; told to the user when it does not.
     bool voidingFits(const PRTransactionList& rows) const;
     void selectRows(const QList<int64_t>& rows);
+    // The toolbar's search field; null when the toolbar has none.
+    KLSearchField* searchField() const;
+    // The shown list no longer comes from the search field: it says nothing.
+    void clearQuickSearch();
     void updateReconcileStatus();
     void updateHighlightTool();
     bool openDocumentAtPath(const QString& path) const;

@@ -11,8 +11,10 @@
 #include "register/window/status_view.h"
 #include "register/window/table_view.h"
 #include "register/window/window_controller.h"
+#include "shell/controls/search_field.h"
 #include "shell/services/alert.h"
 #include "shell/services/alert_controller.h"
+#include "shell/toolbar/toolbar_view.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -370,6 +372,17 @@ void PRWindowController::quickFind(const QString& text) {
     criteria.setMemo(text);
     criteria.setSearchCurrentOnly(true);
     findTransactions(true);
+}
+
+KLSearchField* PRWindowController::searchField() const {
+    return qobject_cast<KLSearchField*>(
+        toolbarView_->viewForGuid(QString::fromLatin1(register_toolbar::kSearchItem)));
+}
+
+void PRWindowController::clearQuickSearch() {
+    if (KLSearchField* field = searchField()) {
+        field->clear();
+    }
 }
 
 void PRWindowController::showAll() {

@@ -44,8 +44,8 @@ bool SamePath(const QString& a, const QString& b) {
 
 void PRWindowController::find() {
     normalize();
-    if (PRFindDialog::getFindCriteria(window())) {
-        findTransactions(false);
+    if (PRFindDialog::getFindCriteria(window()) && findTransactions(false)) {
+        clearQuickSearch();
     }
 }
 

@@ -18,7 +18,9 @@
 #include "shell/toolbar/toolbar_segments.h"
 #include "shell/toolbar/toolbar_tool_refs.h"
 
+#include <QApplication>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 #include <cstring>
@@ -66,6 +68,8 @@ KLToolbarView::KLToolbarView(QWidget* parent) : QWidget(parent), wiggleTimer_(ne
     setFocusPolicy(Qt::NoFocus);
     wiggleTimer_->setInterval(kWiggleIntervalMs);
     connect(wiggleTimer_, &QTimer::timeout, this, &KLToolbarView::wiggleTimerFired);
+    connect(qApp, &QApplication::focusChanged, this, &KLToolbarView::followMainState);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &KLToolbarView::followMainState);
 }
 
 KLToolbarView::~KLToolbarView() {
@@ -345,14 +349,18 @@ void KLToolbarView::setEnabled(bool enabled, ToolbarToolRecord* tool, int64_t in
     }
 }
 
+// The tool is looked up before its index is read: as arguments of one call
+// the index could be read first, and the tool would not be redrawn.
 void KLToolbarView::setEnabledForToolWithAction(bool enabled, const QString& action) {
     int64_t index = kNotFound;
-    setEnabled(enabled, toolForAction(action, &index), index);
+    ToolbarToolRecord* tool = toolForAction(action, &index);
+    setEnabled(enabled, tool, index);
 }
 
 void KLToolbarView::setEnabledForToolWithGuid(bool enabled, const QString& guid) {
     int64_t index = kNotFound;
-    setEnabled(enabled, toolForGuid(guid, &index), index);
+    ToolbarToolRecord* tool = toolForGuid(guid, &index);
+    setEnabled(enabled, tool, index);
 }
 
 void KLToolbarView::setAlternate(bool alternate, const QString& action) {

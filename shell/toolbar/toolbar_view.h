@@ -196,6 +196,9 @@ class KLToolbarView : public QWidget, public KLDraggingSource, public KLDragging
     void handlePress(QPointF point);
     void hideToolViews(size_t from);
     void watchWindow();
+    // The colours follow whether the window is main. Its sheet taking or
+    // losing the activation changes that without an event of its own.
+    void followMainState();
     void followParentResize(const QSize& oldSize, const QSize& newSize);
     void customized(const KLNotification& notification);
     void layoutAtCurrentWidth();
@@ -238,6 +241,8 @@ class KLToolbarView : public QWidget, public KLDraggingSource, public KLDragging
     ToolbarToolRecord draggingTool_{};
     std::vector<ToolTipArea> toolTips_;
     QPointer<QWidget> watchedWindow_;
+    // Whether the last redraw asked for was in the main window's colours.
+    bool shownAsMain_ = false;
     QPointer<QWidget> watchedParent_;
     QPointer<QObject> containerAnimation_;
 };

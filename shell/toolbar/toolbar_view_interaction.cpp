@@ -46,6 +46,13 @@ void KLToolbarView::watchWindow() {
     }
 }
 
+void KLToolbarView::followMainState() {
+    if (const bool main = isActive(); main != shownAsMain_) {
+        shownAsMain_ = main;
+        update();
+    }
+}
+
 bool KLToolbarView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == watchedParent_ && event->type() == QEvent::Resize) {
         const auto* resize = static_cast<QResizeEvent*>(event);

@@ -3,17 +3,11 @@
 // and the dialog must then work as before. Input goes through the window
 // system's path (QTest on the QWindow), which is where modality blocks it.
 
-#include "help/help_settings.h"
 #include "help/help_topics.h"
-#include "help/help_window_controller.h"
-#include "help/install_help_viewer.h"
 #include "platform/menu_bar_factory.h"
 #include "platform/platform_types.h"
-#include "platform/user_defaults.h"
 #include "register/dialogs/find_dialog.h"
-#include "register/dialogs/register_dialog.h"
-#include "register/model/find_criteria.h"
-#include "tests/register/window/register_window_test_support.h"
+#include "tests/help/viewer/help_over_register.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -44,36 +38,7 @@ void WhenReady(std::function<bool()> ready, std::function<void()> step) {
     timer->start();
 }
 
-// A click at the centre of a widget, delivered to its window as the window
-// system delivers it.
-void ClickThroughWindow(QWidget* widget, const QPoint& at) {
-    QWidget* top = widget->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, at));
-}
-
-class HelpOverFindDialog : public RegisterWindowTest {
-  protected:
-    void SetUp() override {
-        for (const char* key : {kHelpTopicKey, kHelpPositionKey, kHelpOpenTopicsKey, kHelpZoomKey}) {
-            KLUserDefaults::standard().remove(QString::fromLatin1(key));
-        }
-        InstallHelpViewer(SetRegisterHelpHandler);
-        saved_ = PRFindCriteria::sharedInstance();
-        PRFindCriteria::sharedInstance() = PRFindCriteria();
-        RegisterWindowTest::SetUp();
-    }
-    void TearDown() override {
-        if (KLLumovexHelpWC* help = KLLumovexHelpWC::builtInHelp()) {
-            help->window()->close();
-        }
-        settle();
-        PRFindCriteria::sharedInstance() = saved_;
-        RegisterWindowTest::TearDown();
-    }
-
-  private:
-    PRFindCriteria saved_;
-};
+using HelpOverFindDialog = HelpOverRegisterTest;
 
 TEST_F(HelpOverFindDialog, TheOpenHelpRunsModallyAndTheDialogSearchesOnceItCloses) {
     addRows({MakeRow(-1250, 20240301, "Grocer"), MakeRow(-4000, 20240302, "Rent"),

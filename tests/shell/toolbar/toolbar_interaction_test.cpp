@@ -2,6 +2,7 @@
 #include "shell/controls/search_field.h"
 #include "shell/look/toolbar_colors.h"
 #include "shell/toolbar/toolbar_config.h"
+#include "tests/support/screen_pixels.h"
 #include "toolbar_test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,13 @@
 #include <QDialog>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
+using testing_support::DrawnNow;
+using testing_support::OnScreen;
+using testing_support::ScreenShowsCurrentDrawing;
 using toolbar_testing::StoreConfiguration;
 using toolbar_testing::StoredConfiguration;
 using toolbar_testing::ToolbarWindow;
@@ -80,6 +86,32 @@ TEST(ToolbarInteraction, DisabledToolsAndSpacesCannotBePressed) {
     w->toolbar->setEnabledForToolWithGuid(true, QStringLiteral("A"));
     QTest::mouseClick(w->toolbar, Qt::LeftButton, {}, CentreOf(w->toolbar->tools()[0]));
     EXPECT_EQ(w->delegate.actions, QStringList{QStringLiteral("actA:")});
+}
+
+// Enabling or disabling an icon tool redraws it at once, whichever way the
+// tool is named; nothing else asks the toolbar to draw meanwhile.
+TEST(ToolbarInteraction, AToolIsRedrawnWhenItIsEnabledOrDisabled) {
+    const struct {
+        const char* by;
+        std::function<void(KLToolbarView*, bool)> setEnabled;
+    } cases[] = {
+        {"action",
+         [](KLToolbarView* t, bool on) { t->setEnabledForToolWithAction(on, QStringLiteral("actB:")); }},
+        {"guid", [](KLToolbarView* t, bool on) { t->setEnabledForToolWithGuid(on, QStringLiteral("B")); }},
+    };
+    for (const auto& c : cases) {
+        auto w = StartedToolbar(QStringLiteral("redraw"), {"A", "B"});
+        KLToolbarView* toolbar = w->toolbar;
+        const QRect icon = toolbar->tools()[1].rect.toAlignedRect();
+        ASSERT_TRUE(ScreenShowsCurrentDrawing(*toolbar, icon)) << c.by;
+        const QImage enabled = OnScreen(*toolbar, icon);
+        c.setEnabled(toolbar, false);
+        ASSERT_NE(DrawnNow(*toolbar, icon), enabled) << "a disabled tool looks different";
+        EXPECT_TRUE(ScreenShowsCurrentDrawing(*toolbar, icon)) << "disabled by " << c.by << ", drawn enabled";
+        c.setEnabled(toolbar, true);
+        EXPECT_TRUE(ScreenShowsCurrentDrawing(*toolbar, icon)) << "enabled by " << c.by << ", drawn disabled";
+        EXPECT_EQ(OnScreen(*toolbar, icon), enabled) << c.by;
+    }
 }
 
 TEST(ToolbarInteraction, ViewToolClickedInTextOnlySwitchesEveryToolbarOfTheIdentifier) {
