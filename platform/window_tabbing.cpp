@@ -181,7 +181,7 @@ QMainWindow* TabGroup::selectedWindow() const {
     return static_cast<QMainWindow*>(selected_.data());
 }
 
-int TabGroup::indexOf(const QMainWindow* window) const {
+int TabGroup::indexOf(const QObject* window) const {
     for (int i = 0; i < windows_.size(); ++i) {
         if (windows_[i] == window) {
             return i;
@@ -239,21 +239,32 @@ void TabGroup::pruneDestroyed(QObject* gone) {
 }
 
 void TabGroup::removeWindow(QMainWindow* window) {
+    leave(window, window->isVisible());
+}
+
+// With handOver the window's neighbour takes its frame and is shown in its
+// place: the window is going, or goes on as a window of its own.
+void TabGroup::leave(QWidget* window, bool handOver) {
     const int index = indexOf(window);
     if (index < 0) {
         return;
     }
+    const QRect frame = window->geometry();
     windows_.removeAt(index);
     window->removeEventFilter(this);
     disconnect(window, &QObject::destroyed, this, nullptr);
     window->setProperty(kGroupProperty, QVariant());
-    detachStrip(window);
+    if (auto* mainWindow = qobject_cast<QMainWindow*>(window)) {
+        detachStrip(mainWindow);
+    }
     const QList<QMainWindow*> rest = windows();
     if (selected_ == window || !selected_) {
         selected_ = rest.isEmpty() ? nullptr : rest.value(qMin(index, static_cast<int>(rest.size()) - 1));
-        if (QMainWindow* next = selectedWindow(); next && window->isVisible()) {
-            next->setGeometry(window->geometry());
+        if (QMainWindow* next = selectedWindow(); next && handOver) {
+            next->setGeometry(frame);
             next->show();
+            next->raise();
+            next->activateWindow();
         }
     }
     if (rest.size() == 1) {
@@ -268,21 +279,24 @@ void TabGroup::removeWindow(QMainWindow* window) {
 }
 
 bool TabGroup::eventFilter(QObject* watched, QEvent* event) {
-    auto* window = qobject_cast<QMainWindow*>(watched);
-    if (window && !switching_) {
-        if (event->type() == QEvent::Close) {
-            // Let the close go through first; the controller may cancel it.
-            QMetaObject::invokeMethod(
-                this,
-                [this, w = QPointer<QMainWindow>(window)] {
-                    if (w && !w->isVisible() && selected_ == w.data()) {
-                        removeWindow(w);
-                    }
-                },
-                Qt::QueuedConnection);
-        } else if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ModifiedChange) {
+    if (switching_ || indexOf(watched) < 0) {
+        return QObject::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::Hide:
+            // The shown tab was closed, hidden or is being deleted: the tab
+            // beside it takes its place, so the group never ends up with no
+            // window shown. The desktop's minimising is spontaneous.
+            if (!event->spontaneous() && watched == selected_) {
+                leave(static_cast<QWidget*>(watched), true);
+            }
+            break;
+        case QEvent::WindowTitleChange:
+        case QEvent::ModifiedChange:
             refreshStrips();
-        }
+            break;
+        default:
+            break;
     }
     return QObject::eventFilter(watched, event);
 }
