@@ -1,10 +1,10 @@
 #include "platform/window_tabbing.h"
 
 #include "platform/window_order.h"
+#include "platform/window_tab_strip.h"
 
 #include <QEvent>
 #include <QMainWindow>
-#include <QTabBar>
 #include <QToolBar>
 #include <QVariant>
 
@@ -15,7 +15,6 @@ constexpr char kIdentifierProperty[] = "kl.tabbingIdentifier";
 constexpr char kModeProperty[] = "kl.tabbingMode";
 constexpr char kGroupProperty[] = "kl.tabGroup";
 constexpr char kStripName[] = "kl.windowTabStrip";
-constexpr int kStripHeight = 28;
 
 TabbingPreference g_preference = TabbingPreference::Manual;
 
@@ -122,7 +121,16 @@ QList<QMainWindow*> tabbedWindows(const QMainWindow* window) {
 }
 
 int tabStripHeight() {
-    return kStripHeight;
+    // Measured once on a strip of two tabs, as the style draws them.
+    static const int height = [] {
+        QToolBar probe;
+        probe.setMovable(false);
+        auto* tabs = new WindowTabStrip(&probe);
+        tabs->setTabs({QStringLiteral("A"), QStringLiteral("B")}, 0);
+        probe.addWidget(tabs);
+        return probe.sizeHint().height();
+    }();
+    return height;
 }
 
 QString displayedTitle(const QMainWindow* window) {
@@ -309,20 +317,41 @@ void TabGroup::attachStrip(QMainWindow* window) {
     strip->setObjectName(QLatin1String(kStripName));
     strip->setMovable(false);
     strip->setFloatable(false);
-    strip->setFixedHeight(kStripHeight);
-    auto* bar = new QTabBar(strip);
-    bar->setExpanding(true);
-    bar->setDocumentMode(true);
-    bar->setDrawBase(false);
-    strip->addWidget(bar);
+    strip->setFixedHeight(tabStripHeight());
+    auto* tabs = new WindowTabStrip(strip);
+    strip->addWidget(tabs);
     window->addToolBarBreak(Qt::TopToolBarArea);
     window->addToolBar(Qt::TopToolBarArea, strip);
-    connect(bar, &QTabBar::tabBarClicked, this, [this](int index) {
-        const QList<QMainWindow*> list = windows();
-        if (index >= 0 && index < list.size()) {
-            selectWindow(list[index]);
+    connect(tabs, &WindowTabStrip::tabChosen, this, [this](int index) {
+        if (QMainWindow* chosen = windows().value(index)) {
+            selectWindow(chosen);
         }
     });
+    connect(tabs, &WindowTabStrip::tabCloseAsked, this, [this](int index) {
+        if (QMainWindow* closing = windows().value(index)) {
+            closeTab(closing);
+        }
+    });
+    connect(tabs, &WindowTabStrip::tabMoved, this, &TabGroup::moveTab);
+}
+
+// As the window's own close would: its owner may ask first and keep it.
+void TabGroup::closeTab(QMainWindow* window) {
+    const QPointer<QMainWindow> closing(window);
+    if (window->close() && closing) {
+        removeWindow(closing);
+    }
+}
+
+void TabGroup::moveTab(int from, int to) {
+    // The strips count the windows that are there.
+    windows_.removeIf([](const QPointer<QObject>& w) { return !w; });
+    const int count = static_cast<int>(windows_.size());
+    if (from < 0 || to < 0 || from >= count || to >= count || from == to) {
+        return;
+    }
+    windows_.move(from, to);
+    refreshStrips();
 }
 
 void TabGroup::detachStrip(QMainWindow* window) {
@@ -337,20 +366,16 @@ void TabGroup::detachStrip(QMainWindow* window) {
 
 void TabGroup::refreshStrips() {
     const QList<QMainWindow*> list = windows();
+    QStringList titles;
+    for (QMainWindow* member : list) {
+        titles.append(displayedTitle(member));
+    }
+    const int current = static_cast<int>(list.indexOf(selectedWindow()));
     for (QMainWindow* window : list) {
         QToolBar* strip = StripOf(window);
-        auto* bar = strip ? strip->findChild<QTabBar*>() : nullptr;
-        if (!bar) {
-            continue;
+        if (auto* tabs = strip ? strip->findChild<WindowTabStrip*>() : nullptr) {
+            tabs->setTabs(titles, current);
         }
-        const QSignalBlocker block(bar);
-        while (bar->count() > 0) {
-            bar->removeTab(0);
-        }
-        for (QMainWindow* member : list) {
-            bar->addTab(displayedTitle(member));
-        }
-        bar->setCurrentIndex(list.indexOf(selectedWindow()));
     }
 }
 

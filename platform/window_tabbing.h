@@ -6,7 +6,6 @@
 #include <QString>
 
 class QMainWindow;
-class QTabBar;
 class QToolBar;
 
 // Window tabs for top-level windows: the windows of one group share one
@@ -69,6 +68,8 @@ class TabGroup : public QObject {
     void pruneDestroyed(QObject* gone);
     void attachStrip(QMainWindow* window);
     void detachStrip(QMainWindow* window);
+    void closeTab(QMainWindow* window);
+    void moveTab(int from, int to);
     void leave(QWidget* window, bool handOver);
     int indexOf(const QObject* window) const;
 

@@ -1,4 +1,5 @@
 #include "platform/window_tabbing.h"
+#include "tests/platform/refusing_close.h"
 
 #include <gtest/gtest.h>
 
@@ -99,18 +100,6 @@ struct ThreeTabs : Windows {
             }
         }
         return list;
-    }
-};
-
-// Keeps its window open, as a document window with a question up does.
-class RefusingClose : public QObject {
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Close) {
-            event->ignore();
-            return true;
-        }
-        return false;
     }
 };
 
