@@ -5,22 +5,8 @@
 // with its document, and what is saved at quit must describe the tabs left.
 
 #include "platform/rect_text.h"
-#include "platform/user_defaults.h"
-#include "platform/window_tabbing.h"
-#include "register/app/app_controller.h"
-#include "register/prefs/preferences.h"
-#include "shell/app/document_application.h"
-#include "shell/documents/window_tab_manager.h"
-#include "shell/windows/application_windows.h"
-#include "tests/register/window/register_window_test_support.h"
+#include "tests/register/app/window_tabs_test_support.h"
 #include "tests/support/qt_printers.h"
-#include "tests/support/test_environment.h"
-
-#include <QFile>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTemporaryDir>
-#include <QToolBar>
 
 #include <ostream>
 #include <tuple>
@@ -43,127 +29,7 @@ void PrintTo(Way way, std::ostream* out) {
 // The tab's position (0 first, 1 middle, 2 last), its document, the way it closes.
 using CloseCase = std::tuple<int, Edit, Way>;
 
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QTabBar* StripBar(QMainWindow* window) {
-    auto* strip = window->findChild<QToolBar*>(QStringLiteral("kl.windowTabStrip"));
-    return strip ? strip->findChild<QTabBar*>() : nullptr;
-}
-
-class WindowTabClosingTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        app = PRAppController::create();
-        ASSERT_TRUE(app);
-        app->quitCoordinator().setTerminator([] {});
-        KLUserDefaults::standard().setValue(QString::fromLatin1(PRAppController::kRunKey), true);
-        KLUserDefaults::standard().remove(QString::fromLatin1(kWindowTabsKey));
-        // Preferences: open documents in tabs.
-        KLUserDefaults::standard().setValue(QString::fromLatin1(pref_keys::kTabOverride), 2);
-        StartDocumentApplication(*app, {}, nullptr);
-        Settle();
-        KLWindowTabManager::sharedInstance().setTabOverride(2);
-    }
-
-    void TearDown() override {
-        for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
-            controller->doc()->setDirty(false);
-            controller->closeWindow();
-        }
-        Settle();
-        KLWindowTabManager::sharedInstance().setTabOverride(0);
-        KLUserDefaults::standard().remove(QString::fromLatin1(pref_keys::kTabOverride));
-        KLUserDefaults::standard().remove(QString::fromLatin1(kWindowTabsKey));
-    }
-
-    QString copyOfFixture(const QString& name) {
-        const QString path = folder.filePath(name + QStringLiteral(".HMpennyroll"));
-        QFile::copy(testing_support::FixturePath(QStringLiteral("household.HMpennyroll")), path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        return path;
-    }
-
-    // A, B and C as the three tabs of one window, in that order.
-    void openThreeTabs() {
-        for (const char* name : {"A", "B", "C"}) {
-            paths.append(copyOfFixture(QString::fromLatin1(name)));
-            ASSERT_TRUE(app->openFile(paths.back(), true));
-            Settle();
-        }
-        for (const QString& path : paths) {
-            windows.append(app->windowForFile(path));
-        }
-        ASSERT_EQ(window_tabbing::tabbedWindows(windows[0]), windows);
-    }
-
-    static PRWindowController* controllerOf(QMainWindow* window) {
-        return qobject_cast<PRWindowController*>(KLDocumentWC::controllerOfWindow(window));
-    }
-
-    // The register windows the user can see.
-    static QList<QMainWindow*> shownWindows() {
-        QList<QMainWindow*> shown;
-        for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
-            if (controller->window()->isVisible()) {
-                shown.append(controller->window());
-            }
-        }
-        return shown;
-    }
-
-    void clickTab(QMainWindow* shownWindow, int index) {
-        QTabBar* bar = StripBar(shownWindow);
-        ASSERT_NE(bar, nullptr);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-        Settle();
-    }
-
-    // A new row with a description, typed in: from the Date cell past # to
-    // the Description.
-    static void typeARow(PRWindowController* controller) {
-        controller->addTransaction();
-        Settle();
-        const auto editor = [controller] { return controller->transactionTable()->currentEditor(); };
-        for (int i = 0; i < 2; ++i) {
-            QTest::keyClick(editor(), Qt::Key_Tab);
-            Settle();
-        }
-        QTest::keyClicks(editor(), QStringLiteral("Tabbed rent"));
-        QTest::keyClick(editor(), Qt::Key_Return);
-        Settle();
-        ASSERT_TRUE(controller->document()->isDirty());
-    }
-
-    static void answerSaveQuestion(QMainWindow* window, const QString& button) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return AttachedSheet(window) != nullptr; }));
-        for (QPushButton* candidate : AttachedSheet(window)->findChildren<QPushButton*>()) {
-            if (candidate->text() == button) {
-                QTest::mouseClick(candidate, Qt::LeftButton);
-                Settle();
-                return;
-            }
-        }
-        FAIL() << "no button " << button.toStdString();
-    }
-
-    // The saved group records after quitting.
-    QVariantList quitAndReadGroups() {
-        app->terminate();
-        Settle();
-        return KLUserDefaults::standard().array(QString::fromLatin1(kWindowTabsKey));
-    }
-
-    AlertRecorder alerts;
-    QTemporaryDir folder;
-    std::unique_ptr<PRAppController> app;
-    QStringList paths;
-    QList<QMainWindow*> windows;
-};
-
-class ClosingATabTest : public WindowTabClosingTest, public testing::WithParamInterface<CloseCase> {};
+class ClosingATabTest : public WindowTabsTest, public testing::WithParamInterface<CloseCase> {};
 
 TEST_P(ClosingATabTest, TheNeighbouringTabComesForwardWithItsDocument) {
     const auto [position, edit, way] = GetParam();
@@ -227,6 +93,76 @@ INSTANTIATE_TEST_SUITE_P(PositionsEditsAndWays, ClosingATabTest,
                                           testing::Values(Edit::Clean, Edit::ChangedDontSave,
                                                           Edit::ChangedSave),
                                           testing::Values(Way::CtrlW, Way::WindowClose)));
+
+enum class Answer { None, DontSave, Cancel };
+
+void PrintTo(Answer answer, std::ostream* out) {
+    static const char* const answers[] = {"clean", "changed then Don't Save", "changed then Cancel"};
+    *out << answers[int(answer)];
+}
+
+class ClosingABackgroundTabTest : public WindowTabsTest, public testing::WithParamInterface<Answer> {};
+
+// A tab's close button closes its document as Ctrl+W would: a changed one
+// comes forward and asks first.
+TEST_P(ClosingABackgroundTabTest, ItsCloseButtonClosesItsDocumentAsCtrlWWould) {
+    const Answer answer = GetParam();
+    openThreeTabs();
+    QMainWindow* closing = windows[0];
+    QPointer<PRWindowController> closed = controllerOf(closing);
+    if (answer != Answer::None) {
+        clickTab(windows[2], 0);
+        typeARow(closed);
+        clickTab(closing, 2);
+    }
+    ASSERT_EQ(shownWindows(), QList<QMainWindow*>{windows[2]});
+    QTabBar* bar = StripBar(windows[2]);
+    QTest::mouseMove(bar, bar->tabRect(0).center());
+    QWidget* button = closeButtonOf(bar, 0);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    Settle();
+
+    if (answer == Answer::None) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }));
+        EXPECT_EQ(shownWindows(), QList<QMainWindow*>{windows[2]});
+        EXPECT_EQ(window_tabbing::tabbedWindows(windows[2]), (QList<QMainWindow*>{windows[1], windows[2]}));
+        return;
+    }
+    EXPECT_EQ(shownWindows(), QList<QMainWindow*>{closing}) << "the question is asked on its own tab";
+    answerSaveQuestion(closing,
+                       answer == Answer::DontSave ? QStringLiteral("Don't Save") : QStringLiteral("Cancel"));
+    if (answer == Answer::Cancel) {
+        EXPECT_FALSE(closed.isNull());
+        EXPECT_TRUE(closed->document()->isDirty());
+        EXPECT_EQ(window_tabbing::tabbedWindows(closing), windows);
+        EXPECT_EQ(shownWindows(), QList<QMainWindow*>{closing});
+        return;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }));
+    EXPECT_EQ(shownWindows(), QList<QMainWindow*>{windows[1]}) << "the tab beside it";
+    EXPECT_EQ(window_tabbing::tabbedWindows(windows[1]), (QList<QMainWindow*>{windows[1], windows[2]}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ClosingABackgroundTabTest,
+                         testing::Values(Answer::None, Answer::DontSave, Answer::Cancel));
+
+// The order dragged into is the order the documents come back in.
+TEST_F(WindowTabsTest, TabsDraggedIntoAnotherOrderReopenInIt) {
+    openThreeTabs();
+    dragTab(StripBar(windows[2]), 0, 2);
+    const QList<QMainWindow*> dragged{windows[1], windows[2], windows[0]};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_tabbing::tabbedWindows(windows[0]) == dragged; }));
+
+    quitAndLaunchAgain();
+
+    QList<QMainWindow*> reopened;
+    for (const int i : {1, 2, 0}) {
+        reopened.append(app->windowForFile(paths[i]));
+        ASSERT_NE(reopened.back(), nullptr) << paths[i].toStdString();
+    }
+    EXPECT_EQ(window_tabbing::tabbedWindows(reopened[0]), reopened);
+}
 
 }  // namespace
 }  // namespace register_testing
