@@ -94,6 +94,25 @@ INSTANTIATE_TEST_SUITE_P(PositionsEditsAndWays, ClosingATabTest,
                                                           Edit::ChangedSave),
                                           testing::Values(Way::CtrlW, Way::WindowClose)));
 
+// The last tab but one closed, the other stands alone and shown; a file
+// opened afterwards joins it as a tab.
+TEST_F(WindowTabsTest, AfterTheLastButOneTabClosesTheOtherTakesNewTabs) {
+    openTabs({QStringLiteral("A"), QStringLiteral("B")});
+    QPointer<PRWindowController> closed = controllerOf(windows[1]);
+    QTest::keyClick(windows[1], Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull(); }));
+    EXPECT_EQ(shownWindows(), QList<QMainWindow*>{windows[0]});
+    EXPECT_EQ(window_tabbing::tabGroup(windows[0]), nullptr);
+    EXPECT_EQ(StripBar(windows[0]), nullptr);
+
+    paths.append(copyOfFixture(QStringLiteral("C")));
+    ASSERT_TRUE(app->openFile(paths.last(), true));
+    Settle();
+    QMainWindow* opened = app->windowForFile(paths.last());
+    EXPECT_EQ(window_tabbing::tabbedWindows(windows[0]), (QList<QMainWindow*>{windows[0], opened}));
+    EXPECT_EQ(shownWindows(), QList<QMainWindow*>{opened});
+}
+
 enum class Answer { None, DontSave, Cancel };
 
 void PrintTo(Answer answer, std::ostream* out) {
