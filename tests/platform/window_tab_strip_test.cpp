@@ -55,6 +55,14 @@ QToolButton* PullDownOf(QMainWindow* window) {
     return nullptr;
 }
 
+// Moves the pointer onto the tab. The pointer of the platform stays where
+// the last test left it, and a move to where it is already is no move.
+void HoverOver(QTabBar* bar, int index) {
+    const QPoint point = bar->tabRect(index).center();
+    QTest::mouseMove(bar, point + QPoint(1, 0));
+    QTest::mouseMove(bar, point);
+}
+
 QWidget* CloseButtonOf(QTabBar* bar, int index) {
     QWidget* right = bar->tabButton(index, QTabBar::RightSide);
     return right ? right : bar->tabButton(index, QTabBar::LeftSide);
@@ -187,15 +195,17 @@ TEST_F(TabStripTest, TheSelectedTabAndTheTabUnderThePointerShowTheirCloseButtons
     for (int i = 0; i < 3; ++i) {
         ASSERT_NE(CloseButtonOf(tabs, i), nullptr) << i;
     }
+    // The pointer away from the bar, wherever the last test left it.
+    QTest::mouseMove(shown(), QPoint(5, shown()->height() - 5));
     const auto drawn = [&](int i) { return CloseButtonOf(tabs, i)->grab().toImage(); };
     const QImage hidden = drawn(0);
     EXPECT_EQ(drawn(1), hidden);
     EXPECT_NE(drawn(2), hidden) << "the selected tab";
 
-    QTest::mouseMove(tabs, tabs->tabRect(0).center());
+    HoverOver(tabs, 0);
     EXPECT_NE(drawn(0), hidden);
     EXPECT_EQ(drawn(1), hidden);
-    QTest::mouseMove(tabs, tabs->tabRect(1).center());
+    HoverOver(tabs, 1);
     EXPECT_EQ(drawn(0), hidden);
     EXPECT_NE(drawn(1), hidden);
 }
@@ -204,7 +214,7 @@ TEST_F(TabStripTest, ACloseButtonClosesItsTabsWindowOnly) {
     open({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     QTabBar* tabs = bar();
     ASSERT_NE(tabs, nullptr);
-    QTest::mouseMove(tabs, tabs->tabRect(0).center());
+    HoverOver(tabs, 0);
     ASSERT_NE(CloseButtonOf(tabs, 0), nullptr);
     QTest::mouseClick(CloseButtonOf(tabs, 0), Qt::LeftButton);
     settle();

@@ -213,10 +213,12 @@ void WindowTabsClaims::closeButtonsOnTheSelectedTabAndUnderThePointer() {
     for (int i = 0; i < 3; ++i) {
         ASSERT_NE(closeButtonOf(bar, i), nullptr) << i;
     }
+    // The pointer away from the bar, wherever the last test left it.
+    QTest::mouseMove(windows[2], QPoint(5, windows[2]->height() - 5));
     const QImage hidden = closeButtonImage(bar, 0);
     EXPECT_EQ(closeButtonImage(bar, 1), hidden);
     EXPECT_NE(closeButtonImage(bar, 2), hidden) << "the selected tab";
-    QTest::mouseMove(bar, bar->tabRect(1).center());
+    hoverOver(bar, 1);
     EXPECT_NE(closeButtonImage(bar, 1), hidden) << "the tab under the pointer";
     EXPECT_EQ(closeButtonImage(bar, 0), hidden);
 
@@ -232,7 +234,7 @@ void WindowTabsClaims::aChangedDocumentComesForwardAndAsks() {
     typeARow(controllerOf(windows[0]));
     clickTab(windows[0], 2);
     QTabBar* bar = shownBar();
-    QTest::mouseMove(bar, bar->tabRect(0).center());
+    hoverOver(bar, 0);
     QTest::mouseClick(closeButtonOf(bar, 0), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return AttachedSheet(windows[0]) != nullptr; }));
     EXPECT_EQ(shownWindows(), QList<QMainWindow*>{windows[0]});

@@ -136,7 +136,7 @@ TEST_P(ClosingABackgroundTabTest, ItsCloseButtonClosesItsDocumentAsCtrlWWould) {
     }
     ASSERT_EQ(shownWindows(), QList<QMainWindow*>{windows[2]});
     QTabBar* bar = StripBar(windows[2]);
-    QTest::mouseMove(bar, bar->tabRect(0).center());
+    hoverOver(bar, 0);
     QWidget* button = closeButtonOf(bar, 0);
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);

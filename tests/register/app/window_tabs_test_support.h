@@ -103,6 +103,15 @@ class WindowTabsTest : public testing::Test {
         return right ? right : bar->tabButton(index, QTabBar::LeftSide);
     }
 
+    // Moves the pointer onto the tab. The pointer of the platform stays
+    // where the last test left it, and a move to where it is already is no
+    // move.
+    static void hoverOver(QTabBar* bar, int index) {
+        const QPoint point = bar->tabRect(index).center();
+        QTest::mouseMove(bar, point + QPoint(1, 0));
+        QTest::mouseMove(bar, point);
+    }
+
     // Presses the tab, moves it in steps to the place of another and lets go.
     static void dragTab(QTabBar* bar, int from, int to) {
         const QPoint start = bar->tabRect(from).center();
