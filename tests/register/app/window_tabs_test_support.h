@@ -37,6 +37,11 @@ inline QTabBar* StripBar(QMainWindow* window) {
 class WindowTabsTest : public testing::Test {
   protected:
     void SetUp() override {
+        // Alt held inverts where a document opens; a key an earlier test
+        // pressed with Alt leaves it held as far as the program can tell.
+        QWidget keyboard;
+        keyboard.show();
+        QTest::keyRelease(keyboard.windowHandle(), Qt::Key_Shift, Qt::NoModifier);
         app = PRAppController::create();
         ASSERT_TRUE(app);
         app->quitCoordinator().setTerminator([] {});
