@@ -1,10 +1,10 @@
 #include "platform/window_tabbing.h"
 
 #include "platform/window_order.h"
+#include "platform/window_tab_strip.h"
 
 #include <QEvent>
 #include <QMainWindow>
-#include <QTabBar>
 #include <QToolBar>
 #include <QVariant>
 
@@ -15,7 +15,6 @@ constexpr char kIdentifierProperty[] = "kl.tabbingIdentifier";
 constexpr char kModeProperty[] = "kl.tabbingMode";
 constexpr char kGroupProperty[] = "kl.tabGroup";
 constexpr char kStripName[] = "kl.windowTabStrip";
-constexpr int kStripHeight = 28;
 
 TabbingPreference g_preference = TabbingPreference::Manual;
 
@@ -122,7 +121,16 @@ QList<QMainWindow*> tabbedWindows(const QMainWindow* window) {
 }
 
 int tabStripHeight() {
-    return kStripHeight;
+    // Measured once on a strip of two tabs, as the style draws them.
+    static const int height = [] {
+        QToolBar probe;
+        probe.setMovable(false);
+        auto* tabs = new WindowTabStrip(&probe);
+        tabs->setTabs({QStringLiteral("A"), QStringLiteral("B")}, 0);
+        probe.addWidget(tabs);
+        return probe.sizeHint().height();
+    }();
+    return height;
 }
 
 QString displayedTitle(const QMainWindow* window) {
@@ -181,7 +189,7 @@ QMainWindow* TabGroup::selectedWindow() const {
     return static_cast<QMainWindow*>(selected_.data());
 }
 
-int TabGroup::indexOf(const QMainWindow* window) const {
+int TabGroup::indexOf(const QObject* window) const {
     for (int i = 0; i < windows_.size(); ++i) {
         if (windows_[i] == window) {
             return i;
@@ -239,21 +247,32 @@ void TabGroup::pruneDestroyed(QObject* gone) {
 }
 
 void TabGroup::removeWindow(QMainWindow* window) {
+    leave(window, window->isVisible());
+}
+
+// With handOver the window's neighbour takes its frame and is shown in its
+// place: the window is going, or goes on as a window of its own.
+void TabGroup::leave(QWidget* window, bool handOver) {
     const int index = indexOf(window);
     if (index < 0) {
         return;
     }
+    const QRect frame = window->geometry();
     windows_.removeAt(index);
     window->removeEventFilter(this);
     disconnect(window, &QObject::destroyed, this, nullptr);
     window->setProperty(kGroupProperty, QVariant());
-    detachStrip(window);
+    if (auto* mainWindow = qobject_cast<QMainWindow*>(window)) {
+        detachStrip(mainWindow);
+    }
     const QList<QMainWindow*> rest = windows();
     if (selected_ == window || !selected_) {
         selected_ = rest.isEmpty() ? nullptr : rest.value(qMin(index, static_cast<int>(rest.size()) - 1));
-        if (QMainWindow* next = selectedWindow(); next && window->isVisible()) {
-            next->setGeometry(window->geometry());
+        if (QMainWindow* next = selectedWindow(); next && handOver) {
+            next->setGeometry(frame);
             next->show();
+            next->raise();
+            next->activateWindow();
         }
     }
     if (rest.size() == 1) {
@@ -268,21 +287,24 @@ void TabGroup::removeWindow(QMainWindow* window) {
 }
 
 bool TabGroup::eventFilter(QObject* watched, QEvent* event) {
-    auto* window = qobject_cast<QMainWindow*>(watched);
-    if (window && !switching_) {
-        if (event->type() == QEvent::Close) {
-            // Let the close go through first; the controller may cancel it.
-            QMetaObject::invokeMethod(
-                this,
-                [this, w = QPointer<QMainWindow>(window)] {
-                    if (w && !w->isVisible() && selected_ == w.data()) {
-                        removeWindow(w);
-                    }
-                },
-                Qt::QueuedConnection);
-        } else if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ModifiedChange) {
+    if (switching_ || indexOf(watched) < 0) {
+        return QObject::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::Hide:
+            // The shown tab was closed, hidden or is being deleted: the tab
+            // beside it takes its place, so the group never ends up with no
+            // window shown. The desktop's minimising is spontaneous.
+            if (!event->spontaneous() && watched == selected_) {
+                leave(static_cast<QWidget*>(watched), true);
+            }
+            break;
+        case QEvent::WindowTitleChange:
+        case QEvent::ModifiedChange:
             refreshStrips();
-        }
+            break;
+        default:
+            break;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -295,20 +317,41 @@ void TabGroup::attachStrip(QMainWindow* window) {
     strip->setObjectName(QLatin1String(kStripName));
     strip->setMovable(false);
     strip->setFloatable(false);
-    strip->setFixedHeight(kStripHeight);
-    auto* bar = new QTabBar(strip);
-    bar->setExpanding(true);
-    bar->setDocumentMode(true);
-    bar->setDrawBase(false);
-    strip->addWidget(bar);
+    strip->setFixedHeight(tabStripHeight());
+    auto* tabs = new WindowTabStrip(strip);
+    strip->addWidget(tabs);
     window->addToolBarBreak(Qt::TopToolBarArea);
     window->addToolBar(Qt::TopToolBarArea, strip);
-    connect(bar, &QTabBar::tabBarClicked, this, [this](int index) {
-        const QList<QMainWindow*> list = windows();
-        if (index >= 0 && index < list.size()) {
-            selectWindow(list[index]);
+    connect(tabs, &WindowTabStrip::tabChosen, this, [this](int index) {
+        if (QMainWindow* chosen = windows().value(index)) {
+            selectWindow(chosen);
         }
     });
+    connect(tabs, &WindowTabStrip::tabCloseAsked, this, [this](int index) {
+        if (QMainWindow* closing = windows().value(index)) {
+            closeTab(closing);
+        }
+    });
+    connect(tabs, &WindowTabStrip::tabMoved, this, &TabGroup::moveTab);
+}
+
+// As the window's own close would: its owner may ask first and keep it.
+void TabGroup::closeTab(QMainWindow* window) {
+    const QPointer<QMainWindow> closing(window);
+    if (window->close() && closing) {
+        removeWindow(closing);
+    }
+}
+
+void TabGroup::moveTab(int from, int to) {
+    // The strips count the windows that are there.
+    windows_.removeIf([](const QPointer<QObject>& w) { return !w; });
+    const int count = static_cast<int>(windows_.size());
+    if (from < 0 || to < 0 || from >= count || to >= count || from == to) {
+        return;
+    }
+    windows_.move(from, to);
+    refreshStrips();
 }
 
 void TabGroup::detachStrip(QMainWindow* window) {
@@ -323,20 +366,16 @@ void TabGroup::detachStrip(QMainWindow* window) {
 
 void TabGroup::refreshStrips() {
     const QList<QMainWindow*> list = windows();
+    QStringList titles;
+    for (QMainWindow* member : list) {
+        titles.append(displayedTitle(member));
+    }
+    const int current = static_cast<int>(list.indexOf(selectedWindow()));
     for (QMainWindow* window : list) {
         QToolBar* strip = StripOf(window);
-        auto* bar = strip ? strip->findChild<QTabBar*>() : nullptr;
-        if (!bar) {
-            continue;
+        if (auto* tabs = strip ? strip->findChild<WindowTabStrip*>() : nullptr) {
+            tabs->setTabs(titles, current);
         }
-        const QSignalBlocker block(bar);
-        while (bar->count() > 0) {
-            bar->removeTab(0);
-        }
-        for (QMainWindow* member : list) {
-            bar->addTab(displayedTitle(member));
-        }
-        bar->setCurrentIndex(list.indexOf(selectedWindow()));
     }
 }
 

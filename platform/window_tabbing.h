@@ -6,7 +6,6 @@
 #include <QString>
 
 class QMainWindow;
-class QTabBar;
 class QToolBar;
 
 // Window tabs for top-level windows: the windows of one group share one
@@ -53,7 +52,11 @@ class TabGroup : public QObject {
     QList<QMainWindow*> windows() const;
     QMainWindow* selectedWindow() const;
     void selectWindow(QMainWindow* window);
-    // Leaves the group; a group left with one window dissolves.
+    // Leaves the group; a group left with one window dissolves. When the
+    // window was the shown tab, the tab beside it (after it, or before it
+    // when it was the last) is shown in its frame too. The owner of a window
+    // closed while it was not the shown tab calls this: a hidden window's
+    // close cannot be told from outside.
     void removeWindow(QMainWindow* window);
 
   private:
@@ -65,7 +68,10 @@ class TabGroup : public QObject {
     void pruneDestroyed(QObject* gone);
     void attachStrip(QMainWindow* window);
     void detachStrip(QMainWindow* window);
-    int indexOf(const QMainWindow* window) const;
+    void closeTab(QMainWindow* window);
+    void moveTab(int from, int to);
+    void leave(QWidget* window, bool handOver);
+    int indexOf(const QObject* window) const;
 
     // Held as objects: a window announcing its end is no longer a QMainWindow,
     // so it is compared, never cast.

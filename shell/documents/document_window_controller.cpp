@@ -177,6 +177,11 @@ void KLDocumentWC::windowWillClose() {
         focus->clearFocus();
     }
     KLWindowTabManager::sharedInstance().cancelAllowTabbing(window_.get());
+    // A closed tab leaves its group now, while it still shows: the tab beside
+    // it comes forward in its place, and a closed tab is never shown again.
+    if (window_tabbing::TabGroup* group = window_tabbing::tabGroup(window_.get())) {
+        group->removeWindow(window_.get());
+    }
     if (doc_) {
         doc_->prepareToClose();
         doc_->setWindowController(nullptr);

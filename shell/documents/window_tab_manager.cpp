@@ -294,8 +294,12 @@ void KLWindowTabManager::registerWindowTab(QMainWindow* window, const QString& p
     }
     const qint64 identity = GroupIdentity(window);
     for (auto it = windowTabDicts_->rbegin(); it != windowTabDicts_->rend(); ++it) {
+        // The first window of a group to be collected lists every tab; the
+        // quit closes that tab, and the group may have dissolved by the time
+        // the last of its windows comes.
         if (it->value(QLatin1String(kTabKey)).toString() == identifier &&
-            VariantToInteger(it->value(QLatin1String(kGroupKey))) == identity) {
+            (VariantToInteger(it->value(QLatin1String(kGroupKey))) == identity ||
+             PathsOf(*it).contains(path))) {
             QStringList paths = PathsOf(*it);
             if (!paths.contains(path)) {
                 paths.append(path);

@@ -1,4 +1,5 @@
 #include "platform/window_tabbing.h"
+#include "tests/platform/refusing_close.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,85 @@ TEST(WindowTabbing, ADestroyedWindowLeavesItsGroup) {
     EXPECT_EQ(tabbedWindows(w[0]), (QList<QMainWindow*>{w[0], w[1]}));
     w.w[1].reset();
     EXPECT_EQ(tabGroup(w[0]), nullptr);
+}
+
+// Three windows as the tabs of one group, the first shown alone before.
+struct ThreeTabs : Windows {
+    ThreeTabs() {
+        addTabbedWindow(w[0].get(), w[1].get(), Placement::Above);
+        addTabbedWindow(w[1].get(), w[2].get(), Placement::Above);
+    }
+    QList<QMainWindow*> all() { return {w[0].get(), w[1].get(), w[2].get()}; }
+    QList<QMainWindow*> shown() {
+        QList<QMainWindow*> list;
+        for (QMainWindow* window : all()) {
+            if (window && window->isVisible()) {
+                list.append(window);
+            }
+        }
+        return list;
+    }
+};
+
+class ClosingTheShownTabTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ClosingTheShownTabTest, TheTabBesideItTakesItsPlace) {
+    const int closing = GetParam();
+    ThreeTabs w;
+    tabGroup(w[0])->selectWindow(w[closing]);
+    const QRect frame = w[closing]->geometry();
+    const int neighbour = closing == 2 ? 1 : closing + 1;
+    QMainWindow* next = w[neighbour];
+    QList<QMainWindow*> rest = w.all();
+    rest.removeAt(closing);
+
+    EXPECT_TRUE(w[closing]->close());
+
+    EXPECT_EQ(w.shown(), QList<QMainWindow*>{next});
+    EXPECT_EQ(next->geometry(), frame);
+    EXPECT_EQ(tabbedWindows(next), rest);
+    EXPECT_EQ(tabGroup(next)->selectedWindow(), next);
+    EXPECT_EQ(tabGroup(w[closing]), nullptr);
+    ASSERT_NE(StripBar(next), nullptr);
+    EXPECT_EQ(StripBar(next)->count(), 2);
+    EXPECT_EQ(StripBar(next)->currentIndex(), rest.indexOf(next));
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstMiddleLast, ClosingTheShownTabTest, ::testing::Values(0, 1, 2));
+
+TEST(WindowTabbing, DeletingTheShownTabShowsTheTabBesideIt) {
+    ThreeTabs w;
+    ASSERT_EQ(w.shown(), QList<QMainWindow*>{w[2]});
+    w.w[2].reset();
+    EXPECT_EQ(w.shown(), QList<QMainWindow*>{w[1]});
+    EXPECT_EQ(tabbedWindows(w[0]), (QList<QMainWindow*>{w[0], w[1]}));
+}
+
+TEST(WindowTabbing, AClosedLastButOneTabLeavesTheOtherShownAlone) {
+    Windows w;
+    addTabbedWindow(w[0], w[1], Placement::Above);
+    EXPECT_TRUE(w[1]->close());
+    EXPECT_TRUE(w[0]->isVisible());
+    EXPECT_EQ(tabGroup(w[0]), nullptr);
+    EXPECT_EQ(StripBar(w[0]), nullptr);
+}
+
+TEST(WindowTabbing, ARefusedCloseKeepsTheTabShownInItsGroup) {
+    ThreeTabs w;
+    RefusingClose refusing;
+    w[2]->installEventFilter(&refusing);
+    EXPECT_FALSE(w[2]->close());
+    EXPECT_EQ(w.shown(), QList<QMainWindow*>{w[2]});
+    EXPECT_EQ(tabbedWindows(w[0]), w.all());
+    w[2]->removeEventFilter(&refusing);
+}
+
+TEST(WindowTabbing, AHiddenTabThatLeavesChangesNothingShown) {
+    ThreeTabs w;
+    tabGroup(w[0])->removeWindow(w[0]);
+    EXPECT_EQ(w.shown(), QList<QMainWindow*>{w[2]});
+    EXPECT_EQ(tabbedWindows(w[2]), (QList<QMainWindow*>{w[1], w[2]}));
+    EXPECT_EQ(StripBar(w[2])->count(), 2);
 }
 
 TEST(WindowTabbing, IdentifierAndModeAreKeptPerWindow) {

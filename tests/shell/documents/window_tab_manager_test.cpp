@@ -257,6 +257,29 @@ TEST_F(WindowTabManagerTest, GroupWithAMissingMemberReopensTheOthersTogether) {
     EXPECT_EQ(window_tabbing::tabbedWindows(a2), (QList<QMainWindow*>{a2, c2}));
 }
 
+// The quit closes each window after collecting it; a group may dissolve
+// before its last window is collected (a save question lets closed windows
+// go), and that window still belongs to the group saved for the first.
+TEST_F(WindowTabManagerTest, AGroupThatDissolvesWhileCollectedIsSavedOnce) {
+    QMainWindow* a = windowAt(QStringLiteral("A.HMpennyroll"));
+    QMainWindow* b = windowAt(QStringLiteral("B.HMpennyroll"));
+    window_tabbing::addTabbedWindow(a, b, window_tabbing::Placement::Above);
+    manager_.prepareToSaveState();
+    manager_.registerWindowTab(a, pathOf(QStringLiteral("A.HMpennyroll")));
+    KLDocumentWC::controllerOfWindow(a)->closeWindow();
+    ProcessDeletions();
+    ASSERT_EQ(window_tabbing::tabGroup(b), nullptr);
+    manager_.registerWindowTab(b, pathOf(QStringLiteral("B.HMpennyroll")));
+    manager_.saveStateToPrefs();
+
+    const QList<QVariantMap> saved = storedGroups();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(
+        saved[0].value(QStringLiteral("paths")).toStringList(),
+        (QStringList{pathOf(QStringLiteral("A.HMpennyroll")), pathOf(QStringLiteral("B.HMpennyroll"))}));
+    EXPECT_EQ(saved[0].value(QStringLiteral("active")).toString(), pathOf(QStringLiteral("B.HMpennyroll")));
+}
+
 TEST_F(WindowTabManagerTest, UntitledFrontTabLeavesTheGroupWithoutActive) {
     QMainWindow* a = windowAt(QStringLiteral("A.HMpennyroll"));
     QMainWindow* untitled = windowAt(QString());

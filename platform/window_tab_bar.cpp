@@ -1,0 +1,207 @@
+#include "platform/window_tab_bar.h"
+
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextDocument>
+
+namespace window_tabbing {
+namespace {
+
+constexpr char kTitleRole[] = "kl.tabTitle";
+
+// A tab's close button in the style's own look. It stays in its place on
+// every tab, so that the titles do not move, and is drawn only when its tab
+// shows it.
+class TabCloseButton : public QAbstractButton {
+  public:
+    explicit TabCloseButton(WindowTabBar* bar) : QAbstractButton(bar), bar_(bar) {
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+        setToolTip(QStringLiteral("Close Tab"));
+        resize(sizeHint());
+    }
+
+    QSize sizeHint() const override {
+        ensurePolished();
+        return {style()->pixelMetric(QStyle::PM_TabCloseIndicatorWidth, nullptr, this),
+                style()->pixelMetric(QStyle::PM_TabCloseIndicatorHeight, nullptr, this)};
+    }
+
+    int tabIndex() const {
+        for (int i = 0; i < bar_->count(); ++i) {
+            if (bar_->closeButton(i) == this) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+  protected:
+    void enterEvent(QEnterEvent* event) override {
+        update();
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        update();
+        QAbstractButton::leaveEvent(event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        const int index = tabIndex();
+        if (!underMouse() && !bar_->closeButtonShown(index)) {
+            return;
+        }
+        QStyleOption option;
+        option.initFrom(this);
+        option.state |= QStyle::State_AutoRaise;
+        if (isEnabled() && underMouse() && !isDown()) {
+            option.state |= QStyle::State_Raised;
+        }
+        if (isDown()) {
+            option.state |= QStyle::State_Sunken;
+        }
+        if (index == bar_->currentIndex()) {
+            option.state |= QStyle::State_Selected;
+        }
+        QPainter painter(this);
+        style()->drawPrimitive(QStyle::PE_IndicatorTabClose, &option, &painter, this);
+    }
+
+  private:
+    WindowTabBar* bar_;
+};
+
+QTabBar::ButtonPosition CloseButtonSide(const QTabBar* bar) {
+    return static_cast<QTabBar::ButtonPosition>(
+        bar->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, bar));
+}
+
+}  // namespace
+
+QString mnemonicEscaped(const QString& title) {
+    QString text = title;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+WindowTabBar::WindowTabBar(QWidget* parent) : QTabBar(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setDocumentMode(true);
+    setDrawBase(false);
+    setExpanding(true);
+    setMovable(true);
+    setElideMode(Qt::ElideRight);
+    // The tabs that do not fit are reached through the strip's pull-down.
+    setUsesScrollButtons(false);
+    setMouseTracking(true);
+    connect(this, &QTabBar::currentChanged, this, [this](int index) {
+        updateCloseButtons();
+        if (!pressed_ && index >= 0) {
+            Q_EMIT tabChosen(index);
+        }
+    });
+}
+
+void WindowTabBar::setTabTitle(int index, const QString& title) {
+    setTabText(index, mnemonicEscaped(title));
+    // A name that looks like markup is shown as it is written.
+    setTabToolTip(index, Qt::mightBeRichText(title)
+                             ? QStringLiteral("<p style='white-space:pre'>%1</p>").arg(title.toHtmlEscaped())
+                             : title);
+    setTabData(index, title);
+}
+
+QString WindowTabBar::tabTitle(int index) const {
+    return tabData(index).toString();
+}
+
+bool WindowTabBar::closeButtonShown(int index) const {
+    return index >= 0 && (index == currentIndex() || index == hoveredTab_);
+}
+
+QWidget* WindowTabBar::closeButton(int index) const {
+    return tabButton(index, CloseButtonSide(this));
+}
+
+void WindowTabBar::updateCloseButtons() {
+    for (int i = 0; i < count(); ++i) {
+        if (QWidget* button = closeButton(i)) {
+            button->update();
+        }
+    }
+}
+
+QSize WindowTabBar::tabSizeHint(int index) const {
+    QSize size = QTabBar::tabSizeHint(index);
+    size.setWidth(qMin(size.width(), fontMetrics().averageCharWidth() * kMaxTabCharacters));
+    return size;
+}
+
+void WindowTabBar::tabInserted(int index) {
+    QTabBar::tabInserted(index);
+    auto* button = new TabCloseButton(this);
+    connect(button, &QAbstractButton::clicked, this, [this, button] { closeButtonClicked(button); });
+    setTabButton(index, CloseButtonSide(this), button);
+}
+
+void WindowTabBar::closeButtonClicked(QWidget* button) {
+    const int index = static_cast<TabCloseButton*>(button)->tabIndex();
+    if (index >= 0) {
+        Q_EMIT tabCloseAsked(index);
+    }
+}
+
+void WindowTabBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton) {
+        middlePressedTab_ = tabAt(event->position().toPoint());
+        event->accept();
+        return;
+    }
+    pressed_ = event->button() == Qt::LeftButton;
+    QTabBar::mousePressEvent(event);
+}
+
+void WindowTabBar::mouseMoveEvent(QMouseEvent* event) {
+    QTabBar::mouseMoveEvent(event);
+    setHoveredTab(tabAt(event->position().toPoint()));
+}
+
+void WindowTabBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton) {
+        const int index = tabAt(event->position().toPoint());
+        if (index >= 0 && index == middlePressedTab_) {
+            Q_EMIT tabCloseAsked(index);
+        }
+        middlePressedTab_ = -1;
+        event->accept();
+        return;
+    }
+    QTabBar::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && pressed_) {
+        pressed_ = false;
+        if (currentIndex() >= 0) {
+            Q_EMIT tabChosen(currentIndex());
+        }
+    }
+}
+
+void WindowTabBar::leaveEvent(QEvent* event) {
+    QTabBar::leaveEvent(event);
+    setHoveredTab(-1);
+}
+
+void WindowTabBar::setHoveredTab(int index) {
+    if (index == hoveredTab_) {
+        return;
+    }
+    for (const int tab : {hoveredTab_, index}) {
+        if (QWidget* button = closeButton(tab)) {
+            button->update();
+        }
+    }
+    hoveredTab_ = index;
+}
+
+}  // namespace window_tabbing

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QTabBar>
+
+namespace window_tabbing {
+
+// A title as a tab or a menu item shows it: "&" is the toolkit's mnemonic
+// mark, so each one is doubled to be shown as itself.
+QString mnemonicEscaped(const QString& title);
+
+// The tabs of a window tab group as the desktop's tabs are: each with a
+// close button, shown on the selected tab and on the tab under the pointer;
+// a middle click closes a tab too; tabs are dragged into another order; a
+// long title is cut short with an ellipsis, its tab no wider than a fixed
+// number of characters, and the whole title is the tab's tooltip.
+//
+// A tab pressed with the mouse is chosen when the button is released, so
+// that a tab dragged to another place stays in the bar it is dragged in
+// until it is dropped.
+class WindowTabBar : public QTabBar {
+    Q_OBJECT
+  public:
+    // A tab is at most this many average characters wide.
+    static constexpr int kMaxTabCharacters = 30;
+
+    explicit WindowTabBar(QWidget* parent = nullptr);
+
+    // Sets the tab's shown text, tooltip and whole title.
+    void setTabTitle(int index, const QString& title);
+    QString tabTitle(int index) const;
+
+    // The tab under the pointer, or -1.
+    int hoveredTab() const { return hoveredTab_; }
+    // The tab's close button, when the tab is selected or under the pointer.
+    bool closeButtonShown(int index) const;
+    QWidget* closeButton(int index) const;
+    // Redraws the close buttons after the selection changed.
+    void updateCloseButtons();
+    QSize tabSizeHint(int index) const override;
+
+  Q_SIGNALS:
+    // The user chose the tab (a click, the wheel).
+    void tabChosen(int index);
+    // The user asked to close the tab (its close button, a middle click).
+    void tabCloseAsked(int index);
+
+  protected:
+    void tabInserted(int index) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+  private:
+    void setHoveredTab(int index);
+    void closeButtonClicked(QWidget* button);
+
+    int hoveredTab_ = -1;
+    int middlePressedTab_ = -1;
+    bool pressed_ = false;
+};
+
+}  // namespace window_tabbing
