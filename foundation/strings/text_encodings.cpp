@@ -83,6 +83,16 @@ std::optional<QString> initWithDataInUnknownFormat(const QByteArray& data, const
     return text;
 }
 
+QString Utf8Text(QByteArrayView bytes, bool* valid) {
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    if (valid) {
+        *valid = !utf8.hasError();
+    }
+    return text;
+}
+
 QString stringWithASCIIString(const char* bytes) {
     QString text;
     for (const char* at = bytes; at && *at; ++at) {

@@ -666,6 +666,44 @@ TEST_F(RegisterFileTest, PastedRowsSurviveCopyingAndSaving) {
     }
 }
 
+// A description or memo that begins with U+FEFF (a zero-width no-break space,
+// the same character as a byte-order mark) comes back as it went in, through
+// pasting, copying, saving and opening, and undo's snapshots.
+TEST_F(RegisterFileTest, TextsBeginningWithAZeroWidthNoBreakSpaceSurviveEveryForm) {
+    const QString texts[] = {
+        QStringLiteral("\uFEFFAc024 9:"),
+        QStringLiteral("\uFEFF\uFEFF"),
+        QStringLiteral("\uFEFF\u00E9t\u00E9"),
+        QStringLiteral("Ac\uFEFF"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        PRTransactionRef row = MakeRow(-100, 20240301);
+        row->setName(text);
+        row->setMemo(text);
+
+        PRDocument document;
+        const PastedTransactions pasted = ReadPastedTransactions(TransactionsPasteboardXml({row}), &document);
+        ASSERT_EQ(pasted.transactions.size(), 1);
+        EXPECT_EQ(pasted.transactions[0]->name(), text);
+        EXPECT_EQ(pasted.transactions[0]->memo(), text);
+        const QString copied = TransactionsPasteboardXml(pasted.transactions);
+        EXPECT_EQ(TransactionsPasteboardXml(ReadPastedTransactions(copied, &document).transactions), copied);
+
+        document.checkingAccount().setTransactions(pasted.transactions);
+        PRDocument reopened;
+        ASSERT_TRUE(openText(reopened, document.archive(false)));
+        ASSERT_EQ(reopened.checkingAccount().transactions().size(), 1);
+        EXPECT_EQ(reopened.checkingAccount().transactions()[0]->name(), text);
+        EXPECT_EQ(reopened.checkingAccount().transactions()[0]->memo(), text);
+        EXPECT_TRUE(reopened.nameStrings().contains(text));
+
+        reopened.loadFromArchive(document.archive(true));
+        ASSERT_EQ(reopened.checkingAccount().transactions().size(), 1);
+        EXPECT_EQ(reopened.checkingAccount().transactions()[0]->name(), text);
+    }
+}
+
 TEST_F(RegisterFileTest, AccountSnapshotsThatCannotBeReadGiveNoAccount) {
     PRAccount account;
     account.setTransactions({MakeRow(-100, 20240301, "A")});
