@@ -704,6 +704,22 @@ TEST_F(RegisterFileTest, TextsBeginningWithAZeroWidthNoBreakSpaceSurviveEveryFor
     }
 }
 
+// U+FFFE and U+FFFF, which the writer cannot put into XML, are not taken
+// from a paste: what was pasted is what a copy or a save then holds.
+TEST_F(RegisterFileTest, PastedTextsHoldOnlyWhatCopyingAndSavingCanWrite) {
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<transactions><trans><amount>-100</amount>"
+        "<description>\uFFFF 2/1 \uFFFE</description><memorandum>a\uFFFFb</memorandum></trans>"
+        "</transactions>");
+    PRDocument document;
+    const PastedTransactions pasted = ReadPastedTransactions(xml, &document);
+    ASSERT_EQ(pasted.transactions.size(), 1);
+    EXPECT_EQ(pasted.transactions[0]->name(), QStringLiteral("2/1"));
+    EXPECT_EQ(pasted.transactions[0]->memo(), QStringLiteral("ab"));
+    const QString copied = TransactionsPasteboardXml(pasted.transactions);
+    EXPECT_EQ(TransactionsPasteboardXml(ReadPastedTransactions(copied, &document).transactions), copied);
+}
+
 TEST_F(RegisterFileTest, AccountSnapshotsThatCannotBeReadGiveNoAccount) {
     PRAccount account;
     account.setTransactions({MakeRow(-100, 20240301, "A")});
