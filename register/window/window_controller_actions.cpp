@@ -61,6 +61,8 @@ void PRWindowController::addTransaction() {
         row = selected + 1;
     }
     insertDisplayedRows(row, {transaction});
+    // The new row shows the running balance at its place from the start.
+    updateBalances();
     SelectAndCenter(transactionTable_, row);
     transactionTable_->editCell(row, kColumnDate);
     setFreshTransaction(transaction);

@@ -2,6 +2,8 @@
 
 #include "foundation/environment/kernel.h"
 #include "register/prefs/preferences.h"
+#include "register/window/register_menus.h"
+#include "shell/app/framework_menus.h"
 #include "tests/register/window/register_window_test_support.h"
 #include "tests/support/desktop_palette.h"
 
@@ -96,6 +98,46 @@ TEST_F(RegisterEntryTest, RunningBalancesAndTheStatusLineFollowEachAmount) {
     EXPECT_EQ(controller->statusView()->balanceText(), QStringLiteral("$960.00"));
     EXPECT_EQ(controller->statusView()->countText(),
               QStringLiteral("Showing 2 of 2 transactions \u2014 1 selected"));
+}
+
+// A new row shows the running balance at its place from the start, at the
+// top, between two rows and at the end, and keeps it when its edit ends.
+TEST_F(RegisterEntryTest, ANewRowShowsTheRunningBalanceAtItsPlace) {
+    struct Case {
+        DayIndex date;
+        int row;
+        const char* balance;
+    };
+    const Case cases[] = {
+        {20240305, 0, "$500.00"},
+        {20240315, 1, "$1,739.23"},
+        {20240325, 2, "$1,839.23"},
+    };
+    for (const Case& c : cases) {
+        for (const Qt::Key end : {Qt::Key_Escape, Qt::Key_Return}) {
+            SCOPED_TRACE(testing::Message() << c.date << (end == Qt::Key_Escape ? " Escape" : " Return"));
+            closeWindow();
+            openWindow(std::make_unique<PRDocument>());
+            menu_bar_factory::build(controller->window(), RegisterMenuBarSpec(FrameworkMenuBarSpec()));
+            addRows({MakeRow(123923, 20240310, "Pay", kTypeDeposit),
+                     MakeRow(10000, 20240320, "Gift", kTypeDeposit)});
+            // What the account held before its first row.
+            checking().setBalance(checking().balance() + 50000);
+            controller->showAll();
+            settle();
+            g_newTransactionDate = c.date;
+            QTest::keyClick(&table(), Qt::Key_T, Qt::ControlModifier);
+            settle();
+            ASSERT_TRUE(table().isEditing());
+            ASSERT_EQ(table().currentIndex().row(), c.row);
+            EXPECT_EQ(cellText(c.row, kColumnBalance), QString::fromLatin1(c.balance));
+            press(end);
+            if (table().isEditing()) {
+                press(Qt::Key_Escape);
+            }
+            EXPECT_EQ(cellText(c.row, kColumnBalance), QString::fromLatin1(c.balance));
+        }
+    }
 }
 
 TEST_F(RegisterEntryTest, AnAmountThatWouldCarryTheBalancePastTheLargestIsRefused) {
