@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QPalette>
 
+#include <limits>
+
 namespace register_testing {
 namespace {
 
@@ -147,7 +149,8 @@ TEST_F(RegisterEntryTest, AnAmountThatWouldCarryTheBalancePastTheLargestIsRefuse
     press(Qt::Key_Return);
     ASSERT_EQ(alerts.messages(), QStringList{QStringLiteral("Invalid amount value.")});
     EXPECT_EQ(alerts.alerts.front().moreInfo,
-              QStringLiteral("The amount you entered, 1000, can't be used: value is too large."));
+              QStringLiteral("The amount you entered, 1000, can't be used: the balances of an account would "
+                             "grow larger than any amount can be."));
     const PRTransaction& fuel = *checking().transactions()[1];
     EXPECT_EQ(fuel.amount(), -2500);
     EXPECT_EQ(fuel.type(), kTypeDebit);
@@ -155,6 +158,21 @@ TEST_F(RegisterEntryTest, AnAmountThatWouldCarryTheBalancePastTheLargestIsRefuse
     EXPECT_EQ(fuel.balance(), checking().balance());
     EXPECT_EQ(checking().transactions()[0]->balance(), 92233720368547758LL * 100);
     EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
+}
+
+// Typed into new rows: the largest payment, then one more dollar, which no
+// balance can hold. The refusal says so, not that 1.00 is too large.
+TEST_F(RegisterEntryTest, AnAmountRefusedForTheBalanceSaysSo) {
+    enterRow({QString(), QString(), QStringLiteral("Everything"), QStringLiteral("92233720368547758.07")},
+             Qt::Key_Enter);
+    ASSERT_TRUE(alerts.alerts.empty());
+    enterRow({QString(), QString(), QStringLiteral("One more"), QStringLiteral("1.00")}, Qt::Key_Enter);
+    ASSERT_EQ(alerts.messages(), QStringList{QStringLiteral("Invalid amount value.")});
+    EXPECT_EQ(alerts.alerts.front().moreInfo,
+              QStringLiteral("The amount you entered, 1.00, can't be used: the balances of an account would "
+                             "grow larger than any amount can be."));
+    EXPECT_EQ(checking().balance(), -std::numeric_limits<Money>::max());
+    EXPECT_EQ(checking().transactions()[1]->amount(), 0);
 }
 
 // What a row refuses is told as the cell is committed and changes nothing;
