@@ -1,6 +1,7 @@
 // Typing transactions into the register table.
 
 #include "foundation/environment/kernel.h"
+#include "platform/system_beep.h"
 #include "register/prefs/preferences.h"
 #include "register/window/register_menus.h"
 #include "shell/app/framework_menus.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QPalette>
 
+#include <functional>
 #include <limits>
 
 namespace register_testing {
@@ -481,6 +483,43 @@ TEST_F(RegisterEntryTest, ALockedRegisterTakesNoTyping) {
     controller->setObjectValue(QStringLiteral("X"), kColumnDescription, 0);
     EXPECT_EQ(checking().transactions().front()->name(), QStringLiteral("B"));
     doc().setLocked(false);
+}
+
+// A locked register refuses every edit, and says why: each refused edit
+// beeps and the status line tells that the file cannot be changed.
+TEST_F(RegisterEntryTest, ALockedRegisterAnswersEachRefusedEditWithABeepAndSaysWhy) {
+    menu_bar_factory::build(controller->window(), RegisterMenuBarSpec(FrameworkMenuBarSpec()));
+    addRows({MakeRow(-1000, 20240302, "B")});
+    EXPECT_TRUE(controller->statusView()->noteText().isNull());
+    doc().setLocked(true);
+    EXPECT_EQ(controller->statusView()->noteText(),
+              QStringLiteral("Locked: the file can't be written, so nothing can be changed"));
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } refusals[] = {
+        {"a double click on a cell", [this] { doubleClickCell(0, kColumnDescription); }},
+        {"Ctrl+S", [this] { press(Qt::Key_S, Qt::ControlModifier); }},
+        {"Ctrl+T", [this] { press(Qt::Key_T, Qt::ControlModifier); }},
+        {"a click on a box", [this] { clickCheckBox(0, kColumnTax); }},
+        {"Return on the selected row", [this] { press(Qt::Key_Return); }},
+    };
+    for (const auto& refusal : refusals) {
+        const uint64_t beeps = SystemBeepCount();
+        refusal.act();
+        EXPECT_EQ(SystemBeepCount(), beeps + 1) << refusal.what;
+        EXPECT_EQ(editor(), nullptr) << refusal.what;
+    }
+    EXPECT_EQ(checking().transactions().size(), 1);
+    EXPECT_FALSE(checking().transactions().front()->tax());
+    EXPECT_FALSE(doc().isDirty());
+
+    doc().setLocked(false);
+    EXPECT_TRUE(controller->statusView()->noteText().isNull());
+    const uint64_t beeps = SystemBeepCount();
+    doubleClickCell(0, kColumnDescription);
+    EXPECT_NE(editor(), nullptr);
+    EXPECT_EQ(SystemBeepCount(), beeps);
 }
 
 }  // namespace
