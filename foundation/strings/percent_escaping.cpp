@@ -1,8 +1,7 @@
 #include "foundation/strings/percent_escaping.h"
 
-#include "foundation/strings/text_encodings.h"
-
 #include <QByteArray>
+#include <QStringDecoder>
 
 namespace {
 
@@ -72,7 +71,8 @@ std::optional<QString> decode(const QString& string) {
         at = percent + 3;
     }
     // An initial byte-order mark is part of the text, not a marker.
-    bool valid = false;
-    const QString decoded = Utf8Text(bytes, &valid);
-    return valid ? std::optional<QString>(decoded) : std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString decoded = utf8.decode(bytes);
+    return utf8.hasError() ? std::nullopt : std::optional<QString>(decoded);
 }

@@ -83,14 +83,18 @@ std::optional<QString> initWithDataInUnknownFormat(const QByteArray& data, const
     return text;
 }
 
-QString Utf8Text(QByteArrayView bytes, bool* valid) {
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(bytes);
-    if (valid) {
-        *valid = !utf8.hasError();
+QString Utf8Text(QByteArrayView bytes) {
+    static constexpr QByteArrayView kMark("\xEF\xBB\xBF");
+    // QString::fromUtf8 drops one leading mark: the leading ones are made
+    // here, and it converts the rest, which begins with none.
+    qsizetype marks = 0;
+    while (bytes.sliced(marks * kMark.size()).startsWith(kMark)) {
+        ++marks;
     }
-    return text;
+    if (marks == 0) {
+        return QString::fromUtf8(bytes);
+    }
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(bytes.sliced(marks * kMark.size()));
 }
 
 QString stringWithASCIIString(const char* bytes) {

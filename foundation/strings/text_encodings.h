@@ -44,9 +44,8 @@ std::optional<QString> initWithDataInUnknownFormat(const QByteArray& data, const
 
 // UTF-8 bytes as text, a leading U+FEFF included: inside a text it is a
 // character (a zero-width no-break space), not the byte-order mark that
-// QString::fromUtf8 drops. Bytes that are not UTF-8 become U+FFFD; valid, when
-// given, tells whether there were none.
-QString Utf8Text(QByteArrayView bytes, bool* valid = nullptr);
+// QString::fromUtf8 drops. Bytes that are not UTF-8 become U+FFFD.
+QString Utf8Text(QByteArrayView bytes);
 
 // Nul-terminated bytes as ASCII (bytes above 127 become U+FFFD) and as Mac OS
 // Roman; a null pointer gives an empty text.
