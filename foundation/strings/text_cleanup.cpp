@@ -14,8 +14,20 @@ bool IsControl(char32_t c) {
     return QChar::category(c) == QChar::Other_Control;
 }
 
-bool Trimmable(char32_t c) {
-    return IsSpace(c) || IsControl(c);
+// U+FFFE, U+FFFF and a surrogate without its pair (a code point of its own
+// only when unpaired) are no text: XML cannot hold them, so a text that kept
+// them would not read back as it was written.
+bool IsNoCharacter(char32_t c) {
+    return c == 0xFFFE || c == 0xFFFF || (c >= 0xD800 && c <= 0xDFFF);
+}
+
+bool Dropped(char32_t c) {
+    return IsControl(c) || IsNoCharacter(c);
+}
+
+// By UTF-16 unit: a surrogate here may be half of a pair, which stays.
+bool Trimmable(char16_t c) {
+    return IsSpace(c) || IsControl(c) || c == 0xFFFE || c == 0xFFFF;
 }
 
 char32_t CodePointAt(const QString& string, qsizetype at, qsizetype* units) {
@@ -50,7 +62,7 @@ class Tidier {
             addLineBreak();
         } else if (IsSpace(c)) {
             addSpace();
-        } else if (!IsControl(c) && !(stripPunctuation_ && IsPunctuation(c))) {
+        } else if (!Dropped(c) && !(stripPunctuation_ && IsPunctuation(c))) {
             result_.append(string.constData() + at, units);
             previous_ = kOther;
         }

@@ -6,7 +6,8 @@
 #include <optional>
 
 // User text tidied: trimmed, runs of blanks made one space, control
-// characters dropped; line breaks become one "\n" each run (keepLineBreaks)
+// characters dropped, and so are U+FFFE, U+FFFF and unpaired surrogates, which
+// no text (and no XML) can hold; line breaks become one "\n" each run (keepLineBreaks)
 // or one space each; with stripPunctuation, punctuation is dropped too.
 // Format characters (joiners, soft hyphens, bidi marks, tags) are kept, so
 // emoji sequences and right-to-left text survive. nullopt when nothing is left.

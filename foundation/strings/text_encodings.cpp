@@ -83,6 +83,20 @@ std::optional<QString> initWithDataInUnknownFormat(const QByteArray& data, const
     return text;
 }
 
+QString Utf8Text(QByteArrayView bytes) {
+    static constexpr QByteArrayView kMark("\xEF\xBB\xBF");
+    // QString::fromUtf8 drops one leading mark: the leading ones are made
+    // here, and it converts the rest, which begins with none.
+    qsizetype marks = 0;
+    while (bytes.sliced(marks * kMark.size()).startsWith(kMark)) {
+        ++marks;
+    }
+    if (marks == 0) {
+        return QString::fromUtf8(bytes);
+    }
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(bytes.sliced(marks * kMark.size()));
+}
+
 QString stringWithASCIIString(const char* bytes) {
     QString text;
     for (const char* at = bytes; at && *at; ++at) {

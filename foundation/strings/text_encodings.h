@@ -42,6 +42,11 @@ TextEncoding identifyStringEncoding(const QString& name);
 std::optional<QString> initWithDataInUnknownFormat(const QByteArray& data, const QString& filePath,
                                                    TextEncoding* encoding);
 
+// UTF-8 bytes as text, a leading U+FEFF included: inside a text it is a
+// character (a zero-width no-break space), not the byte-order mark that
+// QString::fromUtf8 drops. Bytes that are not UTF-8 become U+FFFD.
+QString Utf8Text(QByteArrayView bytes);
+
 // Nul-terminated bytes as ASCII (bytes above 127 become U+FFFD) and as Mac OS
 // Roman; a null pointer gives an empty text.
 QString stringWithASCIIString(const char* bytes);

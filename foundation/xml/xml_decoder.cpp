@@ -2,6 +2,7 @@
 
 #include "foundation/files/whole_file_reading.h"
 #include "foundation/strings/string_helpers.h"
+#include "foundation/strings/text_encodings.h"
 #include "foundation/xml/xml_escape.h"
 #include "foundation/xml/xml_scan.h"
 #include "platform/lenient_number.h"
@@ -233,7 +234,7 @@ qsizetype KLXmlDecoder::unitsBefore(qsizetype position) const {
 
 QString KLXmlDecoder::xml() const {
     const qsizetype first = firstKept();
-    return QString::fromUtf8(text_ + first, size_ - first);
+    return Utf8Text(QByteArrayView(text_ + first, size_ - first));
 }
 
 qsizetype KLXmlDecoder::firstKept() const {
@@ -669,11 +670,12 @@ bool KLXmlDecoder::readAttributes() {
     return fail(pos_);
 }
 
-// decode: the piece holds references to decode.
+// Only the whole text's first mark is a byte-order mark: a text that begins
+// with U+FEFF keeps it.
 QString KLXmlDecoder::textOf(qsizetype start, qsizetype length) const {
     QString text;
     if (!WidenAscii(text_ + start, length, text)) {
-        text = QString::fromUtf8(text_ + start, length);
+        text = Utf8Text(QByteArrayView(text_ + start, length));
     }
     return text;
 }

@@ -2,8 +2,10 @@
 
 #include "foundation/dates/time_stamp.h"
 #include "foundation/xml/xml_decoder.h"
+#include "platform/lenient_number.h"
 #include "register/model/money_sums.h"
 
+#include <limits>
 #include <optional>
 
 namespace register_bounds {
@@ -16,28 +18,44 @@ void Refuse(KLXmlDecoder& decoder, const QString& reason) {
     }
 }
 
-// The lenient reading of the element's number (blanks, a sign, digits up to
-// the first other character) without saturating: nothing when the digits
-// give more than the largest amount.
-std::optional<Money> BoundedInteger(QStringView text) {
+// The lenient start of a number: where its sign or digits begin, after blanks.
+qsizetype NumberStart(QStringView text) {
     qsizetype i = 0;
     while (i < text.size() && text[i].isSpace()) {
         ++i;
     }
+    return i;
+}
+
+// The digits from i up to the first other character; nothing when they give
+// more than the limit.
+std::optional<uint64_t> Magnitude(QStringView text, qsizetype i, uint64_t limit) {
+    uint64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        const uint64_t digit = text[i].unicode() - u'0';
+        if (magnitude > (limit - digit) / 10) {
+            return std::nullopt;
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    return magnitude;
+}
+
+// The lenient reading of the element's number (blanks, a sign, digits up to
+// the first other character) without saturating: nothing when the digits
+// give more than the largest amount.
+std::optional<Money> BoundedInteger(QStringView text) {
+    qsizetype i = NumberStart(text);
     bool negative = false;
     if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
         negative = text[i] == u'-';
         ++i;
     }
-    uint64_t magnitude = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        const uint64_t digit = text[i].unicode() - u'0';
-        if (magnitude > (uint64_t(kLargestAmount) - digit) / 10) {
-            return std::nullopt;
-        }
-        magnitude = magnitude * 10 + digit;
+    const std::optional<uint64_t> magnitude = Magnitude(text, i, uint64_t(kLargestAmount));
+    if (!magnitude) {
+        return std::nullopt;
     }
-    return negative ? -Money(magnitude) : Money(magnitude);
+    return negative ? -Money(*magnitude) : Money(*magnitude);
 }
 
 }  // namespace
@@ -49,6 +67,19 @@ Money ReadMoney(KLXmlDecoder& decoder) {
         return 0;
     }
     return *value;
+}
+
+uint64_t ReadCheckNumber(const KLXmlDecoder& decoder) {
+    const QStringView text = decoder.valueView();
+    qsizetype i = NumberStart(text);
+    if (i < text.size() && text[i] == u'-') {
+        return uint64_t(LenientInteger(text));
+    }
+    if (i < text.size() && text[i] == u'+') {
+        ++i;
+    }
+    return Magnitude(text, i, std::numeric_limits<uint64_t>::max())
+        .value_or(std::numeric_limits<uint64_t>::max());
 }
 
 uint64_t ReadTimeStamp(KLXmlDecoder& decoder) {

@@ -13,6 +13,11 @@ namespace register_bounds {
 
 // An amount or balance in cents, at most the largest amount of either sign.
 Money ReadMoney(KLXmlDecoder& decoder);
+// A check number over the full unsigned width the writer uses: digits after
+// blanks and a plus sign, up to the first other character, saturating at the
+// largest; a number with a minus sign as the signed reading gives it, kept as
+// the unsigned number it is stored as.
+uint64_t ReadCheckNumber(const KLXmlDecoder& decoder);
 // An entry or change time as whole seconds since 2001 (0 for none and for
 // earlier moments), at most the last moment a day index holds.
 uint64_t ReadTimeStamp(KLXmlDecoder& decoder);

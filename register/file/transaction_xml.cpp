@@ -140,7 +140,7 @@ void PRTransaction::readChild(KLXmlDecoder& decoder, const PRRowTarget& target,
             amount_ = register_bounds::ReadMoney(decoder);
             break;
         case kKeyCheck:
-            checkNumber_ = uint64_t(decoder.integerValue());
+            checkNumber_ = register_bounds::ReadCheckNumber(decoder);
             break;
         case kKeyClear:
             clearState_ = ClampedClearState(decoder.integerValue());

@@ -7,3 +7,7 @@ RegisterAlertText InvalidAmountAlert(const QString& text, const QString& reason)
             FormatString(u"The amount you entered, %@, can't be used: %@.", {text, reason}),
             {}};
 }
+
+QString BalancesPastLargestReason() {
+    return QStringLiteral("the balances of an account would grow larger than any amount can be");
+}

@@ -18,3 +18,6 @@ struct RegisterAlertText {
 // "Invalid amount value." for an amount the user entered that cannot be
 // used, with the text as entered and the reason.
 RegisterAlertText InvalidAmountAlert(const QString& text, const QString& reason);
+// Its reason for an amount that fits but would carry a running balance of an
+// account past the largest amount: the amount itself is not too large.
+QString BalancesPastLargestReason();

@@ -29,6 +29,9 @@ class PRTableOwner {
     virtual void setCellEndKey(CellEndKey key) = 0;
     virtual bool shouldSelectRow(int64_t row) const = 0;
     virtual bool shouldEditTableColumn(RegisterColumn column, int64_t row) const = 0;
+    // A cell that would take typing but for the locked document: the refusal
+    // is told (a beep; the status line says why). YES when it was refused so.
+    virtual bool refuseLockedEdit(RegisterColumn column, int64_t row) = 0;
     virtual void checkboxChanged(int64_t row, RegisterColumn column) = 0;
 
     virtual int64_t nextTypeSelectMatch(int64_t start, int64_t end, const QString& string) const = 0;

@@ -72,6 +72,14 @@ QString PRStatusView::balanceText() const {
     return FormatMoney(document->currentAccount().balance());
 }
 
+QString PRStatusView::noteText() const {
+    const PRDocument* document = controller_.document();
+    if (!document || !document->isLocked()) {
+        return {};
+    }
+    return QStringLiteral("Locked: the file can't be written, so nothing can be changed");
+}
+
 bool PRStatusView::balanceIsRed() const {
     const PRDocument* document = controller_.document();
     return document && document->currentAccount().balance() < 0 &&
@@ -91,7 +99,10 @@ void PRStatusView::paintEvent(QPaintEvent* event) {
     const double top = bounds.y() + std::floor((bounds.height() - textHeight) * 0.5);
     const QColor text = NamedSystemColor(SystemColorRole::Text, g_darkMode);
     painter.setPen(text);
-    const QString counts = countText();
+    QString counts = countText();
+    if (const QString note = noteText(); !note.isNull()) {
+        counts += QStringLiteral(" \u2014 ") + note;
+    }
     painter.drawText(QRectF(kTextInset, top, bounds.width(), textHeight), Qt::AlignLeft | Qt::AlignTop,
                      counts);
     const QString balance = balanceText();

@@ -21,6 +21,8 @@ class PRStatusView : public QWidget {
     // Null when no balance is shown.
     QString balanceText() const;
     bool balanceIsRed() const;
+    // Why the register takes no changes, after the counts; null when it does.
+    QString noteText() const;
 
     QSize sizeHint() const override;
 

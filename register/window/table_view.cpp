@@ -222,6 +222,11 @@ void PRTableView::mouseDoubleClickEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    // The edit a locked register refuses is told, not silently left out.
+    if (index.isValid() && owner_.refuseLockedEdit(RegisterColumn(index.column()), index.row())) {
+        event->accept();
+        return;
+    }
     QTableView::mouseDoubleClickEvent(event);
 }
 

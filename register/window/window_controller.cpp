@@ -4,8 +4,10 @@
 #include "foundation/graphics/geometry_helpers.h"
 #include "foundation/process/parallel_work.h"
 #include "foundation/strings/string_helpers.h"
+#include "platform/menu_bar_factory.h"
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
+#include "platform/system_beep.h"
 #include "register/model/register_snapshot.h"
 #include "register/prefs/preferences.h"
 #include "register/window/register_commands.h"
@@ -18,7 +20,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
@@ -166,6 +171,12 @@ bool PRWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window() && event->type() == QEvent::Close && !isClosed()) {
         normalize();
     }
+    // A key nothing in the window took: the shortcut of a menu item the lock
+    // keeps disabled is refused aloud, as a refused edit is.
+    if (watched == window() && event->type() == QEvent::KeyPress && !isClosed() &&
+        refusesLockedShortcut(*static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
     return KLDocumentWC::eventFilter(watched, event);
 }
 
@@ -281,12 +292,65 @@ bool PRWindowController::shouldSelectRow(int64_t row) const {
     return row >= 0 && row < displayedCount();
 }
 
-bool PRWindowController::shouldEditTableColumn(RegisterColumn column, int64_t row) const {
+namespace {
+
+bool IsTypedColumn(RegisterColumn column) {
     static constexpr bool kEditable[kColumnCount] = {false, false, true,  true,  true,  false,
                                                      true,  true,  false, false, false, true};
+    return column >= 0 && column < kColumnCount && kEditable[column];
+}
+
+// The menu item among the items (and their submenus) that the key triggers.
+QAction* ItemForKey(const QList<QAction*>& items, const QKeySequence& pressed) {
+    for (QAction* item : items) {
+        if (!item->shortcut().isEmpty() && item->shortcut() == pressed) {
+            return item;
+        }
+        if (const QMenu* menu = item->menu()) {
+            if (QAction* found = ItemForKey(menu->actions(), pressed)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+QAction* MenuItemForKey(QMainWindow* window, const QKeyEvent& key) {
+    const QMenuBar* bar = menu_bar_factory::menuBarOf(window);
+    return bar ? ItemForKey(bar->actions(), QKeySequence(key.keyCombination())) : nullptr;
+}
+
+}  // namespace
+
+bool PRWindowController::shouldEditTableColumn(RegisterColumn column, int64_t row) const {
     const PRDocument* doc = document();
-    return doc && !doc->isLocked() && row >= 0 && row < displayedCount() && column >= 0 &&
-           column < kColumnCount && kEditable[column];
+    return doc && !doc->isLocked() && row >= 0 && row < displayedCount() && IsTypedColumn(column);
+}
+
+bool PRWindowController::refuseLockedEdit(RegisterColumn column, int64_t row) {
+    const PRDocument* doc = document();
+    if (!doc || !doc->isLocked() || row < 0 || row >= displayedCount() || !IsTypedColumn(column)) {
+        return false;
+    }
+    refuseWhileLocked();
+    return true;
+}
+
+void PRWindowController::refuseWhileLocked() {
+    SystemBeep();
+    redrawStatus();
+}
+
+bool PRWindowController::refusesLockedShortcut(const QKeyEvent& key) {
+    if (!document()->isLocked()) {
+        return false;
+    }
+    const QAction* item = MenuItemForKey(window(), key);
+    if (!item || item->isEnabled()) {
+        return false;
+    }
+    refuseWhileLocked();
+    return true;
 }
 
 void PRWindowController::tableViewSelectionDidChange() {
@@ -402,7 +466,7 @@ void PRWindowController::editSelectedRow() {
                                       : kColumnDate;
     if (shouldEditTableColumn(column, row)) {
         transactionTable_->editCell(row, column);
-    } else {
+    } else if (!refuseLockedEdit(column, row)) {
         QApplication::beep();
     }
 }

@@ -26,6 +26,7 @@ class PRRegisterTableModel;
 class PRStatusView;
 class PRTableView;
 class QAction;
+class QKeyEvent;
 class QVBoxLayout;
 
 // The date new rows get: today at launch, afterwards the last date typed into
@@ -107,6 +108,7 @@ class PRWindowController : public KLDocumentWC,
     void setCellEndKey(CellEndKey key) override { cellEndKey_ = key; }
     bool shouldSelectRow(int64_t row) const override;
     bool shouldEditTableColumn(RegisterColumn column, int64_t row) const override;
+    bool refuseLockedEdit(RegisterColumn column, int64_t row) override;
     void tableViewSelectionDidChange();
     void sortDescriptorsDidChange(RegisterColumn column, bool ascending);
     int64_t nextTypeSelectMatch(int64_t start, int64_t end, const QString& string) const override;
@@ -272,6 +274,11 @@ class PRWindowController : public KLDocumentWC,
     void clearQuickSearch();
     void updateReconcileStatus();
     void updateHighlightTool();
+    // The refusal of an edit of the locked register: a beep, the status line
+    // telling why.
+    void refuseWhileLocked();
+    // A key of a menu item that the lock keeps disabled, refused aloud.
+    bool refusesLockedShortcut(const QKeyEvent& key);
     bool openDocumentAtPath(const QString& path) const;
 
     PRTableView* transactionTable_ = nullptr;

@@ -63,6 +63,8 @@ void PRWindowController::addTransaction() {
         row = selected + 1;
     }
     insertDisplayedRows(row, {transaction});
+    // The new row shows the running balance at its place from the start.
+    updateBalances();
     SelectAndCenter(transactionTable_, row);
     transactionTable_->editCell(row, kColumnDate);
     setFreshTransaction(transaction);
@@ -263,8 +265,13 @@ bool PRWindowController::voidingFits(const PRTransactionList& rows) const {
 void PRWindowController::checkboxChanged(int64_t row, RegisterColumn column) {
     PRDocument* doc = document();
     const PRTransactionRef transaction = selectedTransactionForRow(row);
-    // A locked register takes no clicks; a click beside the boxes records nothing.
-    if (doc->isLocked() || !transaction || !PRRegisterTableModel::isCheckBoxColumn(column)) {
+    // A click beside the boxes records nothing; a locked register takes no
+    // clicks, and says so.
+    if (!transaction || !PRRegisterTableModel::isCheckBoxColumn(column)) {
+        return;
+    }
+    if (doc->isLocked()) {
+        refuseWhileLocked();
         return;
     }
     const PRTransactionList touched{transaction};

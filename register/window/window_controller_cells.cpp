@@ -214,7 +214,7 @@ Money PRWindowController::typeAmount(PRTransaction& transaction, const QString& 
     transaction.setAmount(amountBefore);
     transaction.setType(typeBefore);
     transaction.setModificationTime(changedBefore);
-    GiveInvalidAmountAlert(text, QStringLiteral("value is too large"));
+    GiveInvalidAmountAlert(text, BalancesPastLargestReason());
     return 0;
 }
 

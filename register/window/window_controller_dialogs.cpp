@@ -93,7 +93,7 @@ void PRWindowController::transfer(Money amount, bool toSavings, DayIndex date) {
     const PRAccount& destination = toSavings ? doc->savingAccount() : doc->checkingAccount();
     if (!source.fitsWith(-amount, WideMoney(source.balance()) - amount) ||
         !destination.fitsWith(amount, WideMoney(destination.balance()) + amount)) {
-        GiveInvalidAmountAlert(FormatMoney(amount), QStringLiteral("value is too large"));
+        GiveInvalidAmountAlert(FormatMoney(amount), BalancesPastLargestReason());
         return;
     }
     if (!recordUndo(kUndoWholeDocument, kUndoTransfer, {})) {
@@ -111,7 +111,7 @@ void PRWindowController::setBalances(Money checkingBalance, Money savingBalance)
     if (!fit) {
         const bool checkingFits = document()->checkingAccount().fitsWith(0, checkingBalance);
         GiveInvalidAmountAlert(FormatMoney(checkingFits ? savingBalance : checkingBalance),
-                               QStringLiteral("value is too large"));
+                               BalancesPastLargestReason());
         return;
     }
     if (!recordUndo(kUndoWholeDocument, kUndoBalances, {})) {

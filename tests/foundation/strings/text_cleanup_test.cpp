@@ -49,6 +49,11 @@ TEST(CleanUp, TidiesUserText) {
         {QStringLiteral("Rent, May!"), false, true, QStringLiteral("Rent May")},
         {QStringLiteral("caf\u00E9\u00A0bar"), false, false, QStringLiteral("caf\u00E9 bar")},
         {QStringLiteral("\u2028line\u2029"), false, false, QStringLiteral("line")},
+        // What no text can hold (XML neither) goes as control characters do.
+        {QStringLiteral("a\uFFFFb\uFFFE"), false, false, QStringLiteral("ab")},
+        {QStringLiteral("\u0000\uFFFF\u0000 2/1 "), false, false, QStringLiteral("2/1")},
+        {u"x"_qs + QChar(0xD800) + u"y"_qs + QChar(0xDC00), false, false, QStringLiteral("xy")},
+        {QChar(0xDFFF) + u" \uFFFE"_qs, false, false, std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cleanUp(c.text, c.keepLineBreaks, c.stripPunctuation), c.result) << c.text.toStdString();

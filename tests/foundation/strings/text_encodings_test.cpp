@@ -45,4 +45,27 @@ TEST(TextEncodings, AsciiAndMacRomanBytes) {
     EXPECT_TRUE(stringWithMacString(nullptr).isEmpty());
 }
 
+// Every U+FEFF comes back as a character, at the start as anywhere else.
+TEST(TextEncodings, Utf8TextKeepsEveryZeroWidthNoBreakSpace) {
+    const struct {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {QByteArray(), QString()},
+        {QByteArray("Ac"), QStringLiteral("Ac")},
+        {QByteArray("\xEF\xBB\xBF"
+                    "Ac"),
+         QStringLiteral("\uFEFFAc")},
+        {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"), QStringLiteral("\uFEFF\uFEFF")},
+        {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF"
+                    "caf\xC3\xA9"),
+         QStringLiteral("\uFEFF\uFEFF\uFEFFcaf\u00E9")},
+        {QByteArray("a\xEF\xBB\xBF"), QStringLiteral("a\uFEFF")},
+        {QByteArray("\xEF\xBB\xBF\xFF"), QStringLiteral("\uFEFF\uFFFD")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8Text(c.bytes), c.text) << c.bytes.toHex().toStdString();
+    }
+}
+
 }  // namespace

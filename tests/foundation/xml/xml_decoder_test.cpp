@@ -155,6 +155,38 @@ TEST_F(XmlDecoderTest, ReadsNamesAndTextsBeyondAscii) {
     EXPECT_FALSE(decoder->error().has_value());
 }
 
+// Only the text's own leading mark is a byte-order mark; a U+FEFF that begins
+// an element's text, a piece of it or an attribute is a character like any
+// other, and is read back as written.
+TEST_F(XmlDecoderTest, KeepsAZeroWidthNoBreakSpaceWhereverATextBeginsWithIt) {
+    const QString mark = u"\uFEFF"_qs;
+    const struct {
+        QString body;
+        QString value;
+    } texts[] = {
+        {u"<memo>\uFEFFAc</memo>"_qs, mark + u"Ac"_qs},
+        {u"<memo>\uFEFF\uFEFF</memo>"_qs, mark + mark},
+        {u"<memo>\uFEFF\u00E9</memo>"_qs, mark + u"\u00E9"_qs},
+        {u"<memo>\uFEFF&amp;</memo>"_qs, mark + u"&"_qs},
+        {u"<memo>a<![CDATA[\uFEFFb]]>\uFEFFc</memo>"_qs, u"a"_qs + mark + u"b"_qs + mark + u"c"_qs},
+    };
+    for (const auto& t : texts) {
+        auto decoder = Decoder(u"<r>"_qs + t.body + u"</r>\n"_qs);
+        ASSERT_TRUE(decoder);
+        ASSERT_TRUE(decoder->getNextTag());
+        ASSERT_TRUE(decoder->getNextTag());
+        EXPECT_EQ(decoder->value(), t.value) << t.body.toStdString();
+        EXPECT_EQ(decoder->valueView(), t.value) << t.body.toStdString();
+    }
+
+    auto decoder = Decoder(u"<r><x a=\"\uFEFFv\" b=\"\uFEFF&lt;\"/></r>\n"_qs);
+    ASSERT_TRUE(decoder);
+    ASSERT_TRUE(decoder->getNextTag());
+    ASSERT_TRUE(decoder->getNextTag());
+    EXPECT_EQ(decoder->stringAttributeForTag(u"a"_qs), mark + u"v"_qs);
+    EXPECT_EQ(decoder->stringAttributeForTag(u"b"_qs), mark + u"<"_qs);
+}
+
 TEST_F(XmlDecoderTest, ReadsNumbersOverTheirFullWidth) {
     auto decoder = Decoder(u"<r><amount>-2200000123456</amount><amount>12x</amount><amount/></r>"_qs);
     ASSERT_TRUE(decoder);

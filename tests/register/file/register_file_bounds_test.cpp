@@ -1,5 +1,7 @@
 #include "foundation/dates/time_stamp.h"
+#include "foundation/xml/xml_decoder.h"
 #include "register/file/register_pasteboard.h"
+#include "register/file/register_xml.h"
 #include "register/model/money_sums.h"
 #include "register/model/reconciliation.h"
 #include "register/model/register_document.h"
@@ -202,6 +204,49 @@ TEST(RegisterPasteBounds, RowsBeyondTheLargestAmountAreRefused) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<transactions>\n"
         "<trans><entry>6666602:</entry><amount>-100</amount></trans>\n</transactions>\n");
     EXPECT_EQ(ReadPastedTransactions(farEntry, &document).refusal.toStdString(), kTimeTooLate);
+}
+
+// Check numbers are written over the full unsigned width and read back over
+// it: a row reads the same from a paste, from its copy and from a saved file.
+TEST(RegisterPasteBounds, CheckNumbersReadBackOverTheirFullWidth) {
+    struct Case {
+        const char* text;
+        uint64_t number;
+    };
+    const Case cases[] = {
+        {"101", 101},
+        {" 42x", 42},
+        {"9223372036854775807", 9223372036854775807ULL},
+        {"9223372036854775808", 9223372036854775808ULL},
+        {"18446744073709551615", std::numeric_limits<uint64_t>::max()},
+        {"99999999999999999999", std::numeric_limits<uint64_t>::max()},
+        // A signed number, as the stored unsigned one.
+        {"-7", 18446744073709551609ULL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString xml = QStringLiteral(
+                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<transactions>\n"
+                                "<trans><amount>-100</amount><type>check</type><check>%1</check></trans>\n"
+                                "</transactions>\n")
+                                .arg(QString::fromLatin1(c.text));
+        PRDocument document;
+        const PastedTransactions pasted = ReadPastedTransactions(xml, &document);
+        ASSERT_EQ(pasted.transactions.size(), 1);
+        EXPECT_EQ(pasted.transactions[0]->checkNumber(), c.number);
+        const PastedTransactions again =
+            ReadPastedTransactions(TransactionsPasteboardXml(pasted.transactions), &document);
+        ASSERT_EQ(again.transactions.size(), 1);
+        EXPECT_EQ(again.transactions[0]->checkNumber(), c.number);
+
+        document.checkingAccount().setTransactions(pasted.transactions);
+        PRDocument reopened;
+        std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::create(document.archive(false));
+        QString format;
+        ASSERT_TRUE(reopened.loadFromXml(decoder.get(), &format));
+        ASSERT_EQ(reopened.checkingAccount().transactions().size(), 1);
+        EXPECT_EQ(reopened.checkingAccount().transactions()[0]->checkNumber(), c.number);
+    }
 }
 
 // --- Sums that never wrap

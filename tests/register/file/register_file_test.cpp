@@ -666,6 +666,60 @@ TEST_F(RegisterFileTest, PastedRowsSurviveCopyingAndSaving) {
     }
 }
 
+// A description or memo that begins with U+FEFF (a zero-width no-break space,
+// the same character as a byte-order mark) comes back as it went in, through
+// pasting, copying, saving and opening, and undo's snapshots.
+TEST_F(RegisterFileTest, TextsBeginningWithAZeroWidthNoBreakSpaceSurviveEveryForm) {
+    const QString texts[] = {
+        QStringLiteral("\uFEFFAc024 9:"),
+        QStringLiteral("\uFEFF\uFEFF"),
+        QStringLiteral("\uFEFF\u00E9t\u00E9"),
+        QStringLiteral("Ac\uFEFF"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        PRTransactionRef row = MakeRow(-100, 20240301);
+        row->setName(text);
+        row->setMemo(text);
+
+        PRDocument document;
+        const PastedTransactions pasted = ReadPastedTransactions(TransactionsPasteboardXml({row}), &document);
+        ASSERT_EQ(pasted.transactions.size(), 1);
+        EXPECT_EQ(pasted.transactions[0]->name(), text);
+        EXPECT_EQ(pasted.transactions[0]->memo(), text);
+        const QString copied = TransactionsPasteboardXml(pasted.transactions);
+        EXPECT_EQ(TransactionsPasteboardXml(ReadPastedTransactions(copied, &document).transactions), copied);
+
+        document.checkingAccount().setTransactions(pasted.transactions);
+        PRDocument reopened;
+        ASSERT_TRUE(openText(reopened, document.archive(false)));
+        ASSERT_EQ(reopened.checkingAccount().transactions().size(), 1);
+        EXPECT_EQ(reopened.checkingAccount().transactions()[0]->name(), text);
+        EXPECT_EQ(reopened.checkingAccount().transactions()[0]->memo(), text);
+        EXPECT_TRUE(reopened.nameStrings().contains(text));
+
+        reopened.loadFromArchive(document.archive(true));
+        ASSERT_EQ(reopened.checkingAccount().transactions().size(), 1);
+        EXPECT_EQ(reopened.checkingAccount().transactions()[0]->name(), text);
+    }
+}
+
+// U+FFFE and U+FFFF, which the writer cannot put into XML, are not taken
+// from a paste: what was pasted is what a copy or a save then holds.
+TEST_F(RegisterFileTest, PastedTextsHoldOnlyWhatCopyingAndSavingCanWrite) {
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<transactions><trans><amount>-100</amount>"
+        "<description>\uFFFF 2/1 \uFFFE</description><memorandum>a\uFFFFb</memorandum></trans>"
+        "</transactions>");
+    PRDocument document;
+    const PastedTransactions pasted = ReadPastedTransactions(xml, &document);
+    ASSERT_EQ(pasted.transactions.size(), 1);
+    EXPECT_EQ(pasted.transactions[0]->name(), QStringLiteral("2/1"));
+    EXPECT_EQ(pasted.transactions[0]->memo(), QStringLiteral("ab"));
+    const QString copied = TransactionsPasteboardXml(pasted.transactions);
+    EXPECT_EQ(TransactionsPasteboardXml(ReadPastedTransactions(copied, &document).transactions), copied);
+}
+
 TEST_F(RegisterFileTest, AccountSnapshotsThatCannotBeReadGiveNoAccount) {
     PRAccount account;
     account.setTransactions({MakeRow(-100, 20240301, "A")});

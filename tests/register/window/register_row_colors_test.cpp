@@ -212,5 +212,39 @@ TEST_F(RegisterRowColorsTest, TextOnEveryRowColourIsReadableInBothAppearances) {
     }
 }
 
+// A highlighted row is one band of the highlight colour over every cell but
+// its check boxes, under every sort, whether its Balance shows or not, in
+// either appearance.
+TEST_F(RegisterRowColorsTest, AHighlightedRowIsOneBandUnderEverySort) {
+    PRTransactionRef marked = MakeRow(-5000, 20240302, "Grocer", kTypeCheck);
+    marked->setCheckNumber(101);
+    marked->setHighlighted(true);
+    addRows({MakeRow(100000, 20240301, "Opening", kTypeDeposit), marked, MakeRow(-1500, 20240303, "Fuel")});
+    const QColor band = PRPreferences::sharedInstance().highlightColor();
+    for (const bool dark : {false, true}) {
+        setAppearance(dark);
+        for (int column = 0; column < kColumnCount; ++column) {
+            for (const bool ascending : {true, false}) {
+                controller->sortDescriptorsDidChange(RegisterColumn(column), ascending);
+                table().clearSelection();
+                table().selectionModel()->clearCurrentIndex();
+                settle();
+                const QImage shot = table().viewport()->grab().toImage();
+                const int row = int(doc().displayTrans().indexOf(marked));
+                for (int cell = 0; cell < kColumnCount; ++cell) {
+                    const QRect rect = table().visualRect(model().index(row, cell));
+                    if (rect.isEmpty() || PRRegisterTableModel::isCheckBoxColumn(RegisterColumn(cell))) {
+                        continue;
+                    }
+                    EXPECT_EQ(QColor(shot.pixel(rect.left() + 2, rect.bottom() - 2)), band)
+                        << "sorted by " << column << (ascending ? " up" : " down") << (dark ? ", dark" : "")
+                        << ", cell " << cell << " '" << cellText(row, RegisterColumn(cell)).toStdString()
+                        << "'";
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace register_testing

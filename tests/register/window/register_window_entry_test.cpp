@@ -1,12 +1,18 @@
 // Typing transactions into the register table.
 
 #include "foundation/environment/kernel.h"
+#include "platform/system_beep.h"
 #include "register/prefs/preferences.h"
+#include "register/window/register_menus.h"
+#include "shell/app/framework_menus.h"
 #include "tests/register/window/register_window_test_support.h"
 #include "tests/support/desktop_palette.h"
 
 #include <QImage>
 #include <QPalette>
+
+#include <functional>
+#include <limits>
 
 namespace register_testing {
 namespace {
@@ -98,6 +104,46 @@ TEST_F(RegisterEntryTest, RunningBalancesAndTheStatusLineFollowEachAmount) {
               QStringLiteral("Showing 2 of 2 transactions \u2014 1 selected"));
 }
 
+// A new row shows the running balance at its place from the start, at the
+// top, between two rows and at the end, and keeps it when its edit ends.
+TEST_F(RegisterEntryTest, ANewRowShowsTheRunningBalanceAtItsPlace) {
+    struct Case {
+        DayIndex date;
+        int row;
+        const char* balance;
+    };
+    const Case cases[] = {
+        {20240305, 0, "$500.00"},
+        {20240315, 1, "$1,739.23"},
+        {20240325, 2, "$1,839.23"},
+    };
+    for (const Case& c : cases) {
+        for (const Qt::Key end : {Qt::Key_Escape, Qt::Key_Return}) {
+            SCOPED_TRACE(testing::Message() << c.date << (end == Qt::Key_Escape ? " Escape" : " Return"));
+            closeWindow();
+            openWindow(std::make_unique<PRDocument>());
+            menu_bar_factory::build(controller->window(), RegisterMenuBarSpec(FrameworkMenuBarSpec()));
+            addRows({MakeRow(123923, 20240310, "Pay", kTypeDeposit),
+                     MakeRow(10000, 20240320, "Gift", kTypeDeposit)});
+            // What the account held before its first row.
+            checking().setBalance(checking().balance() + 50000);
+            controller->showAll();
+            settle();
+            g_newTransactionDate = c.date;
+            QTest::keyClick(&table(), Qt::Key_T, Qt::ControlModifier);
+            settle();
+            ASSERT_TRUE(table().isEditing());
+            ASSERT_EQ(table().currentIndex().row(), c.row);
+            EXPECT_EQ(cellText(c.row, kColumnBalance), QString::fromLatin1(c.balance));
+            press(end);
+            if (table().isEditing()) {
+                press(Qt::Key_Escape);
+            }
+            EXPECT_EQ(cellText(c.row, kColumnBalance), QString::fromLatin1(c.balance));
+        }
+    }
+}
+
 TEST_F(RegisterEntryTest, AnAmountThatWouldCarryTheBalancePastTheLargestIsRefused) {
     addRows({MakeRow(92233720368547758LL * 100, 20240301, "Windfall"), MakeRow(-2500, 20240302, "Fuel")});
     doubleClickCell(1, kColumnDeposit);
@@ -105,7 +151,8 @@ TEST_F(RegisterEntryTest, AnAmountThatWouldCarryTheBalancePastTheLargestIsRefuse
     press(Qt::Key_Return);
     ASSERT_EQ(alerts.messages(), QStringList{QStringLiteral("Invalid amount value.")});
     EXPECT_EQ(alerts.alerts.front().moreInfo,
-              QStringLiteral("The amount you entered, 1000, can't be used: value is too large."));
+              QStringLiteral("The amount you entered, 1000, can't be used: the balances of an account would "
+                             "grow larger than any amount can be."));
     const PRTransaction& fuel = *checking().transactions()[1];
     EXPECT_EQ(fuel.amount(), -2500);
     EXPECT_EQ(fuel.type(), kTypeDebit);
@@ -113,6 +160,21 @@ TEST_F(RegisterEntryTest, AnAmountThatWouldCarryTheBalancePastTheLargestIsRefuse
     EXPECT_EQ(fuel.balance(), checking().balance());
     EXPECT_EQ(checking().transactions()[0]->balance(), 92233720368547758LL * 100);
     EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
+}
+
+// Typed into new rows: the largest payment, then one more dollar, which no
+// balance can hold. The refusal says so, not that 1.00 is too large.
+TEST_F(RegisterEntryTest, AnAmountRefusedForTheBalanceSaysSo) {
+    enterRow({QString(), QString(), QStringLiteral("Everything"), QStringLiteral("92233720368547758.07")},
+             Qt::Key_Enter);
+    ASSERT_TRUE(alerts.alerts.empty());
+    enterRow({QString(), QString(), QStringLiteral("One more"), QStringLiteral("1.00")}, Qt::Key_Enter);
+    ASSERT_EQ(alerts.messages(), QStringList{QStringLiteral("Invalid amount value.")});
+    EXPECT_EQ(alerts.alerts.front().moreInfo,
+              QStringLiteral("The amount you entered, 1.00, can't be used: the balances of an account would "
+                             "grow larger than any amount can be."));
+    EXPECT_EQ(checking().balance(), -std::numeric_limits<Money>::max());
+    EXPECT_EQ(checking().transactions()[1]->amount(), 0);
 }
 
 // What a row refuses is told as the cell is committed and changes nothing;
@@ -421,6 +483,43 @@ TEST_F(RegisterEntryTest, ALockedRegisterTakesNoTyping) {
     controller->setObjectValue(QStringLiteral("X"), kColumnDescription, 0);
     EXPECT_EQ(checking().transactions().front()->name(), QStringLiteral("B"));
     doc().setLocked(false);
+}
+
+// A locked register refuses every edit, and says why: each refused edit
+// beeps and the status line tells that the file cannot be changed.
+TEST_F(RegisterEntryTest, ALockedRegisterAnswersEachRefusedEditWithABeepAndSaysWhy) {
+    menu_bar_factory::build(controller->window(), RegisterMenuBarSpec(FrameworkMenuBarSpec()));
+    addRows({MakeRow(-1000, 20240302, "B")});
+    EXPECT_TRUE(controller->statusView()->noteText().isNull());
+    doc().setLocked(true);
+    EXPECT_EQ(controller->statusView()->noteText(),
+              QStringLiteral("Locked: the file can't be written, so nothing can be changed"));
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } refusals[] = {
+        {"a double click on a cell", [this] { doubleClickCell(0, kColumnDescription); }},
+        {"Ctrl+S", [this] { press(Qt::Key_S, Qt::ControlModifier); }},
+        {"Ctrl+T", [this] { press(Qt::Key_T, Qt::ControlModifier); }},
+        {"a click on a box", [this] { clickCheckBox(0, kColumnTax); }},
+        {"Return on the selected row", [this] { press(Qt::Key_Return); }},
+    };
+    for (const auto& refusal : refusals) {
+        const uint64_t beeps = SystemBeepCount();
+        refusal.act();
+        EXPECT_EQ(SystemBeepCount(), beeps + 1) << refusal.what;
+        EXPECT_EQ(editor(), nullptr) << refusal.what;
+    }
+    EXPECT_EQ(checking().transactions().size(), 1);
+    EXPECT_FALSE(checking().transactions().front()->tax());
+    EXPECT_FALSE(doc().isDirty());
+
+    doc().setLocked(false);
+    EXPECT_TRUE(controller->statusView()->noteText().isNull());
+    const uint64_t beeps = SystemBeepCount();
+    doubleClickCell(0, kColumnDescription);
+    EXPECT_NE(editor(), nullptr);
+    EXPECT_EQ(SystemBeepCount(), beeps);
 }
 
 }  // namespace

@@ -37,9 +37,12 @@ TEST_F(RegisterTransferRowTest, DialogAmountsPastTheLargestBalanceAreRefused) {
         const char* moreInfo;
     } cases[] = {
         {[&] { controller->transfer(10, true, 20240310); },
-         "The amount you entered, $0.10, can't be used: value is too large."},
+         "The amount you entered, $0.10, can't be used: the balances of an account would grow larger than "
+         "any amount can be."},
         {[&] { controller->setBalances(kMost, 0); },
-         "The amount you entered, $92,233,720,368,547,758.07, can't be used: value is too large."},
+         "The amount you entered, $92,233,720,368,547,758.07, can't be used: the balances of an account "
+         "would "
+         "grow larger than any amount can be."},
     };
     for (const auto& c : cases) {
         alerts.alerts.clear();
