@@ -4,6 +4,7 @@
 #include "register/dialogs/reconcile_dialog.h"
 #include "register/model/register_document.h"
 
+#include <QApplication>
 #include <QTimer>
 
 namespace {
@@ -84,9 +85,15 @@ void PRReconcileController::showPane() {
 }
 
 void PRReconcileController::hidePane() {
+    // A hidden button hands the focus to the next in the chain, the
+    // toolbar's search field, where typing meant for the rows would go.
+    const bool hadFocus = pane_ && pane_->isAncestorOf(QApplication::focusWidget());
     if (pane_) {
         pane_->hide();
     }
     window_.reloadRows();
     window_.setAccountSwitchEnabled(true);
+    if (hadFocus) {
+        window_.focusRows();
+    }
 }

@@ -19,6 +19,8 @@ class PRReconcileWindow : public PRReconcileHost {
     virtual void setAccountSwitchEnabled(bool enabled) = 0;
     // After Finish: the congratulations, 0.5 s later on the main loop.
     virtual void giveCongratulationsLater();
+    // The pane went while it held the focus: typing goes on in the table.
+    virtual void focusRows() {}
 };
 
 // The reconciliation of a register window as the user sees it: the reconcile

@@ -187,6 +187,7 @@ class PRWindowController : public KLDocumentWC,
     void markDocumentChanged() override;
     void reloadRows() override;
     void setAccountSwitchEnabled(bool enabled) override;
+    void focusRows() override;
     PRReconcileController* reconciliation() const { return reconciliation_.get(); }
 
     // --- KLActionResponder

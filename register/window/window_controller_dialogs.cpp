@@ -241,6 +241,10 @@ void PRWindowController::setAccountSwitchEnabled(bool enabled) {
     }
 }
 
+void PRWindowController::focusRows() {
+    transactionTable_->setFocus(Qt::OtherFocusReason);
+}
+
 void PRWindowController::updateReconcileStatus() {
     reconciliation_->updateStatus();
 }

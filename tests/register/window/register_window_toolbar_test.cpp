@@ -116,6 +116,35 @@ TEST_F(RegisterWindowToolbarTest, ReconcileAndShowAllAreDrawnAsTheyWorkWhenAReco
         [this] { return alerts.messages().contains(QStringLiteral("Reconciliation complete.")); }, 5000));
 }
 
+// A click in the pane gives its button the focus; once the pane goes, the
+// keys go to the rows again, not to the next in the chain.
+TEST_F(RegisterWindowToolbarTest, TheRowsHaveTheFocusOnceThePaneGoes) {
+    addRows({MakeRow(100000, 20240201, "Opening", kTypeDeposit)});
+    const struct {
+        const char* ending;
+        std::function<QPushButton*(PRReconcilePane&)> button;
+    } cases[] = {
+        {"Cancel", [](PRReconcilePane& pane) { return pane.cancelButton; }},
+        {"Finish",
+         [this](PRReconcilePane& pane) {
+             clickCheckBox(0, kColumnCleared);
+             return pane.finishButton;
+         }},
+    };
+    for (const auto& c : cases) {
+        startReconciling(QStringLiteral("1000"));
+        activateRegister();
+        QPushButton* button = c.button(*controller->reconciliation()->pane());
+        ASSERT_TRUE(button->isEnabled()) << c.ending;
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+        ASSERT_FALSE(doc().reconciling()) << c.ending;
+        EXPECT_EQ(QApplication::focusWidget(), controller->transactionTable()) << c.ending;
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return alerts.messages().contains(QStringLiteral("Reconciliation complete.")); }, 5000));
+}
+
 class QuickSearchTest : public RegisterWindowToolbarTest {
   protected:
     void SetUp() override {
