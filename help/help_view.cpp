@@ -1,5 +1,6 @@
 #include "help/help_view.h"
 
+#include "help/help_deferred_work.h"
 #include "platform/notification_center.h"
 #include "text/model/doc_record.h"
 #include "text/model/panes.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QResizeEvent>
-#include <QTimer>
 
 namespace {
 
@@ -92,7 +92,7 @@ void KLLumovexHelpView::setZoomValue(double value) {
     setBoundsScale(value);
     update();
     document()->trashDisplay(this);
-    QTimer::singleShot(kScrollLimitsDelayMs, this, [this] { setScrollLimits(); });
+    DeferHelpWork(this, kScrollLimitsDelayMs, [this] { setScrollLimits(); });
     updateTrackingAreas();
     KLNotificationCenter::defaultCenter().post(QStringLiteral("lxb.zoomChange"), this);
 }

@@ -4,6 +4,7 @@
 #include "foundation/collections/kl_array_cp.h"
 #include "foundation/collections/kl_array_string.h"
 #include "foundation/environment/kernel.h"
+#include "help/help_deferred_work.h"
 #include "help/help_settings.h"
 #include "help/help_topics.h"
 #include "platform/menu_bar_factory.h"
@@ -38,7 +39,6 @@
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStyle>
-#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -365,11 +365,13 @@ void KLLumovexHelpWC::jumpToTopic(int64_t topic, int64_t bookmark, bool record) 
     std::optional<int32_t> position;
     if (topic == kNotFound) {
         // An outdated saved place: a topic the document no longer has shows
-        // the first, a position outside its topic the topic's start.
-        const HelpPlace place = SavedHelpPlace().value_or(HelpPlace{});
-        topic = place.topic >= 0 && place.topic < topics_->chapterCount() ? place.topic : 0;
+        // the first from its start (the position was counted in another
+        // topic), a position outside its topic the topic's start.
+        const std::optional<HelpPlace> place = SavedHelpPlace();
+        const bool known = place && place->topic >= 0 && place->topic < topics_->chapterCount();
+        topic = known ? place->topic : 0;
         const DocRange range = chapterRange(topic);
-        const int64_t at = int64_t(range.start) + place.position;
+        const int64_t at = int64_t(range.start) + (known ? place->position : 0);
         position = at >= range.start && at < range.end ? int32_t(at) : range.start;
         bookmark = kNotFound;
     } else if (topic < 0 || topic >= topics_->chapterCount()) {
@@ -407,7 +409,7 @@ void KLLumovexHelpWC::jumpToTopic(int64_t topic, int64_t bookmark, bool record) 
         }
     } else {
         pane->firstVisibleCp = range.start;
-        QTimer::singleShot(0, this, [this] { showSelection(); });
+        DeferHelpWork(this, 0, [this] { showSelection(); });
     }
     if (record) {
         saveSelection();

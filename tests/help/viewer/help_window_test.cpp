@@ -1,5 +1,6 @@
 #include "foundation/environment/kernel.h"
 #include "foundation/log_files/logger.h"
+#include "help/help_deferred_work.h"
 #include "help/help_settings.h"
 #include "help/help_topics.h"
 #include "help/help_window_controller.h"
@@ -95,9 +96,68 @@ class HelpWindow : public ::testing::Test {
         if (help) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(help->window()));
             QCoreApplication::processEvents();
+            RunHeldHelpWork();
             help->helpView()->repaint();
         }
         return help;
+    }
+
+    // The reader's place of the built-in help is saved on closing and shown
+    // again; an outdated or damaged one is mended. Adds the first visible cps
+    // shown to *shown, in order.
+    void checkReadersPlaces(std::vector<int32_t>* shown) {
+        KLLumovexHelpWC* help = open(3);
+        const DocRange three = topicRange(help, 3);
+        PaneRecord* pane = paneOf(help);
+        ASSERT_GT(pane->lines->count(), 2);
+        // Scrolled so that the third line is on top.
+        const int32_t third = pane->lines->cpAtIndex(2);
+        help->doc()->scrollDraft(help->helpView(), third - three.start, 2, true);
+        ASSERT_EQ(pane->firstVisibleCp, third);
+        CloseHelp();
+        EXPECT_EQ(KLUserDefaults::standard().integer(Key(kHelpTopicKey)), 3);
+        EXPECT_EQ(KLUserDefaults::standard().integer(Key(kHelpPositionKey)), third - three.start);
+        help = open();
+        EXPECT_EQ(help->currentTopic(), 3);
+        EXPECT_EQ(paneOf(help)->firstVisibleCp, third);
+        shown->push_back(paneOf(help)->firstVisibleCp);
+        CloseHelp();
+
+        // Where each topic shows when opened plainly.
+        const auto shownStart = [this](int64_t topic) {
+            KLLumovexHelpWC* plain = open(topic);
+            const int32_t cp = paneOf(plain)->firstVisibleCp;
+            CloseHelp();
+            return cp;
+        };
+        struct Case {
+            QVariant topic;
+            QVariant position;
+            int64_t shownTopic;
+            int32_t offset;
+        };
+        const Case cases[] = {
+            {QVariant(qlonglong(9999)), QVariant(3), 0, 0},  // a topic the document lost
+            // with a place that would lie inside the first topic
+            {QVariant(qlonglong(9999)), QVariant(third - three.start), 0, 0},
+            {QVariant(4), QVariant(999999), 4, 0},                            // past the topic's end
+            {QVariant(QStringLiteral("four")), QVariant(3), 0, 0},            // not a number
+            {QVariant(QStringList{QStringLiteral("4")}), QVariant(3), 0, 0},  // a list
+            {QVariant(4), QVariant(QStringLiteral("x")), 4, 0},               // a damaged position alone
+            {QVariant(qlonglong(-2)), QVariant(3), 0, 0},
+        };
+        for (const Case& c : cases) {
+            KLUserDefaults::standard().setValue(Key(kHelpTopicKey), c.topic);
+            KLUserDefaults::standard().setValue(Key(kHelpPositionKey), c.position);
+            const int32_t expected = shownStart(c.shownTopic) + c.offset;
+            KLUserDefaults::standard().setValue(Key(kHelpTopicKey), c.topic);
+            KLUserDefaults::standard().setValue(Key(kHelpPositionKey), c.position);
+            help = open();
+            EXPECT_EQ(help->currentTopic(), c.shownTopic) << c.topic.toString().toStdString();
+            EXPECT_EQ(paneOf(help)->firstVisibleCp, expected) << c.topic.toString().toStdString();
+            shown->insert(shown->end(), {expected, paneOf(help)->firstVisibleCp});
+            CloseHelp();
+        }
     }
 
     static DocRecord* docOf(KLLumovexHelpWC* help) { return help->doc()->lumovexDoc(); }
@@ -255,53 +315,33 @@ TEST_F(HelpWindow, ABookmarkSelectsItsSentenceAndOnePastTheLastShowsTheTopicsSta
 }
 
 TEST_F(HelpWindow, TheReadersPlaceIsSavedAndOutdatedOrDamagedPlacesAreMended) {
-    KLLumovexHelpWC* help = open(3);
-    const DocRange three = topicRange(help, 3);
-    PaneRecord* pane = paneOf(help);
-    ASSERT_GT(pane->lines->count(), 2);
-    // Scrolled so that the third line is on top.
-    const int32_t third = pane->lines->cpAtIndex(2);
-    help->doc()->scrollDraft(help->helpView(), third - three.start, 2, true);
-    ASSERT_EQ(pane->firstVisibleCp, third);
-    CloseHelp();
-    EXPECT_EQ(KLUserDefaults::standard().integer(Key(kHelpTopicKey)), 3);
-    EXPECT_EQ(KLUserDefaults::standard().integer(Key(kHelpPositionKey)), third - three.start);
-    help = open();
-    EXPECT_EQ(help->currentTopic(), 3);
-    EXPECT_EQ(paneOf(help)->firstVisibleCp, third);
-    CloseHelp();
+    std::vector<int32_t> shown;
+    checkReadersPlaces(&shown);
+}
 
-    // Where each topic shows when opened plainly.
-    const auto shownStart = [this](int64_t topic) {
-        KLLumovexHelpWC* plain = open(topic);
-        const int32_t cp = paneOf(plain)->firstVisibleCp;
-        CloseHelp();
-        return cp;
-    };
-    struct Case {
-        QVariant topic;
-        QVariant position;
-        int64_t shownTopic;
-        int32_t offset;
-    };
-    const Case cases[] = {
-        {QVariant(qlonglong(9999)), QVariant(3), 0, 0},                   // a topic the document lost
-        {QVariant(4), QVariant(999999), 4, 0},                            // past the topic's end
-        {QVariant(QStringLiteral("four")), QVariant(3), 0, 0},            // not a number
-        {QVariant(QStringList{QStringLiteral("4")}), QVariant(3), 0, 0},  // a list
-        {QVariant(4), QVariant(QStringLiteral("x")), 4, 0},               // a damaged position alone
-        {QVariant(qlonglong(-2)), QVariant(3), 0, 0},
-    };
-    for (const Case& c : cases) {
-        KLUserDefaults::standard().setValue(Key(kHelpTopicKey), c.topic);
-        KLUserDefaults::standard().setValue(Key(kHelpPositionKey), c.position);
-        const int32_t expected = shownStart(c.shownTopic) + c.offset;
-        KLUserDefaults::standard().setValue(Key(kHelpTopicKey), c.topic);
-        KLUserDefaults::standard().setValue(Key(kHelpPositionKey), c.position);
-        help = open();
-        EXPECT_EQ(help->currentTopic(), c.shownTopic) << c.topic.toString().toStdString();
-        EXPECT_EQ(paneOf(help)->firstVisibleCp, expected) << c.topic.toString().toStdString();
-        CloseHelp();
+// The window's deferred work (the selection shown on the next turn of the
+// loop, the scroll limits pushed after a zoom) may run before the window is
+// shown and laid out or after it: every place shows the same first line, and
+// a topic opened plainly shows from its start.
+TEST_F(HelpWindow, TheReadersPlaceIsTheSameWhetherDeferredWorkRunsFirstOrLast) {
+    for (const int64_t zoom : {100, 150}) {
+        KLUserDefaults::standard().setValue(Key(kHelpZoomKey), qlonglong(zoom));
+        std::vector<int32_t> byTimers;
+        checkReadersPlaces(&byTimers);
+        for (const HelpWorkOrder order : {HelpWorkOrder::AtOnce, HelpWorkOrder::Held}) {
+            SCOPED_TRACE(testing::Message()
+                         << "zoom " << zoom
+                         << (order == HelpWorkOrder::AtOnce ? ", work first" : ", work last"));
+            const HelpWorkOrderScope scope(order);
+            std::vector<int32_t> shown;
+            checkReadersPlaces(&shown);
+            EXPECT_EQ(shown, byTimers);
+            for (const int64_t topic : {0, 4}) {
+                KLLumovexHelpWC* help = open(topic);
+                EXPECT_EQ(paneOf(help)->firstVisibleCp, topicRange(help, topic).start) << topic;
+                CloseHelp();
+            }
+        }
     }
 }
 
