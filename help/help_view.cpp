@@ -2,6 +2,7 @@
 
 #include "help/help_deferred_work.h"
 #include "platform/notification_center.h"
+#include "text/layout/continuous_layout.h"
 #include "text/model/doc_record.h"
 #include "text/model/panes.h"
 #include "text/view/draft_scroll_view.h"
@@ -76,8 +77,12 @@ void KLLumovexHelpView::setScrollLimits() {
     if (!doc || !pane() || !scroll) {
         return;
     }
+    // The pane's own place, not the scroll view's: after a topic change the
+    // scroll view still holds the old topic's, which may lie past the new
+    // topic's end and would scroll it there.
     const PaneSpan range = doc->paneRange(this);
-    scroll->setScrollPosition(scroll->currentPosition(true), range.length - 1, doc->draftHeight(this), true);
+    scroll->setScrollPosition(DraftScrollPosition(doc->lumovexDoc(), pane()), range.length - 1,
+                              doc->draftHeight(this), true);
     scroll->setScrollPosition(0, 0, 0, false);
 }
 

@@ -325,10 +325,7 @@ bool ShouldSetNewFirstCp(DocRecord* doc, PaneRecord* pane, int32_t rangeStart, i
     return true;
 }
 
-void NoteNewScrollPosition(DocRecord* doc, PaneRecord* pane) {
-    if (!pane->view || !g_draftViewHooks.noteScrollPosition) {
-        return;
-    }
+double DraftScrollPosition(DocRecord* doc, const PaneRecord* pane) {
     double position = pane->firstVisibleCp - DraftPaneRange(doc, pane).start;
     if (pane->partialOffset != 0 && pane->lines->count() == 1) {
         const double height = DraftEntryAt(pane->lines, 0).height;
@@ -336,7 +333,14 @@ void NoteNewScrollPosition(DocRecord* doc, PaneRecord* pane) {
             position += pane->partialOffset / height;
         }
     }
-    g_draftViewHooks.noteScrollPosition(pane->view, position);
+    return position;
+}
+
+void NoteNewScrollPosition(DocRecord* doc, PaneRecord* pane) {
+    if (!pane->view || !g_draftViewHooks.noteScrollPosition) {
+        return;
+    }
+    g_draftViewHooks.noteScrollPosition(pane->view, DraftScrollPosition(doc, pane));
 }
 
 void TrashDraft(DocRecord* doc, PaneRecord* pane, bool resetToStart) {

@@ -22,6 +22,7 @@
 #include "shell/app/document_app_delegate.h"
 #include "shell/app/framework_menus.h"
 #include "shell/app/subsystem_services.h"
+#include "shell/controls/scroller.h"
 #include "tests/help/viewer/help_window_closing.h"
 #include "tests/support/test_environment.h"
 #include "text/model/doc_record.h"
@@ -342,6 +343,47 @@ TEST_F(HelpWindow, TheReadersPlaceIsTheSameWhetherDeferredWorkRunsFirstOrLast) {
                 CloseHelp();
             }
         }
+    }
+}
+
+// The scroll view still holds the place of the topic shown before, which
+// lies past the end of the next one: the next topic must not be moved to its
+// end when the limits are pushed again.
+TEST_F(HelpWindow, ATopicShownAfterOneScrolledFurtherThanItsLengthShowsFromItsStart) {
+    for (const HelpWorkOrder order : {HelpWorkOrder::Timers, HelpWorkOrder::AtOnce, HelpWorkOrder::Held}) {
+        const HelpWorkOrderScope scope(order);
+        KLLumovexHelpWC* help = open(0);
+        // Small enough that no topic shows whole.
+        help->window()->resize(help->window()->minimumSize());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return help->helpView()->height() < 300; }));
+        const auto length = [&](int64_t topic) {
+            const DocRange range = topicRange(help, topic);
+            return range.end - range.start;
+        };
+        int64_t longest = 0;
+        for (int64_t topic = 0; topic < help->topics()->chapterCount(); ++topic) {
+            longest = length(topic) > length(longest) ? topic : longest;
+        }
+        help->jumpToTopic(longest, kNotFound, true);
+        RunHeldHelpWork();
+        help->doc()->scrollDraft(help->helpView(), length(longest) - 1, 2, true);
+        const int32_t scrolled = paneOf(help)->firstVisibleCp - topicRange(help, longest).start;
+        // The longest topic shorter than that place: too long to show whole.
+        int64_t shorter = -1;
+        for (int64_t topic = 0; topic < help->topics()->chapterCount(); ++topic) {
+            if (length(topic) < scrolled && (shorter < 0 || length(topic) > length(shorter))) {
+                shorter = topic;
+            }
+        }
+        ASSERT_GE(shorter, 0);
+        help->jumpToTopic(shorter, kNotFound, true);
+        help->helpView()->repaint();
+        RunHeldHelpWork();
+        ASSERT_TRUE(help->scrollView()->scroller(true)->isScrollerEnabled());
+        help->helpView()->setScrollLimits();
+        EXPECT_EQ(paneOf(help)->firstVisibleCp, topicRange(help, shorter).start) << int(order);
+        EXPECT_EQ(help->scrollView()->currentPosition(true), 0) << int(order);
+        CloseHelp();
     }
 }
 
