@@ -38,6 +38,13 @@ void KLLumovexHelpView::resizeEvent(QResizeEvent* event) {
     setScrollLimits();
 }
 
+void KLLumovexHelpView::showEvent(QShowEvent* event) {
+    LXDraftView::showEvent(event);
+    if (windowController_) {
+        windowController_->viewShown(this);
+    }
+}
+
 void KLLumovexHelpView::viewDidMoveToWindow() {
     LXDraftView::viewDidMoveToWindow();
     if (!window()) {

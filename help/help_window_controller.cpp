@@ -214,6 +214,10 @@ void KLLumovexHelpWC::prepareToShow() {
         importPreferenceStyles();
     }
     pane->layoutInUse = 1;
+    // The toolbar takes its height now rather than on its timer once the
+    // window shows: the text is laid out once, at its size, before a place or
+    // a selection is shown in it.
+    toolbarView_->enforceHeight(false);
 }
 
 void KLLumovexHelpWC::importPreferenceStyles() {
@@ -380,6 +384,7 @@ void KLLumovexHelpWC::jumpToTopic(int64_t topic, int64_t bookmark, bool record) 
     }
     PaneRecord* pane = CurrentPane(doc);
     doc_->trashDisplay(helpView_);
+    selectionAwaitsView_ = false;
     currentTopic_ = topic;
     pane->chapterIndex = uint32_t(topic);
     ensureCurrentTopic();
@@ -463,8 +468,28 @@ void KLLumovexHelpWC::showFindResult(const DocRange& range) {
 
 void KLLumovexHelpWC::showSelection() {
     DocRecord* doc = doc_ ? doc_->lumovexDoc() : nullptr;
-    if (doc && doc->paneCount > 0) {
-        ShowSelection(doc, false, false);
+    if (!doc || doc->paneCount == 0) {
+        return;
+    }
+    // A view not yet shown has no size to bring the selection into view in:
+    // that waits until it is shown.
+    selectionAwaitsView_ = helpView_ && !helpView_->isVisible();
+    if (selectionAwaitsView_) {
+        return;
+    }
+    // Whether the selection shows is read from the lines laid out: without
+    // them (the view not drawn since the topic changed) it would always be
+    // scrolled, and the place would depend on whether a redraw came first.
+    PaneRecord* pane = CurrentPane(doc);
+    if (pane->lines->count() == 0) {
+        CalculateLines(doc, pane, nullptr);
+    }
+    ShowSelection(doc, false, false);
+}
+
+void KLLumovexHelpWC::viewShown(KLLumovexHelpView*) {
+    if (selectionAwaitsView_) {
+        showSelection();
     }
 }
 

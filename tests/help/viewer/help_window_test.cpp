@@ -161,6 +161,34 @@ class HelpWindow : public ::testing::Test {
         }
     }
 
+    // Opens every topic at each bookmark after its first, which lie further
+    // down: the sentence is selected and in view. Adds the first visible cps
+    // shown to *shown, in order.
+    void checkBookmarksShown(std::vector<int32_t>* shown) {
+        KLLumovexHelpWC* help = open(0);
+        KLArrayCP* bookmarks = docOf(help)->bookmarkCps;
+        std::vector<std::pair<int64_t, int64_t>> marks;
+        for (int64_t topic = 0; topic < help->topics()->chapterCount(); ++topic) {
+            const DocRange range = topicRange(help, topic);
+            const int64_t first = bookmarks->indexOfCpAfter(range.start);
+            for (int64_t i = first + 1;
+                 first >= 0 && i < bookmarks->count() && bookmarks->cpAtIndex(i) < range.end; ++i) {
+                marks.emplace_back(topic, i - first);
+            }
+        }
+        CloseHelp();
+        ASSERT_FALSE(marks.empty());
+        for (const auto& [topic, ordinal] : marks) {
+            help = open(topic, ordinal);
+            const PaneRecord* pane = paneOf(help);
+            EXPECT_GT(pane->selection.end, pane->selection.start) << topic << " " << ordinal;
+            EXPECT_GE(pane->selection.start, pane->firstVisibleCp) << topic << " " << ordinal;
+            EXPECT_LE(pane->selection.end, pane->lines->maxCp()) << topic << " " << ordinal;
+            shown->push_back(pane->firstVisibleCp);
+            CloseHelp();
+        }
+    }
+
     static DocRecord* docOf(KLLumovexHelpWC* help) { return help->doc()->lumovexDoc(); }
     static PaneRecord* paneOf(KLLumovexHelpWC* help) { return CurrentPane(docOf(help)); }
     // The first position at or after cp a caret may take.
@@ -329,6 +357,7 @@ TEST_F(HelpWindow, TheReadersPlaceIsTheSameWhetherDeferredWorkRunsFirstOrLast) {
         KLUserDefaults::standard().setValue(Key(kHelpZoomKey), qlonglong(zoom));
         std::vector<int32_t> byTimers;
         checkReadersPlaces(&byTimers);
+        checkBookmarksShown(&byTimers);
         for (const HelpWorkOrder order : {HelpWorkOrder::AtOnce, HelpWorkOrder::Held}) {
             SCOPED_TRACE(testing::Message()
                          << "zoom " << zoom
@@ -336,6 +365,7 @@ TEST_F(HelpWindow, TheReadersPlaceIsTheSameWhetherDeferredWorkRunsFirstOrLast) {
             const HelpWorkOrderScope scope(order);
             std::vector<int32_t> shown;
             checkReadersPlaces(&shown);
+            checkBookmarksShown(&shown);
             EXPECT_EQ(shown, byTimers);
             for (const int64_t topic : {0, 4}) {
                 KLLumovexHelpWC* help = open(topic);
