@@ -25,10 +25,6 @@ std::deque<HeldCall>& Held() {
 
 }  // namespace
 
-HelpWorkOrder CurrentHelpWorkOrder() {
-    return Order();
-}
-
 void SetHelpWorkOrder(HelpWorkOrder order) {
     const bool wasHeld = Order() == HelpWorkOrder::Held;
     Order() = order;

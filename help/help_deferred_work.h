@@ -17,7 +17,6 @@ enum class HelpWorkOrder {
     Held,    // kept until RunHeldHelpWork
 };
 
-HelpWorkOrder CurrentHelpWorkOrder();
 // Leaving Held runs what is held.
 void SetHelpWorkOrder(HelpWorkOrder order);
 // Runs the held calls oldest first, and those they ask for meanwhile; the
