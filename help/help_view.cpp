@@ -1,6 +1,8 @@
 #include "help/help_view.h"
 
+#include "help/help_deferred_work.h"
 #include "platform/notification_center.h"
+#include "text/layout/continuous_layout.h"
 #include "text/model/doc_record.h"
 #include "text/model/panes.h"
 #include "text/view/draft_scroll_view.h"
@@ -9,7 +11,6 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QResizeEvent>
-#include <QTimer>
 
 namespace {
 
@@ -35,6 +36,13 @@ void KLLumovexHelpView::resizeEvent(QResizeEvent* event) {
         scroll->resetKnobs();
     }
     setScrollLimits();
+}
+
+void KLLumovexHelpView::showEvent(QShowEvent* event) {
+    LXDraftView::showEvent(event);
+    if (windowController_) {
+        windowController_->viewShown(this);
+    }
 }
 
 void KLLumovexHelpView::viewDidMoveToWindow() {
@@ -76,8 +84,12 @@ void KLLumovexHelpView::setScrollLimits() {
     if (!doc || !pane() || !scroll) {
         return;
     }
+    // The pane's own place, not the scroll view's: after a topic change the
+    // scroll view still holds the old topic's, which may lie past the new
+    // topic's end and would scroll it there.
     const PaneSpan range = doc->paneRange(this);
-    scroll->setScrollPosition(scroll->currentPosition(true), range.length - 1, doc->draftHeight(this), true);
+    scroll->setScrollPosition(DraftScrollPosition(doc->lumovexDoc(), pane()), range.length - 1,
+                              doc->draftHeight(this), true);
     scroll->setScrollPosition(0, 0, 0, false);
 }
 
@@ -92,7 +104,7 @@ void KLLumovexHelpView::setZoomValue(double value) {
     setBoundsScale(value);
     update();
     document()->trashDisplay(this);
-    QTimer::singleShot(kScrollLimitsDelayMs, this, [this] { setScrollLimits(); });
+    DeferHelpWork(this, kScrollLimitsDelayMs, [this] { setScrollLimits(); });
     updateTrackingAreas();
     KLNotificationCenter::defaultCenter().post(QStringLiteral("lxb.zoomChange"), this);
 }

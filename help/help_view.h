@@ -10,6 +10,8 @@ class KLHelpViewController {
     virtual ~KLHelpViewController() = default;
     // The view became the window's focus.
     virtual void focusView(KLLumovexHelpView* view) = 0;
+    // The view was shown, laid out at its size.
+    virtual void viewShown(KLLumovexHelpView*) {}
 };
 
 // The text view of a help window: scales its content by the zoom through its
@@ -32,6 +34,7 @@ class KLLumovexHelpView : public LXDraftView {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void viewDidMoveToWindow() override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

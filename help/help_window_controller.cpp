@@ -4,6 +4,7 @@
 #include "foundation/collections/kl_array_cp.h"
 #include "foundation/collections/kl_array_string.h"
 #include "foundation/environment/kernel.h"
+#include "help/help_deferred_work.h"
 #include "help/help_settings.h"
 #include "help/help_topics.h"
 #include "platform/menu_bar_factory.h"
@@ -38,7 +39,6 @@
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStyle>
-#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -214,6 +214,10 @@ void KLLumovexHelpWC::prepareToShow() {
         importPreferenceStyles();
     }
     pane->layoutInUse = 1;
+    // The toolbar takes its height now rather than on its timer once the
+    // window shows: the text is laid out once, at its size, before a place or
+    // a selection is shown in it.
+    toolbarView_->enforceHeight(false);
 }
 
 void KLLumovexHelpWC::importPreferenceStyles() {
@@ -365,11 +369,13 @@ void KLLumovexHelpWC::jumpToTopic(int64_t topic, int64_t bookmark, bool record) 
     std::optional<int32_t> position;
     if (topic == kNotFound) {
         // An outdated saved place: a topic the document no longer has shows
-        // the first, a position outside its topic the topic's start.
-        const HelpPlace place = SavedHelpPlace().value_or(HelpPlace{});
-        topic = place.topic >= 0 && place.topic < topics_->chapterCount() ? place.topic : 0;
+        // the first from its start (the position was counted in another
+        // topic), a position outside its topic the topic's start.
+        const std::optional<HelpPlace> place = SavedHelpPlace();
+        const bool known = place && place->topic >= 0 && place->topic < topics_->chapterCount();
+        topic = known ? place->topic : 0;
         const DocRange range = chapterRange(topic);
-        const int64_t at = int64_t(range.start) + place.position;
+        const int64_t at = int64_t(range.start) + (known ? place->position : 0);
         position = at >= range.start && at < range.end ? int32_t(at) : range.start;
         bookmark = kNotFound;
     } else if (topic < 0 || topic >= topics_->chapterCount()) {
@@ -378,6 +384,7 @@ void KLLumovexHelpWC::jumpToTopic(int64_t topic, int64_t bookmark, bool record) 
     }
     PaneRecord* pane = CurrentPane(doc);
     doc_->trashDisplay(helpView_);
+    selectionAwaitsView_ = false;
     currentTopic_ = topic;
     pane->chapterIndex = uint32_t(topic);
     ensureCurrentTopic();
@@ -407,7 +414,7 @@ void KLLumovexHelpWC::jumpToTopic(int64_t topic, int64_t bookmark, bool record) 
         }
     } else {
         pane->firstVisibleCp = range.start;
-        QTimer::singleShot(0, this, [this] { showSelection(); });
+        DeferHelpWork(this, 0, [this] { showSelection(); });
     }
     if (record) {
         saveSelection();
@@ -461,8 +468,28 @@ void KLLumovexHelpWC::showFindResult(const DocRange& range) {
 
 void KLLumovexHelpWC::showSelection() {
     DocRecord* doc = doc_ ? doc_->lumovexDoc() : nullptr;
-    if (doc && doc->paneCount > 0) {
-        ShowSelection(doc, false, false);
+    if (!doc || doc->paneCount == 0) {
+        return;
+    }
+    // A view not yet shown has no size to bring the selection into view in:
+    // that waits until it is shown.
+    selectionAwaitsView_ = helpView_ && !helpView_->isVisible();
+    if (selectionAwaitsView_) {
+        return;
+    }
+    // Whether the selection shows is read from the lines laid out: without
+    // them (the view not drawn since the topic changed) it would always be
+    // scrolled, and the place would depend on whether a redraw came first.
+    PaneRecord* pane = CurrentPane(doc);
+    if (pane->lines->count() == 0) {
+        CalculateLines(doc, pane, nullptr);
+    }
+    ShowSelection(doc, false, false);
+}
+
+void KLLumovexHelpWC::viewShown(KLLumovexHelpView*) {
+    if (selectionAwaitsView_) {
+        showSelection();
     }
 }
 

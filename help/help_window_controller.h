@@ -179,8 +179,10 @@ class KLLumovexHelpWC : public QObject,
     bool mayRespond() override { return true; }
 
     // KLHelpViewController: the view's pane becomes current and the zoom
-    // tool shows its zoom.
+    // tool shows its zoom; once shown, it shows the selection that waited for
+    // it.
     void focusView(KLLumovexHelpView* view) override;
+    void viewShown(KLLumovexHelpView* view) override;
 
     // KLActionResponder: the window's menu commands.
     bool respondsToAction(const QString& action) const override;
@@ -239,4 +241,7 @@ class KLLumovexHelpWC : public QObject,
     double zoom_ = 1.0;
     bool closed_ = false;
     bool modal_ = false;
+    // The selection of the topic shown is to be brought into view once the
+    // view is shown.
+    bool selectionAwaitsView_ = false;
 };

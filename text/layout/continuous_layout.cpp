@@ -113,6 +113,14 @@ int32_t VisibleFrom(DocRecord* doc, PaneRecord* pane, int32_t cp) {
     return VisibleCpCore(doc, pane, cp, true, true);
 }
 
+// A first line that shows from the range's first visible cp is kept as the
+// range start, however it was reached: a topic opens with its hidden chapter
+// knot, and its top must have one first cp whether a scroll or a redraw
+// chose it.
+int32_t TopOfRangeAsStart(DocRecord* doc, PaneRecord* pane, int32_t rangeStart, int32_t cp) {
+    return VisibleFrom(doc, pane, cp) == VisibleFrom(doc, pane, rangeStart) ? rangeStart : cp;
+}
+
 // The cp whose paragraph holds the display line of cp. A list's end kink
 // after the list's last paragraph is taken into that paragraph's last line
 // and starts no line of its own: laid out alone it would be an empty line,
@@ -301,8 +309,12 @@ bool ShouldSetNewFirstCp(DocRecord* doc, PaneRecord* pane, int32_t rangeStart, i
         return false;
     }
     // Only now: finding the line start lays the paragraph out.
-    const int32_t lineStart = DraftLineStart(doc, pane, examined, kLineStartOfCp);
-    if ((inRange && pane->firstVisibleCp == lineStart) || lineStart < 0) {
+    int32_t lineStart = DraftLineStart(doc, pane, examined, kLineStartOfCp);
+    if (lineStart < 0) {
+        return false;
+    }
+    lineStart = TopOfRangeAsStart(doc, pane, rangeStart, lineStart);
+    if (inRange && pane->firstVisibleCp == lineStart) {
         return false;
     }
     pane->firstVisibleCp = lineStart;
@@ -313,10 +325,7 @@ bool ShouldSetNewFirstCp(DocRecord* doc, PaneRecord* pane, int32_t rangeStart, i
     return true;
 }
 
-void NoteNewScrollPosition(DocRecord* doc, PaneRecord* pane) {
-    if (!pane->view || !g_draftViewHooks.noteScrollPosition) {
-        return;
-    }
+double DraftScrollPosition(DocRecord* doc, const PaneRecord* pane) {
     double position = pane->firstVisibleCp - DraftPaneRange(doc, pane).start;
     if (pane->partialOffset != 0 && pane->lines->count() == 1) {
         const double height = DraftEntryAt(pane->lines, 0).height;
@@ -324,7 +333,14 @@ void NoteNewScrollPosition(DocRecord* doc, PaneRecord* pane) {
             position += pane->partialOffset / height;
         }
     }
-    g_draftViewHooks.noteScrollPosition(pane->view, position);
+    return position;
+}
+
+void NoteNewScrollPosition(DocRecord* doc, PaneRecord* pane) {
+    if (!pane->view || !g_draftViewHooks.noteScrollPosition) {
+        return;
+    }
+    g_draftViewHooks.noteScrollPosition(pane->view, DraftScrollPosition(doc, pane));
 }
 
 void TrashDraft(DocRecord* doc, PaneRecord* pane, bool resetToStart) {
@@ -631,8 +647,7 @@ void LineUp(DocRecord* doc, PaneRecord* pane, const DocRange& range, double view
         *newFirst = lineCp;
         return;
     }
-    const bool sameAsStart = VisibleFrom(doc, pane, lineCp) == VisibleFrom(doc, pane, range.start);
-    pane->firstVisibleCp = sameAsStart ? range.start : lineCp;
+    pane->firstVisibleCp = TopOfRangeAsStart(doc, pane, range.start, lineCp);
     pane->partialOffset = h - step;
     PostScrollCheck(doc, pane);
 }
@@ -757,9 +772,7 @@ void ScrollVertDraft(DocRecord* doc, PaneRecord* pane, int32_t amount, int32_t u
     if (newFirst < 0 || newFirst == pane->firstVisibleCp) {
         return;
     }
-    if (VisibleFrom(doc, pane, newFirst) == VisibleFrom(doc, pane, range.start)) {
-        newFirst = range.start;
-    }
+    newFirst = TopOfRangeAsStart(doc, pane, range.start, newFirst);
     if (newFirst > pane->firstVisibleCp && KeepLinesFrom(pane, newFirst)) {
         NoteNewScrollPosition(doc, pane);
         return;

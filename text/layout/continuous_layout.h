@@ -120,6 +120,10 @@ float TallLinePartialScroll(DocRecord* doc, PaneRecord* pane, int32_t cp, double
 bool IsTallFirstLine(DocRecord* doc, PaneRecord* pane);
 // Repairs the lines cache after a scroll within the view.
 void PostScrollCheck(DocRecord* doc, PaneRecord* pane);
+// The vertical position in cps from the range start, with the part of a
+// tall line scrolled through as a fraction.
+double DraftScrollPosition(DocRecord* doc, const PaneRecord* pane);
+// Tells the pane's view its new scroll position and limits.
 void NoteNewScrollPosition(DocRecord* doc, PaneRecord* pane);
 
 // The space above the first line, points (help documents and an option).

@@ -174,9 +174,11 @@ TEST(HelpView, ScrollerClicksAndTheWheelScrollTheTopic) {
     QTest::mouseClick(scroller, Qt::LeftButton, {}, QPoint(scroller->width() / 2, scroller->height() - 2));
     EXPECT_EQ(shown.pane->firstVisibleCp, lastWhole);
     // Once idle, the scroll view has the new limits and position.
-    QTest::qWait(20);
+    const auto limitsPushed = [&] {
+        return shown.scroll.state(true).visiblePortion == shown.document->draftHeight(shown.view);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(limitsPushed));
     EXPECT_EQ(shown.scroll.currentPosition(true), lastWhole - shown.range().start);
-    EXPECT_EQ(shown.scroll.state(true).visiblePortion, shown.document->draftHeight(shown.view));
     EXPECT_GT(shown.scroll.state(true).visiblePortion, 0);
 
     // A wheel notch up goes back a line at a time, never above the topic.

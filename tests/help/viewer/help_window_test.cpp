@@ -1,5 +1,6 @@
 #include "foundation/environment/kernel.h"
 #include "foundation/log_files/logger.h"
+#include "help/help_deferred_work.h"
 #include "help/help_settings.h"
 #include "help/help_topics.h"
 #include "help/help_window_controller.h"
@@ -21,6 +22,7 @@
 #include "shell/app/document_app_delegate.h"
 #include "shell/app/framework_menus.h"
 #include "shell/app/subsystem_services.h"
+#include "shell/controls/scroller.h"
 #include "tests/help/viewer/help_window_closing.h"
 #include "tests/support/test_environment.h"
 #include "text/model/doc_record.h"
@@ -96,9 +98,96 @@ class HelpWindow : public ::testing::Test {
         if (help) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(help->window()));
             QCoreApplication::processEvents();
+            RunHeldHelpWork();
             help->helpView()->repaint();
         }
         return help;
+    }
+
+    // The reader's place of the built-in help is saved on closing and shown
+    // again; an outdated or damaged one is mended. Adds the first visible cps
+    // shown to *shown, in order.
+    void checkReadersPlaces(std::vector<int32_t>* shown) {
+        KLLumovexHelpWC* help = open(3);
+        const DocRange three = topicRange(help, 3);
+        PaneRecord* pane = paneOf(help);
+        ASSERT_GT(pane->lines->count(), 2);
+        // Scrolled so that the third line is on top.
+        const int32_t third = pane->lines->cpAtIndex(2);
+        help->doc()->scrollDraft(help->helpView(), third - three.start, 2, true);
+        ASSERT_EQ(pane->firstVisibleCp, third);
+        CloseHelp();
+        EXPECT_EQ(KLUserDefaults::standard().integer(Key(kHelpTopicKey)), 3);
+        EXPECT_EQ(KLUserDefaults::standard().integer(Key(kHelpPositionKey)), third - three.start);
+        help = open();
+        EXPECT_EQ(help->currentTopic(), 3);
+        EXPECT_EQ(paneOf(help)->firstVisibleCp, third);
+        shown->push_back(paneOf(help)->firstVisibleCp);
+        CloseHelp();
+
+        // Where each topic shows when opened plainly.
+        const auto shownStart = [this](int64_t topic) {
+            KLLumovexHelpWC* plain = open(topic);
+            const int32_t cp = paneOf(plain)->firstVisibleCp;
+            CloseHelp();
+            return cp;
+        };
+        struct Case {
+            QVariant topic;
+            QVariant position;
+            int64_t shownTopic;
+            int32_t offset;
+        };
+        const Case cases[] = {
+            {QVariant(qlonglong(9999)), QVariant(3), 0, 0},  // a topic the document lost
+            // with a place that would lie inside the first topic
+            {QVariant(qlonglong(9999)), QVariant(third - three.start), 0, 0},
+            {QVariant(4), QVariant(999999), 4, 0},                            // past the topic's end
+            {QVariant(QStringLiteral("four")), QVariant(3), 0, 0},            // not a number
+            {QVariant(QStringList{QStringLiteral("4")}), QVariant(3), 0, 0},  // a list
+            {QVariant(4), QVariant(QStringLiteral("x")), 4, 0},               // a damaged position alone
+            {QVariant(qlonglong(-2)), QVariant(3), 0, 0},
+        };
+        for (const Case& c : cases) {
+            KLUserDefaults::standard().setValue(Key(kHelpTopicKey), c.topic);
+            KLUserDefaults::standard().setValue(Key(kHelpPositionKey), c.position);
+            const int32_t expected = shownStart(c.shownTopic) + c.offset;
+            KLUserDefaults::standard().setValue(Key(kHelpTopicKey), c.topic);
+            KLUserDefaults::standard().setValue(Key(kHelpPositionKey), c.position);
+            help = open();
+            EXPECT_EQ(help->currentTopic(), c.shownTopic) << c.topic.toString().toStdString();
+            EXPECT_EQ(paneOf(help)->firstVisibleCp, expected) << c.topic.toString().toStdString();
+            shown->insert(shown->end(), {expected, paneOf(help)->firstVisibleCp});
+            CloseHelp();
+        }
+    }
+
+    // Opens every topic at each bookmark after its first, which lie further
+    // down: the sentence is selected and in view. Adds the first visible cps
+    // shown to *shown, in order.
+    void checkBookmarksShown(std::vector<int32_t>* shown) {
+        KLLumovexHelpWC* help = open(0);
+        KLArrayCP* bookmarks = docOf(help)->bookmarkCps;
+        std::vector<std::pair<int64_t, int64_t>> marks;
+        for (int64_t topic = 0; topic < help->topics()->chapterCount(); ++topic) {
+            const DocRange range = topicRange(help, topic);
+            const int64_t first = bookmarks->indexOfCpAfter(range.start);
+            for (int64_t i = first + 1;
+                 first >= 0 && i < bookmarks->count() && bookmarks->cpAtIndex(i) < range.end; ++i) {
+                marks.emplace_back(topic, i - first);
+            }
+        }
+        CloseHelp();
+        ASSERT_FALSE(marks.empty());
+        for (const auto& [topic, ordinal] : marks) {
+            help = open(topic, ordinal);
+            const PaneRecord* pane = paneOf(help);
+            EXPECT_GT(pane->selection.end, pane->selection.start) << topic << " " << ordinal;
+            EXPECT_GE(pane->selection.start, pane->firstVisibleCp) << topic << " " << ordinal;
+            EXPECT_LE(pane->selection.end, pane->lines->maxCp()) << topic << " " << ordinal;
+            shown->push_back(pane->firstVisibleCp);
+            CloseHelp();
+        }
     }
 
     static DocRecord* docOf(KLLumovexHelpWC* help) { return help->doc()->lumovexDoc(); }
@@ -256,52 +345,75 @@ TEST_F(HelpWindow, ABookmarkSelectsItsSentenceAndOnePastTheLastShowsTheTopicsSta
 }
 
 TEST_F(HelpWindow, TheReadersPlaceIsSavedAndOutdatedOrDamagedPlacesAreMended) {
-    KLLumovexHelpWC* help = open(3);
-    const DocRange three = topicRange(help, 3);
-    PaneRecord* pane = paneOf(help);
-    ASSERT_GT(pane->lines->count(), 2);
-    // Scrolled so that the third line is on top.
-    const int32_t third = pane->lines->cpAtIndex(2);
-    help->doc()->scrollDraft(help->helpView(), third - three.start, 2, true);
-    ASSERT_EQ(pane->firstVisibleCp, third);
-    CloseHelp();
-    EXPECT_EQ(KLUserDefaults::standard().integer(Key(kHelpTopicKey)), 3);
-    EXPECT_EQ(KLUserDefaults::standard().integer(Key(kHelpPositionKey)), third - three.start);
-    help = open();
-    EXPECT_EQ(help->currentTopic(), 3);
-    EXPECT_EQ(paneOf(help)->firstVisibleCp, third);
-    CloseHelp();
+    std::vector<int32_t> shown;
+    checkReadersPlaces(&shown);
+}
 
-    // Where each topic shows when opened plainly.
-    const auto shownStart = [this](int64_t topic) {
-        KLLumovexHelpWC* plain = open(topic);
-        const int32_t cp = paneOf(plain)->firstVisibleCp;
-        CloseHelp();
-        return cp;
-    };
-    struct Case {
-        QVariant topic;
-        QVariant position;
-        int64_t shownTopic;
-        int32_t offset;
-    };
-    const Case cases[] = {
-        {QVariant(qlonglong(9999)), QVariant(3), 0, 0},                   // a topic the document lost
-        {QVariant(4), QVariant(999999), 4, 0},                            // past the topic's end
-        {QVariant(QStringLiteral("four")), QVariant(3), 0, 0},            // not a number
-        {QVariant(QStringList{QStringLiteral("4")}), QVariant(3), 0, 0},  // a list
-        {QVariant(4), QVariant(QStringLiteral("x")), 4, 0},               // a damaged position alone
-        {QVariant(qlonglong(-2)), QVariant(3), 0, 0},
-    };
-    for (const Case& c : cases) {
-        KLUserDefaults::standard().setValue(Key(kHelpTopicKey), c.topic);
-        KLUserDefaults::standard().setValue(Key(kHelpPositionKey), c.position);
-        const int32_t expected = shownStart(c.shownTopic) + c.offset;
-        KLUserDefaults::standard().setValue(Key(kHelpTopicKey), c.topic);
-        KLUserDefaults::standard().setValue(Key(kHelpPositionKey), c.position);
-        help = open();
-        EXPECT_EQ(help->currentTopic(), c.shownTopic) << c.topic.toString().toStdString();
-        EXPECT_EQ(paneOf(help)->firstVisibleCp, expected) << c.topic.toString().toStdString();
+// The window's deferred work (the selection shown on the next turn of the
+// loop, the scroll limits pushed after a zoom) may run before the window is
+// shown and laid out or after it: every place shows the same first line, and
+// a topic opened plainly shows from its start.
+TEST_F(HelpWindow, TheReadersPlaceIsTheSameWhetherDeferredWorkRunsFirstOrLast) {
+    for (const int64_t zoom : {100, 150}) {
+        KLUserDefaults::standard().setValue(Key(kHelpZoomKey), qlonglong(zoom));
+        std::vector<int32_t> byTimers;
+        checkReadersPlaces(&byTimers);
+        checkBookmarksShown(&byTimers);
+        for (const HelpWorkOrder order : {HelpWorkOrder::AtOnce, HelpWorkOrder::Held}) {
+            SCOPED_TRACE(testing::Message()
+                         << "zoom " << zoom
+                         << (order == HelpWorkOrder::AtOnce ? ", work first" : ", work last"));
+            const HelpWorkOrderScope scope(order);
+            std::vector<int32_t> shown;
+            checkReadersPlaces(&shown);
+            checkBookmarksShown(&shown);
+            EXPECT_EQ(shown, byTimers);
+            for (const int64_t topic : {0, 4}) {
+                KLLumovexHelpWC* help = open(topic);
+                EXPECT_EQ(paneOf(help)->firstVisibleCp, topicRange(help, topic).start) << topic;
+                CloseHelp();
+            }
+        }
+    }
+}
+
+// The scroll view still holds the place of the topic shown before, which
+// lies past the end of the next one: the next topic must not be moved to its
+// end when the limits are pushed again.
+TEST_F(HelpWindow, ATopicShownAfterOneScrolledFurtherThanItsLengthShowsFromItsStart) {
+    for (const HelpWorkOrder order : {HelpWorkOrder::Timers, HelpWorkOrder::AtOnce, HelpWorkOrder::Held}) {
+        const HelpWorkOrderScope scope(order);
+        KLLumovexHelpWC* help = open(0);
+        // Small enough that no topic shows whole.
+        help->window()->resize(help->window()->minimumSize());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return help->helpView()->height() < 300; }));
+        const auto length = [&](int64_t topic) {
+            const DocRange range = topicRange(help, topic);
+            return range.end - range.start;
+        };
+        int64_t longest = 0;
+        for (int64_t topic = 0; topic < help->topics()->chapterCount(); ++topic) {
+            longest = length(topic) > length(longest) ? topic : longest;
+        }
+        help->jumpToTopic(longest, kNotFound, true);
+        RunHeldHelpWork();
+        help->doc()->scrollDraft(help->helpView(), length(longest) - 1, 2, true);
+        const int32_t scrolled = paneOf(help)->firstVisibleCp - topicRange(help, longest).start;
+        // The longest topic shorter than that place: too long to show whole.
+        int64_t shorter = -1;
+        for (int64_t topic = 0; topic < help->topics()->chapterCount(); ++topic) {
+            if (length(topic) < scrolled && (shorter < 0 || length(topic) > length(shorter))) {
+                shorter = topic;
+            }
+        }
+        ASSERT_GE(shorter, 0);
+        help->jumpToTopic(shorter, kNotFound, true);
+        help->helpView()->repaint();
+        RunHeldHelpWork();
+        ASSERT_TRUE(help->scrollView()->scroller(true)->isScrollerEnabled());
+        help->helpView()->setScrollLimits();
+        EXPECT_EQ(paneOf(help)->firstVisibleCp, topicRange(help, shorter).start) << int(order);
+        EXPECT_EQ(help->scrollView()->currentPosition(true), 0) << int(order);
         CloseHelp();
     }
 }

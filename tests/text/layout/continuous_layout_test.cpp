@@ -163,6 +163,36 @@ TEST(ContinuousLayout, ScrollCases) {
     }
 }
 
+// A range that opens with hidden text (its chapter's knot) has one top, its
+// start, whether a scroll or a redraw after the layout was discarded put the
+// first line there.
+TEST(ContinuousLayout, TheTopOfARangeThatOpensWithHiddenTextIsItsStart) {
+    DraftPane view(ParagraphsDocument());
+    DocRecord* doc = view.doc.get();
+    const DocRange range = DraftPaneRange(doc, view.pane);
+    ASSERT_EQ(VisibleCpCore(doc, view.pane, range.start, true, true), ParaCp(0));
+    ASSERT_GT(ParaCp(0), range.start);
+    const auto redrawFrom = [&](int32_t first) {
+        view.pane->firstVisibleCp = first;
+        view.pane->lines->setCount(0, range.end);
+        ShouldSetNewFirstCp(doc, view.pane, range.start, range.end, false);
+        return view.pane->firstVisibleCp;
+    };
+    for (const int32_t first : {range.start, range.start + 1, ParaCp(0)}) {
+        EXPECT_EQ(redrawFrom(first), range.start) << first;
+    }
+    // Any other line keeps its own start.
+    EXPECT_EQ(redrawFrom(ParaCp(1) + 2), ParaCp(1));
+    // A line down and back up comes back to the same top.
+    view.pane->firstVisibleCp = range.start;
+    view.draw();
+    ScrollVertDraft(doc, view.pane, 1, kScrollByLine);
+    EXPECT_EQ(view.pane->firstVisibleCp, ParaCp(1));
+    ScrollVertDraft(doc, view.pane, -1, kScrollByLine);
+    EXPECT_EQ(view.pane->firstVisibleCp, range.start);
+    EXPECT_EQ(redrawFrom(view.pane->firstVisibleCp), range.start);
+}
+
 TEST(ContinuousLayout, ALineDownReusesTheLinesStillShown) {
     DraftPane view(ParagraphsDocument());
     g_viewHeight = 4.5 * LineHeight();

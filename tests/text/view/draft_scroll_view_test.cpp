@@ -136,7 +136,8 @@ TEST(DraftScrollView, ScrollerClicksPageAndGiveOneNoticeWhenIdle) {
         expected += 3 * 8;
     }
     EXPECT_EQ(done.count, 0);
-    QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.count > 0; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(done.count, 1);
     // Above the knob pages up again.
     QTest::mouseClick(scroller, Qt::LeftButton, {}, QPoint(scroller->width() / 2, 2));
