@@ -132,6 +132,8 @@ TEST(ToolbarInteraction, ViewToolClickedInTextOnlySwitchesEveryToolbarOfTheIdent
 }
 
 TEST(ToolbarInteraction, ContextMenuOffersModesHideAndCustomize) {
+    // The mode chosen below is stored: each run starts from none.
+    KLUserDefaults::standard().remove(ToolbarPrefKey(QStringLiteral("menu")));
     auto w = StartedToolbar(QStringLiteral("menu"), {"A"});
     std::unique_ptr<QMenu> menu(w->toolbar->menuForEvent());
     ASSERT_TRUE(menu);
