@@ -37,6 +37,9 @@ class KLSearchField : public QLineEdit {
     // Items of the template stand in the magnifier's menu; those tagged as
     // above show the recent searches. Not taken over.
     void setSearchMenuTemplate(QMenu* menu) { menuTemplate_ = menu; }
+
+    // YES while a search waits for the typing to pause; it is sent when the pause ends.
+    bool isSearchPending() const { return pauseTimer_.isActive(); }
     // The menu the magnifier opens now (owned by the caller).
     QMenu* createSearchMenu();
 

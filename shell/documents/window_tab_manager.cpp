@@ -13,6 +13,8 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kTabKey[] = "tab";
@@ -156,6 +158,15 @@ void KLWindowTabManager::cancelAllowTabbing(QMainWindow* window) {
     for (QTimer* timer : timers) {
         delete timer;
     }
+}
+
+bool KLWindowTabManager::isAllowTabbingPending(const QMainWindow* window) const {
+    if (!window) {
+        return false;
+    }
+    const auto timers =
+        window->findChildren<QTimer*>(QLatin1String(kAllowTabbingTimer), Qt::FindDirectChildrenOnly);
+    return std::any_of(timers.begin(), timers.end(), [](const QTimer* timer) { return timer->isActive(); });
 }
 
 void KLWindowTabManager::forceWindow(QMainWindow* window, const QString& identifier) {

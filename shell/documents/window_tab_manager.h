@@ -54,6 +54,8 @@ class KLWindowTabManager {
     void setTabIdentifier(const QString& identifier, QMainWindow* window);
     // Cancels the pending re-allowing of tabbing for the window.
     void cancelAllowTabbing(QMainWindow* window);
+    // YES while the window waits to be allowed to tab again.
+    bool isAllowTabbingPending(const QMainWindow* window) const;
     // Makes the window a tab after the frontmost other window of the
     // identifier, when windows would not be tabbed otherwise.
     void forceWindow(QMainWindow* window, const QString& identifier);

@@ -63,11 +63,15 @@ ToolbarToolRecord* FirstTool(std::vector<ToolbarToolRecord>& tools, int64_t* ind
 
 }  // namespace
 
-KLToolbarView::KLToolbarView(QWidget* parent) : QWidget(parent), wiggleTimer_(new QTimer(this)) {
+KLToolbarView::KLToolbarView(QWidget* parent)
+    : QWidget(parent), wiggleTimer_(new QTimer(this)), heightTimer_(new QTimer(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     wiggleTimer_->setInterval(kWiggleIntervalMs);
     connect(wiggleTimer_, &QTimer::timeout, this, &KLToolbarView::wiggleTimerFired);
+    heightTimer_->setSingleShot(true);
+    heightTimer_->setInterval(kEnforceHeightDelayMs);
+    connect(heightTimer_, &QTimer::timeout, this, [this] { enforceHeight(false); });
     connect(qApp, &QApplication::focusChanged, this, &KLToolbarView::followMainState);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &KLToolbarView::followMainState);
 }
@@ -104,7 +108,11 @@ void KLToolbarView::awakeFromNib(KLToolbarDelegate* delegate) {
     }
     dragToIndex_ = kNotFound;
     dragFromIndex_ = kNotFound;
-    QTimer::singleShot(kEnforceHeightDelayMs, this, [this] { enforceHeight(false); });
+    heightTimer_->start();
+}
+
+bool KLToolbarView::isHeightPending() const {
+    return heightTimer_->isActive();
 }
 
 void KLToolbarView::setInitialConfig() {

@@ -51,6 +51,8 @@ class KLToolbarView : public QWidget, public KLDraggingSource, public KLDragging
     // and height on the next turn of the event loop.
     void awakeFromNib(KLToolbarDelegate* delegate);
     void setInitialConfig();
+    // YES from awakeFromNib until the saved visibility and height are applied.
+    bool isHeightPending() const;
 
     // Making and releasing tools.
     bool setupItem(ToolbarToolRecord* tool, const QString& guid);
@@ -236,6 +238,8 @@ class KLToolbarView : public QWidget, public KLDraggingSource, public KLDragging
     // One timer for the toolbar's life, so that customising again at once
     // never runs a second one.
     QTimer* wiggleTimer_;
+    // Applies the saved height once the window has had a turn of the loop.
+    QTimer* heightTimer_;
     int64_t dragToIndex_ = kNotFound;
     int64_t dragFromIndex_ = kNotFound;
     ToolbarToolRecord draggingTool_{};

@@ -1,4 +1,5 @@
 #include "platform/open_request_server.h"
+#include "tests/support/event_waits.h"
 #include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ TEST(OpenRequestServer, HandlerMayRunAnEventLoopThatDeletesTheConnection) {
 
     EXPECT_TRUE(testing_support::HandOverToRunningCopy(name, {QStringLiteral("/tmp/bad.HMpennyroll")}));
     EXPECT_TRUE(testing_support::HandOverToRunningCopy(name, {QStringLiteral("/tmp/good.HMpennyroll")}));
-    QTRY_COMPARE(received.size(), 2);
+    ASSERT_TRUE(testing_support::BecomesEqual([&] { return received.size(); }, 2));
     EXPECT_EQ(received[1], QStringList{QStringLiteral("/tmp/good.HMpennyroll")});
     EXPECT_TRUE(first.isListening());
 }

@@ -1,4 +1,5 @@
 #include "platform/window_order.h"
+#include "tests/support/event_waits.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ TEST(WindowOrder, TheWindowLastBroughtForwardComesFirst) {
     EXPECT_EQ(window_order::frontToBack().mid(0, 2), (QList<QWidget*>{&second, &first}));
 
     first.activateWindow();
-    QTRY_COMPARE(window_order::frontToBack().value(0), &first);
+    ASSERT_TRUE(testing_support::BecomesEqual([&] { return window_order::frontToBack().value(0); }, &first));
     EXPECT_FALSE(window_order::frontToBack().contains(&hidden));
     EXPECT_TRUE(window_order::frontToBack(true).contains(&hidden));
     EXPECT_GT(window_order::frontToBack(true).indexOf(&hidden),

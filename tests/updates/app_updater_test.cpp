@@ -4,6 +4,7 @@
 #include "shell/app/support_settings.h"
 #include "shell/windows/panel_windows.h"
 #include "tests/updates/updates_test_support.h"
+#include "updates/live_workers.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,7 @@ TEST_F(AppUpdaterTest, AFailedAutomaticCheckLeavesNoTrace) {
     server_->setRoute(QStringLiteral("/downloads"), Page("", 404));
     updater().startCheck(false);
     ASSERT_TRUE(workerGone());
-    QTest::qWait(50);
+    DeliverPostedWork();
     EXPECT_FALSE(updater().window()->isVisible());
     EXPECT_FALSE(updater().lastCheckDate());
     EXPECT_FALSE(KLUserDefaults::standard().contains(Key(kLastUpdateCheckKey)));
@@ -183,7 +184,7 @@ TEST_F(AppUpdaterTest, AnAutomaticCheckFindingNothingNewStaysHidden) {
     server_->setRoute(QStringLiteral("/downloads"), Page("<a href=\"pennyroll_100.deb\">"));
     updater().startCheck(false);
     ASSERT_TRUE(workerGone());
-    QTest::qWait(50);
+    DeliverPostedWork();
     EXPECT_FALSE(updater().window()->isVisible());
     EXPECT_TRUE(updater().lastCheckDate());
 }
@@ -216,7 +217,7 @@ TEST_P(AppUpdaterScheduleTest, TheTickFetchesOnlyWhenDue) {
     ASSERT_TRUE(updater().autoCheckTimer());
     EXPECT_EQ(updater().autoCheckTimer()->interval(), 86400 * 1000);
     ASSERT_TRUE(workerGone());
-    QTest::qWait(50);
+    DeliverPostedWork();
     EXPECT_EQ(server_->requests().size(), GetParam().fetches ? 1 : 0);
     // A second tick on the same day after a successful check fetches nothing more.
     updater().autoCheckTimerFired();
@@ -319,9 +320,8 @@ TEST_F(AppUpdaterTest, CancelDuringADownloadClosesTheWindowAndKeepsNoFile) {
     EXPECT_FALSE(updater().window()->isVisible());
     EXPECT_FALSE(updater().isWorking());
     EXPECT_FALSE(updater().updatePath());
-    // The worker removes what it wrote on its own thread.
-    EXPECT_TRUE(WaitUntil([&] { return FilesIn(downloadsFolder()).isEmpty(); }, 5000));
-    QTest::qWait(100);
+    // The worker removes what it wrote on its own thread, before that thread ends.
+    EXPECT_TRUE(WaitUntil([&] { return RunningWorkerCount() == 0; }));
     EXPECT_TRUE(FilesIn(downloadsFolder()).isEmpty());
     EXPECT_TRUE(handedOver_.isEmpty());
 }

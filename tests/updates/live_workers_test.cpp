@@ -84,7 +84,8 @@ TEST_F(JoinWorkersTest, AJoinedWorkerReportsNothingMore) {
     worker->start();
     ASSERT_TRUE(WaitUntil([&] { return server_->requests().size() == 1; }));
     EXPECT_TRUE(JoinWorkers({worker}));
-    QTest::qWait(50);
+    // The thread has ended: whatever it posted is queued by now.
+    DeliverPostedWork();
     EXPECT_EQ(completions, 0);
 }
 

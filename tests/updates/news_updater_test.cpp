@@ -120,7 +120,7 @@ TEST_F(NewsUpdaterTest, AnAutomaticCheckShowsOnlyNews) {
     KLUserDefaults::shared().setValue(Key(kLastNewsDateKey), 20250220);
     news().startCheck(false);
     ASSERT_TRUE(workerGone());
-    QTest::qWait(50);
+    DeliverPostedWork();
     EXPECT_FALSE(news().window()->isVisible());
 
     KLUserDefaults::shared().setValue(Key(kLastNewsDateKey), 20250101);
@@ -132,7 +132,7 @@ TEST_F(NewsUpdaterTest, FailuresShowOnlyWhenAsked) {
     servePage("", 500);
     news().startCheck(false);
     ASSERT_TRUE(workerGone());
-    QTest::qWait(50);
+    DeliverPostedWork();
     EXPECT_FALSE(news().window()->isVisible());
     EXPECT_FALSE(KLUserDefaults::shared().contains(Key(kLastNewsCheckKey)));
 
@@ -166,7 +166,7 @@ TEST_F(NewsUpdaterTest, TicksFetchAtMostOnceADay) {
     ASSERT_TRUE(workerGone());
     news().autoCheckTimerFired();
     ASSERT_TRUE(workerGone());
-    QTest::qWait(50);
+    DeliverPostedWork();
     EXPECT_EQ(server_->requests().size(), 1);
 }
 

@@ -45,6 +45,11 @@ bool WaitUntil(const std::function<bool()>& condition, int milliseconds) {
     return true;
 }
 
+void DeliverPostedWork() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 WorkerOutcome RunWorker(KLAppUpdaterThread* worker) {
     WorkerOutcome outcome;
     QObject context;

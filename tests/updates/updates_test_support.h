@@ -29,6 +29,10 @@ QPushButton* Button(QWidget* pane, const QString& title);
 // Runs the event loop until the condition holds or the time is up; YES when it holds.
 bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 20000);
 
+// Delivers every event and queued call posted so far, so that a check that
+// something did not happen looks at what the code did, not at how long it had.
+void DeliverPostedWork();
+
 // What a worker reported, copied when it completed.
 struct WorkerOutcome {
     bool completed = false;

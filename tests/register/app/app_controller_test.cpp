@@ -6,6 +6,7 @@
 #include "platform/user_defaults.h"
 #include "shell/app/document_application.h"
 #include "tests/register/window/register_window_test_support.h"
+#include "tests/support/event_waits.h"
 #include "tests/support/test_environment.h"
 
 #include <QDialog>
@@ -166,7 +167,7 @@ TEST_F(AppControllerTest, BadMissingAndGoodFilesFromLaterLaunchesLeaveTheCopyRun
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    QTRY_COMPARE(registerWindows().size(), 2);
+    ASSERT_TRUE(testing_support::BecomesEqual([&] { return registerWindows().size(); }, 2));
     dismisser.stop();
 
     EXPECT_EQ(told.size(), 2);

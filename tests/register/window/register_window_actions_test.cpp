@@ -10,6 +10,7 @@
 #include "tests/register/window/register_window_test_support.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMimeData>
@@ -359,9 +360,13 @@ TEST_F(RegisterActionsTest, TypeSelectWorksOnlyInTextSorts) {
              MakeRow(-200, 20240303, "Banana")});
     selectRow(0);
     QTest::keyClicks(&table(), QStringLiteral("ba"));
+    QElapsedTimer sinceTyping;
+    sinceTyping.start();
     EXPECT_EQ(SelectedRow(&table()), 0) << "no type-select in date order";
     clickHeader(kColumnDescription);
-    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    // The next letters start a new search only once the typing interval has passed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sinceTyping.elapsed() > QApplication::keyboardInputInterval(); },
+                                QApplication::keyboardInputInterval() + 5000));
     QTest::keyClicks(&table(), QStringLiteral("ba"));
     EXPECT_EQ(descriptions()[size_t(SelectedRow(&table()))], QStringLiteral("Banana"));
 }

@@ -13,6 +13,7 @@
 #include "shell/documents/window_tab_manager.h"
 #include "tests/shell/app/document_app_test_support.h"
 #include "tests/shell/documents/document_test_support.h"
+#include "tests/support/event_waits.h"
 #include "tests/support/url_catcher.h"
 
 #include <gtest/gtest.h>
@@ -343,14 +344,11 @@ TEST_F(NextWindowTest, CyclesThroughTheDocumentWindowsBackMostFirst) {
     panel.show();
     openNote("C");
 
-    QStringList visited;
-    for (int i = 0; i < 4; ++i) {
+    // Each step starts from the window the last one activated.
+    for (const char* next : {"A", "B", "C", "A"}) {
         handler().nextWindow();
-        QTest::qWait(20);
-        visited << activeTitle();
+        ASSERT_TRUE(BecomesEqual([&] { return activeTitle(); }, QString::fromLatin1(next)));
     }
-
-    EXPECT_EQ(visited, QStringList({"A", "B", "C", "A"}));
 }
 
 TEST_F(NextWindowTest, OneDocumentWindowOrOneTabGroupStaysPut) {
@@ -363,15 +361,16 @@ TEST_F(NextWindowTest, OneDocumentWindowOrOneTabGroupStaysPut) {
     window_tabbing::addTabbedWindow(a->window(), b->window(), window_tabbing::Placement::Above);
     bringForward(b->window());
     handler().nextWindow();
-    QTest::qWait(20);
+    // Staying put asks for no activation: what was asked has arrived once the window events are in.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(activeTitle(), "B");
 
     NoteWindowController* c = openNote("C");
     Q_UNUSED(c);
     bringForward(b->window());
     handler().nextWindow();
-    QTest::qWait(20);
-    EXPECT_EQ(activeTitle(), "C");
+    EXPECT_TRUE(BecomesEqual([&] { return activeTitle(); }, QStringLiteral("C")));
     KLWindowTabManager::sharedInstance().setTabOverride(0);
 }
 

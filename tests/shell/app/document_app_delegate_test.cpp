@@ -1,4 +1,5 @@
 #include "shell/app/document_app_delegate.h"
+#include "tests/support/event_waits.h"
 
 #include "foundation/files/file_helpers.h"
 #include "foundation/files/file_locator.h"
@@ -246,8 +247,10 @@ TEST_F(DocumentAppTest, RequestDuringLaunchOpensAfterTheReopenListAndComesForwar
 
     EXPECT_EQ(hooksNamed("openFile"), QStringList({"openFile:reopened.note", "openFile:queued.note"}));
     // The reopened window comes forward at once, the queued one a moment later.
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), NoteOfFile(reopened)->window(), 500);
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), NoteOfFile(queued)->window(), 3000);
+    ASSERT_TRUE(
+        BecomesEqual([&] { return QApplication::activeWindow(); }, NoteOfFile(reopened)->window(), 500));
+    ASSERT_TRUE(
+        BecomesEqual([&] { return QApplication::activeWindow(); }, NoteOfFile(queued)->window(), 3000));
 }
 
 TEST_F(DocumentAppTest, RequestRefusedDuringLaunchIsDroppedButAnsweredAsHandled) {
@@ -532,7 +535,9 @@ TEST_F(DocumentAppTest, QuitWithCleanWindowsEndsAtOnceAndRemembersTheFilesFrontF
     delegate_->applicationOpenUntitledFile();
     ASSERT_TRUE(delegate_->openFile(note("private.note"), true));
     NoteOfFile(folder_ + "/private.note")->doc()->setPrivateDocument(true);
-    QTest::qWait(20);
+    // The last opened window comes forward on the next turn; b.note must come after it.
+    ASSERT_TRUE(BecomesEqual([] { return QApplication::activeWindow(); },
+                             static_cast<QWidget*>(NoteOfFile(folder_ + "/private.note")->window())));
     BringForward(notes[2]->window());
     delegate_->hooks.clear();
 
@@ -626,7 +631,7 @@ TEST_F(DocumentAppTest, ClosingTheLastDocumentWindowRunsTheQuitSequence) {
     QList<NoteWindowController*> notes = openNotes({"a.note"});
 
     notes[0]->window()->close();
-    QTRY_COMPARE(delegate_->terminations, 1);
+    ASSERT_TRUE(BecomesEqual([&] { return delegate_->terminations; }, 1));
 
     EXPECT_TRUE(delegate_->hooks.contains("normalize"));
     EXPECT_FALSE(hasReopenKey());
@@ -642,7 +647,8 @@ TEST_F(DocumentAppTest, TheLastSessionsFilesReopenAtTheNextLaunch) {
     Launch(*delegate_);
 
     EXPECT_EQ(hooksNamed("open"), QStringList({"openFile:a.note", "openFile:b.note"}));
-    QTRY_COMPARE(QApplication::activeWindow(), NoteOfFile(folder_ + "/b.note")->window());
+    ASSERT_TRUE(BecomesEqual([&] { return QApplication::activeWindow(); },
+                             NoteOfFile(folder_ + "/b.note")->window()));
 }
 
 // Printing at the platform's request.

@@ -53,7 +53,9 @@ TEST(SearchField, SendsByItsMode) {
         QSignalSpy sent(w.field, &KLSearchField::searchRequested);
         QTest::keyClicks(w.field, QStringLiteral("abc"));
         EXPECT_EQ(sent.count(), c.afterTyping) << c.name;
-        QTest::qWait(400);
+        // Only the pausing mode has a search still to come.
+        EXPECT_EQ(w.field->isSearchPending(), c.afterPause > c.afterTyping) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.field->isSearchPending(); })) << c.name;
         EXPECT_EQ(sent.count(), c.afterPause) << c.name;
         QTest::keyClick(w.field, Qt::Key_Return);
         EXPECT_EQ(sent.count(), c.afterReturn) << c.name;

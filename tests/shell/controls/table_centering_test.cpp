@@ -141,13 +141,16 @@ TEST_F(TableCenteringTest, SelfCenteringTableIsNotCentredTwice) {
 }
 
 TEST_F(TableCenteringTest, ReloadRowRereadsEveryColumnOfThatRowOnly) {
-    QTest::qWait(50);
+    // Every paint the showing asked for is done before counting.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     model.asked.clear();
     ReloadRow(&table, 3);
-    QTest::qWait(50);
-    EXPECT_TRUE(model.asked.contains({3, 0}));
-    EXPECT_TRUE(model.asked.contains({3, 1}));
-    EXPECT_TRUE(model.asked.contains({3, 2}));
+    // One paint draws the row's cells together; the others are not asked for meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return model.asked.contains({3, 0}) && model.asked.contains({3, 1}) && model.asked.contains({3, 2});
+    }));
     EXPECT_FALSE(model.asked.contains({1, 0}));
     EXPECT_FALSE(model.asked.contains({5, 0}));
 }

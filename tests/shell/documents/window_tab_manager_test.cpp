@@ -1,4 +1,5 @@
 #include "shell/documents/window_tab_manager.h"
+#include "tests/support/event_waits.h"
 
 #include "platform/rect_text.h"
 #include "platform/user_defaults.h"
@@ -11,6 +12,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -175,11 +177,15 @@ TEST_F(WindowTabManagerTest, WindowOpenedAloneMayBeTabbedAgainAfterASecond) {
     QMainWindow* closed = reopen(QStringLiteral("C.HMpennyroll"));
     EXPECT_TRUE(window_tabbing::tabbedWindows(main).isEmpty());
     EXPECT_EQ(window_tabbing::tabbingMode(alone), window_tabbing::TabbingMode::Disallowed);
+    const QPointer<QMainWindow> closedWindow(closed);
     KLDocumentWC::controllerOfWindow(closed)->closeWindow();
 
-    QTRY_COMPARE_WITH_TIMEOUT(hooks_.allowedTabbing.size(), 1, 3000);
+    ASSERT_TRUE(BecomesEqual([&] { return hooks_.allowedTabbing.size(); }, 1, 3000));
     EXPECT_EQ(hooks_.allowedTabbing.first(), alone);
-    QTest::qWait(200);
+    // Closing took the closed window's wait with it: no other allowance is to come.
+    for (const QMainWindow* window : {main, alone, closedWindow.data()}) {
+        EXPECT_FALSE(manager_.isAllowTabbingPending(window));
+    }
     EXPECT_EQ(hooks_.allowedTabbing.size(), 1);
 }
 
@@ -225,7 +231,7 @@ TEST_P(TabGroupRestoreTest, GroupsComeBackWithTheirFramesAndFrontTabs) {
     window_tabbing::makeKeyAndOrderFront(a2);
     manager_.restoreFrontmostTabbedWindows();
     EXPECT_TRUE(manager_.windowTabDicts()->isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(window_tabbing::tabGroup(a2)->selectedWindow(), b2, 3000);
+    ASSERT_TRUE(BecomesEqual([&] { return window_tabbing::tabGroup(a2)->selectedWindow(); }, b2, 3000));
 
     // Saved again, nothing has grown.
     saveGroups({{a2, QStringLiteral("A.HMpennyroll")},

@@ -1,4 +1,5 @@
 #include "shell/services/alert.h"
+#include "tests/support/event_waits.h"
 
 #include "shell/services/alert_controller.h"
 #include "shell/windows/application_windows.h"
@@ -275,7 +276,7 @@ TEST(Alert, AlertThatCannotRunIsShownAgainLater) {
         EXPECT_TRUE(alert->buttonStrings().isEmpty());
         PressKey(alert, Qt::Key_Return);
     });
-    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 5000);
+    ASSERT_TRUE(testing_support::BecomesEqual([&] { return shown.size(); }, 2, 5000));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Disk full."), QStringLiteral("")}));
     QCoreApplication::processEvents();
     EXPECT_EQ(VisibleAlert(), nullptr);
@@ -292,7 +293,7 @@ TEST(Alert, FailedAlertReleasesItsNestingAndComesBackLater) {
         shown = alert->moreInfo();
         PressKey(alert, Qt::Key_Return);
     });
-    QTRY_COMPARE_WITH_TIMEOUT(shown, QStringLiteral("Disk full"), 5000);
+    ASSERT_TRUE(testing_support::BecomesEqual([&] { return shown; }, QStringLiteral("Disk full"), 5000));
     EXPECT_EQ(KLAlert::alertNesting(), 0);
 }
 
@@ -351,7 +352,7 @@ TEST_F(SheetAlertTest, HostStaysTheMainWindowUnderItsSheet) {
     KLAlertController* sheet = VisibleAlert();
     ASSERT_NE(sheet, nullptr);
     sheet->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), sheet);
+    ASSERT_TRUE(testing_support::BecomesEqual([&] { return QApplication::activeWindow(); }, sheet));
     EXPECT_EQ(MainWindow(), &host);
     EXPECT_TRUE(IsMainWindow(&host));
     EXPECT_EQ(AttachedSheet(&host), sheet);

@@ -1,4 +1,5 @@
 #include "shell/services/speech_manager.h"
+#include "tests/support/event_waits.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ class SpeechManagerTest : public ::testing::Test {
 TEST_F(SpeechManagerTest, SpeechEndsByItselfAndDropsTheSynthesizer) {
     speech.speakString(QStringLiteral("Balance reconciled."));
     QPointer<QTextToSpeech> synthesizer = speech.speaker();
-    QTRY_VERIFY_WITH_TIMEOUT(!speech.isSpeaking(), 30000);
+    ASSERT_TRUE(testing_support::Eventually([&] { return !speech.isSpeaking(); }, 30000));
     EXPECT_EQ(speech.speaker(), nullptr);
     DropDeferredObjects();
     EXPECT_TRUE(synthesizer.isNull());
@@ -72,7 +73,7 @@ TEST_F(SpeechManagerTest, KeptSynthesizerAnswersItsOwnState) {
     if (!kept) {
         GTEST_SKIP() << "no speech engine on this machine";
     }
-    QTRY_VERIFY_WITH_TIMEOUT(kept->state() != QTextToSpeech::Speaking, 30000);
+    ASSERT_TRUE(testing_support::Eventually([&] { return kept->state() != QTextToSpeech::Speaking; }, 30000));
     EXPECT_EQ(speech.speaker(), kept);  // kept for the next text
     EXPECT_FALSE(speech.isSpeaking());
     speech.ditchSpeaker();

@@ -7,6 +7,7 @@
 #include "shell/toolbar/toolbar_config.h"
 #include "shell/toolbar/toolbar_edit_view.h"
 #include "shell/toolbar/toolbar_tool_refs.h"
+#include "tests/support/event_waits.h"
 #include "toolbar_test_support.h"
 
 #include <gtest/gtest.h>
@@ -177,7 +178,7 @@ TEST(ToolbarCustomize, ToolsWiggleOnOneTimerThatStopsAtTheEnd) {
     KLToolbarEditView* palette = Customize(*w);
     EXPECT_EQ(ActiveWiggleTimers(*w->toolbar), 1);
     const QImage still = w->toolbar->grab().toImage();
-    QTRY_VERIFY(w->toolbar->wiggleIndex() % 8 == 2);
+    ASSERT_TRUE(testing_support::Eventually([&] { return w->toolbar->wiggleIndex() % 8 == 2; }));
     EXPECT_NE(w->toolbar->grab().toImage(), still);
 
     ClickDone(palette);
@@ -215,7 +216,7 @@ TEST(ToolbarCustomize, DraggingWithinTheToolbarMovesTheToolAndDoneStoresTheList)
     EXPECT_TRUE(stored.value(kShownKey).toBool());
     // The toolbar takes the stored tools over once the main loop is idle.
     EXPECT_EQ(w->delegate.itemsChangedCount, 0);
-    QTRY_COMPARE(w->delegate.itemsChangedCount, 1);
+    ASSERT_TRUE(testing_support::BecomesEqual([&] { return w->delegate.itemsChangedCount; }, 1));
     EXPECT_EQ(GuidsOf(toolbar->tools()), (QStringList{"B", "C", "A", "D"}));
 }
 
@@ -297,7 +298,7 @@ TEST(ToolbarCustomize, AViewToolDraggedOutGivesUpItsView) {
     EXPECT_EQ(GuidsOf(toolbar->tools()), QStringList{"A"});
     EXPECT_EQ(ToolViewReferenceCount(view), 1);
     ClickDone(palette);
-    QTRY_VERIFY(!view);
+    ASSERT_TRUE(testing_support::Eventually([&] { return !view; }));
 }
 
 TEST(ToolbarCustomize, PaletteItemsComeInAndAToolAlreadyThereMoves) {
@@ -348,7 +349,7 @@ TEST(ToolbarCustomize, APaletteItemDroppedOutsideTheToolbarLeavesNothingBehind) 
     Release(palette, account);
     EXPECT_EQ(GuidsOf(toolbar->tools()), (QStringList{"A", "SEARCH"}));
     EXPECT_EQ(toolbar->draggingTool().toolType, kToolEmpty);
-    QTRY_VERIFY(!dragged);
+    ASSERT_TRUE(testing_support::Eventually([&] { return !dragged; }));
 }
 
 TEST(ToolbarCustomize, DroppingTheDefaultSetReplacesEveryToolAndKeepsSharedViews) {
@@ -376,7 +377,7 @@ TEST(ToolbarCustomize, DroppingTheDefaultSetReplacesEveryToolAndKeepsSharedViews
     ClickDone(palette);
     EXPECT_EQ(StoredConfiguration(QStringLiteral("defaults")).value(kItemsKey).toStringList(),
               RegisterDefaults());
-    QTRY_COMPARE(w->delegate.itemsChangedCount, 1);
+    ASSERT_TRUE(testing_support::BecomesEqual([&] { return w->delegate.itemsChangedCount; }, 1));
     EXPECT_TRUE(accountView->isVisible());
 }
 
@@ -396,7 +397,7 @@ TEST(ToolbarCustomize, ReturnEnterEscapeAndClosingTheWindowEndIt) {
         auto w = TestWindow(QStringLiteral("end%1").arg(QLatin1String(c.name)), {"A"});
         KLToolbarEditView* palette = Customize(*w);
         // The palette takes the keyboard shortly after it appears.
-        QTRY_VERIFY(palette->hasFocus());
+        ASSERT_TRUE(testing_support::Eventually([&] { return palette->hasFocus(); }));
         QTest::keyClick(palette, Qt::Key_Tab);
         EXPECT_TRUE(palette->hasFocus()) << c.name;
         QTest::keyClick(palette, Qt::Key_A);
@@ -426,7 +427,7 @@ TEST(ToolbarCustomize, EscapeDuringADragEndsTheDragButNotTheCustomisation) {
     auto w = TestWindow(QStringLiteral("escape"), {"A", "B"});
     KLToolbarView* toolbar = w->toolbar;
     KLToolbarEditView* palette = Customize(*w);
-    QTRY_VERIFY(palette->hasFocus());
+    ASSERT_TRUE(testing_support::Eventually([&] { return palette->hasFocus(); }));
     Press(toolbar, CentreOf(*toolbar, 1));
     MoveAlong(toolbar, {BelowToolbar(*toolbar)});
     QTest::keyClick(palette, Qt::Key_Escape);
@@ -454,7 +455,7 @@ TEST(ToolbarCustomize, EveryToolbarOfTheIdentifierTakesOverTheChangeWhenIdle) {
     ClickDone(palette);
     EXPECT_EQ(posted, 0);
     EXPECT_EQ(GuidsOf(second->toolbar->tools()), (QStringList{"A", "B", "C"}));
-    QTRY_COMPARE(posted, 1);
+    ASSERT_TRUE(testing_support::BecomesEqual([&] { return posted; }, 1));
     KLNotificationCenter::defaultCenter().removeObserver(&posted);
     for (ToolbarWindow* w : {first.get(), second.get()}) {
         EXPECT_EQ(GuidsOf(w->toolbar->tools()), (QStringList{"B", "C"}));

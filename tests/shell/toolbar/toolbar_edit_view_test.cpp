@@ -5,6 +5,7 @@
 #include "shell/look/appearance.h"
 #include "shell/services/drag_pasteboard.h"
 #include "shell/toolbar/toolbar_config.h"
+#include "tests/support/event_waits.h"
 #include "toolbar_test_support.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST(ToolbarEditView, ItemsWrapIntoMoreRowsWhenTheWindowNarrows) {
     KLToolbarEditView* palette = Customize(*w);
     const uint64_t wideRows = palette->toolRowCount();
     w->window->resize(500, 500);
-    QTRY_COMPARE(palette->width(), 500);
+    ASSERT_TRUE(testing_support::BecomesEqual([&] { return palette->width(); }, 500));
     EXPECT_GT(palette->toolRowCount(), wideRows);
     EXPECT_GT(palette->defaultRowCount(), 1u);
     // Every row ends before the palette's width less 60, unless it holds one tool.

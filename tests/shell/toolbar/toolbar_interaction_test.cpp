@@ -2,6 +2,7 @@
 #include "shell/controls/search_field.h"
 #include "shell/look/toolbar_colors.h"
 #include "shell/toolbar/toolbar_config.h"
+#include "tests/support/event_waits.h"
 #include "tests/support/screen_pixels.h"
 #include "toolbar_test_support.h"
 
@@ -126,12 +127,13 @@ TEST(ToolbarInteraction, ViewToolClickedInTextOnlySwitchesEveryToolbarOfTheIdent
     EXPECT_EQ(second->toolbar->displayMode(), 1u);
     EXPECT_TRUE(first->delegate.actions.isEmpty());
     EXPECT_EQ(StoredConfiguration(QStringLiteral("textonly")).value(kModeKey).toULongLong(), 1u);
-    QTest::qWait(10);
     EXPECT_EQ(first->toolbar->height(), 56);
     EXPECT_EQ(second->toolbar->height(), 56);
 }
 
 TEST(ToolbarInteraction, ContextMenuOffersModesHideAndCustomize) {
+    // The mode chosen below is stored: each run starts from none.
+    KLUserDefaults::standard().remove(ToolbarPrefKey(QStringLiteral("menu")));
     auto w = StartedToolbar(QStringLiteral("menu"), {"A"});
     std::unique_ptr<QMenu> menu(w->toolbar->menuForEvent());
     ASSERT_TRUE(menu);
@@ -187,7 +189,8 @@ TEST(ToolbarInteraction, HidingAndShowingMoveTheToolbarAndTheContainer) {
     EXPECT_FALSE(w->toolbar->isShown());
     EXPECT_EQ(w->toolbar->y(), -2000);
     EXPECT_EQ(w->toolbar->height(), 0);
-    QTRY_COMPARE(w->container->geometry(), QRect(0, 0, 500, 280));
+    ASSERT_TRUE(
+        testing_support::BecomesEqual([&] { return w->container->geometry(); }, QRect(0, 0, 500, 280)));
     EXPECT_FALSE(StoredConfiguration(QStringLiteral("hide")).value(kShownKey).toBool());
     w->toolbar->validateMenuItem(&toggle);
     EXPECT_EQ(toggle.text(), QStringLiteral("Show Toolbar"));
@@ -199,7 +202,8 @@ TEST(ToolbarInteraction, HidingAndShowingMoveTheToolbarAndTheContainer) {
 
     w->toolbar->setShown(true);
     EXPECT_EQ(w->toolbar->geometry(), QRect(0, 0, 500, 56));
-    QTRY_COMPARE(w->container->geometry(), QRect(0, 56, 500, 224));
+    ASSERT_TRUE(
+        testing_support::BecomesEqual([&] { return w->container->geometry(); }, QRect(0, 56, 500, 224)));
     EXPECT_EQ(w->delegate.becameVisibleCount, 1);
     w->toolbar->validateMenuItem(&toggle);
     EXPECT_EQ(toggle.text(), QStringLiteral("Hide Toolbar"));
@@ -228,8 +232,9 @@ TEST(ToolbarInteraction, OverflowButtonZoomsTheWindow) {
     ASSERT_EQ(w->toolbar->overflowIndex(), 4);
     const QPoint button = w->toolbar->overflowRect().center().toPoint();
     QTest::mouseClick(w->toolbar, Qt::LeftButton, {}, button);
-    QTRY_VERIFY(w->window->isMaximized());
-    QTest::qWait(20);
+    // The zoomed size arrives after the state.
+    ASSERT_TRUE(
+        testing_support::Eventually([&] { return w->window->isMaximized() && w->window->width() > 230; }));
     w->toolbar->layoutIfNeeded();
     EXPECT_GT(w->toolbar->width(), 230);
     EXPECT_EQ(w->toolbar->overflowIndex(), kNotFound);
@@ -260,7 +265,7 @@ TEST(ToolbarInteraction, SearchFieldSendsItsActionAndKeepsRecents) {
     EXPECT_EQ(field->placeholderText(), QStringLiteral("Search"));
     EXPECT_TRUE(field->sendsWholeSearchString());
     QTest::keyClicks(field, QStringLiteral("rent"));
-    QTest::qWait(400);
+    EXPECT_FALSE(field->isSearchPending());
     EXPECT_TRUE(w->delegate.actions.isEmpty());
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(w->delegate.actions, QStringList{QStringLiteral("quickFind:")});

@@ -26,7 +26,7 @@ std::unique_ptr<ToolbarWindow> MakeToolbar(const QStringList& tools, uint64_t mo
     window->start();
     if (zoom == Zoom::AlreadyZoomed) {
         window->window->showMaximized();
-        QTest::qWait(30);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->window->width() > width; }));
         window->toolbar->setFixedWidth(width);
         window->toolbar->layoutIfNeeded();
     }
@@ -176,7 +176,7 @@ TEST(ToolbarLayout, ResizingLaysOutAgain) {
     auto w = MakeToolbar({"A", F, "B"}, kToolbarIconOnly, 400);
     EXPECT_EQ(w->toolbar->tools()[2].rect.x(), 360);
     w->window->resize(500, 300);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->window->width() == 500; }));
     w->toolbar->layoutIfNeeded();
     EXPECT_EQ(w->toolbar->width(), 500);
     EXPECT_EQ(w->toolbar->tools()[2].rect.x(), 460);

@@ -127,7 +127,8 @@ Rendering RenderToolbar(uint64_t mode, bool dark) {
     (void)QTest::qWaitForWindowActive(&window);
     // No blinking text cursor in the search field.
     container->setFocus();
-    QTest::qWait(30);
+    // The saved height is applied on a later turn of the loop.
+    (void)QTest::qWaitFor([&] { return !toolbar->isHeightPending(); });
     Rendering rendering{toolbar->grab().toImage(), TextAreas(*toolbar)};
     SetShellDarkMode(false);
     return rendering;

@@ -119,7 +119,8 @@ void ToolbarWindow::start() {
     if (!QTest::qWaitForWindowExposed(window.get())) {
         return;
     }
-    QTest::qWait(30);
+    // The saved height is applied on a later turn of the loop.
+    (void)QTest::qWaitFor([&] { return !toolbar->isHeightPending(); });
     toolbar->layoutIfNeeded();
 }
 
