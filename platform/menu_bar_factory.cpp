@@ -212,6 +212,21 @@ void validateShortcuts(QMainWindow* window, const QKeyEvent& key) {
     });
 }
 
+QAction* itemForKey(const QMainWindow* window, const QKeyEvent& key) {
+    const QMenuBar* bar = menuBarOf(window);
+    if (!bar) {
+        return nullptr;
+    }
+    const QKeySequence pressed(key.keyCombination());
+    QAction* found = nullptr;
+    ForEachItem(bar->actions(), [&](QAction* item) {
+        if (!found && item->shortcuts().contains(pressed)) {
+            found = item;
+        }
+    });
+    return found;
+}
+
 KLActionResponder* targetOfItem(const QAction* item, const QMainWindow* window) {
     const QString action = actionOf(item);
     if (action.isEmpty()) {

@@ -76,6 +76,9 @@ QMainWindow* windowOfItem(const QAction* item);
 void validateMenu(QMenu* menu, QMainWindow* window);
 // Validates the items of the window's bar that the key may trigger.
 void validateShortcuts(QMainWindow* window, const QKeyEvent& key);
+// The item of the window's bar (or its submenus) that has the pressed key
+// among its keys; null when none has.
+QAction* itemForKey(const QMainWindow* window, const QKeyEvent& key);
 // The responder the item's action goes to now: the item's own target, or the
 // first of the window's responder chain that answers the action; null for an
 // item without an action and when nothing answers.

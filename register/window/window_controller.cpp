@@ -22,8 +22,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
@@ -300,26 +298,6 @@ bool IsTypedColumn(RegisterColumn column) {
     return column >= 0 && column < kColumnCount && kEditable[column];
 }
 
-// The menu item among the items (and their submenus) that the key triggers.
-QAction* ItemForKey(const QList<QAction*>& items, const QKeySequence& pressed) {
-    for (QAction* item : items) {
-        if (!item->shortcut().isEmpty() && item->shortcut() == pressed) {
-            return item;
-        }
-        if (const QMenu* menu = item->menu()) {
-            if (QAction* found = ItemForKey(menu->actions(), pressed)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
-}
-
-QAction* MenuItemForKey(QMainWindow* window, const QKeyEvent& key) {
-    const QMenuBar* bar = menu_bar_factory::menuBarOf(window);
-    return bar ? ItemForKey(bar->actions(), QKeySequence(key.keyCombination())) : nullptr;
-}
-
 }  // namespace
 
 bool PRWindowController::shouldEditTableColumn(RegisterColumn column, int64_t row) const {
@@ -345,7 +323,7 @@ bool PRWindowController::refusesLockedShortcut(const QKeyEvent& key) {
     if (!document()->isLocked()) {
         return false;
     }
-    const QAction* item = MenuItemForKey(window(), key);
+    const QAction* item = menu_bar_factory::itemForKey(window(), key);
     if (!item || item->isEnabled()) {
         return false;
     }

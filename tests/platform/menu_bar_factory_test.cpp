@@ -132,6 +132,24 @@ TEST_F(MenuBarFactoryTest, EveryKeyOfAnItemIsValidatedJustBeforeItActs) {
     EXPECT_EQ(windowController_.performed, QStringList({"saveDocument"}));
 }
 
+TEST_F(MenuBarFactoryTest, AKeyFindsTheItemAmongAllMenusThatHasItAmongItsKeys) {
+    item("fileMenu", "Save")
+        ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    const auto found = [this](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        const QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        return menu_bar_factory::itemForKey(&window_, press);
+    };
+    EXPECT_EQ(found(Qt::Key_S, Qt::ControlModifier), item("fileMenu", "Save"));
+    EXPECT_EQ(found(Qt::Key_Equal, Qt::ControlModifier), item("fileMenu", "Save"));
+    EXPECT_EQ(found(Qt::Key_Z, Qt::ControlModifier), item("editMenu", "Undo"));
+    EXPECT_EQ(found(Qt::Key_S, Qt::NoModifier), nullptr);
+    EXPECT_EQ(found(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier), nullptr);
+    QMainWindow bare;
+    EXPECT_EQ(
+        menu_bar_factory::itemForKey(&bare, QKeyEvent(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier)),
+        nullptr);
+}
+
 TEST_F(MenuBarFactoryTest, DisabledShortcutLeavesTheKeyToTheFocusedField) {
     windowController_.enabled = false;
     field_->setText("text");
