@@ -212,6 +212,11 @@ void validateShortcuts(QMainWindow* window, const QKeyEvent& key) {
     });
 }
 
+QString mnemonicEscaped(const QString& title) {
+    QString text = title;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QAction* itemForKey(const QMainWindow* window, const QKeyEvent& key) {
     const QMenuBar* bar = menuBarOf(window);
     if (!bar) {

@@ -76,6 +76,9 @@ QMainWindow* windowOfItem(const QAction* item);
 void validateMenu(QMenu* menu, QMainWindow* window);
 // Validates the items of the window's bar that the key may trigger.
 void validateShortcuts(QMainWindow* window, const QKeyEvent& key);
+// A title as a menu item or a tab shows it: "&" is the toolkit's mnemonic
+// mark, so each one is doubled to be shown as itself.
+QString mnemonicEscaped(const QString& title);
 // The item of the window's bar (or its submenus) that has the pressed key
 // among its keys; null when none has.
 QAction* itemForKey(const QMainWindow* window, const QKeyEvent& key);

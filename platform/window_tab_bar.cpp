@@ -1,5 +1,7 @@
 #include "platform/window_tab_bar.h"
 
+#include "platform/menu_bar_factory.h"
+
 #include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>
@@ -81,11 +83,6 @@ QTabBar::ButtonPosition CloseButtonSide(const QTabBar* bar) {
 
 }  // namespace
 
-QString mnemonicEscaped(const QString& title) {
-    QString text = title;
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 WindowTabBar::WindowTabBar(QWidget* parent) : QTabBar(parent) {
     setFocusPolicy(Qt::NoFocus);
     setDocumentMode(true);
@@ -105,7 +102,7 @@ WindowTabBar::WindowTabBar(QWidget* parent) : QTabBar(parent) {
 }
 
 void WindowTabBar::setTabTitle(int index, const QString& title) {
-    setTabText(index, mnemonicEscaped(title));
+    setTabText(index, menu_bar_factory::mnemonicEscaped(title));
     // A name that looks like markup is shown as it is written.
     setTabToolTip(index, Qt::mightBeRichText(title)
                              ? QStringLiteral("<p style='white-space:pre'>%1</p>").arg(title.toHtmlEscaped())

@@ -5,10 +5,6 @@
 
 namespace window_tabbing {
 
-// A title as a tab or a menu item shows it: "&" is the toolkit's mnemonic
-// mark, so each one is doubled to be shown as itself.
-QString mnemonicEscaped(const QString& title);
-
 // The tabs of a window tab group as the desktop's tabs are: each with a
 // close button, shown on the selected tab and on the tab under the pointer;
 // a middle click closes a tab too; tabs are dragged into another order; a

@@ -1,5 +1,7 @@
 #include "platform/window_tab_strip.h"
 
+#include "platform/menu_bar_factory.h"
+
 #include "platform/window_tab_bar.h"
 
 #include <QEvent>
@@ -133,8 +135,8 @@ void WindowTabStrip::listOverflow() {
     const int widest = metrics.averageCharWidth() * kMaxItemCharacters;
     for (const int index : std::as_const(overflowTabs_)) {
         const QString title = bar_->tabTitle(index);
-        QAction* item =
-            overflowMenu_->addAction(mnemonicEscaped(metrics.elidedText(title, Qt::ElideRight, widest)));
+        QAction* item = overflowMenu_->addAction(
+            menu_bar_factory::mnemonicEscaped(metrics.elidedText(title, Qt::ElideRight, widest)));
         item->setToolTip(title);
         item->setData(index);
     }

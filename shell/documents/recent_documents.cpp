@@ -3,7 +3,6 @@
 #include "foundation/files/path_strings.h"
 #include "platform/menu_bar_factory.h"
 #include "platform/user_defaults.h"
-#include "platform/window_tab_bar.h"
 #include "shell/commands/framework_commands.h"
 #include "shell/documents/document_app_hooks.h"
 #include "shell/windows/application_windows.h"
@@ -54,7 +53,7 @@ void KLRecentDocuments::fillMenu(QMenu* menu, QMainWindow* window) const {
         if (!QFileInfo::exists(path)) {
             continue;
         }
-        QAction* item = menu->addAction(window_tabbing::mnemonicEscaped(lastPathComponent(path)));
+        QAction* item = menu->addAction(menu_bar_factory::mnemonicEscaped(lastPathComponent(path)));
         item->setToolTip(path);
         item->setEnabled(usable);
         QObject::connect(item, &QAction::triggered, item, [path] {
