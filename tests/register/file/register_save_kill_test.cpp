@@ -1,6 +1,7 @@
 // Saves killed at random moments by SIGKILL, in a child process that runs
 // this test program again, must leave the register's name holding a whole
-// register and no file the Open panel would list beside it.
+// register and no file the Open panel would list beside it, and nothing that
+// the next save leaves there.
 #include "register/model/register_document.h"
 #include "register/model/register_settings.h"
 #include "tests/register/model/register_test_support.h"
@@ -113,6 +114,17 @@ TEST(RegisterSaveKillTest, EveryKilledSaveLeavesAWholeRegister) {
             QDir(folder.path()).entryList({QStringLiteral("*.HMpennyroll")}, QDir::Files | QDir::Hidden);
         EXPECT_LE(listed.size(), 2) << listed.join(u' ').toStdString();
     }
+    // Whatever a kill between the new copy's naming and its rename left, the
+    // next save of the register removes.
+    registerSettings().makeBackup = true;
+    PRDocument last;
+    ASSERT_TRUE(last.loadNativeFile(path));
+    ASSERT_TRUE(last.save());
+    QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QStringList kept = expected;
+    kept.sort();
+    EXPECT_EQ(left, kept) << left.join(u' ').toStdString();
 }
 
 }  // namespace
