@@ -5,10 +5,10 @@
 #include "register/model/register_document.h"
 #include "register/model/register_settings.h"
 #include "tests/register/model/register_test_support.h"
+#include "tests/support/child_test_process.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -17,8 +17,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <random>
-
-#include <signal.h>
 
 namespace {
 
@@ -77,24 +75,13 @@ TEST(RegisterSaveKillTest, EveryKilledSaveLeavesAWholeRegister) {
         SCOPED_TRACE(testing::Message()
                      << "seed " << seed << ", round " << round << ", killed after " << delay << " ms");
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kChildFileVariable), path);
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=RegisterSaveKillTest.ChildSavesUntilKilled")});
-        ASSERT_TRUE(child.waitForStarted());
-        bool saving = false;
-        while (!saving) {
-            if (child.canReadLine()) {
-                saving = child.readLine().startsWith("saving");
-            } else {
-                ASSERT_TRUE(child.waitForReadyRead(60000)) << child.readAllStandardError().toStdString();
-            }
-        }
+        QString failure;
+        ASSERT_TRUE(testing_support::StartChildTest(
+            child, QStringLiteral("RegisterSaveKillTest.ChildSavesUntilKilled"),
+            {{QString::fromLatin1(kChildFileVariable), path}}, "saving", &failure))
+            << failure.toStdString();
         QThread::msleep(delay);
-        ::kill(pid_t(child.processId()), SIGKILL);
-        ASSERT_TRUE(child.waitForFinished(60000));
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child stopped saving on its own";
+        ASSERT_TRUE(testing_support::KillChildTest(child)) << "the child stopped saving on its own";
 
         for (const QString& name : expected) {
             PRDocument reopened;

@@ -145,16 +145,6 @@ INSTANTIATE_TEST_SUITE_P(
         BackupCase{"HtmlIsAnOrdinaryName", true, true, false, "Page.html", "Page~.html", "previous"}),
     [](const ::testing::TestParamInfo<BackupCase>& info) { return std::string(info.param.name); });
 
-// The steps of a file system without files that have no name.
-ReplacementSteps NamedFilesOnly() {
-    ReplacementSteps steps;
-    steps.openUnnamed = [](const QString&) {
-        errno = EOPNOTSUPP;
-        return -1;
-    };
-    return steps;
-}
-
 // A save killed while it builds its contents leaves nothing behind, and the
 // file it writes is not seen in the folder (where the file system has files
 // without a name) or hidden from the Open panel until it takes its name.
@@ -166,7 +156,7 @@ TEST_F(DocumentSaveTest, TheTemporaryFileIsHiddenAndMadeOnlyOnceTheContentsAreRe
         QStringList whilePreparing;
         QStringList whileWriting;
         QString temporary;
-        doc_->setReplacementSteps(unnamed ? ReplacementSteps() : NamedFilesOnly());
+        doc_->setReplacementSteps(unnamed ? ReplacementSteps() : RefusingUnnamedFiles());
         doc_->whilePreparing = [&] { whilePreparing = NamesIn(folder()); };
         doc_->afterWrite = [&](const QString& path) {
             temporary = path;
@@ -208,7 +198,7 @@ TEST_P(SaveEndingTest, LeavesNoTemporaryFile) {
     const EndingCase& c = GetParam();
     const QString target = pathOf(QStringLiteral("Register.HMpennyroll"));
     WriteFile(target, "previous");
-    ReplacementSteps steps = c.unnamed ? ReplacementSteps() : NamedFilesOnly();
+    ReplacementSteps steps = c.unnamed ? ReplacementSteps() : RefusingUnnamedFiles();
     if (c.failNaming) {
         steps.nameUnnamed = [](int, const QString&, KLError* error) {
             *error = KLError::fromErrno(EACCES);
@@ -421,7 +411,7 @@ TEST_F(ReadOnlyFolderTest, RefusedBackupRenameKeepsTheOldFile) {
 TEST_F(ReadOnlyFolderTest, FailedFinalRenameLeavesTheContentsUnderTheTemporaryName) {
     // Only a file written under its name can be kept when the folder turns
     // read-only; one without a name could not take any.
-    doc_->setReplacementSteps(NamedFilesOnly());
+    doc_->setReplacementSteps(RefusingUnnamedFiles());
     doc_->backups = false;
     EXPECT_TRUE(saveWhileReadOnly(false));
 

@@ -130,6 +130,15 @@ bool ClickAlertButton(QWidget* alert, const QString& title) {
     return false;
 }
 
+ReplacementSteps RefusingUnnamedFiles(int errorNumber) {
+    ReplacementSteps steps;
+    steps.openUnnamed = [errorNumber](const QString&) {
+        errno = errorNumber;
+        return -1;
+    };
+    return steps;
+}
+
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");

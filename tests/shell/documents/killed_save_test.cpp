@@ -4,20 +4,16 @@
 // document removes what the killed one left.
 #include "shell/documents/replacement_file.h"
 #include "tests/shell/documents/document_test_support.h"
+#include "tests/support/child_test_process.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <cerrno>
 #include <cstdlib>
 #include <iostream>
-
-#include <signal.h>
-#include <unistd.h>
 
 namespace testing_support {
 namespace {
@@ -26,15 +22,6 @@ constexpr char kFolderVariable[] = "PENNYROLL_KILLED_SAVE_FOLDER";
 constexpr char kNamedVariable[] = "PENNYROLL_KILLED_SAVE_NAMED";
 constexpr char kName[] = "Register.HMpennyroll";
 constexpr qsizetype kContentsLength = 16 << 20;
-
-ReplacementSteps NamedFilesOnly() {
-    ReplacementSteps steps;
-    steps.openUnnamed = [](const QString&) {
-        errno = EOPNOTSUPP;
-        return -1;
-    };
-    return steps;
-}
 
 QStringList TemporaryNamesIn(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
@@ -49,7 +36,7 @@ TEST(KilledSaveTest, ChildWritesAndWaits) {
     }
     TestDocument document;
     if (std::getenv(kNamedVariable)) {
-        document.setReplacementSteps(NamedFilesOnly());
+        document.setReplacementSteps(RefusingUnnamedFiles());
     }
     document.contents = QByteArray(kContentsLength, 'n');
     document.afterWrite = [](const QString&) {
@@ -62,27 +49,16 @@ TEST(KilledSaveTest, ChildWritesAndWaits) {
 
 // Runs the child until it has written its copy, then kills it.
 void KillASave(const QString& folder, bool named) {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kFolderVariable), folder);
+    QMap<QString, QString> variables = {{QString::fromLatin1(kFolderVariable), folder}};
     if (named) {
-        environment.insert(QString::fromLatin1(kNamedVariable), QStringLiteral("1"));
+        variables.insert(QString::fromLatin1(kNamedVariable), QStringLiteral("1"));
     }
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=KilledSaveTest.ChildWritesAndWaits")});
-    ASSERT_TRUE(child.waitForStarted());
-    bool written = false;
-    while (!written) {
-        if (child.canReadLine()) {
-            written = child.readLine().startsWith("written");
-        } else {
-            ASSERT_TRUE(child.waitForReadyRead(60000)) << child.readAllStandardError().toStdString();
-        }
-    }
-    ::kill(pid_t(child.processId()), SIGKILL);
-    ASSERT_TRUE(child.waitForFinished(60000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    QProcess child;
+    QString failure;
+    ASSERT_TRUE(StartChildTest(child, QStringLiteral("KilledSaveTest.ChildWritesAndWaits"), variables,
+                               "written", &failure))
+        << failure.toStdString();
+    ASSERT_TRUE(KillChildTest(child));
 }
 
 TEST(KilledSaveTest, NothingOrTheNextSaveCleansUp) {

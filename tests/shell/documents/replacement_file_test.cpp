@@ -19,15 +19,8 @@
 namespace {
 
 using testing_support::ReadFile;
+using testing_support::RefusingUnnamedFiles;
 using testing_support::WriteFile;
-
-// Answers as a file system without files that have no name does.
-OpenUnnamedFunction Refusing(int errorNumber) {
-    return [errorNumber](const QString&) {
-        errno = errorNumber;
-        return -1;
-    };
-}
 
 // Whether files without a name can be made in the folder.
 bool UnnamedFilesWorkIn(const QString& folder) {
@@ -53,11 +46,7 @@ class ReplacementFileTest : public ::testing::TestWithParam<OpeningCase> {
         return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
     ReplacementSteps steps() const {
-        ReplacementSteps steps;
-        if (GetParam().refusal != 0) {
-            steps.openUnnamed = Refusing(GetParam().refusal);
-        }
-        return steps;
+        return GetParam().refusal != 0 ? RefusingUnnamedFiles(GetParam().refusal) : ReplacementSteps();
     }
     bool expectUnnamed() const { return GetParam().refusal == 0 && UnnamedFilesWorkIn(folder_.path()); }
 
@@ -112,9 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Openings, ReplacementFileTest,
 // Another failure is the save's own: a named file would fail the same way.
 TEST(ReplacementFile, OtherFailuresToOpenAreReported) {
     QTemporaryDir folder;
-    ReplacementSteps steps;
-    steps.openUnnamed = Refusing(EACCES);
-    ReplacementFile file(folder.filePath(QStringLiteral("Register.HMpennyroll")), steps);
+    ReplacementFile file(folder.filePath(QStringLiteral("Register.HMpennyroll")),
+                         RefusingUnnamedFiles(EACCES));
     KLError error;
     EXPECT_FALSE(file.create(&error));
     EXPECT_EQ(error.code, EACCES);
