@@ -85,7 +85,13 @@ bool ReplacementFile::createUnnamed() {
     if (descriptor_ < 0) {
         return false;
     }
-    if (access(QFile::encodeName(DescriptorPath(descriptor_)).constData(), W_OK) != 0) {
+    // The writer opens the file again by that path, as this process's
+    // effective user, for whom /proc may be closed.
+    const int reopened =
+        open(QFile::encodeName(DescriptorPath(descriptor_)).constData(), O_WRONLY | O_CLOEXEC);
+    if (reopened >= 0) {
+        close(reopened);
+    } else {
         close(descriptor_);
         descriptor_ = -1;
         errno = 0;
