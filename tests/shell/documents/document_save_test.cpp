@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 // without a name) or hidden from the Open panel until it takes its name.
 TEST_F(DocumentSaveTest, TheTemporaryFileIsHiddenAndMadeOnlyOnceTheContentsAreReady) {
     const QString target = pathOf(QStringLiteral("Register.HMpennyroll"));
-    for (const bool unnamed : {true, false}) {
+    for (const bool unnamed : {UnnamedFilesWorkIn(folder()), false}) {
         SCOPED_TRACE(unnamed ? "unnamed" : "named");
         WriteFile(target, "previous");
         QStringList whilePreparing;
@@ -196,6 +196,9 @@ class SaveEndingTest : public DocumentSaveTest, public ::testing::WithParamInter
 // However a save ends, the folder holds the register and its backup alone.
 TEST_P(SaveEndingTest, LeavesNoTemporaryFile) {
     const EndingCase& c = GetParam();
+    if (c.unnamed && !UnnamedFilesWorkIn(folder())) {
+        GTEST_SKIP() << "the tests' folder has no files without a name";
+    }
     const QString target = pathOf(QStringLiteral("Register.HMpennyroll"));
     WriteFile(target, "previous");
     ReplacementSteps steps = c.unnamed ? ReplacementSteps() : RefusingUnnamedFiles();

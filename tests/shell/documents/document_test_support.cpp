@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace testing_support {
 namespace {
@@ -137,6 +138,14 @@ ReplacementSteps RefusingUnnamedFiles(int errorNumber) {
         return -1;
     };
     return steps;
+}
+
+bool UnnamedFilesWorkIn(const QString& folder) {
+    const int fd = OpenUnnamedFile(folder);
+    if (fd >= 0) {
+        close(fd);
+    }
+    return fd >= 0;
 }
 
 QByteArray ReadFile(const QString& path) {

@@ -126,6 +126,10 @@ bool ClickAlertButton(QWidget* alert, const QString& title);
 // EOPNOTSUPP is the answer of a file system that has no such files.
 ReplacementSteps RefusingUnnamedFiles(int errorNumber = EOPNOTSUPP);
 
+// Whether the folder's file system has files without a name (the new copy
+// of a save is written that way where it has).
+bool UnnamedFilesWorkIn(const QString& folder);
+
 // The file's bytes, or "<missing>".
 QByteArray ReadFile(const QString& path);
 // Writes the bytes and gives the file the permissions.

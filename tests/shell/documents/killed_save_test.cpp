@@ -74,7 +74,9 @@ TEST(KilledSaveTest, NothingOrTheNextSaveCleansUp) {
         KillASave(folder.path(), named);
 
         EXPECT_EQ(ReadFile(target), QByteArray("previous"));
-        EXPECT_EQ(TemporaryNamesIn(folder.path()).size(), named ? 1 : 0)
+        // Without files that have no name, the copy was written under its name.
+        const bool leftNamed = named || !UnnamedFilesWorkIn(folder.path());
+        EXPECT_EQ(TemporaryNamesIn(folder.path()).size(), leftNamed ? 1 : 0)
             << TemporaryNamesIn(folder.path()).join(u' ').toStdString();
 
         TestDocument document;

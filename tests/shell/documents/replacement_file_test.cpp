@@ -14,22 +14,13 @@
 #include <cerrno>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 using testing_support::ReadFile;
 using testing_support::RefusingUnnamedFiles;
+using testing_support::UnnamedFilesWorkIn;
 using testing_support::WriteFile;
-
-// Whether files without a name can be made in the folder.
-bool UnnamedFilesWorkIn(const QString& folder) {
-    const int fd = OpenUnnamedFile(folder);
-    if (fd >= 0) {
-        close(fd);
-    }
-    return fd >= 0;
-}
 
 struct OpeningCase {
     const char* name;
@@ -109,13 +100,31 @@ TEST(ReplacementFile, OtherFailuresToOpenAreReported) {
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-// /tmp and the user's folders lie on ext4 or tmpfs here: both have files
-// without a name, which a kill cannot leave behind.
-TEST(ReplacementFile, CommonFileSystemsHaveFilesWithoutAName) {
+// Where the file system has files without a name (ext4, tmpfs), one is
+// written and linked in; the tests' folder and /dev/shm (tmpfs) are tried.
+TEST(ReplacementFile, FileSystemsWithUnnamedFilesWriteOne) {
     QTemporaryDir home;
-    EXPECT_TRUE(UnnamedFilesWorkIn(home.path()));
-    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable()) {
-        EXPECT_TRUE(UnnamedFilesWorkIn(QStringLiteral("/dev/shm")));
+    const QString folders[] = {home.path(), QStringLiteral("/dev/shm")};
+    int tried = 0;
+    for (const QString& folder : folders) {
+        if (!QFileInfo(folder).isWritable() || !UnnamedFilesWorkIn(folder)) {
+            continue;
+        }
+        ++tried;
+        QTemporaryDir place(folder + QStringLiteral("/replacement-XXXXXX"));
+        const QString target = place.filePath(QStringLiteral("Register.HMpennyroll"));
+        ReplacementFile file(target);
+        KLError error;
+        ASSERT_TRUE(file.create(&error));
+        EXPECT_TRUE(file.isUnnamed()) << folder.toStdString();
+        WriteFile(file.writingPath(), "new", 0600);
+        ASSERT_TRUE(file.finish(0600, &error) && file.takeName(&error) &&
+                    RenameItem(file.temporaryPath(), target, &error));
+        file.release();
+        EXPECT_EQ(ReadFile(target), QByteArray("new"));
+    }
+    if (tried == 0) {
+        GTEST_SKIP() << "no file system here has files without a name";
     }
 }
 
