@@ -6,6 +6,7 @@
 #include "register/alerts/register_alerts.h"
 #include "register/file/text_file_writing.h"
 #include "register/model/register_document.h"
+#include "shell/documents/replacement_file.h"
 #include "shell/documents/safe_file_replace.h"
 
 #include <QFile>
@@ -15,13 +16,14 @@ namespace {
 // Writes beside the target and renames the file into place, so that a failed
 // write leaves whatever was at the path untouched.
 bool ReplaceFileWithText(const QString& path, const RegisterArchive& text, KLError* error) {
-    const QString temporary = TemporaryPathBeside(path);
-    const bool replaced = CreatePrivateFile(temporary, error) &&
-                          WriteTextFile(temporary, text.pieces(), error) &&
-                          FinishWrittenFile(temporary, PermissionsForReplacing(path), error) &&
-                          RenameItem(temporary, path, error);
-    if (!replaced) {
-        removeItemAtPath(temporary);
+    RemoveLeftoverTemporaries(path);
+    ReplacementFile newFile(path);
+    const bool replaced = newFile.create(error) &&
+                          WriteTextFile(newFile.writingPath(), text.pieces(), error) &&
+                          newFile.finish(PermissionsForReplacing(path), error) && newFile.takeName(error) &&
+                          RenameItem(newFile.temporaryPath(), path, error);
+    if (replaced) {
+        newFile.release();
     }
     return replaced;
 }

@@ -54,10 +54,10 @@ QString KeptUnderVisibleName(const QString& temporary, const QString& path) {
 }  // namespace
 
 struct KLDocument::SaveTarget {
-    QString path;       // where the contents go
-    QString name;       // its file name, for the messages
-    QString temporary;  // a hidden .GUID.tmp beside it
-    QString backup;     // name~.ext beside it; empty without backups
+    QString path;  // where the contents go
+    QString name;  // its file name, for the messages
+    std::unique_ptr<ReplacementFile> newFile;
+    QString backup;  // name~.ext beside it; empty without backups
 };
 
 void ShowSaveFailedAlert(const QString& information) {
@@ -84,27 +84,41 @@ bool KLDocument::saveTo(const QString& path, bool inPlace, bool asCopy) {
     target.path = path;
     target.name = lastPathComponent(path);
     const QString folder = stringByDeletingLastPathComponent(path);
-    target.temporary = TemporaryPathBeside(path);
+    target.newFile = std::make_unique<ReplacementFile>(path, replacementSteps_);
     if (makeBackups() && ItemExistsAtPath(path)) {
         target.backup = BackupPathFor(folder, target.name);
     }
     FinderAttributes attributes;
     GetFinderAttributes(filePath_, &attributes);
-    if (refuseFolderAt(target) || !writeTemporaryFile(target, inPlace)) {
+    if (refuseFolderAt(target)) {
         finalSavePath_.clear();
         return false;
     }
-    const ReplaceResult replaced = MoveIntoPlace(target.temporary, target.path, target.backup);
+    RemoveLeftoverTemporaries(path);
+    if (!writeTemporaryFile(target, inPlace)) {
+        finalSavePath_.clear();
+        return false;
+    }
+    ReplacementFile& newFile = *target.newFile;
+    const ReplaceResult replaced =
+        MoveIntoPlace(newFile.temporaryPath(), target.path, target.backup, {},
+                      [&newFile](KLError* error) { return newFile.takeName(error); });
     if (replaced.outcome == ReplaceOutcome::BackupFailed) {
         failSave(target,
                  QStringLiteral("I can't rename the old version of \"%1\" to the backup name \"%2\": %3")
                      .arg(target.name, target.backup, reason(replaced.error)));
         return false;
     }
+    if (replaced.outcome == ReplaceOutcome::NamingFailed) {
+        failSave(target, QStringLiteral("I can't save the document to \"%1\". %2")
+                             .arg(target.name, reason(replaced.error)));
+        return false;
+    }
+    newFile.release();
     QString savedPath = target.path;
     if (replaced.outcome == ReplaceOutcome::MoveFailed) {
         // The contents are safe under the temporary name: the save stands.
-        savedPath = KeptUnderVisibleName(target.temporary, path);
+        savedPath = KeptUnderVisibleName(newFile.temporaryPath(), path);
         ShowSaveFailedAlert(
             QStringLiteral("I can't save \"%1\" to the requested name; it was saved with the name \"%2\": %3")
                 .arg(target.name, lastPathComponent(savedPath), reason(replaced.error)));
@@ -132,14 +146,15 @@ bool KLDocument::refuseFolderAt(const SaveTarget& target) {
     return false;
 }
 
-bool KLDocument::writeTemporaryFile(const SaveTarget& target, bool inPlace) {
+bool KLDocument::writeTemporaryFile(SaveTarget& target, bool inPlace) {
     prepareSaveContents();
     KLError error;
-    bool written = CreatePrivateFile(target.temporary, &error);
+    ReplacementFile& newFile = *target.newFile;
+    bool written = newFile.create(&error);
     if (written) {
         forceSaveCopy_ = false;
-        written = saveCore(target.temporary, inPlace, &error) &&
-                  FinishWrittenFile(target.temporary, PermissionsForReplacing(target.path), &error);
+        written = saveCore(newFile.writingPath(), inPlace, &error) &&
+                  newFile.finish(PermissionsForReplacing(target.path), &error);
     }
     if (!written) {
         failSave(target,
@@ -148,9 +163,10 @@ bool KLDocument::writeTemporaryFile(const SaveTarget& target, bool inPlace) {
     return written;
 }
 
-void KLDocument::failSave(const SaveTarget& target, const QString& information) {
+void KLDocument::failSave(SaveTarget& target, const QString& information) {
     ShowSaveFailedAlert(information);
-    removeItemAtPath(target.temporary);
+    // The new file goes with its object.
+    target.newFile.reset();
     finalSavePath_.clear();
 }
 

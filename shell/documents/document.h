@@ -2,11 +2,13 @@
 
 #include "platform/finder_attributes.h"
 #include "platform/kl_error.h"
+#include "shell/documents/replacement_file.h"
 
 #include <QObject>
 #include <QPageLayout>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class KLDocumentWC;
@@ -42,6 +44,9 @@ class KLDocument : public QObject {
     void setLocked(bool locked) { locked_ = locked; }
     bool privateDocument() const { return privateDocument_; }
     void setPrivateDocument(bool isPrivate) { privateDocument_ = isPrivate; }
+
+    // How a save makes its new copy of the file; tests put refusing steps in.
+    void setReplacementSteps(const ReplacementSteps& steps) { replacementSteps_ = steps; }
 
     // Saves in place to the document's file; NO without one (the caller shows
     // the save panel instead).
@@ -80,8 +85,8 @@ class KLDocument : public QObject {
   private:
     struct SaveTarget;
     bool refuseFolderAt(const SaveTarget& target);
-    bool writeTemporaryFile(const SaveTarget& target, bool inPlace);
-    void failSave(const SaveTarget& target, const QString& information);
+    bool writeTemporaryFile(SaveTarget& target, bool inPlace);
+    void failSave(SaveTarget& target, const QString& information);
     void applyFinderAttributes(const QString& savedPath, FinderAttributes attributes, bool inPlace);
     void adoptSavedFile(const QString& savedPath);
     bool readLock(const QString& path, bool* extensionHidden);
@@ -94,6 +99,7 @@ class KLDocument : public QObject {
     bool dirty_ = false;
     bool locked_ = false;
     bool privateDocument_ = false;
+    ReplacementSteps replacementSteps_;
 };
 
 // Shows the modal "Save failed." alert with the explanation.

@@ -7,6 +7,7 @@
 #include "platform/window_tabbing.h"
 #include "shell/documents/document.h"
 #include "shell/documents/document_app_hooks.h"
+#include "shell/documents/print_progress_panel.h"
 #include "shell/documents/print_view.h"
 #include "shell/documents/window_tab_manager.h"
 #include "shell/services/alert.h"
@@ -18,7 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -140,6 +141,11 @@ bool KLDocumentWC::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (event->type() == QEvent::Close) {
+        // The pages being printed are drawn from the document.
+        if (printing_) {
+            event->ignore();
+            return true;
+        }
         if (!closingWithoutAsking_ && !autoreleased_ && !windowShouldClose(nullptr)) {
             event->ignore();
             return true;
@@ -195,6 +201,9 @@ void KLDocumentWC::windowWillClose() {
 }
 
 void KLDocumentWC::closeWindow() {
+    if (printing_) {
+        return;
+    }
     closingWithoutAsking_ = true;
     if (!window_->close()) {
         windowWillClose();
@@ -410,6 +419,9 @@ QAbstractPrintDialog::PrintDialogOptions KLDocumentWC::printOptions() const {
 }
 
 uint32_t KLDocumentWC::printWithInfo(std::unique_ptr<QPrinter> info, bool showPanel) {
+    if (printing_) {
+        return kPrintFailed;
+    }
     ClosePanels();
     printingView_ = printView();
     if (!printingView_ || !info) {
@@ -418,14 +430,16 @@ uint32_t KLDocumentWC::printWithInfo(std::unique_ptr<QPrinter> info, bool showPa
         return kPrintFailed;
     }
     printer_ = std::move(info);
-    const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    // The name the user knows the application by, as in its windows' titles;
+    // the print panel also names the default PDF file after the job.
     printer_->setDocName(
-        QStringLiteral("%1 \u2014 %2").arg(executable, fileNameMinusExtension(miniwindowTitle())));
+        QStringLiteral("%1 \u2014 %2")
+            .arg(QGuiApplication::applicationDisplayName(), fileNameMinusExtension(miniwindowTitle())));
     if (showPanel) {
         runPrintPanel();
         return kPrintLater;
     }
-    const bool printed = RunPrintOperation(*printingView_, *printer_);
+    const bool printed = runPrintOperation(false);
     printingView_.reset();
     printer_.reset();
     printOperationWasRun();
@@ -433,16 +447,27 @@ uint32_t KLDocumentWC::printWithInfo(std::unique_ptr<QPrinter> info, bool showPa
 }
 
 void KLDocumentWC::runPrintPanel() {
+    // Deleted once the job is done: the pages print while the panel is still
+    // finishing, and the job's progress lets the event loop run.
     auto* panel = new QPrintDialog(printer_.get(), window_.get());
-    panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setOptions(printOptions());
     panel->setWindowModality(Qt::WindowModal);
-    connect(panel, &QDialog::finished, this, [this](int result) {
-        const bool printed =
-            result == QDialog::Accepted && printingView_ && RunPrintOperation(*printingView_, *printer_);
+    connect(panel, &QDialog::finished, this, [this, panel](int result) {
+        const bool printed = result == QDialog::Accepted && printingView_ && runPrintOperation(true);
+        panel->deleteLater();
         printOperationFinished(printed);
     });
     panel->open();
+}
+
+bool KLDocumentWC::runPrintOperation(bool showProgress) {
+    printing_ = true;
+    std::unique_ptr<KLPrintProgressPanel> progress =
+        showProgress ? std::make_unique<KLPrintProgressPanel>(window_.get()) : nullptr;
+    const bool printed = RunPrintOperation(*printingView_, *printer_, progress.get());
+    progress.reset();
+    printing_ = false;
+    return printed;
 }
 
 void KLDocumentWC::printOperationFinished(bool success) {

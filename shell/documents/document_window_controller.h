@@ -70,8 +70,11 @@ class KLDocumentWC : public QObject {
     void showSaveAlert(int32_t mode);
     void showSavePanel(int32_t mode, bool forceOriginalFolder);
     void showRevertAlert();
-    // Prints printView() with the printer's settings; see PrintResult.
+    // Prints printView() with the printer's settings; see PrintResult. With
+    // the panel, the pages' progress shows in a sheet that can cancel the
+    // job. While a job prints, the window neither closes nor prints again.
     uint32_t printWithInfo(std::unique_ptr<QPrinter> info, bool showPanel);
+    bool isPrinting() const { return printing_; }
 
     // Asked when the window is to close; `sender` is the application delegate
     // when the quit sequence asks. Without unsaved changes YES; with them the
@@ -119,6 +122,7 @@ class KLDocumentWC : public QObject {
     bool refuseFileOfOtherWindow(const QString& path);
     void finishSavedWhileQuitting(bool hadPath);
     void runPrintPanel();
+    bool runPrintOperation(bool showProgress);
 
     // The window goes first: its views may refer to the document.
     std::unique_ptr<KLDocument> doc_;
@@ -127,4 +131,5 @@ class KLDocumentWC : public QObject {
     std::unique_ptr<QPrinter> printer_;
     bool autoreleased_ = false;
     bool closingWithoutAsking_ = false;
+    bool printing_ = false;
 };

@@ -15,6 +15,19 @@ class KLPrintView {
     virtual void drawPage(QPainter& painter, QPrinter& printer, int page) = 0;
 };
 
+// Told of each page as a print operation goes; it may stop the job.
+class KLPrintProgress {
+  public:
+    virtual ~KLPrintProgress() = default;
+    // Before the first page, with the number of pages the job prints.
+    virtual void begin(int pages) = 0;
+    // After each page, with the number printed so far; NO stops the job.
+    virtual bool pagePrinted(int printed) = 0;
+};
+
 // Prints the view's pages within the printer's page range; NO when there was
-// nothing to print or the printer could not be painted on.
-bool RunPrintOperation(KLPrintView& view, QPrinter& printer);
+// nothing to print, the printer could not be painted on, or the progress
+// stopped the job. A stopped job's output file is removed; pages already
+// drawn for a printer are the print system's once the painter ends, as Qt
+// cannot take a job back.
+bool RunPrintOperation(KLPrintView& view, QPrinter& printer, KLPrintProgress* progress = nullptr);

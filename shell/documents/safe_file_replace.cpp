@@ -9,13 +9,19 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr uint32_t kPrivatePermissions = 0600;
+// Leaves room for the dot, the GUID and ".tmp" within a name of 255 bytes.
+constexpr qsizetype kLongestNamePart = 200;
+constexpr qsizetype kGuidLength = 36;
+const QString kTemporaryExtension = QStringLiteral(".tmp");
 
 QByteArray NativePath(const QString& path) {
     return QFile::encodeName(path);
@@ -35,11 +41,19 @@ bool IsFolderAtPath(const QString& path) {
     return !path.isEmpty() && lstat(NativePath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool CreatePrivateFile(const QString& path, KLError* error) {
+int OpenPrivateFile(const QString& path, KLError* error) {
     const int fd =
         open(NativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivatePermissions);
     if (fd < 0) {
-        return Fail(error);
+        Fail(error);
+    }
+    return fd;
+}
+
+bool CreatePrivateFile(const QString& path, KLError* error) {
+    const int fd = OpenPrivateFile(path, error);
+    if (fd < 0) {
+        return false;
     }
     close(fd);
     return true;
@@ -53,16 +67,18 @@ uint32_t PermissionsForReplacing(const QString& destination) {
     return kPrivatePermissions;
 }
 
+bool FinishWrittenDescriptor(int descriptor, uint32_t permissions, KLError* error) {
+    return (fchmod(descriptor, permissions) == 0 && fsync(descriptor) == 0) || Fail(error);
+}
+
 bool FinishWrittenFile(const QString& path, uint32_t permissions, KLError* error) {
     const int fd = open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return Fail(error);
     }
-    const bool done = fchmod(fd, permissions) == 0 && fsync(fd) == 0;
-    const int failure = errno;
+    const bool done = FinishWrittenDescriptor(fd, permissions, error);
     close(fd);
-    errno = failure;
-    return done || Fail(error);
+    return done;
 }
 
 void SyncFolder(const QString& folderPath) {
@@ -73,9 +89,79 @@ void SyncFolder(const QString& folderPath) {
     }
 }
 
+namespace {
+
+// The file name as it stands in its temporary names.
+QString NamePart(const QString& fileName) {
+    QString part = fileName;
+    while (QFile::encodeName(part).size() > kLongestNamePart) {
+        part.chop(part.size() >= 2 && part.back().isLowSurrogate() ? 2 : 1);
+    }
+    return part;
+}
+
+QString TemporaryPrefix(const QString& fileName) {
+    return QLatin1Char('.') + NamePart(fileName) + QLatin1Char('.');
+}
+
+// As guidString writes them: upper-case hexadecimal digits in groups of 8, 4,
+// 4, 4 and 12.
+bool IsGuid(QStringView text) {
+    if (text.size() != kGuidLength) {
+        return false;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+        if (dash ? c != u'-' : !hex) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Unlinks the entry when it is a regular file of this user that nobody holds
+// locked: a save in progress keeps its file locked until it is in place.
+void RemoveIfLeftOver(int folder, const char* name) {
+    const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat status = {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        unlinkat(folder, name, 0);
+    }
+    close(fd);
+}
+
+}  // namespace
+
 QString TemporaryPathBeside(const QString& path) {
-    const QString name = QLatin1Char('.') + guidString() + QStringLiteral(".tmp");
+    const QString name = TemporaryPrefix(lastPathComponent(path)) + guidString() + kTemporaryExtension;
     return stringByAppendingPathComponent(stringByDeletingLastPathComponent(path), name);
+}
+
+bool IsTemporaryNameFor(const QString& name, const QString& fileName) {
+    const QString prefix = TemporaryPrefix(fileName);
+    return name.size() == prefix.size() + kGuidLength + kTemporaryExtension.size() &&
+           name.startsWith(prefix) && name.endsWith(kTemporaryExtension) &&
+           IsGuid(QStringView(name).sliced(prefix.size(), kGuidLength));
+}
+
+void RemoveLeftoverTemporaries(const QString& path) {
+    const QString fileName = lastPathComponent(path);
+    DIR* folder = opendir(NativePath(stringByDeletingLastPathComponent(path)).constData());
+    if (!folder) {
+        return;
+    }
+    while (const dirent* entry = readdir(folder)) {
+        if (IsTemporaryNameFor(QFile::decodeName(entry->d_name), fileName)) {
+            RemoveIfLeftOver(dirfd(folder), entry->d_name);
+        }
+    }
+    closedir(folder);
 }
 
 bool LinkItem(const QString& from, const QString& to, KLError* error) {
@@ -144,7 +230,9 @@ bool MeansNoHardLinks(int errorNumber) {
 // in one rename; the destination is not touched.
 bool KeepBackup(const QString& destination, const QString& backupPath, const ReplaceSteps& steps,
                 KLError* error) {
-    const QString staging = TemporaryPathBeside(backupPath);
+    // Named after the destination, so that the next save of it removes a
+    // staged backup a kill left.
+    const QString staging = TemporaryPathBeside(destination);
     bool made = steps.link(destination, staging, error);
     if (!made && MeansNoHardLinks(error->code)) {
         made = steps.copy(destination, staging, error);
@@ -159,11 +247,16 @@ bool KeepBackup(const QString& destination, const QString& backupPath, const Rep
 }  // namespace
 
 ReplaceResult MoveIntoPlace(const QString& temporaryPath, const QString& destination,
-                            const QString& backupPath, const ReplaceSteps& steps) {
+                            const QString& backupPath, const ReplaceSteps& steps,
+                            const TakeNameFunction& takeName) {
     ReplaceResult result;
     const bool keepBackup = !backupPath.isEmpty() && ItemExistsAtPath(destination);
     if (keepBackup && !KeepBackup(destination, backupPath, steps, &result.error)) {
         result.outcome = ReplaceOutcome::BackupFailed;
+        return result;
+    }
+    if (takeName && !takeName(&result.error)) {
+        result.outcome = ReplaceOutcome::NamingFailed;
         return result;
     }
     if (!steps.rename(temporaryPath, destination, &result.error)) {

@@ -12,9 +12,20 @@
 // renamed into place, so that at every moment the target's name holds either
 // the old contents or the new ones.
 
-// A hidden name beside the path for a file being written: a leading dot and a
-// GUID, ending in ".tmp" so that no document filter lists it.
+// A hidden name beside the path for a file being written in its place: the
+// path's file name between a leading dot and a GUID, ending in ".tmp", so that
+// no document filter lists it and a later save of the same file knows it as
+// one of its own. A very long file name is cut short to keep the name within
+// the file system's limit.
 QString TemporaryPathBeside(const QString& path);
+
+// YES when `name` is a name TemporaryPathBeside gives for the file name.
+bool IsTemporaryNameFor(const QString& name, const QString& fileName);
+
+// Removes what saves of the file at the path that were killed left beside
+// it: regular files under its temporary names, owned by this user, that no
+// save in progress holds locked. Anything else is left alone.
+void RemoveLeftoverTemporaries(const QString& path);
 
 // YES when the item at the path itself (not a link's target) is a folder.
 bool IsFolderAtPath(const QString& path);
@@ -22,6 +33,8 @@ bool IsFolderAtPath(const QString& path);
 // Creates an empty file readable and writable by the owner alone (0600);
 // fails when anything is at the path.
 bool CreatePrivateFile(const QString& path, KLError* error);
+// The same, answering the file's descriptor (open for writing), or -1.
+int OpenPrivateFile(const QString& path, KLError* error);
 
 // The permission bits the new file gets: those of the file now at the
 // destination, 0600 when there is none.
@@ -29,6 +42,8 @@ uint32_t PermissionsForReplacing(const QString& destination);
 
 // Gives the written file its permission bits and flushes it to the disk.
 bool FinishWrittenFile(const QString& path, uint32_t permissions, KLError* error);
+// The same for the file open at the descriptor.
+bool FinishWrittenDescriptor(int descriptor, uint32_t permissions, KLError* error);
 
 // Flushes the folder's entries (the renames made in it) to the disk.
 void SyncFolder(const QString& folderPath);
@@ -56,8 +71,12 @@ struct ReplaceSteps {
 enum class ReplaceOutcome {
     Replaced,      // the new file is at the destination
     BackupFailed,  // nothing was moved; the temporary file is still there
+    NamingFailed,  // the new file could not take its temporary name
     MoveFailed,    // the new file is still at the temporary path
 };
+
+// Gives a new file that was written without a name its temporary name.
+using TakeNameFunction = std::function<bool(KLError* error)>;
 
 struct ReplaceResult {
     ReplaceOutcome outcome = ReplaceOutcome::Replaced;
@@ -68,8 +87,10 @@ struct ReplaceResult {
 // at the destination, the backup name first gets that file as a second name
 // (a hard link, or a copy where the file system has none, made under a hidden
 // name and renamed over an older backup); then one rename puts the new file
-// at the destination. The destination's name is never missing: a kill at any
-// moment leaves the old or the new file there, and a failed step leaves the
-// old one.
+// at the destination. A new file written without a name takes its temporary
+// name (takeName) only after the backup, just before that rename. The
+// destination's name is never missing: a kill at any moment leaves the old or
+// the new file there, and a failed step leaves the old one.
 ReplaceResult MoveIntoPlace(const QString& temporaryPath, const QString& destination,
-                            const QString& backupPath, const ReplaceSteps& steps = {});
+                            const QString& backupPath, const ReplaceSteps& steps = {},
+                            const TakeNameFunction& takeName = {});

@@ -1,13 +1,14 @@
 // Saves killed at random moments by SIGKILL, in a child process that runs
 // this test program again, must leave the register's name holding a whole
-// register and no file the Open panel would list beside it.
+// register and no file the Open panel would list beside it, and nothing that
+// the next save leaves there.
 #include "register/model/register_document.h"
 #include "register/model/register_settings.h"
 #include "tests/register/model/register_test_support.h"
+#include "tests/support/child_test_process.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,8 +17,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <random>
-
-#include <signal.h>
 
 namespace {
 
@@ -76,24 +75,13 @@ TEST(RegisterSaveKillTest, EveryKilledSaveLeavesAWholeRegister) {
         SCOPED_TRACE(testing::Message()
                      << "seed " << seed << ", round " << round << ", killed after " << delay << " ms");
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kChildFileVariable), path);
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=RegisterSaveKillTest.ChildSavesUntilKilled")});
-        ASSERT_TRUE(child.waitForStarted());
-        bool saving = false;
-        while (!saving) {
-            if (child.canReadLine()) {
-                saving = child.readLine().startsWith("saving");
-            } else {
-                ASSERT_TRUE(child.waitForReadyRead(60000)) << child.readAllStandardError().toStdString();
-            }
-        }
+        QString failure;
+        ASSERT_TRUE(testing_support::StartChildTest(
+            child, QStringLiteral("RegisterSaveKillTest.ChildSavesUntilKilled"),
+            {{QString::fromLatin1(kChildFileVariable), path}}, "saving", &failure))
+            << failure.toStdString();
         QThread::msleep(delay);
-        ::kill(pid_t(child.processId()), SIGKILL);
-        ASSERT_TRUE(child.waitForFinished(60000));
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child stopped saving on its own";
+        ASSERT_TRUE(testing_support::KillChildTest(child)) << "the child stopped saving on its own";
 
         for (const QString& name : expected) {
             PRDocument reopened;
@@ -113,6 +101,17 @@ TEST(RegisterSaveKillTest, EveryKilledSaveLeavesAWholeRegister) {
             QDir(folder.path()).entryList({QStringLiteral("*.HMpennyroll")}, QDir::Files | QDir::Hidden);
         EXPECT_LE(listed.size(), 2) << listed.join(u' ').toStdString();
     }
+    // Whatever a kill between the new copy's naming and its rename left, the
+    // next save of the register removes.
+    registerSettings().makeBackup = true;
+    PRDocument last;
+    ASSERT_TRUE(last.loadNativeFile(path));
+    ASSERT_TRUE(last.save());
+    QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QStringList kept = expected;
+    kept.sort();
+    EXPECT_EQ(left, kept) << left.join(u' ').toStdString();
 }
 
 }  // namespace

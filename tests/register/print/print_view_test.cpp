@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPageSize>
 #include <QPrinter>
@@ -443,7 +444,7 @@ TEST_F(PrintViewTest, PrintedHeaderStandsInsideTheMargins) {
 }
 
 // The window controller prints the view under the job title of the
-// application and the window.
+// application's display name and the window.
 class RegisterWindowForPrinting : public KLDocumentWC {
   public:
     RegisterWindowForPrinting() : KLDocumentWC(std::make_unique<PRDocument>()) {}
@@ -465,8 +466,8 @@ TEST_F(PrintViewTest, WindowPrintsTheRegisterUnderItsJobTitle) {
         GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
     }
     EXPECT_EQ(PdfInfoField(pdf_, QStringLiteral("Pages")), QStringLiteral("1"));
-    const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    EXPECT_EQ(PdfInfoField(pdf_, QStringLiteral("Title")), executable + QStringLiteral(" \u2014 Household"));
+    EXPECT_EQ(PdfInfoField(pdf_, QStringLiteral("Title")),
+              QGuiApplication::applicationDisplayName() + QStringLiteral(" \u2014 Household"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
+#include "shell/documents/safe_file_replace.h"
 #include "tests/shell/documents/document_test_support.h"
 #include "tests/support/qt_printers.h"
 
@@ -8,7 +9,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -142,22 +146,120 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BackupCase>& info) { return std::string(info.param.name); });
 
 // A save killed while it builds its contents leaves nothing behind, and the
-// file it writes is hidden from the Open panel until it takes its name.
+// file it writes is not seen in the folder (where the file system has files
+// without a name) or hidden from the Open panel until it takes its name.
 TEST_F(DocumentSaveTest, TheTemporaryFileIsHiddenAndMadeOnlyOnceTheContentsAreReady) {
     const QString target = pathOf(QStringLiteral("Register.HMpennyroll"));
+    for (const bool unnamed : {UnnamedFilesWorkIn(folder()), false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        WriteFile(target, "previous");
+        QStringList whilePreparing;
+        QStringList whileWriting;
+        QString temporary;
+        doc_->setReplacementSteps(unnamed ? ReplacementSteps() : RefusingUnnamedFiles());
+        doc_->whilePreparing = [&] { whilePreparing = NamesIn(folder()); };
+        doc_->afterWrite = [&](const QString& path) {
+            temporary = path;
+            whileWriting = NamesIn(folder());
+        };
+        doc_->contents = "new";
+
+        ASSERT_TRUE(doc_->saveTo(target, true, false));
+
+        EXPECT_EQ(whilePreparing.filter(u".tmp").size(), 0);
+        if (unnamed) {
+            EXPECT_TRUE(temporary.startsWith(u"/proc/self/fd/")) << temporary.toStdString();
+            EXPECT_EQ(whileWriting.filter(u".tmp").size(), 0) << whileWriting.join(u' ').toStdString();
+        } else {
+            const QString name = QFileInfo(temporary).fileName();
+            EXPECT_TRUE(name.startsWith(u'.') && name.endsWith(u".tmp")) << name.toStdString();
+            EXPECT_EQ(QFileInfo(temporary).path(), folder());
+            EXPECT_TRUE(whileWriting.contains(name));
+        }
+        EXPECT_EQ(ReadFile(target), QByteArray("new"));
+    }
+}
+
+struct EndingCase {
+    const char* name;
+    bool unnamed;
+    bool failWriting;
+    bool failNaming;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SaveEndingTest : public DocumentSaveTest, public ::testing::WithParamInterface<EndingCase> {};
+
+// However a save ends, the folder holds the register and its backup alone.
+TEST_P(SaveEndingTest, LeavesNoTemporaryFile) {
+    const EndingCase& c = GetParam();
+    if (c.unnamed && !UnnamedFilesWorkIn(folder())) {
+        GTEST_SKIP() << "the tests' folder has no files without a name";
+    }
+    const QString target = pathOf(QStringLiteral("Register.HMpennyroll"));
     WriteFile(target, "previous");
-    QStringList whilePreparing;
-    QString temporary;
-    doc_->whilePreparing = [&] { whilePreparing = NamesIn(folder()); };
-    doc_->afterWrite = [&](const QString& path) { temporary = path; };
+    ReplacementSteps steps = c.unnamed ? ReplacementSteps() : RefusingUnnamedFiles();
+    if (c.failNaming) {
+        steps.nameUnnamed = [](int, const QString&, KLError* error) {
+            *error = KLError::fromErrno(EACCES);
+            return false;
+        };
+    }
+    doc_->setReplacementSteps(steps);
+    doc_->failWriting = c.failWriting;
+    doc_->contents = "new";
+    AlertAnswerer answer;
+
+    const bool saved = doc_->saveTo(target, true, false);
+
+    const bool fails = c.failWriting || c.failNaming;
+    EXPECT_EQ(saved, !fails);
+    EXPECT_EQ(ReadFile(target), fails ? QByteArray("previous") : QByteArray("new"));
+    EXPECT_EQ(answer.alerts().size(), fails ? 1 : 0);
+    if (c.failNaming) {
+        EXPECT_THAT(answer.alerts().value(0).toStdString(),
+                    HasSubstr("I can't save the document to \"Register.HMpennyroll\". Permission denied"));
+    }
+    const QStringList names = NamesIn(folder());
+    EXPECT_EQ(names.filter(u".tmp").size(), 0) << names.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, SaveEndingTest,
+                         ::testing::Values(EndingCase{"UnnamedSaved", true, false, false},
+                                           EndingCase{"NamedSaved", false, false, false},
+                                           EndingCase{"UnnamedWriteFailed", true, true, false},
+                                           EndingCase{"NamedWriteFailed", false, true, false},
+                                           EndingCase{"UnnamedNamingFailed", true, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A save that was killed left its new copy (and a staged backup) under the
+// register's temporary names: the next save of the register removes them,
+// and leaves what belongs to other files.
+TEST_F(DocumentSaveTest, NextSaveRemovesWhatKilledSavesOfItLeft) {
+    const QString target = pathOf(QStringLiteral("Register.HMpennyroll"));
+    WriteFile(target, "previous");
+    const QString leftOver[] = {TemporaryPathBeside(target), TemporaryPathBeside(target)};
+    for (const QString& path : leftOver) {
+        WriteFile(path, "half a register", 0600);
+    }
+    const QString others[] = {TemporaryPathBeside(pathOf(QStringLiteral("Other.HMpennyroll"))),
+                              pathOf(QStringLiteral(".0F8A23C4-1B2D-4E5F-8A9B-0C1D2E3F4A5B.tmp"))};
+    for (const QString& path : others) {
+        WriteFile(path, "another file's", 0600);
+    }
     doc_->contents = "new";
 
     ASSERT_TRUE(doc_->saveTo(target, true, false));
 
-    EXPECT_EQ(whilePreparing, QStringList({QStringLiteral("Register.HMpennyroll")}));
-    const QString name = QFileInfo(temporary).fileName();
-    EXPECT_TRUE(name.startsWith(u'.') && name.endsWith(u".tmp")) << name.toStdString();
-    EXPECT_EQ(QFileInfo(temporary).path(), folder());
+    QStringList expected = {QStringLiteral("Register.HMpennyroll"), QStringLiteral("Register~.HMpennyroll")};
+    for (const QString& path : others) {
+        expected.append(QFileInfo(path).fileName());
+    }
+    EXPECT_THAT(NamesIn(folder()), UnorderedElementsAreArray(expected));
+    EXPECT_EQ(ReadFile(target), QByteArray("new"));
 }
 
 TEST_F(DocumentSaveTest, NewFileIsPrivateAndReplacedFileKeepsItsPermissions) {
@@ -310,6 +412,9 @@ TEST_F(ReadOnlyFolderTest, RefusedBackupRenameKeepsTheOldFile) {
 }
 
 TEST_F(ReadOnlyFolderTest, FailedFinalRenameLeavesTheContentsUnderTheTemporaryName) {
+    // Only a file written under its name can be kept when the folder turns
+    // read-only; one without a name could not take any.
+    doc_->setReplacementSteps(RefusingUnnamedFiles());
     doc_->backups = false;
     EXPECT_TRUE(saveWhileReadOnly(false));
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace testing_support {
 namespace {
@@ -128,6 +129,23 @@ bool ClickAlertButton(QWidget* alert, const QString& title) {
         }
     }
     return false;
+}
+
+ReplacementSteps RefusingUnnamedFiles(int errorNumber) {
+    ReplacementSteps steps;
+    steps.openUnnamed = [errorNumber](const QString&) {
+        errno = errorNumber;
+        return -1;
+    };
+    return steps;
+}
+
+bool UnnamedFilesWorkIn(const QString& folder) {
+    const int fd = OpenUnnamedFile(folder);
+    if (fd >= 0) {
+        close(fd);
+    }
+    return fd >= 0;
 }
 
 QByteArray ReadFile(const QString& path) {

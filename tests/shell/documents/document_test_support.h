@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -120,6 +121,14 @@ class AlertAnswerer {
 QString AlertText(QWidget* alert);
 // Clicks the alert's button of that title; NO when there is none.
 bool ClickAlertButton(QWidget* alert, const QString& title);
+
+// Steps whose opening of a file without a name fails with the error number;
+// EOPNOTSUPP is the answer of a file system that has no such files.
+ReplacementSteps RefusingUnnamedFiles(int errorNumber = EOPNOTSUPP);
+
+// Whether the folder's file system has files without a name (the new copy
+// of a save is written that way where it has).
+bool UnnamedFilesWorkIn(const QString& folder);
 
 // The file's bytes, or "<missing>".
 QByteArray ReadFile(const QString& path);

@@ -6,9 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -142,6 +147,82 @@ TEST(SafeFileReplace, TemporaryNamesAreHiddenAndMatchNoDocumentFilter) {
     EXPECT_TRUE(path.startsWith(u"/folder/.")) << path.toStdString();
     EXPECT_TRUE(path.endsWith(u".tmp"));
     EXPECT_NE(path, TemporaryPathBeside(QStringLiteral("/folder/Register.HMpennyroll")));
+}
+
+struct TemporaryNameCase {
+    const char* name;
+    bool isRegistersOwn;
+};
+
+// What a later save of Register.HMpennyroll may take for its own: the names
+// its saves give, and nothing that merely looks alike.
+TEST(SafeFileReplace, TemporaryNamesAreKnownByTheFileTheyStandFor) {
+    const QString fileName = QStringLiteral("Register.HMpennyroll");
+    const QString given = QFileInfo(TemporaryPathBeside(QStringLiteral("/f/") + fileName)).fileName();
+    EXPECT_TRUE(IsTemporaryNameFor(given, fileName)) << given.toStdString();
+    const TemporaryNameCase cases[] = {
+        {".Register.HMpennyroll.0F8A23C4-1B2D-4E5F-8A9B-0C1D2E3F4A5B.tmp", true},
+        // An older version's name says nothing of whose it was.
+        {".0F8A23C4-1B2D-4E5F-8A9B-0C1D2E3F4A5B.tmp", false},
+        {".Other.HMpennyroll.0F8A23C4-1B2D-4E5F-8A9B-0C1D2E3F4A5B.tmp", false},
+        {".Register.HMpennyroll.0f8a23c4-1b2d-4e5f-8a9b-0c1d2e3f4a5b.tmp", false},
+        {".Register.HMpennyroll.0F8A23C4-1B2D-4E5F-8A9B-0C1D2E3F4A5B.tmp~", false},
+        {".Register.HMpennyroll.notes.tmp", false},
+        {".Register.HMpennyroll.0F8A23C4+1B2D-4E5F-8A9B-0C1D2E3F4A5B.tmp", false},
+        {"Register.HMpennyroll.0F8A23C4-1B2D-4E5F-8A9B-0C1D2E3F4A5B.tmp", false},
+        {"..Register.HMpennyroll.0F8A23C4-1B2D-4E5F-8A9B-0C1D2E3F4A5B.tmp", false},
+        {"Register.HMpennyroll", false},
+    };
+    for (const TemporaryNameCase& c : cases) {
+        EXPECT_EQ(IsTemporaryNameFor(QString::fromLatin1(c.name), fileName), c.isRegistersOwn) << c.name;
+    }
+    // A name near the file system's limit gives a temporary name within it.
+    const QString longName = QString(120, QChar(0x00E9)) + QStringLiteral(".HMpennyroll");
+    const QString longTemporary = QFileInfo(TemporaryPathBeside(QStringLiteral("/f/") + longName)).fileName();
+    EXPECT_LE(QFile::encodeName(longTemporary).size(), 255);
+    EXPECT_TRUE(IsTemporaryNameFor(longTemporary, longName));
+}
+
+// What killed saves of the register left goes; another document's, an older
+// version's, a save in progress (its file locked), a folder or a link under
+// such a name stay.
+TEST(SafeFileReplace, LeftoversOfKilledSavesGoAndNothingElse) {
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("Register.HMpennyroll"));
+    WriteFile(target, "register");
+    const QString leftOver[] = {TemporaryPathBeside(target), TemporaryPathBeside(target)};
+    for (const QString& path : leftOver) {
+        WriteFile(path, "left by a kill");
+    }
+    const QString inProgress = TemporaryPathBeside(target);
+    WriteFile(inProgress, "being written");
+    const int held = open(QFile::encodeName(inProgress).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const QString kept[] = {
+        TemporaryPathBeside(folder.filePath(QStringLiteral("Other.HMpennyroll"))),
+        folder.filePath(QStringLiteral(".0F8A23C4-1B2D-4E5F-8A9B-0C1D2E3F4A5B.tmp")),
+    };
+    for (const QString& path : kept) {
+        WriteFile(path, "not this save's");
+    }
+    const QString folderNamedAlike = TemporaryPathBeside(target);
+    ASSERT_TRUE(QDir().mkdir(folderNamedAlike));
+    const QString linkNamedAlike = TemporaryPathBeside(target);
+    ASSERT_TRUE(QFile::link(target, linkNamedAlike));
+
+    RemoveLeftoverTemporaries(target);
+    close(held);
+
+    for (const QString& path : leftOver) {
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    }
+    for (const QString& path : kept) {
+        EXPECT_EQ(ReadFile(path), QByteArray("not this save's")) << path.toStdString();
+    }
+    EXPECT_EQ(ReadFile(inProgress), QByteArray("being written"));
+    EXPECT_TRUE(IsFolderAtPath(folderNamedAlike));
+    EXPECT_TRUE(QFileInfo(linkNamedAlike).isSymLink());
+    EXPECT_EQ(ReadFile(target), QByteArray("register"));
 }
 
 TEST(SafeFileReplace, CopiesKeepTheBytesAndPermissions) {

@@ -1,0 +1,118 @@
+#include "shell/documents/replacement_file.h"
+
+#include "foundation/files/path_strings.h"
+#include "shell/documents/safe_file_replace.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr mode_t kPrivatePermissions = 0600;
+
+QString DescriptorPath(int descriptor) {
+    return QStringLiteral("/proc/self/fd/%1").arg(descriptor);
+}
+
+// The answers of a file system, or a kernel, that has no files without a
+// name; the named file stands in.
+bool MeansNoUnnamedFiles(int errorNumber) {
+    return errorNumber == EOPNOTSUPP || errorNumber == EISDIR || errorNumber == EINVAL ||
+           errorNumber == ENOSYS;
+}
+
+}  // namespace
+
+int OpenUnnamedFile(const QString& folder) {
+    return open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, kPrivatePermissions);
+}
+
+bool NameUnnamedFile(int descriptor, const QString& to, KLError* error) {
+    const QByteArray from = QFile::encodeName(DescriptorPath(descriptor));
+    if (linkat(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(to).constData(), AT_SYMLINK_FOLLOW) ==
+        0) {
+        return true;
+    }
+    if (error) {
+        *error = KLError::fromErrno(errno);
+    }
+    return false;
+}
+
+ReplacementFile::ReplacementFile(const QString& destination, ReplacementSteps steps)
+    : steps_(std::move(steps)), temporaryPath_(TemporaryPathBeside(destination)) {}
+
+ReplacementFile::~ReplacementFile() {
+    if (named_ && !released_) {
+        unlink(QFile::encodeName(temporaryPath_).constData());
+    }
+    if (descriptor_ >= 0) {
+        close(descriptor_);
+    }
+}
+
+bool ReplacementFile::create(KLError* error) {
+    if (!createUnnamed()) {
+        if (errno != 0 && !MeansNoUnnamedFiles(errno)) {
+            if (error) {
+                *error = KLError::fromErrno(errno);
+            }
+            return false;
+        }
+        descriptor_ = OpenPrivateFile(temporaryPath_, error);
+        if (descriptor_ < 0) {
+            return false;
+        }
+        named_ = true;
+    }
+    // Held until the descriptor closes, after the file is in place.
+    flock(descriptor_, LOCK_EX | LOCK_NB);
+    return true;
+}
+
+// NO with errno 0 when the file without a name was made but cannot be
+// written through /proc, which the named file does without.
+bool ReplacementFile::createUnnamed() {
+    errno = 0;
+    if (steps_.openUnnamed) {
+        descriptor_ = steps_.openUnnamed(stringByDeletingLastPathComponent(temporaryPath_));
+    }
+    if (descriptor_ < 0) {
+        return false;
+    }
+    // The writer opens the file again by that path, as this process's
+    // effective user, for whom /proc may be closed.
+    const int reopened =
+        open(QFile::encodeName(DescriptorPath(descriptor_)).constData(), O_WRONLY | O_CLOEXEC);
+    if (reopened >= 0) {
+        close(reopened);
+    } else {
+        close(descriptor_);
+        descriptor_ = -1;
+        errno = 0;
+        return false;
+    }
+    unnamed_ = true;
+    return true;
+}
+
+QString ReplacementFile::writingPath() const {
+    return unnamed_ ? DescriptorPath(descriptor_) : temporaryPath_;
+}
+
+bool ReplacementFile::finish(uint32_t permissions, KLError* error) {
+    return FinishWrittenDescriptor(descriptor_, permissions, error);
+}
+
+bool ReplacementFile::takeName(KLError* error) {
+    if (named_) {
+        return true;
+    }
+    named_ = steps_.nameUnnamed(descriptor_, temporaryPath_, error);
+    return named_;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/kl_error.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// Opens a file without a name in the folder (O_TMPFILE), readable and
+// writable by the owner alone: its descriptor, or -1 with errno set.
+using OpenUnnamedFunction = std::function<int(const QString& folder)>;
+int OpenUnnamedFile(const QString& folder);
+
+// Gives the file without a name open at the descriptor the name `to`, which
+// must be free (linkat through /proc/self/fd).
+using NameUnnamedFunction = std::function<bool(int descriptor, const QString& to, KLError* error)>;
+bool NameUnnamedFile(int descriptor, const QString& to, KLError* error);
+
+// The steps a ReplacementFile takes; tests put refusing ones in.
+struct ReplacementSteps {
+    OpenUnnamedFunction openUnnamed = OpenUnnamedFile;
+    NameUnnamedFunction nameUnnamed = NameUnnamedFile;
+};
+
+// The new contents of a file that is to take the place of the one at the
+// destination. Where the folder's file system allows, the new file has no
+// name while it is written, so that a process killed before it is whole
+// leaves nothing behind; it takes its hidden temporary name (see
+// TemporaryPathBeside) only once written and synced, just before it is moved
+// into place. Elsewhere it is written under that name from the start. Either
+// way it is held locked, so that another save's clean-up of leftovers leaves
+// it alone. Unless released, the file goes when this object goes.
+class ReplacementFile {
+  public:
+    explicit ReplacementFile(const QString& destination, ReplacementSteps steps = {});
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Makes the empty file, private to the owner (0600).
+    bool create(KLError* error);
+    bool isUnnamed() const { return unnamed_; }
+    // Where the contents are to be written: the file without a name through
+    // /proc/self/fd, else its temporary name.
+    QString writingPath() const;
+    // The temporary name the file has or is to take.
+    const QString& temporaryPath() const { return temporaryPath_; }
+    // Gives the written file its permission bits and flushes it to the disk.
+    bool finish(uint32_t permissions, KLError* error);
+    // A file without a name takes its temporary name; a named one has it.
+    bool takeName(KLError* error);
+    // The file was moved into place, or is kept under its temporary name.
+    void release() { released_ = true; }
+
+  private:
+    bool createUnnamed();
+
+    ReplacementSteps steps_;
+    QString temporaryPath_;
+    int descriptor_ = -1;
+    bool unnamed_ = false;
+    bool named_ = false;
+    bool released_ = false;
+};

@@ -1,0 +1,235 @@
+// Printing a register through its window's print panel: the sheet that shows
+// the job's progress by page, its Cancel button and the escape key, and what
+// the window refuses while the pages print.
+#include "foundation/graphics/font_helpers.h"
+#include "register/model/register_document.h"
+#include "register/prefs/preferences.h"
+#include "register/print/print_view.h"
+#include "shell/documents/document_window_controller.h"
+#include "shell/windows/application_windows.h"
+#include "tests/register/model/register_test_support.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using register_testing::AlertRecorder;
+using register_testing::MakeRow;
+
+constexpr int kRows = 500;
+
+// The print view of the register, calling `afterPage` after each page it
+// draws.
+class WatchedPrintView : public PRPrintView {
+  public:
+    WatchedPrintView(PRDocument* document, std::function<void(int)> afterPage)
+        : PRPrintView(document), afterPage_(std::move(afterPage)) {}
+    void drawPage(QPainter& painter, QPrinter& printer, int page) override {
+        PRPrintView::drawPage(painter, printer, page);
+        afterPage_(page);
+    }
+
+  private:
+    std::function<void(int)> afterPage_;
+};
+
+class WatchedRegisterWindow : public KLDocumentWC {
+  public:
+    WatchedRegisterWindow() : KLDocumentWC(std::make_unique<PRDocument>()) {}
+    std::unique_ptr<KLPrintView> printView() override {
+        return std::make_unique<WatchedPrintView>(static_cast<PRDocument*>(doc()), [this](int page) {
+            ++drawnPages;
+            if (afterPage) {
+                afterPage(page);
+            }
+        });
+    }
+    void printOperationWasRun() override { ++printRuns; }
+
+    std::function<void(int)> afterPage;
+    int drawnPages = 0;
+    int printRuns = 0;
+};
+
+QProgressDialog* ProgressOf(KLDocumentWC& controller) {
+    return qobject_cast<QProgressDialog*>(AttachedSheet(controller.window()));
+}
+
+int PdfPages(const QString& pdf) {
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        return -1;
+    }
+    const QRegularExpression pages(QStringLiteral("^Pages:\\s*(\\d+)"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = pages.match(QString::fromUtf8(process.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+class PrintProgressTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        savedFont_ = PRPreferences::sharedInstance().printFont();
+        PRPreferences::sharedInstance().setPrintFont(DefaultUserFontOfSize(12.0));
+        QFile::remove(pdf_);
+        PRTransactionList rows;
+        for (int i = 0; i < kRows; ++i) {
+            rows.append(MakeRow(-1000 - i, 20240101 + i % 28, "Groceries"));
+        }
+        auto* document = static_cast<PRDocument*>(controller_->doc());
+        document->setDisplayTrans(rows);
+        document->setFilePath(QStringLiteral("/tmp/Household.HMpennyroll"));
+        document->setWindowTitle();
+        controller_->window()->resize(600, 400);
+        controller_->window()->show();
+    }
+    void TearDown() override { PRPreferences::sharedInstance().setPrintFont(savedFont_); }
+
+    std::unique_ptr<QPrinter> pdfPrinter() const {
+        auto printer = std::make_unique<QPrinter>();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf_);
+        printer->setPageSize(QPageSize(QPageSize::Letter));
+        return printer;
+    }
+
+    // Prints through the print panel, confirmed as the user would.
+    void printThroughThePanel() {
+        ASSERT_EQ(controller_->printWithInfo(pdfPrinter(), true), kPrintLater);
+        auto* panel = qobject_cast<QPrintDialog*>(AttachedSheet(controller_->window()));
+        ASSERT_NE(panel, nullptr);
+        QMetaObject::invokeMethod(panel, "accept", Qt::DirectConnection);
+    }
+
+    int pagesOfTheJob() {
+        PRPrintView probe(static_cast<PRDocument*>(controller_->doc()));
+        return probe.pageCount(*pdfPrinter());
+    }
+
+    AlertRecorder alerts_;
+    std::unique_ptr<WatchedRegisterWindow> controller_ = std::make_unique<WatchedRegisterWindow>();
+    QString pdf_ = QDir(testing_support::TestHome()).filePath(QStringLiteral("progress.pdf"));
+    QFont savedFont_;
+};
+
+struct CancelCase {
+    const char* name;
+    bool escape;  // else the Cancel button
+};
+
+void PrintTo(const CancelCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PrintCancelTest : public PrintProgressTest, public ::testing::WithParamInterface<CancelCase> {};
+
+// Stopped after its third page, the job draws no further page, the sheet
+// goes and the half-written file with it.
+TEST_P(PrintCancelTest, StopsTheJobAndRemovesThePartialFile) {
+    ASSERT_GT(pagesOfTheJob(), 5);
+    constexpr int kStopAfter = 3;
+    bool stopped = false;
+    controller_->afterPage = [&](int page) {
+        if (page != kStopAfter) {
+            return;
+        }
+        QProgressDialog* progress = ProgressOf(*controller_);
+        ASSERT_NE(progress, nullptr);
+        ASSERT_TRUE(QFile::exists(pdf_));
+        if (GetParam().escape) {
+            QTest::keyClick(progress, Qt::Key_Escape);
+        } else {
+            auto* cancel = progress->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+        stopped = true;
+    };
+
+    printThroughThePanel();
+
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(controller_->drawnPages, kStopAfter);
+    EXPECT_FALSE(QFile::exists(pdf_));
+    EXPECT_EQ(controller_->printRuns, 1);
+    EXPECT_FALSE(controller_->isPrinting());
+    EXPECT_EQ(ProgressOf(*controller_), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PrintCancelTest,
+                         ::testing::Values(CancelCase{"CancelButton", false}, CancelCase{"EscapeKey", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Left alone, the job prints every page with the sheet counting them; the
+// window neither closes nor starts another job meanwhile.
+TEST_F(PrintProgressTest, UncancelledJobPrintsEveryPageAndGuardsTheWindow) {
+    const int pages = pagesOfTheJob();
+    int largestShown = 0;
+    bool guarded = false;
+    controller_->afterPage = [&](int page) {
+        QProgressDialog* progress = ProgressOf(*controller_);
+        ASSERT_NE(progress, nullptr);
+        EXPECT_EQ(progress->maximum(), pages);
+        largestShown = std::max(largestShown, progress->value());
+        if (page == 2) {
+            EXPECT_TRUE(controller_->isPrinting());
+            EXPECT_EQ(controller_->printWithInfo(pdfPrinter(), false), kPrintFailed);
+            EXPECT_FALSE(controller_->window()->close());
+            controller_->closeWindow();
+            EXPECT_TRUE(controller_->window()->isVisible());
+            EXPECT_FALSE(controller_->isClosed());
+            guarded = true;
+        }
+    };
+
+    printThroughThePanel();
+
+    EXPECT_TRUE(guarded);
+    EXPECT_EQ(controller_->drawnPages, pages);
+    EXPECT_LE(largestShown, pages);
+    EXPECT_EQ(controller_->printRuns, 1);
+    EXPECT_EQ(ProgressOf(*controller_), nullptr);
+    ASSERT_TRUE(QFile::exists(pdf_));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) {
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed; the page count of the file is not checked";
+    }
+    EXPECT_EQ(PdfPages(pdf_), pages);
+}
+
+// The job, and the PDF file the print panel proposes, are named after the
+// application as the user knows it, not after its executable file.
+TEST_F(PrintProgressTest, JobIsNamedAfterTheApplicationsDisplayName) {
+    const QString savedName = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Pennyroll"));
+
+    ASSERT_EQ(controller_->printWithInfo(pdfPrinter(), true), kPrintLater);
+    auto* panel = qobject_cast<QPrintDialog*>(AttachedSheet(controller_->window()));
+    ASSERT_NE(panel, nullptr);
+    const QString jobName = panel->printer()->docName();
+    panel->reject();
+    QGuiApplication::setApplicationDisplayName(savedName);
+
+    EXPECT_EQ(jobName, QStringLiteral("Pennyroll \u2014 Household"));
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "shell/documents/replacement_file.h"
+
+#include "shell/documents/safe_file_replace.h"
+#include "tests/shell/documents/document_test_support.h"
+#include "tests/support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::RefusingUnnamedFiles;
+using testing_support::UnnamedFilesWorkIn;
+using testing_support::WriteFile;
+
+struct OpeningCase {
+    const char* name;
+    int refusal;  // 0: the real O_TMPFILE
+};
+
+void PrintTo(const OpeningCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReplacementFileTest : public ::testing::TestWithParam<OpeningCase> {
+  protected:
+    QStringList names() const {
+        return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    ReplacementSteps steps() const {
+        return GetParam().refusal != 0 ? RefusingUnnamedFiles(GetParam().refusal) : ReplacementSteps();
+    }
+    bool expectUnnamed() const { return GetParam().refusal == 0 && UnnamedFilesWorkIn(folder_.path()); }
+
+    QTemporaryDir folder_;
+    QString target_ = folder_.filePath(QStringLiteral("Register.HMpennyroll"));
+};
+
+// Written and synced without a name where the file system has such files,
+// else under the hidden name from the start; the hidden name holds the whole
+// contents once taken, and a file not released goes.
+TEST_P(ReplacementFileTest, TakesItsNameOnlyOnceWrittenAndGoesUnlessReleased) {
+    WriteFile(target_, "old");
+    QString temporary;
+    {
+        ReplacementFile file(target_, steps());
+        KLError error;
+        ASSERT_TRUE(file.create(&error)) << error.code;
+        temporary = file.temporaryPath();
+        EXPECT_EQ(file.isUnnamed(), expectUnnamed());
+        WriteFile(file.writingPath(), "new contents", 0600);
+        const QStringList whileWriting = names();
+        EXPECT_EQ(whileWriting.size(), file.isUnnamed() ? 1 : 2) << whileWriting.join(u' ').toStdString();
+        ASSERT_TRUE(file.finish(0640, &error));
+        ASSERT_TRUE(file.takeName(&error)) << error.code;
+        EXPECT_EQ(ReadFile(temporary), QByteArray("new contents"));
+        struct stat status = {};
+        ASSERT_EQ(stat(QFile::encodeName(temporary).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+        EXPECT_TRUE(IsTemporaryNameFor(QFileInfo(temporary).fileName(), QFileInfo(target_).fileName()));
+    }
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Register.HMpennyroll")}));
+    EXPECT_EQ(ReadFile(target_), QByteArray("old"));
+
+    {
+        ReplacementFile file(target_, steps());
+        KLError error;
+        ASSERT_TRUE(file.create(&error));
+        WriteFile(file.writingPath(), "kept", 0600);
+        ASSERT_TRUE(file.finish(0600, &error) && file.takeName(&error));
+        ASSERT_TRUE(RenameItem(file.temporaryPath(), target_, &error));
+        file.release();
+    }
+    EXPECT_EQ(names(), QStringList({QStringLiteral("Register.HMpennyroll")}));
+    EXPECT_EQ(ReadFile(target_), QByteArray("kept"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, ReplacementFileTest,
+                         ::testing::Values(OpeningCase{"Unnamed", 0}, OpeningCase{"NotSupported", EOPNOTSUPP},
+                                           OpeningCase{"OldKernel", EISDIR}, OpeningCase{"Refused", EINVAL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another failure is the save's own: a named file would fail the same way.
+TEST(ReplacementFile, OtherFailuresToOpenAreReported) {
+    QTemporaryDir folder;
+    ReplacementFile file(folder.filePath(QStringLiteral("Register.HMpennyroll")),
+                         RefusingUnnamedFiles(EACCES));
+    KLError error;
+    EXPECT_FALSE(file.create(&error));
+    EXPECT_EQ(error.code, EACCES);
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Where the file system has files without a name (ext4, tmpfs), one is
+// written and linked in; the tests' folder and /dev/shm (tmpfs) are tried.
+TEST(ReplacementFile, FileSystemsWithUnnamedFilesWriteOne) {
+    QTemporaryDir home;
+    const QString folders[] = {home.path(), QStringLiteral("/dev/shm")};
+    int tried = 0;
+    for (const QString& folder : folders) {
+        if (!QFileInfo(folder).isWritable() || !UnnamedFilesWorkIn(folder)) {
+            continue;
+        }
+        ++tried;
+        QTemporaryDir place(folder + QStringLiteral("/replacement-XXXXXX"));
+        const QString target = place.filePath(QStringLiteral("Register.HMpennyroll"));
+        ReplacementFile file(target);
+        KLError error;
+        ASSERT_TRUE(file.create(&error));
+        EXPECT_TRUE(file.isUnnamed()) << folder.toStdString();
+        WriteFile(file.writingPath(), "new", 0600);
+        ASSERT_TRUE(file.finish(0600, &error) && file.takeName(&error) &&
+                    RenameItem(file.temporaryPath(), target, &error));
+        file.release();
+        EXPECT_EQ(ReadFile(target), QByteArray("new"));
+    }
+    if (tried == 0) {
+        GTEST_SKIP() << "no file system here has files without a name";
+    }
+}
+
+// The backup is made first; the new file takes its name just before the
+// rename, and when it cannot, the old file keeps the destination.
+TEST(ReplacementFile, MoveIntoPlaceNamesTheNewFileAfterTheBackup) {
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("Register.HMpennyroll"));
+    const QString backup = folder.filePath(QStringLiteral("Register~.HMpennyroll"));
+    const QString temporary = TemporaryPathBeside(target);
+    WriteFile(target, "old");
+    QStringList steps;
+    ReplaceSteps replaceSteps;
+    replaceSteps.link = [&](const QString& from, const QString& to, KLError* error) {
+        steps.append(QStringLiteral("backup"));
+        return LinkItem(from, to, error);
+    };
+    const ReplaceResult refused = MoveIntoPlace(temporary, target, backup, replaceSteps, [&](KLError* error) {
+        steps.append(QStringLiteral("name"));
+        *error = KLError::fromErrno(EACCES);
+        return false;
+    });
+    EXPECT_EQ(refused.outcome, ReplaceOutcome::NamingFailed);
+    EXPECT_EQ(ReadFile(target), QByteArray("old"));
+
+    const ReplaceResult named = MoveIntoPlace(temporary, target, backup, replaceSteps, [&](KLError*) {
+        steps.append(QStringLiteral("name"));
+        WriteFile(temporary, "new");
+        return true;
+    });
+    EXPECT_EQ(named.outcome, ReplaceOutcome::Replaced);
+    EXPECT_EQ(steps, QStringList({QStringLiteral("backup"), QStringLiteral("name"), QStringLiteral("backup"),
+                                  QStringLiteral("name")}));
+    EXPECT_EQ(ReadFile(target), QByteArray("new"));
+    EXPECT_EQ(ReadFile(backup), QByteArray("old"));
+}
+
+}  // namespace
