@@ -1,7 +1,6 @@
 #include "tests/register/window/register_window_test_support.h"
 
 #include "register/window/cell_text_painter.h"
-#include "tests/support/scoped_locale.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -17,19 +16,6 @@ namespace {
 // whole, or as "###" where its column is too narrow, never cut.
 class AmountColumnsTest : public RegisterWindowTest {
   protected:
-    // Reopens the window in the locale, amounts read and written as there.
-    void openIn(const char* name) {
-        closeWindow();
-        locale_ = std::make_unique<testing_support::ScopedLocale>(QString::fromLatin1(name),
-                                                                  [] { LoadMoneyFormat(); });
-        openWindow(std::make_unique<PRDocument>());
-    }
-
-    void TearDown() override {
-        RegisterWindowTest::TearDown();
-        locale_.reset();
-    }
-
     QStyleOptionViewItem cellOption(int row, RegisterColumn column) const {
         QStyleOptionViewItem option;
         option.initFrom(&table());
@@ -51,8 +37,6 @@ class AmountColumnsTest : public RegisterWindowTest {
     double advance(const QString& text) const {
         return QFontMetricsF(table().font()).horizontalAdvance(text);
     }
-
-    std::unique_ptr<testing_support::ScopedLocale> locale_;
 };
 
 constexpr RegisterColumn kAmountColumns[] = {kColumnPayment, kColumnDeposit, kColumnBalance};
@@ -60,7 +44,7 @@ constexpr RegisterColumn kAmountColumns[] = {kColumnPayment, kColumnDeposit, kCo
 TEST_F(AmountColumnsTest, WideAmountsAndBalancesShowWholeInEveryLocale) {
     for (const char* name : {"en_US", "de_DE", "fr_FR", "de_CH", "hi_IN", "ja_JP", "en_GB"}) {
         SCOPED_TRACE(name);
-        openIn(name);
+        reopenIn(name);
         // A 7-digit payment, a 10-character balance, then a deep negative one.
         addRows({MakeRow(1234567, 20240301, "Pay", kTypeDeposit), MakeRow(-123456789, 20240302, "Car"),
                  MakeRow(-99999999999, 20240303, "House")});
