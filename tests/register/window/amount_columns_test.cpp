@@ -49,6 +49,7 @@ TEST_F(AmountColumnsTest, WideAmountsAndBalancesShowWholeInEveryLocale) {
         addRows({MakeRow(1234567, 20240301, "Pay", kTypeDeposit), MakeRow(-123456789, 20240302, "Car"),
                  MakeRow(-99999999999, 20240303, "House")});
         ASSERT_TRUE(doc().showBalance(false));
+        ASSERT_EQ(g_currencySymbol, QLocale(QString::fromLatin1(name)).currencySymbol());
         ASSERT_EQ(cellText(0, kColumnBalance), FormatMoney(1234567));
         for (int row = 0; row < 3; ++row) {
             for (const RegisterColumn column : kAmountColumns) {

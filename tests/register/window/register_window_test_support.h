@@ -69,6 +69,8 @@ class RegisterWindowTest : public testing::Test {
     // written as there, until the test ends.
     void reopenIn(const char* name) {
         closeWindow();
+        // The locale before goes back first, so that it cannot undo this one.
+        locale_.reset();
         locale_ = std::make_unique<testing_support::ScopedLocale>(QString::fromLatin1(name),
                                                                   [] { LoadMoneyFormat(); });
         openWindow(std::make_unique<PRDocument>());
