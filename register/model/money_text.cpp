@@ -17,6 +17,8 @@ namespace {
 // The size of the groups above the lowest three in the locale's own numbers:
 // 2 where thousands are grouped in lakhs and crores (12,34,567), else 3.
 int g_higherGroupSize = 3;
+// The currency symbol as it is matched, made from it by LoadMoneyFormat.
+QString g_currencySymbolKeys;
 
 // Either sign reaches the same size, so that every amount can be negated and
 // no typed amount is one a register file may not hold.
@@ -45,9 +47,22 @@ bool Fail(QString* reason, const QString& text) {
     return false;
 }
 
-// A character as a keyboard without an input method gives it: "￥" is "¥".
-QChar NarrowForm(QChar c) {
-    return c.decompositionTag() == QChar::Wide ? c.decomposition().front() : c;
+// A character of a currency symbol as it is matched: in its narrow form
+// ("￥" is "¥", as a keyboard without an input method gives it), in any case.
+QChar SymbolKey(QChar c) {
+    if (c.unicode() < 0x80) {
+        return c.unicode() >= u'A' && c.unicode() <= u'Z' ? QChar(c.unicode() + 0x20) : c;
+    }
+    const QChar narrow = c.decompositionTag() == QChar::Wide ? c.decomposition().front() : c;
+    return narrow.toCaseFolded();
+}
+
+QString SymbolKeys(const QString& symbol) {
+    QString keys = symbol;
+    for (QChar& c : keys) {
+        c = SymbolKey(c);
+    }
+    return keys;
 }
 
 bool IsFullWidthDigit(QChar c) {
@@ -73,12 +88,12 @@ QChar OtherGroupSpelling(QChar c) {
 
 // The length of the currency symbol at the start of the text; 0 when none.
 qsizetype CurrencySymbolAt(QStringView text) {
-    const qsizetype length = g_currencySymbol.size();
+    const qsizetype length = g_currencySymbolKeys.size();
     if (length == 0 || text.size() < length) {
         return 0;
     }
     for (qsizetype i = 0; i < length; ++i) {
-        if (NarrowForm(text[i]).toCaseFolded() != NarrowForm(g_currencySymbol[i]).toCaseFolded()) {
+        if (SymbolKey(text[i]) != g_currencySymbolKeys[i]) {
             return 0;
         }
     }
@@ -231,6 +246,7 @@ void LoadMoneyFormat(const QLocale& locale) {
     g_groupSeparatorChar = FirstCharOr(locale.groupSeparator(), u',');
     g_currencySymbol = locale.currencySymbol(QLocale::CurrencySymbol);
     g_currencySymbolChar = FirstCharOr(g_currencySymbol, QChar());
+    g_currencySymbolKeys = SymbolKeys(g_currencySymbol);
     g_higherGroupSize = HigherGroupSizeOf(locale);
 }
 
