@@ -110,11 +110,7 @@ struct AmountReader {
     bool digitSeen = false;
     // The units' digits since the last grouping separator, or since the start.
     qsizetype groupDigits = 0;
-    // Set at the first grouping separator: the digits before it.
-    qsizetype leadingDigits = 0;
     bool grouped = false;
-    // The size of the groups between two separators, 0 until one closes.
-    qsizetype middleSize = 0;
 
     bool read(QStringView text, qsizetype* at, QString* reason);
     bool readDigit(QChar c, QString* reason);
@@ -187,36 +183,22 @@ bool AmountReader::readDigit(QChar c, QString* reason) {
     return true;
 }
 
-// A separator closes the group before it: the first group, or one between
-// two separators.
+// A separator closes the group before it: the first group, of any length
+// (some locales write 1234.567), or one between two separators.
 bool AmountReader::readGroupSeparator(QString* reason) {
-    const QString misplaced = QStringLiteral("misplaced grouping separator");
-    if (scale != 0 || groupDigits == 0) {
-        return Fail(reason, misplaced);
+    const bool sized = groupDigits == kGroupSize || groupDigits == g_higherGroupSize;
+    if (scale != 0 || groupDigits == 0 || (grouped && !sized)) {
+        return Fail(reason, QStringLiteral("misplaced grouping separator"));
     }
-    if (!grouped) {
-        grouped = true;
-        leadingDigits = groupDigits;
-    } else {
-        const bool sized = groupDigits == kGroupSize || groupDigits == g_higherGroupSize;
-        if (!sized || (middleSize != 0 && groupDigits != middleSize)) {
-            return Fail(reason, misplaced);
-        }
-        middleSize = groupDigits;
-    }
+    grouped = true;
     groupDigits = 0;
     return true;
 }
 
 // The units end at the decimal separator or with the text: the last group
-// after a separator has three digits, and the first is no longer than the
-// ones between.
+// after a separator has three digits.
 bool AmountReader::endUnits(QString* reason) const {
-    if (!grouped) {
-        return true;
-    }
-    const qsizetype longestLeading = middleSize != 0 ? middleSize : kGroupSize;
-    if (groupDigits != kGroupSize || leadingDigits > longestLeading) {
+    if (grouped && groupDigits != kGroupSize) {
         return Fail(reason, QStringLiteral("misplaced grouping separator"));
     }
     return true;

@@ -28,10 +28,9 @@ QString FormatMoney(Money cents);
 // currency symbol (also in its full-width or narrow form, and in any case) and
 // blanks are skipped, at most two decimals. A grouping separator (also the
 // keyboard's apostrophe for a typographic one, and either no-break space for
-// the other) must close a group: three digits follow the last one before the
-// decimals or the end; the groups between stand all of three digits or all of
-// the locale's higher group size (two in lakh grouping), and the first group
-// is no longer than those. A no-break space that is not between two digits is
-// a blank. On failure answers 0 and stores a short reason; the reason is
-// always reset first, and is null on success.
+// the other) must stand where a group follows it: three digits after the last
+// one before the decimals or the end, three or the locale's higher group size
+// (two in lakh grouping, 12,34,567) between two. A no-break space that is not
+// between two digits is a blank. On failure answers 0 and stores a short
+// reason; the reason is always reset first, and is null on success.
 Money ParseMoney(QStringView text, QString* reason = nullptr);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -174,10 +176,13 @@ TEST(MoneyTextLocales, EveryShownAmountReadsBackAsItself) {
 }
 
 // The locale's own way of writing numbers and amounts reads too: lakh
-// grouping, a narrow no-break space, a symbol after the amount.
+// grouping, a narrow no-break space, a symbol after the amount, and where a
+// group of four digits stays whole, a first group of four.
 TEST(MoneyTextLocales, ReadsTheLocalesOwnNumbers) {
     const qlonglong units[] = {0, 7, 1234, 12345, 123456, 1234567, 12345678, 1234567890123};
-    for (const char* name : kLocales) {
+    std::vector<const char*> names(std::begin(kLocales), std::end(kLocales));
+    names.insert(names.end(), {"es_ES", "pl_PL"});
+    for (const char* name : names) {
         MoneyLocale locale(name);
         const QLocale own;
         for (const qlonglong unit : units) {
@@ -218,7 +223,7 @@ TEST(MoneyTextLocales, TypedFormsAreReadOrRefusedWithAReason) {
         {"de_DE", {"1.2345", 0, misplaced}},
         {"de_DE", {"1.234.56", 0, misplaced}},
         {"de_DE", {"1.23.456", 0, misplaced}},
-        {"de_DE", {"1234.567", 0, misplaced}},
+        {"de_DE", {"1234.567", 123456700, nullptr}},
         {"de_DE", {"1..234", 0, misplaced}},
         {"de_DE", {".234", 0, misplaced}},
         {"de_DE", {"1.", 0, misplaced}},
@@ -258,8 +263,8 @@ TEST(MoneyTextLocales, TypedFormsAreReadOrRefusedWithAReason) {
         {"hi_IN", {"12,345", 1234500, nullptr}},
         {"hi_IN", {"1,234,567.89", 123456789, nullptr}},
         {"hi_IN", {"1,23,4567", 0, misplaced}},
-        {"hi_IN", {"123,45,678", 0, misplaced}},
-        {"hi_IN", {"1,23,456,789", 0, misplaced}},
+        {"hi_IN", {"1,2,345", 0, misplaced}},
+        {"hi_IN", {"12,3456", 0, misplaced}},
         {"hi_IN", {"12,34", 0, misplaced}},
         {"ja_JP", {"\uffe51,234", 123400, nullptr}},
         {"ja_JP", {"\u00a51,234", 123400, nullptr}},
