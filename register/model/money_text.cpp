@@ -2,6 +2,8 @@
 
 #include "foundation/strings/char_types.h"
 
+#include <QStringList>
+
 #include <iterator>
 #include <limits>
 
@@ -12,12 +14,30 @@ QChar g_currencySymbolChar;
 
 namespace {
 
+// The size of the groups above the lowest three in the locale's own numbers:
+// 2 where thousands are grouped in lakhs and crores (12,34,567), else 3.
+int g_higherGroupSize = 3;
+// The currency symbol as it is matched, made from it by LoadMoneyFormat.
+QString g_currencySymbolKeys;
+
 // Either sign reaches the same size, so that every amount can be negated and
 // no typed amount is one a register file may not hold.
 constexpr uint64_t kLargestMagnitude = std::numeric_limits<Money>::max();
+constexpr int kGroupSize = 3;
 
 QChar FirstCharOr(const QString& text, QChar fallback) {
     return text.isEmpty() ? fallback : text.front();
+}
+
+int HigherGroupSizeOf(const QLocale& locale) {
+    const QString separator = locale.groupSeparator();
+    if (separator.isEmpty()) {
+        return kGroupSize;
+    }
+    QLocale grouping(locale);
+    grouping.setNumberOptions(QLocale::DefaultNumberOptions);
+    const QStringList groups = grouping.toString(qlonglong{1234567890123}).split(separator);
+    return groups.size() >= 3 && groups[groups.size() - 2].size() == 2 ? 2 : kGroupSize;
 }
 
 bool Fail(QString* reason, const QString& text) {
@@ -25,6 +45,59 @@ bool Fail(QString* reason, const QString& text) {
         *reason = text;
     }
     return false;
+}
+
+// A character of a currency symbol as it is matched: in its narrow form
+// ("￥" is "¥", as a keyboard without an input method gives it), in any case.
+QChar SymbolKey(QChar c) {
+    if (c.unicode() < 0x80) {
+        return c.unicode() >= u'A' && c.unicode() <= u'Z' ? QChar(c.unicode() + 0x20) : c;
+    }
+    const QChar narrow = c.decompositionTag() == QChar::Wide ? c.decomposition().front() : c;
+    return narrow.toCaseFolded();
+}
+
+QString SymbolKeys(const QString& symbol) {
+    QString keys = symbol;
+    for (QChar& c : keys) {
+        c = SymbolKey(c);
+    }
+    return keys;
+}
+
+bool IsFullWidthDigit(QChar c) {
+    return c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19;
+}
+
+// The other spelling of a grouping separator: the keyboard's apostrophe for
+// the typographic one, one no-break space for the other.
+QChar OtherGroupSpelling(QChar c) {
+    switch (c.unicode()) {
+        case u'\u2019':
+            return u'\'';
+        case u'\'':
+            return u'\u2019';
+        case u'\u202f':
+            return u'\u00a0';
+        case u'\u00a0':
+            return u'\u202f';
+        default:
+            return c;
+    }
+}
+
+// The length of the currency symbol at the start of the text; 0 when none.
+qsizetype CurrencySymbolAt(QStringView text) {
+    const qsizetype length = g_currencySymbolKeys.size();
+    if (length == 0 || text.size() < length) {
+        return 0;
+    }
+    for (qsizetype i = 0; i < length; ++i) {
+        if (SymbolKey(text[i]) != g_currencySymbolKeys[i]) {
+            return 0;
+        }
+    }
+    return length;
 }
 
 // The state of reading an amount left to right.
@@ -35,21 +108,39 @@ struct AmountReader {
     int scale = 0;
     bool minusSeen = false;
     bool digitSeen = false;
+    // The units' digits since the last grouping separator, or since the start.
+    qsizetype groupDigits = 0;
+    bool grouped = false;
 
-    bool read(QChar c, QString* reason);
+    bool read(QStringView text, qsizetype* at, QString* reason);
+    bool readDigit(QChar c, QString* reason);
+    bool readGroupSeparator(QString* reason);
+    bool endUnits(QString* reason) const;
     bool finish(Money* cents, QString* reason) const;
 };
 
-bool AmountReader::read(QChar c, QString* reason) {
-    if (!g_currencySymbol.isEmpty() && c == g_currencySymbolChar) {
+bool IsGroupSeparatorAt(QStringView text, qsizetype at) {
+    const QChar c = text[at];
+    if (c != g_groupSeparatorChar && c != OtherGroupSpelling(g_groupSeparatorChar)) {
+        return false;
+    }
+    // A no-break space stands before a symbol as often as between groups.
+    return !IsSpace(c.unicode()) || (at > 0 && at + 1 < text.size() && IsAsciiDigit(text[at - 1].unicode()) &&
+                                     IsAsciiDigit(text[at + 1].unicode()));
+}
+
+bool AmountReader::read(QStringView text, qsizetype* at, QString* reason) {
+    if (const qsizetype symbol = CurrencySymbolAt(text.sliced(*at))) {
+        *at += symbol;
         return true;
     }
+    const QChar c = text[(*at)++];
     if (c == g_decimalSeparatorChar) {
         if (scale != 0) {
             return Fail(reason, QStringLiteral("two decimal separators"));
         }
         scale = 1;
-        return true;
+        return endUnits(reason);
     }
     if (c == u'-') {
         if (minusSeen || digitSeen) {
@@ -58,13 +149,26 @@ bool AmountReader::read(QChar c, QString* reason) {
         minusSeen = true;
         return true;
     }
-    if (c == g_groupSeparatorChar || IsSpace(c.unicode())) {
+    if (IsGroupSeparatorAt(text, *at - 1)) {
+        return readGroupSeparator(reason);
+    }
+    if (IsSpace(c.unicode())) {
         return true;
     }
-    if (!IsAsciiDigit(c)) {
+    if (IsFullWidthDigit(c)) {
+        return Fail(reason, QStringLiteral("full-width digits"));
+    }
+    if (!IsAsciiDigit(c.unicode())) {
         return Fail(reason, QStringLiteral("illegal character"));
     }
+    return readDigit(c, reason);
+}
+
+bool AmountReader::readDigit(QChar c, QString* reason) {
     digitSeen = true;
+    if (scale == 0) {
+        ++groupDigits;
+    }
     if (scale >= 100) {
         scale = 1000;
         return true;
@@ -79,7 +183,31 @@ bool AmountReader::read(QChar c, QString* reason) {
     return true;
 }
 
+// A separator closes the group before it: the first group, of any length
+// (some locales write 1234.567), or one between two separators.
+bool AmountReader::readGroupSeparator(QString* reason) {
+    const bool sized = groupDigits == kGroupSize || groupDigits == g_higherGroupSize;
+    if (scale != 0 || groupDigits == 0 || (grouped && !sized)) {
+        return Fail(reason, QStringLiteral("misplaced grouping separator"));
+    }
+    grouped = true;
+    groupDigits = 0;
+    return true;
+}
+
+// The units end at the decimal separator or with the text: the last group
+// after a separator has three digits.
+bool AmountReader::endUnits(QString* reason) const {
+    if (grouped && groupDigits != kGroupSize) {
+        return Fail(reason, QStringLiteral("misplaced grouping separator"));
+    }
+    return true;
+}
+
 bool AmountReader::finish(Money* cents, QString* reason) const {
+    if (scale == 0 && !endUnits(reason)) {
+        return false;
+    }
     if (scale > 100) {
         return Fail(reason, QStringLiteral("too many digits after the decimal"));
     }
@@ -100,6 +228,8 @@ void LoadMoneyFormat(const QLocale& locale) {
     g_groupSeparatorChar = FirstCharOr(locale.groupSeparator(), u',');
     g_currencySymbol = locale.currencySymbol(QLocale::CurrencySymbol);
     g_currencySymbolChar = FirstCharOr(g_currencySymbol, QChar());
+    g_currencySymbolKeys = SymbolKeys(g_currencySymbol);
+    g_higherGroupSize = HigherGroupSizeOf(locale);
 }
 
 QString FormatMoney(Money cents) {
@@ -137,8 +267,8 @@ Money ParseMoney(QStringView text, QString* reason) {
         *reason = QString();
     }
     AmountReader reader;
-    for (const QChar c : text) {
-        if (!reader.read(c, reason)) {
+    for (qsizetype at = 0; at < text.size();) {
+        if (!reader.read(text, &at, reason)) {
             return 0;
         }
     }

@@ -3,13 +3,16 @@
 #include "foundation/files/path_strings.h"
 #include "foundation/formatting/format_string.h"
 #include "foundation/graphics/attributed_text.h"
+#include "foundation/graphics/figure_text.h"
 #include "foundation/graphics/font_helpers.h"
 #include "foundation/graphics/kolor.h"
 #include "platform/platform_types.h"
 #include "platform/system_colors.h"
+#include "register/model/longest_amounts.h"
 #include "register/model/register_document.h"
 #include "register/prefs/preferences.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMarginsF>
 #include <QPainter>
@@ -138,8 +141,44 @@ void PRPrintView::setColumnWidths() {
             case kColumnBalance:
             case kColumnMemo:
                 break;
+            case kColumnPayment:
+            case kColumnDeposit:
+                fixedAmountWidths_[column] = width;
+                neededAmountWidths_[column] = std::max(width, widestAmountWidth(column) + kColumnGap);
+                columnWidths_[column] = neededAmountWidths_[column];
+                break;
             default:
                 columnWidths_[column] = width;
+        }
+    }
+}
+
+double PRPrintView::widestAmountWidth(RegisterColumn column) const {
+    const std::optional<Money> longest =
+        document_ ? LongestShownAmount(document_->displayTrans(), column) : std::nullopt;
+    return longest ? std::ceil(WidestFiguresWidth(FormatMoney(*longest), QFontMetricsF(font_))) : 0.0;
+}
+
+// Payment and Deposit grow for their widest amount as far as the page leaves
+// Description and Memo their least width; never below their fixed width.
+void PRPrintView::setAmountWidths() {
+    double others = 2.0 * kMinimumFlexibleWidth;
+    double fixed = 0.0;
+    double needed = 0.0;
+    for (RegisterColumn column = 0; column < kColumnCount; ++column) {
+        if (fixedAmountWidths_[column] > 0.0) {
+            fixed += fixedAmountWidths_[column];
+            needed += neededAmountWidths_[column];
+        } else if (column != kColumnDescription && column != kColumnMemo) {
+            others += columnWidths_[column];
+        }
+    }
+    const double room = std::max(pageRect_.width() - others, fixed);
+    const double share = needed > room ? (room - fixed) / (needed - fixed) : 1.0;
+    for (RegisterColumn column = 0; column < kColumnCount; ++column) {
+        if (fixedAmountWidths_[column] > 0.0) {
+            const double growth = neededAmountWidths_[column] - fixedAmountWidths_[column];
+            columnWidths_[column] = fixedAmountWidths_[column] + growth * share;
         }
     }
 }
@@ -154,6 +193,7 @@ int PRPrintView::pageCount(QPrinter& printer) {
                        (paper.height() - kTopMargin - kBottomMargin) / pageScale_);
     transactionsPerPage_ = RowsPerPage(pageRect_.height(), lineHeight_);
     pages_ = PagesFor(transactionCount_, transactionsPerPage_);
+    setAmountWidths();
     setFlexibleWidths();
     return pages_;
 }
@@ -261,6 +301,15 @@ void PRPrintView::drawRule(QPainter& painter, int page) const {
     painter.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
 }
 
+QString PRPrintView::cellText(const PRTransaction& transaction, const PrintCell& cell) const {
+    const QString text = transaction.displayTextForColumn(cell.column);
+    if (cell.column != kColumnPayment && cell.column != kColumnDeposit) {
+        return text;
+    }
+    // A cut amount would read as another number.
+    return text.isEmpty() ? text : FiguresOrMarker(text, QFontMetricsF(font_), cell.rect.width());
+}
+
 void PRPrintView::drawLines(QPainter& painter, int page) const {
     for (const PrintLine& line : linesOfPage(page)) {
         if (line.shaded) {
@@ -271,7 +320,7 @@ void PRPrintView::drawLines(QPainter& painter, int page) const {
         }
         const PRTransaction& transaction = *document_->displayTrans()[line.row];
         for (const PrintCell& cell : cellsAt(line.rect.y())) {
-            const QString text = transaction.displayTextForColumn(cell.column);
+            const QString text = cellText(transaction, cell);
             if (!text.isEmpty()) {
                 attributedStringFromString(text, font_, cell.alignment, PaperTextColor())
                     .drawInRect(painter, cell.rect, false);

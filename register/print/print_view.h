@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class PRDocument;
+class PRTransaction;
 
 // One text of the page header and where its top-left corner stands.
 struct PrintHeaderText {
@@ -88,6 +89,8 @@ class PRPrintView : public KLPrintView {
     // rectangles at height y.
     QList<PrintCell> cellsAt(double y) const;
     QList<PrintLine> linesOfPage(int page) const;
+    // The text a cell prints: an amount whole, or "###" where it does not fit.
+    QString cellText(const PRTransaction& transaction, const PrintCell& cell) const;
     // The rule under the column titles: its height on the page and its width.
     double ruleY(int page) const;
     double ruleWidth() const;
@@ -108,6 +111,8 @@ class PRPrintView : public KLPrintView {
 
   private:
     void setColumnWidths();
+    double widestAmountWidth(RegisterColumn column) const;
+    void setAmountWidths();
     void setFlexibleWidths();
     void drawHeader(QPainter& painter, int page) const;
     void drawColumnTitles(QPainter& painter, const QRectF& page) const;
@@ -125,4 +130,8 @@ class PRPrintView : public KLPrintView {
     DayIndex date_ = 0;
     int pages_ = 0;
     std::array<double, kColumnCount> columnWidths_{};
+    // Payment and Deposit: their fixed width, and the width their widest
+    // amount needs (at least the fixed one); the page may grant less.
+    std::array<double, kColumnCount> fixedAmountWidths_{};
+    std::array<double, kColumnCount> neededAmountWidths_{};
 };

@@ -126,6 +126,12 @@ void PRCellTextPainter::paintFocus(QPainter* painter, const QStyleOptionViewItem
     style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
 }
 
+QRect PRCellTextPainter::textBox(const QStyleOptionViewItem& cell, const QStyle* style,
+                                 const QWidget* widget) {
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return cell.rect.adjusted(margin, 0, -margin, 0);
+}
+
 bool PRCellTextPainter::paint(QPainter* painter, const QStyleOptionViewItem& cell, const QStyle* style,
                               const QWidget* widget) {
     if (!isPlainCell(cell, style)) {
@@ -143,8 +149,7 @@ bool PRCellTextPainter::paint(QPainter* painter, const QStyleOptionViewItem& cel
         painter->restore();
         return true;
     }
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect box = cell.rect.adjusted(margin, 0, -margin, 0);
+    const QRect box = textBox(cell, style, widget);
     const Laid& laid = laidOut({cell.text, cell.font, box.width(), box.height(), int(cell.displayAlignment),
                                 int(cell.direction), LayoutDpi()});
     if (!laid.layout) {

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QHash>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -31,6 +32,8 @@ class PRCellTextPainter {
     // nothing painted, when the style has to paint it.
     bool paint(QPainter* painter, const QStyleOptionViewItem& cell, const QStyle* style,
                const QWidget* widget);
+    // The box a cell's text is set in: the cell less the style's margins.
+    static QRect textBox(const QStyleOptionViewItem& cell, const QStyle* style, const QWidget* widget);
     // How many laid-out texts are kept.
     qsizetype keptCount() const { return laid_.size(); }
 

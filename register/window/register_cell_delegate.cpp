@@ -7,9 +7,11 @@
 #include "register/window/table_view.h"
 
 #include "foundation/environment/kernel.h"
+#include "foundation/graphics/figure_text.h"
 #include "platform/system_colors.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -169,11 +171,29 @@ QRect PRRegisterItemDelegate::checkBoxRect(const QStyleOptionViewItem& option, c
     return box;
 }
 
+void PRRegisterItemDelegate::prepareCell(QStyleOptionViewItem* cell, const QModelIndex& index) const {
+    initStyleOption(cell, index);
+    if (!PRRegisterTableModel::isAmountColumn(RegisterColumn(index.column())) || cell->text.isEmpty()) {
+        return;
+    }
+    // A cut amount would read as another number.
+    const QStyle* style = cell->widget ? cell->widget->style() : QApplication::style();
+    cell->text = FiguresOrMarker(cell->text, QFontMetricsF(cell->font),
+                                 PRCellTextPainter::textBox(*cell, style, cell->widget).width());
+}
+
+QString PRRegisterItemDelegate::shownText(const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
+    QStyleOptionViewItem cell(option);
+    prepareCell(&cell, index);
+    return cell.text;
+}
+
 void PRRegisterItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
     const auto column = RegisterColumn(index.column());
     QStyleOptionViewItem cell(option);
-    initStyleOption(&cell, index);
+    prepareCell(&cell, index);
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     if (!PRRegisterTableModel::isCheckBoxColumn(column)) {

@@ -60,6 +60,9 @@ class PRRegisterItemDelegate : public QStyledItemDelegate {
     // outgrow, marked as cut.
     static QString shownPrefix(const QString& text, int cellWidth);
     const PRCellTextPainter& textPainter() const { return textPainter_; }
+    // The text a cell paints in the cell of the option: an amount whole, or
+    // "###" where it does not fit.
+    QString shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
   protected:
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -70,6 +73,7 @@ class PRRegisterItemDelegate : public QStyledItemDelegate {
     // background and on the selection, whatever the theme, the highlight
     // colour and the row's marks give.
     static void keepTextReadable(QStyleOptionViewItem* option);
+    void prepareCell(QStyleOptionViewItem* cell, const QModelIndex& index) const;
     void endEditing(QWidget* editor, CellEndKey key, EndEditHint hint);
     void complete(PRCellEditor* editor) const;
 

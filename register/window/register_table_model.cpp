@@ -10,8 +10,7 @@
 namespace {
 
 bool IsRightAligned(RegisterColumn column) {
-    return column == kColumnDate || column == kColumnPayment || column == kColumnDeposit ||
-           column == kColumnBalance;
+    return column == kColumnDate || PRRegisterTableModel::isAmountColumn(column);
 }
 
 }  // namespace
@@ -31,6 +30,10 @@ int PRRegisterTableModel::columnCount(const QModelIndex& parent) const {
 
 bool PRRegisterTableModel::isCheckBoxColumn(RegisterColumn column) {
     return column == kColumnCleared || column == kColumnTax || column == kColumnVoid;
+}
+
+bool PRRegisterTableModel::isAmountColumn(RegisterColumn column) {
+    return column == kColumnPayment || column == kColumnDeposit || column == kColumnBalance;
 }
 
 Qt::Alignment PRRegisterTableModel::alignmentOf(RegisterColumn column) {

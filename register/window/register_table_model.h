@@ -48,6 +48,8 @@ class PRRegisterTableModel : public QAbstractTableModel {
     void movedRow(int64_t from, int64_t to);
 
     static bool isCheckBoxColumn(RegisterColumn column);
+    // Payment, Deposit and Balance.
+    static bool isAmountColumn(RegisterColumn column);
     static Qt::Alignment alignmentOf(RegisterColumn column);
 
   private:

@@ -10,6 +10,7 @@
 #include "platform/system_beep.h"
 #include "register/model/register_snapshot.h"
 #include "register/prefs/preferences.h"
+#include "register/window/amount_columns.h"
 #include "register/window/register_commands.h"
 #include "register/window/register_table_model.h"
 #include "register/window/status_view.h"
@@ -144,6 +145,7 @@ void PRWindowController::buildWindow() {
         }
     }
     header->setMinimumSectionSize(24);
+    new PRAmountColumns(*transactionTable_, *this);
 
     connect(transactionTable_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewSelectionDidChange(); });

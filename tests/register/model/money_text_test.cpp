@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -69,7 +71,7 @@ TEST(MoneyText, ParsesTypedAmounts) {
         {"$3.05", 305, nullptr},
         {"1,000", 100000, nullptr},
         {"1000", 100000, nullptr},
-        {"1,0,00", 100000, nullptr},
+        {"1,0,00", 0, "misplaced grouping separator"},
         {"- 3", -300, nullptr},
         {"$-1.00", -100, nullptr},
         {"-$1.00", -100, nullptr},
@@ -84,6 +86,7 @@ TEST(MoneyText, ParsesTypedAmounts) {
         {"3a", 0, "illegal character"},
         {"£3", 0, "illegal character"},
         {"US$3", 0, "illegal character"},
+        {"\uff13", 0, "full-width digits"},
     };
     for (const auto& c : cases) {
         ExpectParses(c);
@@ -147,6 +150,132 @@ TEST(MoneyText, WritesAndReadsBackTheExtremes) {
             EXPECT_EQ(ParseMoney(FormatMoney(cents), &reason), cents) << name << " " << cents;
             EXPECT_TRUE(reason.isNull()) << name << " " << cents << ": " << reason.toStdString();
         }
+    }
+}
+
+// The locales a register is used in, as a user there sees them.
+constexpr const char* kLocales[] = {"en_US", "de_DE", "fr_FR", "de_CH", "hi_IN", "ja_JP", "en_GB"};
+
+// Every amount the program shows reads back as itself, whatever the locale's
+// separators and however long its currency symbol.
+TEST(MoneyTextLocales, EveryShownAmountReadsBackAsItself) {
+    const Money amounts[] = {
+        0,      1,       -1,        5,          99,        100,        -100,         97500,
+        316614, -316614, 123456789, -123456789, 100000000, 1234567890, -98765432100, 314159265358979,
+        kMost,  -kMost};
+    for (const char* name : kLocales) {
+        MoneyLocale locale(name);
+        for (const Money cents : amounts) {
+            const QString shown = FormatMoney(cents);
+            QString reason;
+            EXPECT_EQ(ParseMoney(shown, &reason), cents) << name << " " << shown.toStdString();
+            EXPECT_TRUE(reason.isNull())
+                << name << " " << shown.toStdString() << ": " << reason.toStdString();
+        }
+    }
+}
+
+// The locale's own way of writing numbers and amounts reads too: lakh
+// grouping, a narrow no-break space, a symbol after the amount, and where a
+// group of four digits stays whole, a first group of four.
+TEST(MoneyTextLocales, ReadsTheLocalesOwnNumbers) {
+    const qlonglong units[] = {0, 7, 1234, 12345, 123456, 1234567, 12345678, 1234567890123};
+    std::vector<const char*> names(std::begin(kLocales), std::end(kLocales));
+    names.insert(names.end(), {"es_ES", "pl_PL"});
+    for (const char* name : names) {
+        MoneyLocale locale(name);
+        const QLocale own;
+        for (const qlonglong unit : units) {
+            const QString number = own.toString(unit) + own.decimalPoint() + QStringLiteral("25");
+            const QString amount = own.toCurrencyString(double(unit));
+            QString reason;
+            EXPECT_EQ(ParseMoney(number, &reason), unit * 100 + 25) << name << " " << number.toStdString();
+            EXPECT_TRUE(reason.isNull())
+                << name << " " << number.toStdString() << ": " << reason.toStdString();
+            EXPECT_EQ(ParseMoney(amount, &reason), unit * 100) << name << " " << amount.toStdString();
+            EXPECT_TRUE(reason.isNull())
+                << name << " " << amount.toStdString() << ": " << reason.toStdString();
+        }
+    }
+}
+
+struct LocaleParseCase {
+    const char* locale;
+    ParseCase parse;
+};
+
+// What users type in each locale, in its own forms and by mistake in
+// another's: a grouping separator that does not close a group of three is
+// refused rather than skipped.
+TEST(MoneyTextLocales, TypedFormsAreReadOrRefusedWithAReason) {
+    const char* misplaced = "misplaced grouping separator";
+    const LocaleParseCase cases[] = {
+        {"de_DE", {"1.234", 123400, nullptr}},
+        {"de_DE", {"1.234.567,89", 123456789, nullptr}},
+        {"de_DE", {"12,34", 1234, nullptr}},
+        {"de_DE", {"1 234,56", 123456, nullptr}},
+        {"de_DE", {"\u20ac12,34", 1234, nullptr}},
+        {"de_DE", {"12,34 \u20ac", 1234, nullptr}},
+        {"de_DE", {"-1.234,5", -123450, nullptr}},
+        {"de_DE", {"1.234,", 123400, nullptr}},
+        {"de_DE", {"12.34", 0, misplaced}},
+        {"de_DE", {"1.5", 0, misplaced}},
+        {"de_DE", {"1.2345", 0, misplaced}},
+        {"de_DE", {"1.234.56", 0, misplaced}},
+        {"de_DE", {"1.23.456", 0, misplaced}},
+        {"de_DE", {"1234.567", 123456700, nullptr}},
+        {"de_DE", {"1..234", 0, misplaced}},
+        {"de_DE", {".234", 0, misplaced}},
+        {"de_DE", {"1.", 0, misplaced}},
+        {"de_DE", {"1,23.4", 0, misplaced}},
+        {"de_DE", {"1,2,3", 0, "two decimal separators"}},
+        {"en_US", {"1,234.56", 123456, nullptr}},
+        {"en_US", {"$1,234,567.89", 123456789, nullptr}},
+        {"en_US", {"12,34", 0, misplaced}},
+        {"en_US", {"1,2345", 0, misplaced}},
+        {"en_US", {"1,23,456", 0, misplaced}},
+        {"en_US", {",5", 0, misplaced}},
+        {"en_US", {"1'234.56", 0, "illegal character"}},
+        {"en_GB", {"\u00a31,234.56", 123456, nullptr}},
+        {"en_GB", {"12,34", 0, misplaced}},
+        {"en_GB", {"\u20ac5", 0, "illegal character"}},
+        {"fr_FR", {"1\u202f234,56", 123456, nullptr}},
+        {"fr_FR", {"1\u00a0234,56", 123456, nullptr}},
+        {"fr_FR", {"1 234,56", 123456, nullptr}},
+        {"fr_FR", {"12,50\u00a0\u20ac", 1250, nullptr}},
+        {"fr_FR", {"\u20ac\u00a012,50", 1250, nullptr}},
+        {"fr_FR", {"12\u202f34", 0, misplaced}},
+        {"fr_FR", {"12.34", 0, "illegal character"}},
+        {"de_CH", {"CHF975.00", 97500, nullptr}},
+        {"de_CH", {"CHF3\u2019166.14", 316614, nullptr}},
+        {"de_CH", {"CHF 12.50", 1250, nullptr}},
+        {"de_CH", {"12.50 CHF", 1250, nullptr}},
+        {"de_CH", {"chf12.50", 1250, nullptr}},
+        {"de_CH", {"CHF-975.00", -97500, nullptr}},
+        {"de_CH", {"1'234.56", 123456, nullptr}},
+        {"de_CH", {"1'234'567.89", 123456789, nullptr}},
+        {"de_CH", {"12'34", 0, misplaced}},
+        {"de_CH", {"12\u201934", 0, misplaced}},
+        {"de_CH", {"C12", 0, "illegal character"}},
+        {"de_CH", {"CHFF12", 0, "illegal character"}},
+        {"hi_IN", {"1,23,456.78", 12345678, nullptr}},
+        {"hi_IN", {"\u20b912,34,56,789.00", 12345678900, nullptr}},
+        {"hi_IN", {"12,345", 1234500, nullptr}},
+        {"hi_IN", {"1,234,567.89", 123456789, nullptr}},
+        {"hi_IN", {"1,23,4567", 0, misplaced}},
+        {"hi_IN", {"1,2,345", 0, misplaced}},
+        {"hi_IN", {"12,3456", 0, misplaced}},
+        {"hi_IN", {"12,34", 0, misplaced}},
+        {"ja_JP", {"\uffe51,234", 123400, nullptr}},
+        {"ja_JP", {"\u00a51,234", 123400, nullptr}},
+        {"ja_JP", {"\uffe5-5", -500, nullptr}},
+        {"ja_JP", {"12,34", 0, misplaced}},
+        {"ja_JP", {"\uff11\uff12\uff13", 0, "full-width digits"}},
+    };
+    for (const LocaleParseCase& c : cases) {
+        MoneyLocale locale(c.locale);
+        SCOPED_TRACE(c.locale);
+        ExpectParses(c.parse);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "shell/documents/document_window_controller.h"
 #include "tests/register/model/register_test_support.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/scoped_locale.h"
 #include "tests/support/test_environment.h"
 
 #include <gmock/gmock.h>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPageSize>
@@ -25,6 +27,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -441,6 +444,113 @@ TEST_F(PrintViewTest, PrintedHeaderStandsInsideTheMargins) {
     EXPECT_NEAR(found[QStringLiteral("Household")].top(), 54, 4);
     // "Page 2 of 2" ends at the right margin.
     EXPECT_NEAR(found[QStringLiteral("2")].right(), kLetterWidth - 54, 1.5);
+}
+
+// The printed text of the whole file, empty without pdftotext, which gives
+// no-break spaces as blanks.
+QString PdfText(const QString& pdf) {
+    return RunPdfTool("pdftotext", {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+// Digits followed by an ellipsis.
+const QRegularExpression& CutNumber() {
+    static const QRegularExpression cut(QStringLiteral("[0-9][\\x{2026}\\x{22ef}]"));
+    return cut;
+}
+
+QString WithPlainBlanks(QString text) {
+    return text.replace(u'\u202f', u' ').replace(u'\u00a0', u' ');
+}
+
+// Payment and Deposit are as wide as their widest amount in the print font,
+// in every locale, where the page has the room (here in landscape): a 7-digit
+// payment and a 9-digit deposit print whole.
+TEST_F(PrintViewTest, AmountColumnsHoldTheWidestAmountInEveryLocale) {
+    for (const char* name : {"en_US", "de_DE", "fr_FR", "de_CH", "hi_IN", "ja_JP", "en_GB"}) {
+        SCOPED_TRACE(name);
+        testing_support::ScopedLocale locale(QString::fromLatin1(name), [] { LoadMoneyFormat(); });
+        document_.setDisplayTrans({MakeRow(-123456789, 20240301, "Car"),
+                                   MakeRow(98765432100, 20240302, "Pay"), MakeRow(-500, 20240303, "Coffee")});
+        QFile::remove(pdf_);
+        printer_ = letterPrinter(pdf_);
+        printer_->setPageOrientation(QPageLayout::Landscape);
+        PRPrintView view(&document_);
+        ASSERT_EQ(view.pageCount(*printer_), 1);
+        const QFontMetricsF metrics(view.font());
+        for (const PRTransactionRef& row : document_.displayTrans()) {
+            for (const PrintCell& cell : view.cellsAt(100)) {
+                if (cell.column != kColumnPayment && cell.column != kColumnDeposit) {
+                    continue;
+                }
+                const QString text = row->displayTextForColumn(cell.column);
+                EXPECT_EQ(view.cellText(*row, cell), text);
+                EXPECT_LE(metrics.horizontalAdvance(text), cell.rect.width()) << text.toStdString();
+            }
+        }
+        EXPECT_GE(view.columnWidth(kColumnPayment),
+                  PRPrintView::columnCharacters(kColumnPayment) * metrics.horizontalAdvance(u'0') + 9);
+        ASSERT_TRUE(RunPrintOperation(view, *printer_));
+        if (!HavePdfTool("pdftotext")) {
+            GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+        }
+        const QString printed = WithPlainBlanks(PdfText(pdf_));
+        // The digits and separators after the symbol, which a font may lack.
+        for (const Money cents : {Money{123456789}, Money{98765432100}}) {
+            EXPECT_TRUE(printed.contains(WithPlainBlanks(FormatMoney(cents).mid(g_currencySymbol.size()))))
+                << FormatMoney(cents).toStdString() << " in " << printed.toStdString();
+        }
+        EXPECT_FALSE(printed.contains(CutNumber())) << printed.toStdString();
+    }
+}
+
+// On paper that leaves the amount columns no room to grow, an amount that
+// does not fit prints as "###", never cut.
+TEST_F(PrintViewTest, AnAmountThePageCannotHoldPrintsAsTheMarker) {
+    showRows(1);
+    PRPrintView probe(&document_);
+    probe.pageCount(*printer_);
+    const QFontMetricsF metrics(probe.font());
+    const double fixedAmount =
+        PRPrintView::columnCharacters(kColumnPayment) * metrics.horizontalAdvance(u'0') + 9;
+    double paper =
+        PRPrintView::kLeftMargin + PRPrintView::kRightMargin + 2 * PRPrintView::kMinimumFlexibleWidth;
+    for (const RegisterColumn column :
+         {kColumnDate, kColumnNumber, kColumnCleared, kColumnTax, kColumnVoid}) {
+        paper += probe.columnWidth(column);
+    }
+    paper += 2 * fixedAmount;
+    printer_->setPageSize(
+        QPageSize(QSizeF(paper, kLetterHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    const Money most = std::numeric_limits<Money>::max();
+    document_.setDisplayTrans({MakeRow(-most, 20240301, "Everything"), MakeRow(most, 20240302, "Back")});
+    PRPrintView view(&document_);
+    view.pageCount(*printer_);
+    EXPECT_NEAR(view.columnWidth(kColumnPayment), fixedAmount, 1e-3) << "the page leaves no room to grow";
+    EXPECT_NEAR(view.columnWidth(kColumnDeposit), fixedAmount, 1e-3);
+    for (const PRTransactionRef& row : document_.displayTrans()) {
+        for (const PrintCell& cell : view.cellsAt(100)) {
+            if (cell.column == kColumnPayment || cell.column == kColumnDeposit) {
+                const QString text = view.cellText(*row, cell);
+                if (!text.isEmpty()) {
+                    EXPECT_EQ(text, QString(text.size(), u'#'));
+                    EXPECT_LE(metrics.horizontalAdvance(text), cell.rect.width());
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(RunPrintOperation(view, *printer_));
+    if (!HavePdfTool("pdftotext")) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+    const QString printed = PdfText(pdf_);
+    qsizetype markers = 0;
+    for (auto runs = QRegularExpression(QStringLiteral("#{3,}")).globalMatch(printed); runs.hasNext();
+         runs.next()) {
+        ++markers;
+    }
+    EXPECT_EQ(markers, 2) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("92,233"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(CutNumber())) << printed.toStdString();
 }
 
 // The window controller prints the view under the job title of the

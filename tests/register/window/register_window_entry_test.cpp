@@ -522,5 +522,30 @@ TEST_F(RegisterEntryTest, ALockedRegisterAnswersEachRefusedEditWithABeepAndSaysW
     EXPECT_EQ(SystemBeepCount(), beeps);
 }
 
+// In Switzerland the cells show amounts with a three-letter symbol and a
+// typographic apostrophe; Return on an unchanged amount and Tab through a
+// row being edited read them back without a word.
+TEST_F(RegisterEntryTest, SwissAmountsInTheCellsReadBack) {
+    reopenIn("de_CH");
+    addRows({MakeRow(-316614, 20240301, "Rent"), MakeRow(97500, 20240302, "Pay", kTypeDeposit)});
+    ASSERT_EQ(cellText(0, kColumnPayment), QStringLiteral("CHF3\u2019166.14"));
+    doubleClickCell(0, kColumnPayment);
+    ASSERT_NE(editor(), nullptr);
+    press(Qt::Key_Return);
+    doubleClickCell(1, kColumnDeposit);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Backtab);
+    press(Qt::Key_Backtab);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(alerts.alerts.empty()) << alerts.messages().join(u' ').toStdString();
+    EXPECT_EQ(doc().displayTrans()[0]->amount(), -316614);
+    EXPECT_EQ(doc().displayTrans()[1]->amount(), 97500);
+    doubleClickCell(0, kColumnPayment);
+    type(QStringLiteral("CHF 1'234.50"));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(alerts.alerts.empty()) << alerts.messages().join(u' ').toStdString();
+    EXPECT_EQ(doc().displayTrans()[0]->amount(), -123450);
+}
+
 }  // namespace
 }  // namespace register_testing

@@ -6,6 +6,7 @@
 #include "register/window/table_view.h"
 #include "register/window/window_controller.h"
 #include "tests/register/model/register_test_support.h"
+#include "tests/support/scoped_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include <initializer_list>
+#include <memory>
 
 namespace register_testing {
 
@@ -37,7 +39,10 @@ class RegisterWindowTest : public testing::Test {
         openWindow(std::make_unique<PRDocument>());
     }
 
-    void TearDown() override { closeWindow(); }
+    void TearDown() override {
+        closeWindow();
+        locale_.reset();
+    }
 
     void openWindow(std::unique_ptr<PRDocument> document) {
         controller = PRWindowController::create(std::move(document));
@@ -59,6 +64,17 @@ class RegisterWindowTest : public testing::Test {
     }
 
     static void settle() { Settle(); }
+
+    // Reopens the window over a new document in the locale, amounts read and
+    // written as there, until the test ends.
+    void reopenIn(const char* name) {
+        closeWindow();
+        // The locale before goes back first, so that it cannot undo this one.
+        locale_.reset();
+        locale_ = std::make_unique<testing_support::ScopedLocale>(QString::fromLatin1(name),
+                                                                  [] { LoadMoneyFormat(); });
+        openWindow(std::make_unique<PRDocument>());
+    }
 
     PRDocument& doc() const { return *controller->document(); }
     PRTableView& table() const { return *controller->transactionTable(); }
@@ -155,6 +171,9 @@ class RegisterWindowTest : public testing::Test {
     AlertRecorder alerts;
     PRWindowController* controller = nullptr;
     QPointer<PRWindowController> guard;
+
+  private:
+    std::unique_ptr<testing_support::ScopedLocale> locale_;
 };
 
 }  // namespace register_testing
