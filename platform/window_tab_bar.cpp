@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
@@ -128,6 +129,21 @@ void WindowTabBar::updateCloseButtons() {
             button->update();
         }
     }
+}
+
+// QTabBar::setTabVisible only marks the layout to be redone, and a later
+// call that changes nothing clears the mark again: the tab just shown would
+// keep an empty place. So only changes are made, and the tabs are laid out
+// as after a resize, which also brings the selected tab into view.
+void WindowTabBar::setTabsShown(const QList<bool>& shown) {
+    for (int i = 0; i < count(); ++i) {
+        if (isTabVisible(i) != shown.value(i)) {
+            setTabVisible(i, shown.value(i));
+        }
+    }
+    QResizeEvent sameSize(size(), size());
+    QTabBar::resizeEvent(&sameSize);
+    update();
 }
 
 QSize WindowTabBar::tabSizeHint(int index) const {

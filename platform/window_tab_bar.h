@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QTabBar>
 
@@ -33,6 +34,9 @@ class WindowTabBar : public QTabBar {
     QWidget* closeButton(int index) const;
     // Redraws the close buttons after the selection changed.
     void updateCloseButtons();
+    // Shows the tabs whose flag is set and hides the others, and lays the
+    // tabs out again at once.
+    void setTabsShown(const QList<bool>& shown);
     QSize tabSizeHint(int index) const override;
 
   Q_SIGNALS:
