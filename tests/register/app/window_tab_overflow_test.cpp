@@ -3,7 +3,6 @@
 // of the window shown, and every other tab is in that bar or its pull-down.
 
 #include "platform/open_request_server.h"
-#include "platform/window_tab_strip.h"
 #include "tests/register/app/window_tabs_test_support.h"
 #include "tests/support/event_waits.h"
 #include "tests/support/window_tab_strip_checks.h"
@@ -14,31 +13,15 @@
 namespace register_testing {
 namespace {
 
-QStringList ThirteenNames() {
-    QStringList names;
-    for (int i = 1; i <= 10; ++i) {
-        names.append(QStringLiteral("T%1").arg(i));
-    }
-    names.append(QStringLiteral("R&D"));
-    names.append(QStringLiteral("Household accounts of the family for the years ahead"));
-    names.append(QStringLiteral("Savings"));
-    return names;
-}
-
 class WindowTabOverflowTest : public WindowTabsTest {
   protected:
-    static window_tabbing::WindowTabStrip* stripOf(QMainWindow* window) {
-        auto* bar = window->findChild<QToolBar*>(QStringLiteral("kl.windowTabStrip"));
-        return bar ? bar->findChild<window_tabbing::WindowTabStrip*>() : nullptr;
-    }
-
     // The one window shown, with its tab selected and laid out in its bar.
     testing::AssertionResult shownTabIsInItsBar(QMainWindow* expected) {
         const QList<QMainWindow*> shown = shownWindows();
         if (shown != QList<QMainWindow*>{expected}) {
             return testing::AssertionFailure() << shown.size() << " windows shown, not the one expected";
         }
-        window_tabbing::WindowTabStrip* strip = stripOf(expected);
+        window_tabbing::WindowTabStrip* strip = TabStripOf(expected);
         if (!strip) {
             return testing::AssertionFailure() << "the window shows no tab strip";
         }
@@ -55,14 +38,14 @@ class WindowTabOverflowTest : public WindowTabsTest {
 };
 
 TEST_F(WindowTabOverflowTest, ATabChosenInThePullDownIsLaidOutInTheBar) {
-    openTabs(ThirteenNames());
+    openTabs(ThirteenTabNames());
     QMainWindow* front = windows.back();
     ASSERT_TRUE(shownTabIsInItsBar(front));
     // Each tab listed, chosen in turn from the pull-down of the window shown,
     // twice round so that each is chosen after a tab beside it too.
     for (int round = 0; round < 2; ++round) {
         for (int chosen = 0; chosen < windows.size(); ++chosen) {
-            window_tabbing::WindowTabStrip* strip = stripOf(front);
+            window_tabbing::WindowTabStrip* strip = TabStripOf(front);
             if (!strip->overflowTabs().contains(chosen)) {
                 continue;
             }
@@ -80,8 +63,8 @@ TEST_F(WindowTabOverflowTest, ATabChosenInThePullDownIsLaidOutInTheBar) {
 // The front tab in the last place of the bar; a tab before it closes by its
 // close button, and the first tab of the pull-down moves up into the bar.
 TEST_F(WindowTabOverflowTest, ClosingABackgroundTabKeepsTheFrontTabInTheBar) {
-    openTabs(ThirteenNames());
-    window_tabbing::WindowTabStrip* strip = stripOf(windows.back());
+    openTabs(ThirteenTabNames());
+    window_tabbing::WindowTabStrip* strip = TabStripOf(windows.back());
     const int lastInBar = strip->overflowTabs().first() - 1;
     ASSERT_GT(lastInBar, 1);
     clickTab(windows.back(), lastInBar);
@@ -108,7 +91,7 @@ TEST_F(WindowTabOverflowTest, ABatchOfFilesFromASecondLaunchComesForwardInTheBar
     KLOpenRequestServer server(socket);
     ASSERT_TRUE(server.listen());
     server.setHandler([this](const QStringList& requested) { app->handleOpenRequest(requested); });
-    const QStringList names = ThirteenNames();
+    const QStringList names = ThirteenTabNames();
     openTabs(names.mid(0, 10));
     QStringList batch;
     for (const QString& name : names.mid(10)) {
@@ -127,7 +110,7 @@ TEST_F(WindowTabOverflowTest, ABatchOfFilesFromASecondLaunchComesForwardInTheBar
     for (const QString& path : batch) {
         QMainWindow* window = app->windowForFile(path);
         const int index = static_cast<int>(window_tabbing::tabbedWindows(front).indexOf(window));
-        window_tabbing::WindowTabStrip* strip = stripOf(front);
+        window_tabbing::WindowTabStrip* strip = TabStripOf(front);
         if (strip->overflowTabs().contains(index)) {
             strip->overflowMenu()->actions()[strip->overflowTabs().indexOf(index)]->trigger();
             Settle();
