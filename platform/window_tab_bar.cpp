@@ -1,5 +1,6 @@
 #include "platform/window_tab_bar.h"
 
+#include "platform/color_contrast.h"
 #include "platform/menu_bar_factory.h"
 
 #include <QAbstractButton>
@@ -150,6 +151,39 @@ QSize WindowTabBar::tabSizeHint(int index) const {
     QSize size = QTabBar::tabSizeHint(index);
     size.setWidth(qMin(size.width(), fontMetrics().averageCharWidth() * kMaxTabCharacters));
     return size;
+}
+
+QColor WindowTabBar::selectedTabMarkColor(const QPalette& palette) {
+    const QColor face = palette.color(QPalette::Window);
+    const QColor white(255, 255, 255);
+    const QColor black(0, 0, 0);
+    const QColor extreme = ContrastRatio(white, face) >= ContrastRatio(black, face) ? white : black;
+    const QColor accent = palette.color(QPalette::Highlight);
+    QColor mark = accent;
+    for (int tenths = 1; tenths <= 10 && ContrastRatio(mark, face) < kMarkContrast; ++tenths) {
+        const auto channel = [tenths](int from, int to) { return from + (to - from) * tenths / 10; };
+        mark = QColor(channel(accent.red(), extreme.red()), channel(accent.green(), extreme.green()),
+                      channel(accent.blue(), extreme.blue()));
+    }
+    return mark;
+}
+
+// The style's selected tab differs from the others only by a shade, which a
+// dark theme makes hard to see: a line in the accent colour marks it. Not
+// while a tab is dragged, which the style draws apart from its place.
+void WindowTabBar::paintEvent(QPaintEvent* event) {
+    QTabBar::paintEvent(event);
+    const int current = currentIndex();
+    if (current < 0 || pressed_) {
+        return;
+    }
+    const QRect tab = tabRect(current);
+    if (tab.isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.fillRect(QRect(tab.left(), tab.bottom() + 1 - kMarkThickness, tab.width(), kMarkThickness),
+                     selectedTabMarkColor(palette()));
 }
 
 void WindowTabBar::tabInserted(int index) {
