@@ -4,6 +4,7 @@
 #include "platform/menu_bar_factory.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -174,7 +175,7 @@ QColor WindowTabBar::selectedTabMarkColor(const QPalette& palette) {
 void WindowTabBar::paintEvent(QPaintEvent* event) {
     QTabBar::paintEvent(event);
     const int current = currentIndex();
-    if (current < 0 || pressed_) {
+    if (current < 0 || dragging_) {
         return;
     }
     const QRect tab = tabRect(current);
@@ -207,11 +208,17 @@ void WindowTabBar::mousePressEvent(QMouseEvent* event) {
         return;
     }
     pressed_ = event->button() == Qt::LeftButton;
+    pressedAt_ = event->position().toPoint();
     QTabBar::mousePressEvent(event);
 }
 
 void WindowTabBar::mouseMoveEvent(QMouseEvent* event) {
     QTabBar::mouseMoveEvent(event);
+    if (pressed_ && !dragging_ &&
+        (event->position().toPoint() - pressedAt_).manhattanLength() > QApplication::startDragDistance()) {
+        dragging_ = true;
+        update();
+    }
     setHoveredTab(tabAt(event->position().toPoint()));
 }
 
@@ -228,6 +235,8 @@ void WindowTabBar::mouseReleaseEvent(QMouseEvent* event) {
     QTabBar::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && pressed_) {
         pressed_ = false;
+        dragging_ = false;
+        update();
         if (currentIndex() >= 0) {
             Q_EMIT tabChosen(currentIndex());
         }

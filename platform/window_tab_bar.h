@@ -70,6 +70,9 @@ class WindowTabBar : public QTabBar {
     int hoveredTab_ = -1;
     int middlePressedTab_ = -1;
     bool pressed_ = false;
+    // The pressed tab has moved with the pointer: the style draws it apart.
+    bool dragging_ = false;
+    QPoint pressedAt_;
 };
 
 }  // namespace window_tabbing
