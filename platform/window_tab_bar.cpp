@@ -1,10 +1,13 @@
 #include "platform/window_tab_bar.h"
 
+#include "platform/color_contrast.h"
 #include "platform/menu_bar_factory.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
@@ -130,10 +133,58 @@ void WindowTabBar::updateCloseButtons() {
     }
 }
 
+// QTabBar::setTabVisible only marks the layout to be redone, and a later
+// call that changes nothing clears the mark again: the tab just shown would
+// keep an empty place. So only changes are made, and the tabs are laid out
+// as after a resize, which also brings the selected tab into view.
+void WindowTabBar::setTabsShown(const QList<bool>& shown) {
+    for (int i = 0; i < count(); ++i) {
+        if (isTabVisible(i) != shown.value(i)) {
+            setTabVisible(i, shown.value(i));
+        }
+    }
+    QResizeEvent sameSize(size(), size());
+    QTabBar::resizeEvent(&sameSize);
+    update();
+}
+
 QSize WindowTabBar::tabSizeHint(int index) const {
     QSize size = QTabBar::tabSizeHint(index);
     size.setWidth(qMin(size.width(), fontMetrics().averageCharWidth() * kMaxTabCharacters));
     return size;
+}
+
+QColor WindowTabBar::selectedTabMarkColor(const QPalette& palette) {
+    const QColor face = palette.color(QPalette::Window);
+    const QColor white(255, 255, 255);
+    const QColor black(0, 0, 0);
+    const QColor extreme = ContrastRatio(white, face) >= ContrastRatio(black, face) ? white : black;
+    const QColor accent = palette.color(QPalette::Highlight);
+    QColor mark = accent;
+    for (int tenths = 1; tenths <= 10 && ContrastRatio(mark, face) < kMarkContrast; ++tenths) {
+        const auto channel = [tenths](int from, int to) { return from + (to - from) * tenths / 10; };
+        mark = QColor(channel(accent.red(), extreme.red()), channel(accent.green(), extreme.green()),
+                      channel(accent.blue(), extreme.blue()));
+    }
+    return mark;
+}
+
+// The style's selected tab differs from the others only by a shade, which a
+// dark theme makes hard to see: a line in the accent colour marks it. Not
+// while a tab is dragged, which the style draws apart from its place.
+void WindowTabBar::paintEvent(QPaintEvent* event) {
+    QTabBar::paintEvent(event);
+    const int current = currentIndex();
+    if (current < 0 || dragging_) {
+        return;
+    }
+    const QRect tab = tabRect(current);
+    if (tab.isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.fillRect(QRect(tab.left(), tab.bottom() + 1 - kMarkThickness, tab.width(), kMarkThickness),
+                     selectedTabMarkColor(palette()));
 }
 
 void WindowTabBar::tabInserted(int index) {
@@ -157,11 +208,17 @@ void WindowTabBar::mousePressEvent(QMouseEvent* event) {
         return;
     }
     pressed_ = event->button() == Qt::LeftButton;
+    pressedAt_ = event->position().toPoint();
     QTabBar::mousePressEvent(event);
 }
 
 void WindowTabBar::mouseMoveEvent(QMouseEvent* event) {
     QTabBar::mouseMoveEvent(event);
+    if (pressed_ && !dragging_ &&
+        (event->position().toPoint() - pressedAt_).manhattanLength() > QApplication::startDragDistance()) {
+        dragging_ = true;
+        update();
+    }
     setHoveredTab(tabAt(event->position().toPoint()));
 }
 
@@ -178,6 +235,8 @@ void WindowTabBar::mouseReleaseEvent(QMouseEvent* event) {
     QTabBar::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && pressed_) {
         pressed_ = false;
+        dragging_ = false;
+        update();
         if (currentIndex() >= 0) {
             Q_EMIT tabChosen(currentIndex());
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QTabBar>
 
@@ -9,7 +10,9 @@ namespace window_tabbing {
 // close button, shown on the selected tab and on the tab under the pointer;
 // a middle click closes a tab too; tabs are dragged into another order; a
 // long title is cut short with an ellipsis, its tab no wider than a fixed
-// number of characters, and the whole title is the tab's tooltip.
+// number of characters, and the whole title is the tab's tooltip. The
+// selected tab is underlined in the accent colour, in light and dark
+// appearances alike.
 //
 // A tab pressed with the mouse is chosen when the button is released, so
 // that a tab dragged to another place stays in the bar it is dragged in
@@ -33,7 +36,18 @@ class WindowTabBar : public QTabBar {
     QWidget* closeButton(int index) const;
     // Redraws the close buttons after the selection changed.
     void updateCloseButtons();
+    // Shows the tabs whose flag is set and hides the others, and lays the
+    // tabs out again at once.
+    void setTabsShown(const QList<bool>& shown);
     QSize tabSizeHint(int index) const override;
+
+    // The least contrast of the selected tab's mark with the tab faces.
+    static constexpr double kMarkContrast = 3.0;
+    // Thickness of the line under the selected tab.
+    static constexpr int kMarkThickness = 3;
+    // The colour of that line: the desktop's accent colour, moved towards
+    // white over dark tabs or black over light ones until it stands apart.
+    static QColor selectedTabMarkColor(const QPalette& palette);
 
   Q_SIGNALS:
     // The user chose the tab (a click, the wheel).
@@ -42,6 +56,7 @@ class WindowTabBar : public QTabBar {
     void tabCloseAsked(int index);
 
   protected:
+    void paintEvent(QPaintEvent* event) override;
     void tabInserted(int index) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -55,6 +70,9 @@ class WindowTabBar : public QTabBar {
     int hoveredTab_ = -1;
     int middlePressedTab_ = -1;
     bool pressed_ = false;
+    // The pressed tab has moved with the pointer: the style draws it apart.
+    bool dragging_ = false;
+    QPoint pressedAt_;
 };
 
 }  // namespace window_tabbing

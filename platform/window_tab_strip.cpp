@@ -116,9 +116,9 @@ void WindowTabStrip::fitTabs() {
     const bool overflow = total > width();
     const int room = overflow ? width() - overflowButton_->sizeHint().width() : width();
     const QList<bool> shown = tabsThatFit(room);
+    bar_->setTabsShown(shown);
     overflowTabs_.clear();
     for (int i = 0; i < bar_->count(); ++i) {
-        bar_->setTabVisible(i, shown[i]);
         if (!shown[i]) {
             overflowTabs_.append(i);
         }

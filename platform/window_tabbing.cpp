@@ -215,6 +215,7 @@ void TabGroup::selectWindow(QMainWindow* window) {
     selected_ = window;
     switching_ = true;
     if (previous && previous != window) {
+        rememberFocus(previous);
         window->setGeometry(previous->geometry());
         if (previous->isVisible()) {
             window->show();
@@ -222,14 +223,31 @@ void TabGroup::selectWindow(QMainWindow* window) {
         previous->hide();
     }
     switching_ = false;
+    restoreFocus(window);
     window->raise();
     window->activateWindow();
     refreshStrips();
 }
 
+void TabGroup::rememberFocus(QMainWindow* window) {
+    focusBehind_.insert(window, window->focusWidget());
+}
+
+// The window system may still activate a tab after it went behind, as it
+// was asked to before; Qt then moves that hidden window's keyboard focus to
+// the first widget of its focus chain. The tab comes forward with the focus
+// it had, as any window is activated.
+void TabGroup::restoreFocus(QMainWindow* window) {
+    const QPointer<QWidget> focus = focusBehind_.take(window);
+    if (focus && focus->window() == window && focus->isEnabled() && focus->isVisibleTo(window)) {
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
 void TabGroup::pruneDestroyed(QObject* gone) {
     // QWidget announces its end before its pointers are cleared.
     windows_.removeIf([gone](const QPointer<QObject>& w) { return !w || w.data() == gone; });
+    focusBehind_.remove(gone);
     if (selected_.data() == gone) {
         selected_ = nullptr;
     }
@@ -259,6 +277,7 @@ void TabGroup::leave(QWidget* window, bool handOver) {
     }
     const QRect frame = window->geometry();
     windows_.removeAt(index);
+    focusBehind_.remove(window);
     window->removeEventFilter(this);
     disconnect(window, &QObject::destroyed, this, nullptr);
     window->setProperty(kGroupProperty, QVariant());
@@ -271,6 +290,7 @@ void TabGroup::leave(QWidget* window, bool handOver) {
         if (QMainWindow* next = selectedWindow(); next && handOver) {
             next->setGeometry(frame);
             next->show();
+            restoreFocus(next);
             next->raise();
             next->activateWindow();
         }

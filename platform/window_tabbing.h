@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -72,11 +73,15 @@ class TabGroup : public QObject {
     void moveTab(int from, int to);
     void leave(QWidget* window, bool handOver);
     int indexOf(const QObject* window) const;
+    void rememberFocus(QMainWindow* window);
+    void restoreFocus(QMainWindow* window);
 
     // Held as objects: a window announcing its end is no longer a QMainWindow,
     // so it is compared, never cast.
     QList<QPointer<QObject>> windows_;
     QPointer<QObject> selected_;
+    // Where the keyboard was in each tab when it went behind.
+    QHash<const QObject*, QPointer<QWidget>> focusBehind_;
     bool switching_ = false;
 };
 

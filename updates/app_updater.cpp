@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -31,13 +32,13 @@ QString Key(const char* key) {
 }
 
 // Where the file is, and what became of it: opened by the installer or
-// shown by the file manager, or nothing could take it.
+// shown by the file manager, or nothing could take it. A package ends with
+// the way to install it in a terminal, the command shown on its own.
 QString DownloadedText(const QString& path, bool handedOver) {
     const QFileInfo file(path);
     QString text = QStringLiteral("The new version of *** is saved as “%1” in %2. ")
                        .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
-    const QString terminal =
-        QStringLiteral("in a terminal in that folder with: sudo apt install ./%1").arg(file.fileName());
+    const QString terminal = QStringLiteral("in a terminal in that folder with:");
     if (file.suffix() != QLatin1String("deb")) {
         text += handedOver ? QStringLiteral("The file manager shows it; unpack it to use the new version.")
                            : QStringLiteral("Unpack it there to use the new version.");
@@ -52,6 +53,15 @@ QString DownloadedText(const QString& path, bool handedOver) {
                 terminal;
     }
     return WithAppName(text);
+}
+
+// The terminal command that installs a downloaded package; empty for any
+// other file.
+QString InstallCommand(const QString& path) {
+    const QFileInfo file(path);
+    return file.suffix() == QLatin1String("deb")
+               ? QStringLiteral("sudo apt install ./%1").arg(file.fileName())
+               : QString();
 }
 
 }  // namespace
@@ -119,6 +129,8 @@ void KLAppUpdater::buildPanes() {
     downloadFailReason_ = MakeReasonField(downloadFailPane_.widget);
     downloadFailPane_.layout->insertWidget(1, downloadFailReason_);
     addPane(downloadedPane_, QString(), QString(), QStringLiteral("OK"));
+    downloadedCommand_ = MakeCommandField(downloadedPane_.widget);
+    downloadedPane_.layout->insertWidget(1, downloadedCommand_);
 }
 
 void KLAppUpdater::prepareMainPane() {
@@ -239,6 +251,7 @@ void KLAppUpdater::reportDownloadResults() {
         LogString(QStringLiteral("No program could be found to open the download %1").arg(*updatePath_));
     }
     downloadedPane_.message->setText(DownloadedText(*updatePath_, handedOver));
+    ShowCommand(downloadedCommand_, InstallCommand(*updatePath_));
     window_->setPane(downloadedPane_.widget);
 }
 

@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 
 // Settings of the update check.
@@ -68,6 +69,8 @@ class KLAppUpdater : public KLCheckerController {
     QLabel* checkFailReasonField() const { return checkFailReason_; }
     QLabel* downloadFailReasonField() const { return downloadFailReason_; }
     QLabel* downloadedField() const { return downloadedPane_.message; }
+    // The command that installs the downloaded package.
+    QLineEdit* downloadedCommandField() const { return downloadedCommand_; }
     QProgressBar* downloadSpinner() const { return downloadSpinner_; }
     QLabel* downloadAmountField() const { return downloadAmountField_; }
 
@@ -102,5 +105,6 @@ class KLAppUpdater : public KLCheckerController {
     QLabel* downloadFailReason_ = nullptr;
     QProgressBar* checkSpinner_ = nullptr;
     QProgressBar* downloadSpinner_ = nullptr;
+    QLineEdit* downloadedCommand_ = nullptr;
     QLabel* downloadAmountField_ = nullptr;
 };

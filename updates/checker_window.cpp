@@ -8,10 +8,12 @@
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 namespace {
@@ -134,4 +136,27 @@ QLabel* MakeReasonField(QWidget* parent) {
     field->setWordWrap(true);
     field->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return field;
+}
+
+QLineEdit* MakeCommandField(QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setReadOnly(true);
+    field->hide();
+    return field;
+}
+
+void ShowCommand(QLineEdit* field, const QString& command) {
+    field->setText(command);
+    field->setCursorPosition(0);
+    field->setVisible(!command.isEmpty());
+    // The frame and margins the style puts round the text, and room for the
+    // cursor at its end.
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    const QMargins margins = field->textMargins();
+    const int text = field->fontMetrics().horizontalAdvance(command) + margins.left() + margins.right() +
+                     2 * field->fontMetrics().averageCharWidth();
+    const QSize framed = field->style()->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                                          QSize(text, field->sizeHint().height()), field);
+    field->setMinimumWidth(qMax(kMessageWidth, framed.width()));
 }

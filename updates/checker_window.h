@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
@@ -69,3 +70,9 @@ QString WithAppName(const QString& message);
 QProgressBar* MakeBusyBar(QWidget* parent);
 // A wrapping, selectable text for the reason of a failure.
 QLabel* MakeReasonField(QWidget* parent);
+// A field for a command to type in a terminal: one line, never broken,
+// read-only, to be selected and copied whole.
+QLineEdit* MakeCommandField(QWidget* parent);
+// Shows the whole command in the field, which grows to its width; an empty
+// command hides the field.
+void ShowCommand(QLineEdit* field, const QString& command);

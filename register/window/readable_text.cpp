@@ -1,29 +1,6 @@
 #include "register/window/readable_text.h"
 
-#include <array>
-#include <cmath>
-
 namespace {
-
-// The linear light of each 8-bit sRGB channel value: every painted cell asks.
-const std::array<double, 256>& LinearChannels() {
-    static const std::array<double, 256> table = [] {
-        std::array<double, 256> values{};
-        for (size_t i = 0; i < values.size(); ++i) {
-            const double c = double(i) / 255.0;
-            values[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        }
-        return values;
-    }();
-    return table;
-}
-
-double Luminance(const QColor& color) {
-    const std::array<double, 256>& linear = LinearChannels();
-    const QRgb rgb = color.rgb();
-    return 0.2126 * linear[size_t(qRed(rgb))] + 0.7152 * linear[size_t(qGreen(rgb))] +
-           0.0722 * linear[size_t(qBlue(rgb))];
-}
 
 QColor Mixed(const QColor& from, const QColor& to, int stepsOf255) {
     const auto channel = [stepsOf255](int a, int b) {
@@ -51,12 +28,6 @@ QColor LeastMixReadable(const QColor& text, const QColor& extreme, const QColor&
 
 }  // namespace
 
-double ContrastRatio(const QColor& a, const QColor& b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 QColor ColorOver(const QColor& top, const QColor& below) {
     const int alpha = top.alpha();
     const auto channel = [alpha](int t, int b) { return (t * alpha + b * (255 - alpha) + 127) / 255; };
@@ -72,7 +43,7 @@ QColor ReadableTextColor(const QColor& text, const QColor& background) {
     }
     const QColor white(255, 255, 255);
     const QColor black(0, 0, 0);
-    const QColor ownSide = Luminance(shown) >= Luminance(background) ? white : black;
+    const QColor ownSide = RelativeLuminance(shown) >= RelativeLuminance(background) ? white : black;
     if (contrast >= kDistinctContrast && ContrastRatio(ownSide, background) >= kReadableContrast) {
         return LeastMixReadable(shown, ownSide, background);
     }

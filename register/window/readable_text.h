@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/color_contrast.h"
+
 #include <QColor>
 
 // Text colours that stay readable on the colour behind them, whoever chose
@@ -11,10 +13,6 @@ inline constexpr double kReadableContrast = 4.5;
 // Text below the readable contrast but at least this far from its background
 // keeps its own character (a dimmed grey, a red) when it is made readable.
 inline constexpr double kDistinctContrast = 3.0;
-
-// The contrast of two colours from their relative luminance, 1 (the same)
-// to 21 (black and white). Translucency is ignored.
-double ContrastRatio(const QColor& a, const QColor& b);
 
 // `top` drawn over the opaque `below`, as one opaque colour.
 QColor ColorOver(const QColor& top, const QColor& below);

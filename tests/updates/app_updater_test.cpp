@@ -10,12 +10,15 @@
 
 #include <ostream>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -100,8 +103,10 @@ TEST_F(AppUpdaterTest, ANewerVersionIsOfferedDownloadedVerifiedAndHandedOver) {
     ASSERT_TRUE(showsPane(updater().downloadedPane()));
     const QString saved = QDir(downloadsFolder()).filePath(QStringLiteral("pennyroll_2110.deb"));
     EXPECT_EQ(handedOver_, QStringList{saved});
-    EXPECT_TRUE(updater().downloadedField()->text().contains(
-        QStringLiteral("sudo apt install ./pennyroll_2110.deb")));
+    EXPECT_TRUE(
+        updater().downloadedField()->text().endsWith(QStringLiteral("in a terminal in that folder with:")));
+    EXPECT_EQ(updater().downloadedCommandField()->text(),
+              QStringLiteral("sudo apt install ./pennyroll_2110.deb"));
     EXPECT_TRUE(updater().downloadedField()->text().contains(downloadsFolder()));
     EXPECT_EQ(updater().downloadAmountField()->text(), QStringLiteral("0.20 MB of 0.20 MB"));
     EXPECT_EQ(updater().downloadSpinner()->maximum(), body_.size());
@@ -122,10 +127,37 @@ TEST_F(AppUpdaterTest, ADownloadNothingCouldOpenSaysSoAndWhereTheFileIs) {
         text.toStdString(),
         QStringLiteral("The new version of Pennyroll is saved as “pennyroll_2110.deb” in %1. No program "
                        "could be found to open it, so nothing was installed. You can install it in a "
-                       "terminal in that folder with: sudo apt install ./pennyroll_2110.deb")
+                       "terminal in that folder with:")
             .arg(QDir::toNativeSeparators(downloadsFolder()))
             .toStdString());
+    EXPECT_EQ(updater().downloadedCommandField()->text(),
+              QStringLiteral("sudo apt install ./pennyroll_2110.deb"));
     EXPECT_TRUE(QFile::exists(QDir(downloadsFolder()).filePath(QStringLiteral("pennyroll_2110.deb"))));
+}
+
+// The command is never broken inside a path or after a "/": it stands whole
+// on one line, to be selected and copied as it is.
+TEST_F(AppUpdaterTest, TheInstallCommandIsOneWholeLineToSelectAndCopy) {
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(updater().availablePane()));
+    QTest::keyClick(updater().window(), Qt::Key_Return);
+    ASSERT_TRUE(showsPane(updater().downloadedPane()));
+    const QString command = QStringLiteral("sudo apt install ./pennyroll_2110.deb");
+    QLineEdit* field = updater().downloadedCommandField();
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_EQ(field->text(), command);
+    EXPECT_FALSE(updater().downloadedField()->text().contains(QStringLiteral("sudo")));
+    EXPECT_TRUE(field->isReadOnly());
+    const QMargins margins = field->textMargins();
+    EXPECT_GT(field->contentsRect().width() - margins.left() - margins.right(),
+              field->fontMetrics().horizontalAdvance(command))
+        << "the whole command shows";
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(field->selectedText(), command);
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), command);
 }
 
 TEST_F(AppUpdaterTest, AVersionWithoutPatchIsShownInTwoParts) {

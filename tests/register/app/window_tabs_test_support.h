@@ -5,6 +5,7 @@
 // through their tab strips.
 
 #include "platform/user_defaults.h"
+#include "platform/window_tab_strip.h"
 #include "platform/window_tabbing.h"
 #include "register/app/app_controller.h"
 #include "register/prefs/preferences.h"
@@ -32,6 +33,24 @@ inline QByteArray ReadBytes(const QString& path) {
 inline QTabBar* StripBar(QMainWindow* window) {
     auto* strip = window->findChild<QToolBar*>(QStringLiteral("kl.windowTabStrip"));
     return strip ? strip->findChild<QTabBar*>() : nullptr;
+}
+
+// The strip itself: its tab bar and its pull-down.
+inline window_tabbing::WindowTabStrip* TabStripOf(QMainWindow* window) {
+    auto* strip = window->findChild<QToolBar*>(QStringLiteral("kl.windowTabStrip"));
+    return strip ? strip->findChild<window_tabbing::WindowTabStrip*>() : nullptr;
+}
+
+// Thirteen documents, more tabs than a window's bar holds.
+inline QStringList ThirteenTabNames() {
+    QStringList names;
+    for (int i = 1; i <= 10; ++i) {
+        names.append(QStringLiteral("T%1").arg(i));
+    }
+    names.append(QStringLiteral("R&D"));
+    names.append(QStringLiteral("Household accounts of the family for the years ahead"));
+    names.append(QStringLiteral("Savings"));
+    return names;
 }
 
 class WindowTabsTest : public testing::Test {

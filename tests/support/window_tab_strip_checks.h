@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/window_tab_bar.h"
+#include "platform/window_tab_strip.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+
+namespace testing_support {
+
+// The selected tab is laid out inside the bar, and every other tab is
+// either laid out inside the bar or listed in the pull-down, not both.
+inline testing::AssertionResult EveryTabInTheBarOrThePullDown(const window_tabbing::WindowTabStrip& strip) {
+    const window_tabbing::WindowTabBar* bar = strip.tabBar();
+    QList<int> listed;
+    for (const QAction* item : strip.overflowMenu()->actions()) {
+        listed.append(item->data().toInt());
+    }
+    if (listed != strip.overflowTabs() ||
+        (strip.overflowButton()->text() != QString::number(listed.size()) && !listed.isEmpty())) {
+        return testing::AssertionFailure() << "the pull-down does not list the tabs left out";
+    }
+    const int current = bar->currentIndex();
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect rect = bar->tabRect(i);
+        const bool inBar = bar->isTabVisible(i) && !rect.isEmpty() && bar->rect().contains(rect);
+        if (i == current && !inBar) {
+            return testing::AssertionFailure()
+                   << "the selected tab " << i << " of " << bar->count()
+                   << " is not laid out in the bar (at x " << rect.x() << ", " << rect.width()
+                   << " wide, shown " << bar->isTabVisible(i) << ")";
+        }
+        if (inBar == listed.contains(i)) {
+            return testing::AssertionFailure()
+                   << "tab " << i << " of " << bar->count() << " is "
+                   << (inBar ? "both in the bar and" : "neither in the bar nor") << " in the pull-down";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+}  // namespace testing_support
