@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDebug>
 #include <QFile>
 #include <QPoint>
 #include <QRect>
@@ -23,13 +24,25 @@ size_t HonestCost(const QByteArray& text) {
     return 16 * size_t(text.size()) + 64 * 1024;
 }
 
+// What the reader's header promises for the memory it holds at once.
+size_t PromisedPeak(const QByteArray& text) {
+    return ini_settings::kMaxCostPerByte * size_t(text.size()) + ini_settings::kFixedCost;
+}
+
 IniReading WatchedReading(const QByteArray& text) {
     AllocationWatch watch;
     IniReading reading = ReadIniText(text);
     if (AllocationWatch::available()) {
         EXPECT_LE(watch.largest(), HonestCost(text)) << "bytes in one request";
+        EXPECT_LE(watch.peakLive(), PromisedPeak(text)) << "bytes held at once";
     }
     return reading;
+}
+
+std::string Described(const QVariant& value) {
+    QString text;
+    QDebug(&text) << value;
+    return text.toStdString();
 }
 
 QString NormalizedKey(const QString& key) {
@@ -59,6 +72,10 @@ TEST(IniSettingsReader, ReadsTheSyntaxAsQtReadsIt) {
         "x=1\nx=2\n[s]\ny=1\n[t]\ny=1\n[s]\ny=3\n",
         "x=caf\xc3\xa9 \xe2\x82\xac\ny=\xff\xfe\nz=\"\xc3\xa9\", \xe2\x82\xac\n",
         "x=a=b\ny==\nz\"=\"=1\nw=\"=\"\n",
+        // U+FEFF within a value: after a list comma, an escape, a quote; at its start.
+        "x=a,\xef\xbb\xbf b\ny=\\n\xef\xbb\xbf\nz=\"\xef\xbb\xbf\"\nw=\"a\"\xef\xbb\xbf\nv=\xef\xbb\xbfq\n",
+        "k=/home/me/a.HMpennyroll, \xef\xbb\xbf@Variant(x)\n",
+        "a=1\n\xef\xbb\xbf\x62=2\n[\xef\xbb\xbfs]\nc=3\n",
     };
     for (const QByteArray& text : texts) {
         SCOPED_TRACE(text.toStdString());
@@ -73,7 +90,9 @@ TEST(IniSettingsReader, ReadsTheSyntaxAsQtReadsIt) {
         ASSERT_EQ(ours.keys(), expected.keys());
         for (auto it = expected.begin(); it != expected.end(); ++it) {
             EXPECT_EQ(ours.value(it.key()).typeId(), it.value().typeId()) << it.key().toStdString();
-            EXPECT_EQ(ours.value(it.key()), it.value()) << it.key().toStdString();
+            EXPECT_EQ(ours.value(it.key()), it.value())
+                << it.key().toStdString() << ": " << Described(ours.value(it.key())) << " for Qt's "
+                << Described(it.value());
         }
     }
 }
@@ -226,6 +245,68 @@ TEST(IniSettingsReader, AHostileFileCostsNoMoreThanItsSizeAndKeepsItsSoundEntrie
         const IniReading reading = WatchedReading(file.text);
         EXPECT_EQ(reading.values, file.kept);
         EXPECT_EQ(reading.refused, file.refused);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray Repeated(const QByteArray& piece, qsizetype count) {
+    QByteArray text;
+    text.reserve(piece.size() * count);
+    for (qsizetype i = 0; i < count; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// Distinct short names: "a0", "a1", ...
+QByteArray ManyEntries(qsizetype count, const QByteArray& value) {
+    QByteArray text;
+    for (qsizetype i = 0; i < count; ++i) {
+        text += QByteArray::number(i, 36) + '=' + value + '\n';
+    }
+    return text;
+}
+
+struct CostCase {
+    const char* what;
+    QByteArray text;
+};
+
+std::vector<CostCase> CostCases() {
+    return {
+        {"a section header of 100,000 characters over 30,000 entries",
+         "[" + QByteArray(100000, 'h') + "]\n" + ManyEntries(30000, "1")},
+        {"a section header within the key length over 100,000 entries",
+         "[" + QByteArray(1000, 'h') + "]\n" + ManyEntries(100000, "")},
+        {"short entries", ManyEntries(200000, "")},
+        {"short entries with values", ManyEntries(200000, "v")},
+        {"2 MB of list commas", "x=" + QByteArray(2 * 1024 * 1024, ',')},
+        {"a list of one-letter texts", "x=" + Repeated("a,", 1024 * 1024)},
+        {"a list of values", "x=@Invalid()" + QByteArray(2 * 1024 * 1024, ',')},
+        {"a list of forms", "x=" + Repeated("@Rect(1 2 3 4),", 100000)},
+        {"a key of a million parts", Repeated("a/", 1024 * 1024) + "=1\n"},
+        {"a name past the key length", QByteArray(2 * 1024 * 1024, 'n') + "=1\n"},
+        {"damaged entries with long names", Repeated(QByteArray(1000, 'k') + "=@Variant()\n", 2000)},
+        {"a string list stream of empty texts",
+         "x=@Variant(\\0\\0\\0\\v\\0\\x4\\0\\0" + Repeated("\\0\\0\\0\\0", 262144) + ")\n"},
+    };
+}
+
+TEST(IniSettingsReader, PeakMemoryStaysInProportionToTheText) {
+    if (!AllocationWatch::available()) {
+        GTEST_SKIP() << "the sanitizer's allocator is not watched";
+    }
+    for (const CostCase& c : CostCases()) {
+        SCOPED_TRACE(c.what);
+        AllocationWatch watch;
+        const IniReading reading = ReadIniText(c.text);
+
+                watch.peakLive(), double(watch.peakLive()) / c.text.size(), (long long)reading.refusedCount);
+                EXPECT_LE(watch.peakLive(), PromisedPeak(c.text));
+                EXPECT_LE(reading.refused.size(), 10);
     }
 }
 
