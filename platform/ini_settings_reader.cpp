@@ -488,6 +488,12 @@ QString ShownName(QByteArrayView raw) {
     return DecodedText(raw.first(std::min(raw.size(), kMaxUtf8Length * (kMaxRefusedNameLength + 1))));
 }
 
+QString ShownKey(const QString& section, QByteArrayView rawName) {
+    const QString name = ShownName(rawName);
+    return section.isEmpty() ? name
+                             : section.first(std::min(section.size(), kMaxRefusedNameLength)) + u'/' + name;
+}
+
 // The names of refused entries for the log, each cut short, the first few only.
 void NoteRefused(IniReading* reading, QStringView key) {
     if (reading->refused.size() < kMaxRefusedNamed) {
@@ -525,7 +531,7 @@ IniReading ReadIniText(QByteArrayView text) {
         // The section's name repeats in each of its keys; the repeats must
         // not make the keys hold much more than the text.
         if (!key || keyCharacters + key->size() > text.size() + kKeyAllowance) {
-            NoteRefused(&reading, key ? *key : ShownName(section ? name : header));
+            NoteRefused(&reading, key ? *key : section ? ShownKey(*section, name) : ShownName(header));
             continue;
         }
         const std::optional<QVariant> value = ValueOfText(line->text.sliced(line->equals + 1));

@@ -146,10 +146,13 @@ class StreamWalk {
     }
 
     bool dateTime() {
-        // Julian day, milliseconds, then the time spec: local time, UTC, an
-        // offset after it, or a time zone's name.
+        // A variant of version 5.6: its type and null flag; then the Julian
+        // day, the milliseconds and the time spec: local time, UTC, an offset
+        // after it, or a time zone's name.
+        constexpr qsizetype kNullFlag = 1;
         constexpr qsizetype kDateAndTime = 8 + 4;
-        if (!skip(kDateAndTime) || remaining() < 1) {
+        uint32_t type = 0;
+        if (!number(&type) || type != kDateTime || !skip(kNullFlag + kDateAndTime) || remaining() < 1) {
             return false;
         }
         const auto spec = static_cast<int8_t>(data_[at_]);

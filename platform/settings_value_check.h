@@ -28,8 +28,8 @@ std::optional<QVariant> DecodedVariantStream(const QByteArray& stream);
 // with the bytes its kind takes.
 bool IsSoundForeignVariantStream(const QByteArray& stream);
 
-// Whether the stream of a "@DateTime(" form (version 5.6) holds a date, a
-// time, a time spec and what the spec needs after it.
+// Whether the stream of a "@DateTime(" form (a variant of version 5.6) holds
+// a date, a time, a time spec and what the spec needs after it.
 bool IsSoundDateTimeStream(const QByteArray& stream);
 
 }  // namespace settings_check

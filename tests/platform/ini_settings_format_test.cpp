@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -163,6 +165,57 @@ TEST_F(SettingsFileTest, FilesStayReadableByQtAndQtsFilesByUs) {
     EXPECT_EQ(defaults.array(QStringLiteral("hm.kl.windowTabs")).size(), 2);
     EXPECT_TRUE(defaults.defaultYesBool(QStringLiteral("hmpennyroll.makeBackup")));
     EXPECT_TRUE(logged.isEmpty());
+}
+
+// Kinds another program of the maker may keep in the shared domain, as Qt
+// writes them: they stay as they stand through a save, and are no damage.
+TEST_F(SettingsFileTest, EntriesOfKindsTheProgramDoesNotStoreAreKeptAsTheyStand) {
+    const QVariantMap foreign = {
+        {QStringLiteral("other.colour"), QColor(10, 20, 30, 40)},
+        {QStringLiteral("other.day"), QDate(2026, 12, 24)},
+        {QStringLiteral("other.time"), QTime(23, 59, 58, 7)},
+        {QStringLiteral("other.stamp"), QDateTime(QDate(2026, 12, 24), QTime(8, 30), Qt::UTC)},
+        {QStringLiteral("other.offset"), QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::OffsetFromUTC, 3600)},
+        {QStringLiteral("other.local"), QDateTime(QDate(2026, 1, 2), QTime(3, 4))},
+        {QStringLiteral("other.list"), QVariantList{QColor(Qt::red), QStringLiteral("x")}},
+        {QStringLiteral("group/colour"), QColor(Qt::blue)},
+    };
+    const QByteArray written = qt_ini::WrittenByQt(foreign);
+    const QString domain = FreshDomain();
+    Write(PathOf(domain), written);
+    {
+        KLUserDefaults defaults(domain);
+        EXPECT_EQ(defaults.allKeys().size(), foreign.size());
+        EXPECT_TRUE(defaults.string(QStringLiteral("other.colour")).isEmpty());
+        defaults.setValue(QStringLiteral("ours"), 1);
+        ASSERT_TRUE(defaults.sync());
+    }
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+    QVariantMap expected = foreign;
+    expected.insert(QStringLiteral("ours"), QStringLiteral("1"));
+    EXPECT_EQ(qt_ini::ReadByQt(Read(PathOf(domain))), expected);
+    for (const QByteArray& line : written.split('\n')) {
+        if (line.startsWith("other.") || line.startsWith("colour=")) {
+            EXPECT_TRUE(Read(PathOf(domain)).contains(line)) << line.toStdString();
+        }
+    }
+}
+
+// A file of many refused entries with long names: one log line, of a length
+// a log can hold, naming the first few cut short.
+TEST_F(SettingsFileTest, TheLogOfRefusedEntriesStaysShort) {
+    QByteArray text = "[General]\nkept=1\n";
+    for (int i = 0; i < 400; ++i) {
+        text += QByteArray::number(i) + QByteArray(1000, 'k') + "=" + kDamaged + "\n";
+    }
+    const QString domain = FreshDomain();
+    Write(PathOf(domain), text);
+    KLUserDefaults defaults(domain);
+    EXPECT_EQ(defaults.allKeys(), QStringList{QStringLiteral("kept")});
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_LT(logged.front().size(), 2000);
+    EXPECT_TRUE(logged.front().endsWith(u" and 390 more")) << logged.front().toStdString();
+    EXPECT_TRUE(logged.front().contains(u": 0kkk")) << logged.front().toStdString();
 }
 
 TEST(IniSettingsFormat, IsRegisteredOnce) {

@@ -1,5 +1,6 @@
 #include "platform/ini_settings_reader.h"
 
+#include "platform/foreign_settings_value.h"
 #include "platform/ini_settings_writer.h"
 #include "tests/platform/allocation_watch.h"
 #include "tests/platform/qt_ini_files.h"
@@ -207,6 +208,28 @@ std::vector<Hostile> HostileFiles() {
          SoundPartWith(x, NestedValue(20)),
          {}},
         {"no name", kSoundPart + "=" + kDamaged + "\n=1\n", SoundPart(), {QString(), QString()}},
+        {"a cut colour", kSoundPart + "x=@Variant(\\0\\0\\0\\x43\\x1((\\n\\n)\n", SoundPart(), {x}},
+        {"a cut date and time",
+         kSoundPart + "x=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8ds\\0\\xa8u\\0)\n",
+         SoundPart(),
+         {x}},
+        {"a colour",
+         kSoundPart + "x=@Variant(\\0\\0\\0\\x43\\x1((\\n\\n\\x14\\x14\\x1e\\x1e\\0\\0)\n",
+         SoundPartWith(x, QVariant::fromValue(ForeignSettingsValue{
+                              QString::fromLatin1("@Variant(\0\0\0\x43\x1((\n\n\x14\x14\x1e\x1e\0\0)", 25)})),
+         {}},
+        {"a name past the key length",
+         kSoundPart + QByteArray(1025, 'n') + "=1\n",
+         SoundPart(),
+         {QString(64, u'n') + QChar(0x2026)}},
+        {"a key past the key length by its section",
+         kSoundPart + "[" + QByteArray(1000, 's') + "]\n" + QByteArray(30, 'n') + "=1\n[General]\ny=2\n",
+         SoundPartWith(QStringLiteral("y"), QStringLiteral("2")),
+         {QString(64, u's') + QChar(0x2026)}},
+        {"a section past the key length",
+         kSoundPart + "[" + QByteArray(7000, 's') + "]\nn=1\n[t]\ny=2\n",
+         SoundPartWith(QStringLiteral("t/y"), QStringLiteral("2")),
+         {u'[' + QString(63, u's') + QChar(0x2026)}},
         {"a damaged entry after a sound one", kSoundPart + "x=1\nx=" + kDamaged + "\n", SoundPart(), {x}},
         {"a sound entry after a damaged one",
          kSoundPart + "x=" + kDamaged + "\nx=1\n",
@@ -303,10 +326,12 @@ TEST(IniSettingsReader, PeakMemoryStaysInProportionToTheText) {
         SCOPED_TRACE(c.what);
         AllocationWatch watch;
         const IniReading reading = ReadIniText(c.text);
-
-                watch.peakLive(), double(watch.peakLive()) / c.text.size(), (long long)reading.refusedCount);
-                EXPECT_LE(watch.peakLive(), PromisedPeak(c.text));
-                EXPECT_LE(reading.refused.size(), 10);
+        EXPECT_LE(watch.peakLive(), PromisedPeak(c.text));
+        // The log names a few, cut short.
+        EXPECT_LE(reading.refused.size(), 10);
+        for (const QString& name : reading.refused) {
+            EXPECT_LE(name.size(), 65);
+        }
     }
 }
 
