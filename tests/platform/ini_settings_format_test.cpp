@@ -7,6 +7,8 @@
 #include "tests/platform/settings_samples.h"
 #include "tests/support/test_environment.h"
 
+#include "tests/support/event_waits.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -14,6 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -216,6 +225,85 @@ TEST_F(SettingsFileTest, TheLogOfRefusedEntriesStaysShort) {
     EXPECT_LT(logged.front().size(), 2000);
     EXPECT_TRUE(logged.front().endsWith(u" and 390 more")) << logged.front().toStdString();
     EXPECT_TRUE(logged.front().contains(u": 0kkk")) << logged.front().toStdString();
+}
+
+// What stands where a domain's file should be, when it is no file.
+struct NotAFile {
+    const char* what;
+    void (*make)(const QString& path);
+    const char* said;
+};
+
+void MakeFolder(const QString& path) {
+    QDir().mkpath(path);
+}
+
+void MakePipe(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+
+// A folder or a named pipe in place of the file: opening does not wait for
+// a writer, the domain starts empty and keeps its values while it lasts,
+// saving says NO, and the log says once why, with the path.
+TEST_F(SettingsFileTest, AFolderOrAPipeInPlaceOfTheFileGivesTheDefaultsAndOneLogLine) {
+    const NotAFile kinds[] = {{"a folder", MakeFolder, "a folder"},
+                              {"a named pipe", MakePipe, "a named pipe"}};
+    for (const NotAFile& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        logged.clear();
+        const QString domain = FreshDomain();
+        const QString path = PathOf(domain);
+        kind.make(path);
+        struct {
+            bool empty = false;
+            QString stored;
+            bool saved = true;
+        } seen;
+        std::atomic<bool> done = false;
+        std::thread launch([&] {
+            KLUserDefaults defaults(domain);
+            seen.empty = defaults.allKeys().isEmpty();
+            defaults.setValue(QStringLiteral("k"), QStringLiteral("v"));
+            seen.stored = defaults.string(QStringLiteral("k"));
+            seen.saved = defaults.sync() || defaults.sync();
+            done = true;
+        });
+        const testing::AssertionResult opened =
+            testing_support::Eventually([&] { return done.load(); }, 20000);
+        if (!done) {
+            // Let a reader stuck in open() go, so that the thread can end.
+            ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
+        }
+        launch.join();
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(seen.empty);
+        EXPECT_EQ(seen.stored, QStringLiteral("v"));
+        EXPECT_FALSE(seen.saved);
+        ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+        EXPECT_TRUE(logged.front().contains(path));
+        EXPECT_TRUE(logged.front().contains(QLatin1String(kind.said))) << logged.front().toStdString();
+        EXPECT_FALSE(QFileInfo(path).isFile());
+    }
+}
+
+// A folder that takes the file's place after the launch: the next save says
+// NO and the log says why, once; the values stay for the rest of the run.
+TEST_F(SettingsFileTest, AFolderThatTakesTheFilesPlaceLaterIsToldOnce) {
+    const QString domain = FreshDomain();
+    KLUserDefaults defaults(domain);
+    defaults.setValue(QStringLiteral("k"), 1);
+    ASSERT_TRUE(defaults.sync());
+    ASSERT_TRUE(QFile::remove(defaults.filePath()));
+    MakeFolder(defaults.filePath());
+    defaults.setValue(QStringLiteral("j"), 2);
+    EXPECT_FALSE(defaults.sync());
+    EXPECT_FALSE(defaults.sync());
+    EXPECT_EQ(defaults.integer(QStringLiteral("k")), 1);
+    EXPECT_EQ(defaults.integer(QStringLiteral("j")), 2);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.front().contains(u"a folder"));
+    QDir(defaults.filePath()).removeRecursively();
 }
 
 TEST(IniSettingsFormat, IsRegisteredOnce) {
