@@ -528,13 +528,15 @@ IniReading ReadIniText(QByteArrayView text) {
             name.chop(1);
         }
         const std::optional<QString> key = section ? KeyInSection(*section, name) : std::nullopt;
-        // The section's name repeats in each of its keys; the repeats must
-        // not make the keys hold much more than the text.
-        if (!key || keyCharacters + key->size() > text.size() + kKeyAllowance) {
-            NoteRefused(&reading, key ? *key : section ? ShownKey(*section, name) : ShownName(header));
+        if (!key) {
+            NoteRefused(&reading, section ? ShownKey(*section, name) : ShownName(header));
             continue;
         }
-        const std::optional<QVariant> value = ValueOfText(line->text.sliced(line->equals + 1));
+        // The section's name repeats in each of its keys; the repeats must
+        // not make the keys hold much more than the text.
+        const bool pastAllowance = keyCharacters + key->size() > text.size() + kKeyAllowance;
+        const std::optional<QVariant> value =
+            pastAllowance ? std::nullopt : ValueOfText(line->text.sliced(line->equals + 1));
         if (key->isEmpty() || !value) {
             // A refused entry stands for its key as a later one would.
             reading.values.remove(*key);
