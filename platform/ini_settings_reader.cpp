@@ -532,9 +532,10 @@ IniReading ReadIniText(QByteArrayView text) {
             NoteRefused(&reading, section ? ShownKey(*section, name) : ShownName(header));
             continue;
         }
-        // The section's name repeats in each of its keys; the repeats must
-        // not make the keys hold much more than the text.
-        const bool pastAllowance = keyCharacters + key->size() > text.size() + kKeyAllowance;
+        // The section's name repeats in each of its keys: the keys could
+        // otherwise hold far more than the text. A bound of the keys alone,
+        // not of the text, so that what is kept is kept again once written.
+        const bool pastAllowance = keyCharacters + key->size() > kMaxKeyCharacters;
         const std::optional<QVariant> value =
             pastAllowance ? std::nullopt : ValueOfText(line->text.sliced(line->equals + 1));
         if (key->isEmpty() || !value) {

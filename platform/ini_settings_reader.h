@@ -11,10 +11,10 @@
 // plus kFixedCost bytes. So a structured value ("@Variant(") is decoded only
 // once a walk has found every count and length it declares in the bytes that
 // follow (settings_value_check.h), a list is built once at its length, a key
-// is at most kMaxKeyLength characters, and the keys kept hold no more
-// characters than the text has bytes plus kKeyAllowance (a section's name
-// repeats in each of its keys). An entry that fails is refused and the rest
-// are kept.
+// is at most kMaxKeyLength characters, and the keys kept hold at most
+// kMaxKeyCharacters characters together (a section's name repeats in each of
+// its keys, so they could hold far more than the text). No real setting comes
+// near these. An entry that fails is refused and the rest are kept.
 //
 // What it reads, as Qt reads it: "[section]" headers ("[General]" for the
 // top level, "[%General]" for a group of that name), %XX and %UXXXX escapes
@@ -28,9 +28,10 @@
 namespace ini_settings {
 
 inline constexpr qsizetype kMaxKeyLength = 1024;
-inline constexpr qsizetype kKeyAllowance = 64 * 1024;
+inline constexpr qsizetype kMaxKeyCharacters = 1024 * 1024;
 inline constexpr size_t kMaxCostPerByte = 64;
-inline constexpr size_t kFixedCost = 64 * 1024;
+// The keys' characters at two bytes each, and room for the reader's own needs.
+inline constexpr size_t kFixedCost = 2 * size_t(kMaxKeyCharacters) + 2 * 1024 * 1024;
 
 struct IniReading {
     // Keys as lookups name them: groups joined by single slashes, none
