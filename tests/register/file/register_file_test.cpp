@@ -394,8 +394,8 @@ TEST_F(RegisterFileTest, FilesThatCannotBeReadAreRefusedWithTheirReason) {
 // the fixture ends inside the closing tag of "clear".
 TEST_F(RegisterFileTest, ACutShortFileSaysItIsIncompleteOrDamaged) {
     PRDocument fixture;
-    EXPECT_FALSE(
-        fixture.loadNativeFile(testing_support::FixturePath(QStringLiteral("truncated.HMpennyroll"))));
+    EXPECT_FALSE(fixture.loadNativeFile(
+        testing_support::FixturePath(QStringLiteral("damaged/truncated.HMpennyroll"))));
     ASSERT_EQ(alerts_.alerts.size(), 1u);
     EXPECT_EQ(alerts_.alerts[0].moreInfo.toStdString(),
               "I can't read the file \"truncated.HMpennyroll\". The file is incomplete or damaged. The "
