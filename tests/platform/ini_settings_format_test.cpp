@@ -284,6 +284,8 @@ TEST_F(SettingsFileTest, AFolderOrAPipeInPlaceOfTheFileGivesTheDefaultsAndOneLog
         EXPECT_TRUE(logged.front().contains(path));
         EXPECT_TRUE(logged.front().contains(QLatin1String(kind.said))) << logged.front().toStdString();
         EXPECT_FALSE(QFileInfo(path).isFile());
+        QDir(path).removeRecursively();
+        QFile::remove(path);
     }
 }
 
