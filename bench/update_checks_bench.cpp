@@ -73,8 +73,7 @@ void BM_NewsText(benchmark::State& state) {
     for (auto _ : state) {
         NewsDocument document;
         document.setHtml(page);
-        DayIndex latest = 0;
-        benchmark::DoNotOptimize(HandleNewsText(&document, 0, 20300101, QColor(0, 0, 0), &latest));
+        benchmark::DoNotOptimize(HandleNewsText(&document, {}, 20300101, QColor(0, 0, 0)));
     }
     state.counters["page_KB"] = double(page.toUtf8().size()) / 1024.0;
 }

@@ -18,9 +18,13 @@ QString DeviceName(const QIODevice& device) {
 // entry of a file whose reader says NO.
 bool ReadSettings(QIODevice& device, QSettings::SettingsMap& map) {
     IniReading reading = ReadIniText(device.readAll());
-    if (!reading.refused.isEmpty()) {
-        WriteToSystemLog(QStringLiteral("Damaged settings removed from %1: %2")
-                             .arg(DeviceName(device), reading.refused.join(u", ")));
+    if (reading.refusedCount > 0) {
+        QString names = reading.refused.join(u", ");
+        if (reading.refusedCount > reading.refused.size()) {
+            names += QStringLiteral(" and %1 more").arg(reading.refusedCount - reading.refused.size());
+        }
+        WriteToSystemLog(
+            QStringLiteral("Damaged settings removed from %1: %2").arg(DeviceName(device), names));
     }
     map = std::move(reading.values);
     return true;

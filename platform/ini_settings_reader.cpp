@@ -1,22 +1,32 @@
 #include "platform/ini_settings_reader.h"
 
+#include "platform/foreign_settings_value.h"
 #include "platform/settings_value_check.h"
 
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace ini_settings {
 namespace {
+
+// The bytes of a name's longest escape, %UXXXX, which stands for one character.
+constexpr qsizetype kMaxEscapeLength = 6;
+// The log names the first few refused entries, each cut to this length.
+constexpr qsizetype kMaxRefusedNamed = 10;
+constexpr qsizetype kMaxRefusedNameLength = 64;
+constexpr char16_t kByteOrderMark = 0xFEFF;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-bool IsLineEnd(char c) {
+bool IsLineEnd(char16_t c) {
     return c == '\n' || c == '\r';
 }
 
@@ -33,7 +43,7 @@ int HexDigit(char16_t c) {
     return -1;
 }
 
-int OctalDigit(char c) {
+int OctalDigit(char16_t c) {
     return c >= '0' && c <= '7' ? c - '0' : -1;
 }
 
@@ -110,9 +120,23 @@ class LineScanner {
     qsizetype at_ = 0;
 };
 
+// The text of a name or value, decoded as one text: decoding each run apart
+// would drop a U+FEFF that starts a run.
+QString DecodedText(QByteArrayView raw) {
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(raw);
+}
+
 // A name as it stands in the file: "\" for "/", %XX and %UXXXX for other
-// characters; a "%" without its digits stays as it is.
-QString UnescapedName(QByteArrayView raw) {
+// characters; a "%" without its digits stays as it is. Nothing for a name
+// that must be longer than any key is.
+std::optional<QString> UnescapedName(QByteArrayView raw) {
+    // No character takes more than an escape's six bytes.
+    if (raw.size() > kMaxEscapeLength * kMaxKeyLength) {
+        return std::nullopt;
+    }
+    // As Qt reads names: a U+FEFF that starts one goes.
     const QString text = QString::fromUtf8(raw);
     QString name;
     name.reserve(text.size());
@@ -145,45 +169,81 @@ QString UnescapedName(QByteArrayView raw) {
         name += c;
         ++at;
     }
+    if (name.size() > kMaxKeyLength) {
+        return std::nullopt;
+    }
     return name;
 }
 
-// The group a header opens, with its trailing slash; empty for the top
-// level. A header without its "]" runs to the end of the line.
-QString SectionOfHeader(QByteArrayView line) {
+// Groups joined by single slashes, as lookups name them.
+QString NormalizedKey(QStringView key) {
+    QString normalized;
+    normalized.reserve(key.size());
+    bool slash = false;
+    for (const QChar c : key) {
+        if (c == u'/') {
+            slash = !normalized.isEmpty();
+            continue;
+        }
+        if (slash) {
+            normalized += u'/';
+            slash = false;
+        }
+        normalized += c;
+    }
+    return normalized;
+}
+
+// The group a header opens, as lookups name it: empty for the top level,
+// nothing for a name longer than any key. A header without its "]" runs to
+// the end of the line.
+std::optional<QString> SectionOfHeader(QByteArrayView line) {
     const qsizetype close = line.indexOf(']');
     const QByteArrayView name = (close < 0 ? line.sliced(1) : line.sliced(1, close - 1)).trimmed();
     if (name.compare("general", Qt::CaseInsensitive) == 0) {
-        return {};
+        return QString();
     }
     if (name.compare("%general", Qt::CaseInsensitive) == 0) {
-        return QString::fromLatin1(name.sliced(1)) + u'/';
+        return QString::fromLatin1(name.sliced(1));
     }
-    return UnescapedName(name) + u'/';
+    const std::optional<QString> section = UnescapedName(name);
+    return section ? std::optional(NormalizedKey(*section)) : std::nullopt;
 }
 
-// Groups joined by single slashes, as lookups name them.
-QString NormalizedKey(const QString& key) {
-    return key.split(u'/', Qt::SkipEmptyParts).join(u'/');
+// The key of an entry in the section; nothing when it would be longer than any key is.
+std::optional<QString> KeyInSection(const QString& section, QByteArrayView rawName) {
+    const std::optional<QString> name = UnescapedName(rawName);
+    if (!name) {
+        return std::nullopt;
+    }
+    const QString key = NormalizedKey(*name);
+    if (section.size() + 1 + key.size() > kMaxKeyLength) {
+        return std::nullopt;
+    }
+    if (section.isEmpty() || key.isEmpty()) {
+        return section.isEmpty() ? key : section;
+    }
+    return section + u'/' + key;
 }
 
 // Unescapes a value's text into its parts: one text, or the elements of a
-// comma-separated list. Blanks around an unquoted part are dropped, escaped
-// ones kept; an escape code truncates to 16 bits.
+// comma-separated list, each handed over in turn. Blanks around an unquoted
+// part are dropped, escaped ones kept; an escape code truncates to 16 bits.
 class ValueUnescaper {
   public:
-    explicit ValueUnescaper(QByteArrayView raw) : raw_(raw) {}
+    explicit ValueUnescaper(QStringView raw) : raw_(raw) {}
 
-    // The parts, and whether the text is a list.
-    std::pair<QStringList, bool> parts() {
+    // Hands each part to take (valid during the call); YES when the text is a list.
+    template <typename Take>
+    bool eachPart(Take take) {
         skipSpaces();
         while (at_ < raw_.size()) {
-            const char c = raw_[at_];
-            if (c == '\\') {
+            const QChar c = raw_[at_];
+            if (c == u'\\') {
                 ++at_;
                 escape();
                 kept_ = current_.size();
-            } else if (c == '"') {
+            } else if (c == u'"') {
                 ++at_;
                 quotedPart_ = true;
                 inQuotes_ = !inQuotes_;
@@ -191,36 +251,43 @@ class ValueUnescaper {
                     skipSpaces();
                     kept_ = current_.size();
                 }
-            } else if (c == ',' && !inQuotes_) {
+            } else if (c == u',' && !inQuotes_) {
                 ++at_;
-                endPart();
+                endPart(take);
                 isList_ = true;
                 skipSpaces();
             } else {
                 plainRun();
             }
         }
-        endPart();
-        return {parts_, isList_};
+        endPart(take);
+        return isList_;
     }
 
   private:
     void skipSpaces() {
-        while (at_ < raw_.size() && (raw_[at_] == ' ' || raw_[at_] == '\t')) {
+        while (at_ < raw_.size() && (raw_[at_] == u' ' || raw_[at_] == u'\t')) {
             ++at_;
         }
     }
 
     void plainRun() {
+        // As Qt reads a value: a U+FEFF that starts its first plain run goes,
+        // wherever else it stands it stays.
+        if (std::exchange(firstRun_, false) && raw_[at_] == QChar(kByteOrderMark)) {
+            ++at_;
+            return;
+        }
         qsizetype end = at_ + 1;
-        while (end < raw_.size() && raw_[end] != '\\' && raw_[end] != '"' && raw_[end] != ',') {
+        while (end < raw_.size() && raw_[end] != u'\\' && raw_[end] != u'"' && raw_[end] != u',') {
             ++end;
         }
-        current_ += QString::fromUtf8(raw_.sliced(at_, end - at_));
+        current_ += raw_.sliced(at_, end - at_);
         at_ = end;
     }
 
-    void endPart() {
+    template <typename Take>
+    void endPart(Take& take) {
         if (!quotedPart_) {
             qsizetype end = current_.size();
             while (end > kept_ && (current_[end - 1] == u' ' || current_[end - 1] == u'\t')) {
@@ -228,8 +295,9 @@ class ValueUnescaper {
             }
             current_.truncate(end);
         }
-        parts_.append(current_);
-        current_.clear();
+        take(QStringView(current_));
+        // The buffer stays for the next part.
+        current_.resize(0);
         quotedPart_ = false;
         kept_ = 0;
     }
@@ -241,17 +309,18 @@ class ValueUnescaper {
         if (at_ >= raw_.size()) {
             return;
         }
-        const char c = raw_[at_++];
-        if (const char simple = SimpleEscape(c)) {
+        const char16_t c = raw_[at_++].unicode();
+        if (const char simple = c < 0x80 ? SimpleEscape(char(c)) : 0) {
             current_ += QLatin1Char(simple);
-        } else if (c == 'x') {
-            if (at_ < raw_.size() && HexDigit(char16_t(uchar(raw_[at_]))) >= 0) {
-                code(16, [](char d) { return HexDigit(char16_t(uchar(d))); });
+        } else if (c == u'x') {
+            if (at_ < raw_.size() && HexDigit(raw_[at_].unicode()) >= 0) {
+                code(16, [](char16_t d) { return HexDigit(d); });
             }
         } else if (OctalDigit(c) >= 0) {
             --at_;
             code(8, OctalDigit);
-        } else if (IsLineEnd(c) && at_ < raw_.size() && IsLineEnd(raw_[at_]) && raw_[at_] != c) {
+        } else if (IsLineEnd(c) && at_ < raw_.size() && IsLineEnd(raw_[at_].unicode()) &&
+                   raw_[at_].unicode() != c) {
             ++at_;
         }
     }
@@ -259,8 +328,8 @@ class ValueUnescaper {
     template <typename Digit>
     void code(unsigned base, Digit digit) {
         char16_t value = 0;
-        for (; at_ < raw_.size() && digit(raw_[at_]) >= 0; ++at_) {
-            value = char16_t(value * base + unsigned(digit(raw_[at_])));
+        for (; at_ < raw_.size() && digit(raw_[at_].unicode()) >= 0; ++at_) {
+            value = char16_t(value * base + unsigned(digit(raw_[at_].unicode())));
         }
         current_ += QChar(value);
     }
@@ -291,46 +360,60 @@ class ValueUnescaper {
         }
     }
 
-    QByteArrayView raw_;
+    QStringView raw_;
     qsizetype at_ = 0;
-    QStringList parts_;
     QString current_;
     qsizetype kept_ = 0;
     bool quotedPart_ = false;
     bool inQuotes_ = false;
     bool isList_ = false;
+    bool firstRun_ = true;
 };
 
 // The numbers of "@Rect(1 2 3 4)" and its kin, when there are `count` of them.
-std::optional<QList<int>> FormArguments(const QString& text, qsizetype open, qsizetype count) {
-    const QStringList words = text.mid(open + 1, text.size() - open - 2).split(u' ');
+std::optional<QList<int>> FormArguments(QStringView text, qsizetype open, qsizetype count) {
+    const QList<QStringView> words = text.sliced(open + 1, text.size() - open - 2).split(u' ');
     if (words.size() != count) {
         return std::nullopt;
     }
     QList<int> numbers;
-    for (const QString& word : words) {
+    for (const QStringView word : words) {
         numbers.append(word.toInt());
     }
     return numbers;
 }
 
+// A stream form of a kind this program does not store, kept as it stands
+// when it is sound; nothing when it is not.
+std::optional<QVariant> ForeignValue(QStringView text, bool sound) {
+    if (!sound) {
+        return std::nullopt;
+    }
+    return QVariant::fromValue(ForeignSettingsValue{text.toString()});
+}
+
 // A value read from its unescaped text; nothing when it must be refused.
-std::optional<QVariant> DecodedValue(const QString& text) {
+std::optional<QVariant> DecodedValue(QStringView text) {
     if (!text.startsWith(u'@')) {
-        return QVariant(text);
+        return QVariant(text.toString());
     }
     if (text.endsWith(u')')) {
         if (text.startsWith(u"@ByteArray(")) {
-            return QVariant(QStringView(text).sliced(11).chopped(1).toLatin1());
+            return QVariant(text.sliced(11).chopped(1).toLatin1());
         }
         if (text.startsWith(u"@String(")) {
-            return QVariant(text.sliced(8).chopped(1));
+            return QVariant(text.sliced(8).chopped(1).toString());
         }
         if (text.startsWith(u"@Variant(")) {
-            return settings_check::DecodedVariantStream(QStringView(text).sliced(9).toLatin1());
+            const QByteArray stream = text.sliced(9).chopped(1).toLatin1();
+            if (std::optional<QVariant> value = settings_check::DecodedVariantStream(stream)) {
+                return value;
+            }
+            return ForeignValue(text, settings_check::IsSoundForeignVariantStream(stream));
         }
         if (text.startsWith(u"@DateTime(")) {
-            return std::nullopt;
+            return ForeignValue(text,
+                                settings_check::IsSoundDateTimeStream(text.sliced(10).chopped(1).toLatin1()));
         }
         if (text.startsWith(u"@Rect(")) {
             if (const auto n = FormArguments(text, 5, 4)) {
@@ -349,33 +432,76 @@ std::optional<QVariant> DecodedValue(const QString& text) {
         }
     }
     if (text.startsWith(u"@@")) {
-        return QVariant(text.sliced(1));
+        return QVariant(text.sliced(1).toString());
     }
-    return QVariant(text);
+    return QVariant(text.toString());
 }
 
-// A list whose elements are all texts is a string list ("@@" standing for
-// a leading "@"); one with any other form is a list of values.
-std::optional<QVariant> DecodedList(const QStringList& parts) {
-    const bool plain = std::all_of(parts.begin(), parts.end(), [](const QString& part) {
-        return !part.startsWith(u'@') || part.startsWith(u"@@");
-    });
+bool IsPlainText(QStringView part) {
+    return !part.startsWith(u'@') || part.startsWith(u"@@");
+}
+
+// A list whose elements are all texts is a string list ("@@" standing for a
+// leading "@"); one with any other form is a list of values. Its elements are
+// unescaped twice, once to learn the list's kind and length, so that the one
+// list built is made at its size.
+std::optional<QVariant> DecodedList(QStringView raw, qsizetype count, bool plain) {
     if (plain) {
         QStringList texts;
-        for (const QString& part : parts) {
-            texts.append(part.startsWith(u'@') ? part.sliced(1) : part);
-        }
-        return QVariant(texts);
+        texts.reserve(count);
+        ValueUnescaper(raw).eachPart([&](QStringView part) {
+            texts.append((part.startsWith(u'@') ? part.sliced(1) : part).toString());
+        });
+        return QVariant(std::move(texts));
     }
     QVariantList values;
-    for (const QString& part : parts) {
-        const std::optional<QVariant> value = DecodedValue(part);
-        if (!value) {
-            return std::nullopt;
+    values.reserve(count);
+    bool sound = true;
+    ValueUnescaper(raw).eachPart([&](QStringView part) {
+        std::optional<QVariant> value = sound ? DecodedValue(part) : std::nullopt;
+        sound = value.has_value();
+        if (sound) {
+            values.append(std::move(*value));
         }
-        values.append(*value);
+    });
+    return sound ? std::optional(QVariant(std::move(values))) : std::nullopt;
+}
+
+// The value of an entry from the text after its "=".
+std::optional<QVariant> ValueOfText(QByteArrayView raw) {
+    const QString text = DecodedText(raw);
+    qsizetype count = 0;
+    bool plain = true;
+    std::optional<QVariant> single;
+    const bool isList = ValueUnescaper(text).eachPart([&](QStringView part) {
+        plain = plain && IsPlainText(part);
+        if (++count == 1) {
+            single = DecodedValue(part);
+        }
+    });
+    return isList ? DecodedList(text, count, plain) : single;
+}
+
+// The start of a name too long to be read whole, as the log shows it.
+QString ShownName(QByteArrayView raw) {
+    constexpr qsizetype kMaxUtf8Length = 4;
+    return DecodedText(raw.first(std::min(raw.size(), kMaxUtf8Length * (kMaxRefusedNameLength + 1))));
+}
+
+QString ShownKey(const QString& section, QByteArrayView rawName) {
+    const QString name = ShownName(rawName);
+    return section.isEmpty() ? name
+                             : section.first(std::min(section.size(), kMaxRefusedNameLength)) + u'/' + name;
+}
+
+// The names of refused entries for the log, each cut short, the first few only.
+void NoteRefused(IniReading* reading, QStringView key) {
+    if (reading->refused.size() < kMaxRefusedNamed) {
+        reading->refused.append(key.size() > kMaxRefusedNameLength
+                                    ? key.first(kMaxRefusedNameLength).toString() + QChar(0x2026)
+                                    : key.toString());
     }
-    return QVariant(values);
+    ++reading->refusedCount;
 }
 
 }  // namespace
@@ -383,10 +509,15 @@ std::optional<QVariant> DecodedList(const QStringList& parts) {
 IniReading ReadIniText(QByteArrayView text) {
     IniReading reading;
     LineScanner lines(text);
-    QString section;
+    // Nothing for a section whose name is longer than any key; its header
+    // then stands for each of its entries in the log.
+    std::optional<QString> section = QString();
+    QByteArrayView header;
+    qsizetype keyCharacters = 0;
     while (const std::optional<IniLine> line = lines.next()) {
         if (line->text.startsWith('[')) {
             section = SectionOfHeader(line->text);
+            header = line->text;
             continue;
         }
         if (line->equals < 0) {
@@ -396,16 +527,25 @@ IniReading ReadIniText(QByteArrayView text) {
         while (!name.isEmpty() && (name.back() == ' ' || name.back() == '\t')) {
             name.chop(1);
         }
-        const QString key = NormalizedKey(section + UnescapedName(name));
-        const auto [parts, isList] = ValueUnescaper(line->text.sliced(line->equals + 1)).parts();
-        const std::optional<QVariant> value = isList ? DecodedList(parts) : DecodedValue(parts.front());
-        if (key.isEmpty() || !value) {
-            // A refused entry stands for its key as a later one would.
-            reading.values.remove(key);
-            reading.refused.append(key);
+        const std::optional<QString> key = section ? KeyInSection(*section, name) : std::nullopt;
+        if (!key) {
+            NoteRefused(&reading, section ? ShownKey(*section, name) : ShownName(header));
             continue;
         }
-        reading.values.insert(key, *value);
+        // The section's name repeats in each of its keys: the keys could
+        // otherwise hold far more than the text. A bound of the keys alone,
+        // not of the text, so that what is kept is kept again once written.
+        const bool pastAllowance = keyCharacters + key->size() > kMaxKeyCharacters;
+        const std::optional<QVariant> value =
+            pastAllowance ? std::nullopt : ValueOfText(line->text.sliced(line->equals + 1));
+        if (key->isEmpty() || !value) {
+            // A refused entry stands for its key as a later one would.
+            reading.values.remove(*key);
+            NoteRefused(&reading, *key);
+            continue;
+        }
+        keyCharacters += key->size();
+        reading.values.insert(*key, *value);
     }
     return reading;
 }

@@ -6,27 +6,42 @@
 
 // Our reader of the INI text that Qt's IniFormat writes, so that no byte of
 // a settings file ever reaches Qt's own reader. It promises that reading
-// costs memory in proportion to the text and nothing more: a structured
-// value ("@Variant(") is decoded only once a walk has found every count and
-// length it declares in the bytes that follow (settings_value_check.h);
-// an entry that fails is refused and the rest are kept.
+// costs memory in proportion to the text: at its peak the memory it holds
+// (the text itself aside) stays below kMaxCostPerByte times the text's size
+// plus kFixedCost bytes. So a structured value ("@Variant(") is decoded only
+// once a walk has found every count and length it declares in the bytes that
+// follow (settings_value_check.h), a list is built once at its length, a key
+// is at most kMaxKeyLength characters, and the keys kept hold at most
+// kMaxKeyCharacters characters together (a section's name repeats in each of
+// its keys, so they could hold far more than the text). No real setting comes
+// near these. An entry that fails is refused and the rest are kept.
 //
 // What it reads, as Qt reads it: "[section]" headers ("[General]" for the
 // top level, "[%General]" for a group of that name), %XX and %UXXXX escapes
 // and "\" for "/" in names, C escapes, quotes and ";" comments in values,
 // comma-separated lists, and the forms @ByteArray(), @String(), @Invalid(),
 // @Variant(), @Rect(), @Size(), @Point() and "@@" for a text that starts
-// with "@". Values it does not take: a "@DateTime(" stream (this program
-// stores none) and a "@Variant(" of a kind this program does not store.
+// with "@". A "@Variant(" of a colour, a date or a time and a "@DateTime("
+// (what other programs may store in a shared domain, this one none) are kept
+// as their text, a ForeignSettingsValue, when their stream holds what its
+// kind needs; a "@Variant(" of any other kind is refused.
 namespace ini_settings {
+
+inline constexpr qsizetype kMaxKeyLength = 1024;
+inline constexpr qsizetype kMaxKeyCharacters = 1024 * 1024;
+inline constexpr size_t kMaxCostPerByte = 64;
+// The keys' characters at two bytes each, and room for the reader's own needs.
+inline constexpr size_t kFixedCost = 2 * size_t(kMaxKeyCharacters) + 2 * 1024 * 1024;
 
 struct IniReading {
     // Keys as lookups name them: groups joined by single slashes, none
     // leading or trailing, so every key read can be looked up again.
     QVariantMap values;
-    // Keys of the entries refused, in the order met: damaged structured
-    // values, and entries with no name at all.
+    // The entries refused: damaged structured values, entries with no name
+    // at all or with too long a name. The first few are named, in the order
+    // met, each cut to a length a log line can show.
     QStringList refused;
+    qsizetype refusedCount = 0;
 };
 
 IniReading ReadIniText(QByteArrayView text);

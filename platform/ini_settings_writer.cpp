@@ -1,5 +1,6 @@
 #include "platform/ini_settings_writer.h"
 
+#include "platform/foreign_settings_value.h"
 #include "platform/settings_value_check.h"
 
 #include <QDataStream>
@@ -14,6 +15,8 @@
 
 namespace ini_settings {
 namespace {
+
+constexpr char16_t kByteOrderMark = 0xFEFF;
 
 bool IsHexDigit(char16_t c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -85,7 +88,8 @@ char EscapeLetter(char16_t c) {
 // escaped too, so that it cannot join it. Quoted when it holds ";", ","
 // or "=", or starts or ends with a blank.
 QByteArray EscapedText(const QString& text) {
-    const bool bytes = text.startsWith(u"@ByteArray(") || text.startsWith(u"@Variant(");
+    const bool bytes =
+        text.startsWith(u"@ByteArray(") || text.startsWith(u"@Variant(") || text.startsWith(u"@DateTime(");
     QByteArray escaped;
     QString plain;
     const auto flushPlain = [&] {
@@ -98,7 +102,9 @@ QByteArray EscapedText(const QString& text) {
         const char16_t c = qc.unicode();
         quoted = quoted || c == ';' || c == ',' || c == '=';
         const char letter = EscapeLetter(c);
-        if ((afterCode && IsHexDigit(c)) || (!letter && (c <= 0x1F || (bytes && c >= 0x7F)))) {
+        // A U+FEFF that starts a plain run would be dropped by Qt's reader.
+        if ((afterCode && IsHexDigit(c)) || (!letter && (c <= 0x1F || (bytes && c >= 0x7F))) ||
+            c == kByteOrderMark) {
             flushPlain();
             escaped += HexCode(c);
             afterCode = true;
@@ -122,6 +128,9 @@ QByteArray EscapedText(const QString& text) {
 // A value as one text, with "@" forms for what is not a text or a number;
 // nothing for a structured value the reader would refuse.
 std::optional<QString> ValueText(const QVariant& value) {
+    if (value.typeId() == qMetaTypeId<ForeignSettingsValue>()) {
+        return value.value<ForeignSettingsValue>().text;
+    }
     switch (value.typeId()) {
         case QMetaType::UnknownType:
             return QStringLiteral("@Invalid()");

@@ -22,7 +22,11 @@ enum StreamType : uint32_t {
     kString = 10,
     kStringList = 11,
     kByteArray = 12,
+    kDate = 14,
+    kTime = 15,
+    kDateTime = 16,
     kHash = 28,
+    kColor = 67,
     kLong = 129,
     kShort = 130,
     kSignedChar = 131,
@@ -120,6 +124,53 @@ class StreamWalk {
         return length == kNullLength || skip(length);
     }
 
+  public:
+    // A stream of the kind with the bytes it takes: the foreign kinds of a
+    // version 4.0 variant stream, or a version 5.6 date and time.
+    bool foreignVariant() {
+        uint32_t type = 0;
+        if (!number(&type)) {
+            return false;
+        }
+        switch (type) {
+            case kDate:
+            case kTime:
+                return skip(4);
+            case kDateTime:
+                return skip(4 + 4 + 1);
+            case kColor:  // spec, alpha, red, green, blue, padding
+                return skip(1 + 5 * 2);
+            default:
+                return false;
+        }
+    }
+
+    bool dateTime() {
+        // A variant of version 5.6: its type and null flag; then the Julian
+        // day, the milliseconds and the time spec: local time, UTC, an offset
+        // after it, or a time zone's name.
+        constexpr qsizetype kNullFlag = 1;
+        constexpr qsizetype kDateAndTime = 8 + 4;
+        uint32_t type = 0;
+        if (!number(&type) || type != kDateTime || !skip(kNullFlag + kDateAndTime) || remaining() < 1) {
+            return false;
+        }
+        const auto spec = static_cast<int8_t>(data_[at_]);
+        at_ += 1;
+        switch (spec) {
+            case Qt::LocalTime:
+            case Qt::UTC:
+                return true;
+            case Qt::OffsetFromUTC:
+                return skip(4);
+            case Qt::TimeZone:
+                return string();
+            default:
+                return false;
+        }
+    }
+
+  private:
     bool number(uint32_t* number) {
         if (remaining() < 4) {
             return false;
@@ -148,6 +199,14 @@ class StreamWalk {
 
 bool IsSoundVariantStream(const QByteArray& stream) {
     return StreamWalk(stream).variant(0);
+}
+
+bool IsSoundForeignVariantStream(const QByteArray& stream) {
+    return StreamWalk(stream).foreignVariant();
+}
+
+bool IsSoundDateTimeStream(const QByteArray& stream) {
+    return StreamWalk(stream).dateTime();
 }
 
 std::optional<QVariant> DecodedVariantStream(const QByteArray& stream) {

@@ -23,4 +23,13 @@ bool IsSoundVariantStream(const QByteArray& stream);
 // stream that is not sound.
 std::optional<QVariant> DecodedVariantStream(const QByteArray& stream);
 
+// Whether a variant's data stream (version 4.0) holds a colour, a date, a
+// time or a date and time, kinds other programs store and this one does not,
+// with the bytes its kind takes.
+bool IsSoundForeignVariantStream(const QByteArray& stream);
+
+// Whether the stream of a "@DateTime(" form (a variant of version 5.6) holds
+// a date, a time, a time spec and what the spec needs after it.
+bool IsSoundDateTimeStream(const QByteArray& stream);
+
 }  // namespace settings_check

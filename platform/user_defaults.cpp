@@ -5,10 +5,16 @@
 #include "platform/lenient_number.h"
 #include "platform/linux_paths.h"
 
+#include "platform/system_log.h"
+
+#include <QFile>
 #include <QSettings>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -32,6 +38,23 @@ QString DomainPath(const QString& domain) {
     return linux_paths::ConfigFolder() + QLatin1Char('/') + domain + QStringLiteral(".conf");
 }
 
+// Why the thing at the path can be neither read nor written as a settings
+// file; nothing when it is a file or there is none. Asked before Qt opens it:
+// opening a named pipe would wait for a writer for good.
+std::optional<QString> UnusableFileReason(const QString& path) {
+    struct stat status {};
+    if (stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return QStringLiteral("it is a folder, not a file");
+    }
+    if (S_ISFIFO(status.st_mode)) {
+        return QStringLiteral("it is a named pipe, not a file");
+    }
+    return QStringLiteral("it is not a plain file");
+}
+
 }  // namespace
 
 KLUserDefaults& KLUserDefaults::standard() {
@@ -44,26 +67,42 @@ KLUserDefaults& KLUserDefaults::shared() {
     return *defaults;
 }
 
-KLUserDefaults::KLUserDefaults(const QString& domain)
-    : domain_(domain),
-      settings_(std::make_unique<QSettings>(DomainPath(domain), ini_settings::IniSettingsFormat())) {}
+KLUserDefaults::KLUserDefaults(const QString& domain) : domain_(domain), path_(DomainPath(domain)) {
+    if (const std::optional<QString> why = UnusableFileReason(path_)) {
+        keepInMemory(*why);
+        return;
+    }
+    settings_ = std::make_unique<QSettings>(path_, ini_settings::IniSettingsFormat());
+}
 
 KLUserDefaults::~KLUserDefaults() = default;
 
+void KLUserDefaults::keepInMemory(const QString& why) {
+    if (settings_) {
+        for (const QString& key : settings_->allKeys()) {
+            unkept_.insert(key, settings_->value(key));
+        }
+        settings_.reset();
+    }
+    WriteToSystemLog(QStringLiteral("The settings in %1 can't be read or kept: %2. Until it is a file, the "
+                                    "program uses its defaults and forgets changes when it quits.")
+                         .arg(path_, why));
+}
+
 QString KLUserDefaults::filePath() const {
-    return settings_->fileName();
+    return path_;
 }
 
 QStringList KLUserDefaults::allKeys() const {
-    return settings_->allKeys();
+    return settings_ ? settings_->allKeys() : unkept_.keys();
 }
 
 bool KLUserDefaults::contains(const QString& key) const {
-    return settings_->contains(key);
+    return settings_ ? settings_->contains(key) : unkept_.contains(key);
 }
 
 QVariant KLUserDefaults::object(const QString& key) const {
-    return settings_->value(key);
+    return settings_ ? settings_->value(key) : unkept_.value(key);
 }
 
 QString KLUserDefaults::string(const QString& key) const {
@@ -123,14 +162,32 @@ void KLUserDefaults::setValue(const QString& key, const QVariant& value) {
         remove(key);
         return;
     }
-    settings_->setValue(key, value);
+    if (settings_) {
+        settings_->setValue(key, value);
+    } else {
+        unkept_.insert(key, value);
+    }
 }
 
 void KLUserDefaults::remove(const QString& key) {
-    settings_->remove(key);
+    if (settings_) {
+        settings_->remove(key);
+        return;
+    }
+    // As QSettings removes a key: with every key of the group it names.
+    const QString group = key + u'/';
+    unkept_.removeIf([&](const auto& entry) { return entry.key() == key || entry.key().startsWith(group); });
 }
 
 bool KLUserDefaults::sync() {
+    if (!settings_) {
+        return false;
+    }
+    // Syncing reads the file again when it changed: it must still be one.
+    if (const std::optional<QString> why = UnusableFileReason(path_)) {
+        keepInMemory(*why);
+        return false;
+    }
     settings_->sync();
     return settings_->status() == QSettings::NoError;
 }

@@ -16,6 +16,10 @@ class QSettings;
 // (ini_settings_format.h), so that a damaged file costs no more memory than
 // its size. Values convert as the platform converts them: strings and numbers read as
 // booleans and integers, and a missing key reads as NO, 0 or empty.
+//
+// When something other than a file stands where the domain's file should (a
+// folder, a named pipe, a device), the domain is never opened: it starts
+// empty, keeps its values in memory only, and the system log says so once.
 class KLUserDefaults {
   public:
     // The application's own domain (com.harrowmint.pennyroll).
@@ -48,12 +52,19 @@ class KLUserDefaults {
 
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
-    // Writes pending changes to disk and rereads changes of other processes.
+    // Writes pending changes to disk and rereads changes of other processes;
+    // NO when they cannot be kept.
     bool sync();
 
   private:
+    // Where the file cannot be used: the values go to memory, the log is told.
+    void keepInMemory(const QString& why);
+
     QString domain_;
+    QString path_;
     std::unique_ptr<QSettings> settings_;
+    // The values while the file cannot be used.
+    QVariantMap unkept_;
 };
 
 // Conversions of stored values, shared with dictionaries read from files.

@@ -26,7 +26,6 @@ bool UpdateCheckDue(std::optional<int64_t> lastCheckSeconds, bool monthly, const
 DayIndex StoredDayIndex(const QString& text, DayIndex today);
 
 // The date of the newest news item shown, from its text: any valid date, one
-// after today too (an item of a site a time zone ahead, or with a mistyped
-// year), since that is what was seen and news up to it must not come back.
-// 0 when it is not a valid date.
+// after today too, which the news checker counts as seen ahead of its day
+// (news_updater.cpp). 0 when it is not a valid date.
 DayIndex StoredNewsDate(const QString& text);

@@ -7,6 +7,9 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr DayIndex kFirstFourDigitYear = 2018;
@@ -206,41 +209,99 @@ std::optional<NewsItemRange> FindNextNewsItem(QStringView text, qsizetype start,
     return std::nullopt;
 }
 
-bool HandleNewsText(QTextDocument* text, DayIndex previous, DayIndex today, const QColor& color,
-                    DayIndex* latest) {
+namespace {
+
+struct DatedItem {
+    NewsItemRange range;
+    DayIndex date = 0;
+};
+
+std::vector<DatedItem> DatedItems(QStringView plain, DayIndex today) {
+    std::vector<DatedItem> items;
+    DayIndex date = 0;
+    for (std::optional<NewsItemRange> item = FindNextNewsItem(plain, 0, today, &date); item;
+         item = FindNextNewsItem(plain, item->start + item->length, today, &date)) {
+        items.push_back({*item, date});
+    }
+    return items;
+}
+
+// What is seen once the new item of that date is shown too.
+void SeeItem(NewsSeen* seen, DayIndex date, DayIndex today) {
+    if (date <= today) {
+        seen->newest = std::max(seen->newest, date);
+    } else if (!seen->ahead.contains(date)) {
+        seen->ahead.append(date);
+    }
+}
+
+// Dates the newest one covers go; of the rest the nearest stay.
+void PruneAhead(NewsSeen* seen) {
+    seen->ahead.removeIf([&](DayIndex date) { return date <= seen->newest; });
+    std::sort(seen->ahead.begin(), seen->ahead.end());
+    if (seen->ahead.size() > kMaxNewsSeenAhead) {
+        seen->ahead.resize(kMaxNewsSeenAhead);
+    }
+}
+
+struct Span {
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+
+}  // namespace
+
+std::optional<NewsKept> HandleNewsText(QTextDocument* text, const NewsSeen& seen, DayIndex today,
+                                       const QColor& color) {
     // The plain text has one unit per cursor position of the document.
     const QString plain = text->toPlainText();
-    DayIndex date = 0;
-    const std::optional<NewsItemRange> first = FindNextNewsItem(plain, 0, today, &date);
-    if (!first) {
-        return false;
+    const std::vector<DatedItem> items = DatedItems(plain, today);
+    if (items.empty()) {
+        return std::nullopt;
     }
-    *latest = date;
+    NewsKept kept{0, seen};
+    qsizetype first = -1;
     qsizetype end = plain.size();
     bool cutOlder = false;
-    if (previous != 0 && date > previous) {
-        for (std::optional<NewsItemRange> item =
-                 FindNextNewsItem(plain, first->start + first->length, today, &date);
-             item; item = FindNextNewsItem(plain, item->start + item->length, today, &date)) {
-            if (date <= previous) {
-                end = item->start;
-                cutOlder = true;
-                break;
-            }
+    std::vector<Span> seenBetween;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DatedItem& item = items[i];
+        const qsizetype next = i + 1 < items.size() ? items[i + 1].range.start : plain.size();
+        if (item.date <= seen.newest) {
+            end = item.range.start;
+            cutOlder = true;
+            break;
         }
+        if (seen.holds(item.date)) {
+            if (first >= 0) {
+                seenBetween.push_back({item.range.start, next});
+            }
+            continue;
+        }
+        first = first < 0 ? item.range.start : first;
+        ++kept.items;
+        SeeItem(&kept.seen, item.date, today);
+    }
+    PruneAhead(&kept.seen);
+    if (first < 0) {
+        return kept;
     }
     if (!cutOlder) {
-        end = EndBeforeNewsLine(plain, first->start, end);
+        end = EndBeforeNewsLine(plain, first, end);
     }
-    while (end > first->start && TypeOfChar(plain[end - 1].unicode()) == CharType::Space) {
+    while (end > first && TypeOfChar(plain[end - 1].unicode()) == CharType::Space) {
         --end;
     }
     DeleteRange(text, end, plain.size());
-    DeleteRange(text, 0, first->start);
+    // From the end, so that the places before stay where they are.
+    for (auto span = seenBetween.crbegin(); span != seenBetween.crend(); ++span) {
+        DeleteRange(text, std::min(span->start, end), std::min(span->end, end));
+    }
+    DeleteRange(text, 0, first);
     RemoveLinks(text);
     RemovePictures(text);
     ColorWholeText(text, color);
-    return true;
+    return kept;
 }
 
 QString DayIndexLongText(DayIndex day) {

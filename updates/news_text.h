@@ -3,6 +3,7 @@
 #include "foundation/dates/day_index.h"
 
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QTextDocument>
 
@@ -41,13 +42,35 @@ struct NewsItemRange {
 std::optional<NewsItemRange> FindNextNewsItem(QStringView text, qsizetype start, DayIndex today,
                                               DayIndex* date);
 
-// Keeps the items newer than the previous date, from the first item on: with
-// no previous date every item, ending before the last line that ends in
-// "news". Trailing white space, every link and every picture go, and the whole
-// text takes the colour. NO when the text holds no item; latest is then
-// untouched.
-bool HandleNewsText(QTextDocument* text, DayIndex previous, DayIndex today, const QColor& color,
-                    DayIndex* latest);
+// The news already shown: every item dated up to `newest`, which is never
+// later than the day it was shown, and the items dated later than that day
+// (a site a time zone ahead, a mistyped year) by their dates, so that such an
+// item neither comes back nor hides the news dated before it.
+struct NewsSeen {
+    DayIndex newest = 0;
+    QList<DayIndex> ahead;
+
+    bool holds(DayIndex date) const { return date <= newest || ahead.contains(date); }
+    bool operator==(const NewsSeen&) const = default;
+};
+
+// At most this many dates later than their day are remembered; the nearest stay.
+inline constexpr qsizetype kMaxNewsSeenAhead = 16;
+
+// The new items a news text kept, and what is seen once they are shown.
+struct NewsKept {
+    int items = 0;
+    NewsSeen seen;
+};
+
+// Keeps the items the seen news does not hold, from the first new one on: up
+// to the first item dated no later than the newest seen, and without the
+// items seen ahead of their day; with nothing seen every item, ending before
+// the last line that ends in "news". Trailing white space, every link and
+// every picture go, and the whole text takes the colour. Nothing when the text
+// holds no item at all.
+std::optional<NewsKept> HandleNewsText(QTextDocument* text, const NewsSeen& seen, DayIndex today,
+                                       const QColor& color);
 
 // "December 5, 2024"; "" for 0.
 QString DayIndexLongText(DayIndex day);

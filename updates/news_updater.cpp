@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::chrono::seconds kAutoCheckInterval{3600};
@@ -32,8 +34,39 @@ DayIndex StoredCheckDay(DayIndex today) {
     return StoredDayIndex(KLUserDefaults::shared().string(Key(kLastNewsCheckKey)), today);
 }
 
-DayIndex StoredNewestShown() {
-    return StoredNewsDate(KLUserDefaults::shared().string(Key(kLastNewsDateKey)));
+// What was shown. A newest date later than today (stored by an earlier
+// version, or another program of the domain) counts as seen ahead of its day,
+// and news up to the last fetch as seen: nothing dated later stood on a page
+// fetched before.
+NewsSeen StoredNewsSeen(DayIndex today) {
+    NewsSeen seen;
+    const DayIndex newest = StoredNewsDate(KLUserDefaults::shared().string(Key(kLastNewsDateKey)));
+    seen.newest = newest;
+    if (newest > today) {
+        seen.ahead.append(newest);
+        seen.newest = StoredCheckDay(today);
+    }
+    for (const QString& text : KLUserDefaults::shared().stringList(Key(kNewsSeenAheadKey))) {
+        const DayIndex date = StoredNewsDate(text);
+        if (date > seen.newest && !seen.ahead.contains(date) && seen.ahead.size() < kMaxNewsSeenAhead) {
+            seen.ahead.append(date);
+        }
+    }
+    return seen;
+}
+
+void StoreNewsSeen(const NewsSeen& seen) {
+    KLUserDefaults& defaults = KLUserDefaults::shared();
+    defaults.setValue(Key(kLastNewsDateKey), seen.newest);
+    if (seen.ahead.isEmpty()) {
+        defaults.remove(Key(kNewsSeenAheadKey));
+        return;
+    }
+    QStringList dates;
+    for (const DayIndex date : seen.ahead) {
+        dates.append(QString::number(date));
+    }
+    defaults.setValue(Key(kNewsSeenAheadKey), dates);
 }
 
 QLabel* FieldRow(QVBoxLayout* layout, int index, const QString& title, QWidget* parent) {
@@ -56,10 +89,16 @@ KLNewsUpdater& KLNewsUpdater::sharedInstance() {
 }
 
 KLNewsUpdater::KLNewsUpdater()
-    : KLCheckerController(QStringLiteral("Check for Harrowmint News"), kAutoCheckInterval) {
-    today_ = DayIndexForToday();
+    : KLCheckerController(QStringLiteral("Check for Harrowmint News"), kAutoCheckInterval),
+      todaySource_(DayIndexForToday) {
+    today_ = todaySource_();
     autoCheck_ = KLUserDefaults::shared().boolean(Key(kAutoNewsCheckKey));
     buildPanes();
+}
+
+void KLNewsUpdater::setToday(std::function<DayIndex()> today) {
+    todaySource_ = std::move(today);
+    today_ = todaySource_();
 }
 
 void KLNewsUpdater::buildPanes() {
@@ -100,7 +139,7 @@ void KLNewsUpdater::buildPanes() {
 void KLNewsUpdater::prepareMainPane() {
     window_->setPane(mainPane_.widget);
     window_->setWindowTitle(QStringLiteral("Check for Harrowmint News"));
-    today_ = DayIndexForToday();
+    today_ = todaySource_();
     const QString page = KLAppUpdaterThread::newsPageAddress(WebSiteAddress());
     const QTextDocumentFragment link =
         LinkText(page, QStringLiteral("Harrowmint news page"), Qt::AlignLeft, false);
@@ -108,7 +147,7 @@ void KLNewsUpdater::prepareMainPane() {
     AdjustScrollViewForLink(newsLinkView_, link, false);
     newsLinkView_->setFixedSize(newsLinkView_->geometry().size());
     lastCheckField_->setText(DayIndexLongText(StoredCheckDay(today_)));
-    lastUpdateField_->setText(DayIndexLongText(StoredNewestShown()));
+    lastUpdateField_->setText(DayIndexLongText(StoredNewsSeen(today_).newest));
     autoCheckBox_->setChecked(autoCheck_);
 }
 
@@ -118,7 +157,7 @@ void KLNewsUpdater::storeSettings() {
 }
 
 void KLNewsUpdater::autoCheckTimerFired() {
-    today_ = DayIndexForToday();
+    today_ = todaySource_();
     if (currentDownload_ || window_->isVisible() || today_ <= StoredCheckDay(today_)) {
         return;
     }
@@ -184,15 +223,15 @@ void KLNewsUpdater::reportCheckResults() {
         checkNowRequest_ = false;
         return;
     }
+    const NewsSeen seen = StoredNewsSeen(today_);
     lastCheckField_->setText(DayIndexLongText(today_));
     KLUserDefaults::shared().setValue(Key(kLastNewsCheckKey), today_);
     auto* news = new NewsDocument(newsView_);
     news->setPage(*newsPage_);
     newsPage_.reset();
-    const DayIndex previous = StoredNewestShown();
-    DayIndex latest = 0;
-    if (!HandleNewsText(news, previous, today_, NamedSystemColor(SystemColorRole::Text, g_darkMode != 0),
-                        &latest)) {
+    const std::optional<NewsKept> kept =
+        HandleNewsText(news, seen, today_, NamedSystemColor(SystemColorRole::Text, g_darkMode != 0));
+    if (!kept) {
         delete news;
         failureReason_ = QStringLiteral("The news page holds no dated news.");
         showFailure();
@@ -201,9 +240,9 @@ void KLNewsUpdater::reportCheckResults() {
         return;
     }
     QWidget* pane = upToDatePane_.widget;
-    if (latest > previous) {
-        lastUpdateField_->setText(DayIndexLongText(latest));
-        KLUserDefaults::shared().setValue(Key(kLastNewsDateKey), latest);
+    if (kept->items > 0) {
+        StoreNewsSeen(kept->seen);
+        lastUpdateField_->setText(DayIndexLongText(kept->seen.newest));
         QTextFrameFormat inset = news->rootFrame()->frameFormat();
         inset.setLeftMargin(kNewsInset);
         inset.setRightMargin(kNewsInset);

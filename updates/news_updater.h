@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -19,7 +20,10 @@ class QTextDocument;
 inline constexpr const char kAutoNewsCheckKey[] = "com.harrowmint.shared.autoNewsCheck";
 inline constexpr const char kLastNewsCheckKey[] =
     "com.harrowmint.shared.lastNewsCheck";  // day of the last fetch
-inline constexpr const char kLastNewsDateKey[] = "com.harrowmint.shared.lastNewsDate";  // newest item shown
+// The newest item shown, never later than the day it was shown.
+inline constexpr const char kLastNewsDateKey[] = "com.harrowmint.shared.lastNewsDate";
+// The dates of items shown that were later than the day they were shown.
+inline constexpr const char kNewsSeenAheadKey[] = "com.harrowmint.shared.newsSeenAhead";
 
 // The news window and its daily check: fetches the maker's news page on
 // request, or once a day when the user turned that on, and shows the dated
@@ -39,6 +43,8 @@ class KLNewsUpdater : public KLCheckerController {
     // fetch runs, a request with reportFailure joins it instead.
     void startCheck(bool reportFailure);
     void proceed() override;
+    // Where the checker learns today's date (the application calendar's by default).
+    void setToday(std::function<DayIndex()> today);
 
     // --- Panes
     QWidget* mainPane() const { return mainPane_.widget; }
@@ -64,6 +70,7 @@ class KLNewsUpdater : public KLCheckerController {
     void reportCheckResults();
     void showFailure();
 
+    std::function<DayIndex()> todaySource_;
     std::optional<QByteArray> newsPage_;
     QString failureReason_;
     DayIndex today_ = 0;

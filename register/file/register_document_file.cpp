@@ -12,6 +12,7 @@
 #include "register/file/register_xml.h"
 #include "register/file/text_file_writing.h"
 #include "register/file/transaction_rows.h"
+#include "register/model/register_alert_text.h"
 #include "register/model/register_document.h"
 
 #include <algorithm>
@@ -270,6 +271,9 @@ bool PRDocument::loadFromXml(KLXmlDecoder* decoder, QString* errorFormat) {
     damagedReference_ = false;
     register_xml::NestingCheck nesting(*decoder);
     if (!readDocument(*decoder, errorFormat)) {
+        if (nesting.parserFailed() && decoder->error()) {
+            decoder->setError(DamagedFileReason(*decoder->error()));
+        }
         state_ = previous;
         return false;
     }
@@ -329,7 +333,7 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
     // A damaged or cut-off file is refused rather than read in part.
     if (!decoder.error()) {
         if (decoder.level() != 0) {
-            decoder.setError(QStringLiteral("The file ends before the register does."));
+            decoder.setError(DamagedFileReason(QStringLiteral("It ends before the register does.")));
         } else if (damagedReference_) {
             decoder.setError(
                 QStringLiteral("A transaction refers to a description or memo the file does not hold."));

@@ -52,6 +52,7 @@ bool NestingCheck::follow() {
         open_.pop_back();
         return true;
     }
+    noteParserError();
     decoder_.setError(
         open_.empty() ? QStringLiteral("The element \"%1\" is closed but was never opened.").arg(*name)
                       : QStringLiteral("The element \"%1\" is closed as \"%2\".").arg(*open_.back(), *name));

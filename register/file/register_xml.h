@@ -60,12 +60,17 @@ class NestingCheck {
     void addCutTexts(int64_t count) { cutTexts_ += count; }
     // Every element opened since the check began is closed.
     bool isBalanced() const { return open_.empty(); }
+    // The parser stopped on the text itself (a syntax or nesting error), not
+    // on a reader's check of what it read.
+    void noteParserError() { parserError_ = true; }
+    bool parserFailed() const { return parserError_; }
 
   private:
     KLXmlDecoder& decoder_;
     std::vector<const QString*> open_;
     NestingCheck* previous_;
     int64_t cutTexts_ = 0;
+    bool parserError_ = false;
 };
 
 // A description or memo as read: tidied as typed text is (so that saving and
@@ -76,10 +81,14 @@ QString UserText(const KLXmlDecoder& decoder);
 // The register readers' step: the decoder's next tag, checked for nesting
 // while a check follows that decoder.
 inline bool Next(KLXmlDecoder& decoder) {
+    NestingCheck* check = NestingCheck::active(decoder);
+    const bool hadError = decoder.error().has_value();
     if (!decoder.getNextTag()) {
+        if (check && !hadError && decoder.error()) {
+            check->noteParserError();
+        }
         return false;
     }
-    NestingCheck* check = NestingCheck::active(decoder);
     return !check || check->follow();
 }
 

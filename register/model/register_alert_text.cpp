@@ -11,3 +11,11 @@ RegisterAlertText InvalidAmountAlert(const QString& text, const QString& reason)
 QString BalancesPastLargestReason() {
     return QStringLiteral("the balances of an account would grow larger than any amount can be");
 }
+
+QString DamagedFileReason(const QString& detail) {
+    QString reason = QStringLiteral("The file is incomplete or damaged.");
+    if (!detail.isEmpty()) {
+        reason += u' ' + detail.front().toUpper() + detail.sliced(1);
+    }
+    return reason;
+}

@@ -21,3 +21,7 @@ RegisterAlertText InvalidAmountAlert(const QString& text, const QString& reason)
 // Its reason for an amount that fits but would carry a running balance of an
 // account past the largest amount: the amount itself is not too large.
 QString BalancesPastLargestReason();
+
+// The reason given for a register file the parser could not read through (cut
+// short, or damaged), followed by the parser's own detail.
+QString DamagedFileReason(const QString& detail);

@@ -7,11 +7,22 @@
 #include "tests/platform/settings_samples.h"
 #include "tests/support/test_environment.h"
 
+#include "tests/support/event_waits.h"
+
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -163,6 +174,138 @@ TEST_F(SettingsFileTest, FilesStayReadableByQtAndQtsFilesByUs) {
     EXPECT_EQ(defaults.array(QStringLiteral("hm.kl.windowTabs")).size(), 2);
     EXPECT_TRUE(defaults.defaultYesBool(QStringLiteral("hmpennyroll.makeBackup")));
     EXPECT_TRUE(logged.isEmpty());
+}
+
+// Kinds another program of the maker may keep in the shared domain, as Qt
+// writes them: they stay as they stand through a save, and are no damage.
+TEST_F(SettingsFileTest, EntriesOfKindsTheProgramDoesNotStoreAreKeptAsTheyStand) {
+    const QVariantMap foreign = {
+        {QStringLiteral("other.colour"), QColor(10, 20, 30, 40)},
+        {QStringLiteral("other.day"), QDate(2026, 12, 24)},
+        {QStringLiteral("other.time"), QTime(23, 59, 58, 7)},
+        {QStringLiteral("other.stamp"), QDateTime(QDate(2026, 12, 24), QTime(8, 30), Qt::UTC)},
+        {QStringLiteral("other.offset"), QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::OffsetFromUTC, 3600)},
+        {QStringLiteral("other.local"), QDateTime(QDate(2026, 1, 2), QTime(3, 4))},
+        {QStringLiteral("other.list"), QVariantList{QColor(Qt::red), QStringLiteral("x")}},
+        {QStringLiteral("group/colour"), QColor(Qt::blue)},
+    };
+    const QByteArray written = qt_ini::WrittenByQt(foreign);
+    const QString domain = FreshDomain();
+    Write(PathOf(domain), written);
+    {
+        KLUserDefaults defaults(domain);
+        EXPECT_EQ(defaults.allKeys().size(), foreign.size());
+        EXPECT_TRUE(defaults.string(QStringLiteral("other.colour")).isEmpty());
+        defaults.setValue(QStringLiteral("ours"), 1);
+        ASSERT_TRUE(defaults.sync());
+    }
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+    QVariantMap expected = foreign;
+    expected.insert(QStringLiteral("ours"), QStringLiteral("1"));
+    EXPECT_EQ(qt_ini::ReadByQt(Read(PathOf(domain))), expected);
+    for (const QByteArray& line : written.split('\n')) {
+        if (line.startsWith("other.") || line.startsWith("colour=")) {
+            EXPECT_TRUE(Read(PathOf(domain)).contains(line)) << line.toStdString();
+        }
+    }
+}
+
+// A file of many refused entries with long names: one log line, of a length
+// a log can hold, naming the first few cut short.
+TEST_F(SettingsFileTest, TheLogOfRefusedEntriesStaysShort) {
+    QByteArray text = "[General]\nkept=1\n";
+    for (int i = 0; i < 400; ++i) {
+        text += QByteArray::number(i) + QByteArray(1000, 'k') + "=" + kDamaged + "\n";
+    }
+    const QString domain = FreshDomain();
+    Write(PathOf(domain), text);
+    KLUserDefaults defaults(domain);
+    EXPECT_EQ(defaults.allKeys(), QStringList{QStringLiteral("kept")});
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_LT(logged.front().size(), 2000);
+    EXPECT_TRUE(logged.front().endsWith(u" and 390 more")) << logged.front().toStdString();
+    EXPECT_TRUE(logged.front().contains(u": 0kkk")) << logged.front().toStdString();
+}
+
+// What stands where a domain's file should be, when it is no file.
+struct NotAFile {
+    const char* what;
+    void (*make)(const QString& path);
+    const char* said;
+};
+
+void MakeFolder(const QString& path) {
+    QDir().mkpath(path);
+}
+
+void MakePipe(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+
+// A folder or a named pipe in place of the file: opening does not wait for
+// a writer, the domain starts empty and keeps its values while it lasts,
+// saving says NO, and the log says once why, with the path.
+TEST_F(SettingsFileTest, AFolderOrAPipeInPlaceOfTheFileGivesTheDefaultsAndOneLogLine) {
+    const NotAFile kinds[] = {{"a folder", MakeFolder, "a folder"},
+                              {"a named pipe", MakePipe, "a named pipe"}};
+    for (const NotAFile& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        logged.clear();
+        const QString domain = FreshDomain();
+        const QString path = PathOf(domain);
+        kind.make(path);
+        struct {
+            bool empty = false;
+            QString stored;
+            bool saved = true;
+        } seen;
+        std::atomic<bool> done = false;
+        std::thread launch([&] {
+            KLUserDefaults defaults(domain);
+            seen.empty = defaults.allKeys().isEmpty();
+            defaults.setValue(QStringLiteral("k"), QStringLiteral("v"));
+            seen.stored = defaults.string(QStringLiteral("k"));
+            seen.saved = defaults.sync() || defaults.sync();
+            done = true;
+        });
+        const testing::AssertionResult opened =
+            testing_support::Eventually([&] { return done.load(); }, 20000);
+        if (!done) {
+            // Let a reader stuck in open() go, so that the thread can end.
+            ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
+        }
+        launch.join();
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(seen.empty);
+        EXPECT_EQ(seen.stored, QStringLiteral("v"));
+        EXPECT_FALSE(seen.saved);
+        ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+        EXPECT_TRUE(logged.front().contains(path));
+        EXPECT_TRUE(logged.front().contains(QLatin1String(kind.said))) << logged.front().toStdString();
+        EXPECT_FALSE(QFileInfo(path).isFile());
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+    }
+}
+
+// A folder that takes the file's place after the launch: the next save says
+// NO and the log says why, once; the values stay for the rest of the run.
+TEST_F(SettingsFileTest, AFolderThatTakesTheFilesPlaceLaterIsToldOnce) {
+    const QString domain = FreshDomain();
+    KLUserDefaults defaults(domain);
+    defaults.setValue(QStringLiteral("k"), 1);
+    ASSERT_TRUE(defaults.sync());
+    ASSERT_TRUE(QFile::remove(defaults.filePath()));
+    MakeFolder(defaults.filePath());
+    defaults.setValue(QStringLiteral("j"), 2);
+    EXPECT_FALSE(defaults.sync());
+    EXPECT_FALSE(defaults.sync());
+    EXPECT_EQ(defaults.integer(QStringLiteral("k")), 1);
+    EXPECT_EQ(defaults.integer(QStringLiteral("j")), 2);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.front().contains(u"a folder"));
+    QDir(defaults.filePath()).removeRecursively();
 }
 
 TEST(IniSettingsFormat, IsRegisteredOnce) {

@@ -1,5 +1,6 @@
 #include "platform/ini_settings_reader.h"
 
+#include "platform/foreign_settings_value.h"
 #include "platform/ini_settings_writer.h"
 #include "tests/platform/allocation_watch.h"
 #include "tests/platform/qt_ini_files.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDebug>
 #include <QFile>
 #include <QPoint>
 #include <QRect>
@@ -23,13 +25,25 @@ size_t HonestCost(const QByteArray& text) {
     return 16 * size_t(text.size()) + 64 * 1024;
 }
 
+// What the reader's header promises for the memory it holds at once.
+size_t PromisedPeak(const QByteArray& text) {
+    return ini_settings::kMaxCostPerByte * size_t(text.size()) + ini_settings::kFixedCost;
+}
+
 IniReading WatchedReading(const QByteArray& text) {
     AllocationWatch watch;
     IniReading reading = ReadIniText(text);
     if (AllocationWatch::available()) {
         EXPECT_LE(watch.largest(), HonestCost(text)) << "bytes in one request";
+        EXPECT_LE(watch.peakLive(), PromisedPeak(text)) << "bytes held at once";
     }
     return reading;
+}
+
+std::string Described(const QVariant& value) {
+    QString text;
+    QDebug(&text) << value;
+    return text.toStdString();
 }
 
 QString NormalizedKey(const QString& key) {
@@ -59,6 +73,10 @@ TEST(IniSettingsReader, ReadsTheSyntaxAsQtReadsIt) {
         "x=1\nx=2\n[s]\ny=1\n[t]\ny=1\n[s]\ny=3\n",
         "x=caf\xc3\xa9 \xe2\x82\xac\ny=\xff\xfe\nz=\"\xc3\xa9\", \xe2\x82\xac\n",
         "x=a=b\ny==\nz\"=\"=1\nw=\"=\"\n",
+        // U+FEFF within a value: after a list comma, an escape, a quote; at its start.
+        "x=a,\xef\xbb\xbf b\ny=\\n\xef\xbb\xbf\nz=\"\xef\xbb\xbf\"\nw=\"a\"\xef\xbb\xbf\nv=\xef\xbb\xbfq\n",
+        "k=/home/me/a.HMpennyroll, \xef\xbb\xbf@Variant(x)\n",
+        "a=1\n\xef\xbb\xbf\x62=2\n[\xef\xbb\xbfs]\nc=3\n",
     };
     for (const QByteArray& text : texts) {
         SCOPED_TRACE(text.toStdString());
@@ -73,7 +91,9 @@ TEST(IniSettingsReader, ReadsTheSyntaxAsQtReadsIt) {
         ASSERT_EQ(ours.keys(), expected.keys());
         for (auto it = expected.begin(); it != expected.end(); ++it) {
             EXPECT_EQ(ours.value(it.key()).typeId(), it.value().typeId()) << it.key().toStdString();
-            EXPECT_EQ(ours.value(it.key()), it.value()) << it.key().toStdString();
+            EXPECT_EQ(ours.value(it.key()), it.value())
+                << it.key().toStdString() << ": " << Described(ours.value(it.key())) << " for Qt's "
+                << Described(it.value());
         }
     }
 }
@@ -188,6 +208,28 @@ std::vector<Hostile> HostileFiles() {
          SoundPartWith(x, NestedValue(20)),
          {}},
         {"no name", kSoundPart + "=" + kDamaged + "\n=1\n", SoundPart(), {QString(), QString()}},
+        {"a cut colour", kSoundPart + "x=@Variant(\\0\\0\\0\\x43\\x1((\\n\\n)\n", SoundPart(), {x}},
+        {"a cut date and time",
+         kSoundPart + "x=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8ds\\0\\xa8u\\0)\n",
+         SoundPart(),
+         {x}},
+        {"a colour",
+         kSoundPart + "x=@Variant(\\0\\0\\0\\x43\\x1((\\n\\n\\x14\\x14\\x1e\\x1e\\0\\0)\n",
+         SoundPartWith(x, QVariant::fromValue(ForeignSettingsValue{
+                              QString::fromLatin1("@Variant(\0\0\0\x43\x1((\n\n\x14\x14\x1e\x1e\0\0)", 25)})),
+         {}},
+        {"a name past the key length",
+         kSoundPart + QByteArray(1025, 'n') + "=1\n",
+         SoundPart(),
+         {QString(64, u'n') + QChar(0x2026)}},
+        {"a key past the key length by its section",
+         kSoundPart + "[" + QByteArray(1000, 's') + "]\n" + QByteArray(30, 'n') + "=1\n[General]\ny=2\n",
+         SoundPartWith(QStringLiteral("y"), QStringLiteral("2")),
+         {QString(64, u's') + QChar(0x2026)}},
+        {"a section past the key length",
+         kSoundPart + "[" + QByteArray(7000, 's') + "]\nn=1\n[t]\ny=2\n",
+         SoundPartWith(QStringLiteral("t/y"), QStringLiteral("2")),
+         {u'[' + QString(63, u's') + QChar(0x2026)}},
         {"a damaged entry after a sound one", kSoundPart + "x=1\nx=" + kDamaged + "\n", SoundPart(), {x}},
         {"a sound entry after a damaged one",
          kSoundPart + "x=" + kDamaged + "\nx=1\n",
@@ -226,6 +268,70 @@ TEST(IniSettingsReader, AHostileFileCostsNoMoreThanItsSizeAndKeepsItsSoundEntrie
         const IniReading reading = WatchedReading(file.text);
         EXPECT_EQ(reading.values, file.kept);
         EXPECT_EQ(reading.refused, file.refused);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray Repeated(const QByteArray& piece, qsizetype count) {
+    QByteArray text;
+    text.reserve(piece.size() * count);
+    for (qsizetype i = 0; i < count; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// Distinct short names: "a0", "a1", ...
+QByteArray ManyEntries(qsizetype count, const QByteArray& value) {
+    QByteArray text;
+    for (qsizetype i = 0; i < count; ++i) {
+        text += QByteArray::number(i, 36) + '=' + value + '\n';
+    }
+    return text;
+}
+
+struct CostCase {
+    const char* what;
+    QByteArray text;
+};
+
+std::vector<CostCase> CostCases() {
+    return {
+        {"a section header of 100,000 characters over 30,000 entries",
+         "[" + QByteArray(100000, 'h') + "]\n" + ManyEntries(30000, "1")},
+        {"a section header within the key length over 100,000 entries",
+         "[" + QByteArray(1000, 'h') + "]\n" + ManyEntries(100000, "")},
+        {"short entries", ManyEntries(200000, "")},
+        {"short entries with values", ManyEntries(200000, "v")},
+        {"2 MB of list commas", "x=" + QByteArray(2 * 1024 * 1024, ',')},
+        {"a list of one-letter texts", "x=" + Repeated("a,", 1024 * 1024)},
+        {"a list of values", "x=@Invalid()" + QByteArray(2 * 1024 * 1024, ',')},
+        {"a list of forms", "x=" + Repeated("@Rect(1 2 3 4),", 100000)},
+        {"a key of a million parts", Repeated("a/", 1024 * 1024) + "=1\n"},
+        {"a name past the key length", QByteArray(2 * 1024 * 1024, 'n') + "=1\n"},
+        {"damaged entries with long names", Repeated(QByteArray(1000, 'k') + "=@Variant()\n", 2000)},
+        {"a string list stream of empty texts",
+         "x=@Variant(\\0\\0\\0\\v\\0\\x4\\0\\0" + Repeated("\\0\\0\\0\\0", 262144) + ")\n"},
+    };
+}
+
+TEST(IniSettingsReader, PeakMemoryStaysInProportionToTheText) {
+    if (!AllocationWatch::available()) {
+        GTEST_SKIP() << "the sanitizer's allocator is not watched";
+    }
+    for (const CostCase& c : CostCases()) {
+        SCOPED_TRACE(c.what);
+        AllocationWatch watch;
+        const IniReading reading = ReadIniText(c.text);
+        EXPECT_LE(watch.peakLive(), PromisedPeak(c.text));
+        // The log names a few, cut short.
+        EXPECT_LE(reading.refused.size(), 10);
+        for (const QString& name : reading.refused) {
+            EXPECT_LE(name.size(), 65);
+        }
     }
 }
 

@@ -157,12 +157,19 @@ TEST(IniSettingsWriter, ValuesComeBackAsStoredWhereTheSyntaxTellsThem) {
                              QVariant(TabRecord()),
                              QVariantList{TabRecord()},
                              QVariantList{TabRecord(), QStringLiteral("x")},
-                             QRect(1, 2, 3, 4)};
+                             QRect(1, 2, 3, 4),
+                             QString::fromUtf16(u"\uFEFFat the start"),
+                             QStringList{QString::fromUtf16(u"\uFEFF"), QString::fromUtf16(u"\\\uFEFF")}};
     for (const QVariant& value : kept) {
         const QVariantMap read = ReadIniText(WriteIniText({{QStringLiteral("k"), value}}, nullptr)).values;
         EXPECT_EQ(read.value(QStringLiteral("k")), value) << value.typeName();
         EXPECT_EQ(read.value(QStringLiteral("k")).typeId(), value.typeId()) << value.typeName();
     }
+    // Qt's reader, too, keeps a U+FEFF at the start of a value as ours writes it.
+    const QString marked = QString::fromUtf16(u"\uFEFFat the start");
+    EXPECT_EQ(
+        qt_ini::ReadByQt(WriteIniText({{QStringLiteral("k"), marked}}, nullptr)).value(QStringLiteral("k")),
+        QVariant(marked));
     const QVariantMap read =
         ReadIniText(WriteIniText({{QStringLiteral("one"), QStringList{QStringLiteral("x")}},
                                   {QStringLiteral("none"), QStringList{}},

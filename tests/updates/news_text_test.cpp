@@ -82,12 +82,18 @@ const QString kPage = QStringLiteral(
     "<p>See the archive for older news</p>"
     "<p>Footer</p>");
 
+// The text kept of the page; latest is the newest date seen after it, found
+// whether the page held an item.
 QString HandledText(const QString& html, DayIndex previous, DayIndex* latest, bool* found = nullptr) {
     NewsDocument document;
     document.setHtml(html);
-    const bool handled = HandleNewsText(&document, previous, kToday, QColor(10, 20, 30), latest);
+    const std::optional<NewsKept> kept =
+        HandleNewsText(&document, {previous, {}}, kToday, QColor(10, 20, 30));
     if (found) {
-        *found = handled;
+        *found = kept.has_value();
+    }
+    if (kept) {
+        *latest = kept->seen.newest;
     }
     return document.toPlainText();
 }
@@ -108,11 +114,13 @@ TEST(HandleNewsTextTest, OnlyItemsNewerThanThePreviousDateStay) {
 }
 
 TEST(HandleNewsTextTest, ThePreviousDateItselfIsNotNews) {
-    DayIndex latest = 0;
-    bool found = false;
-    HandledText(kPage, 20250220, &latest, &found);
-    EXPECT_TRUE(found);
-    EXPECT_EQ(latest, 20250220);  // not later than the previous date: nothing new
+    NewsDocument document;
+    document.setHtml(kPage);
+    const NewsSeen seen{20250220, {}};
+    const std::optional<NewsKept> kept = HandleNewsText(&document, seen, kToday, QColor(10, 20, 30));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->items, 0);
+    EXPECT_EQ(kept->seen, seen);
 }
 
 TEST(HandleNewsTextTest, ANewsLineThatIsTheFirstKeptLineCutsNothing) {
@@ -137,11 +145,89 @@ TEST(HandleNewsTextTest, APageWithoutItemsIsNoNews) {
     EXPECT_EQ(latest, 77);
 }
 
+// Items dated after today (kToday is 3/1/25) are remembered by their dates;
+// the newest date seen stays at most today, so that real news dated before
+// such an item is still news.
+struct AheadCase {
+    const char* what;
+    const char* items;  // the page's items, each a paragraph, newest first
+    NewsSeen seen;
+    const char* kept;
+    NewsSeen after;
+};
+
+TEST(HandleNewsTextTest, ItemsDatedAfterTodayAreSeenByTheirDates) {
+    const AheadCase cases[] = {
+        {"first look",
+         "<p>12/12/99: Future</p><p>2/28/25: Real</p>",
+         {},
+         "12/12/99: Future\n2/28/25: Real",
+         {20250228, {20991212}}},
+        {"the same page again",
+         "<p>12/12/99: Future</p><p>2/28/25: Real</p>",
+         {20250228, {20991212}},
+         "",
+         {20250228, {20991212}}},
+        {"a real item after the future one",
+         "<p>12/12/99: Future</p><p>3/1/25: New</p><p>2/28/25: Real</p>",
+         {20250228, {20991212}},
+         "3/1/25: New",
+         {20250301, {20991212}}},
+        {"a seen future item between new ones",
+         "<p>3/1/25: New</p><p>12/12/99: Future</p><p>2/28/25: Real</p><p>1/1/25: Old</p>",
+         {20250101, {20991212}},
+         "3/1/25: New\n2/28/25: Real",
+         {20250301, {20991212}}},
+        {"a site a day ahead, and that day come",
+         "<p>3/2/25: Tomorrow</p><p>2/28/25: Real</p>",
+         {20250228, {20250302}},
+         "",
+         {20250228, {20250302}}},
+        {"a date seen ahead that the newest covers",
+         "<p>3/1/25: New</p><p>2/28/25: Real</p>",
+         {20250228, {20250301}},
+         "",
+         {20250228, {20250301}}},
+        {"only future news",
+         "<p>1/2/30: A</p><p>1/1/30: B</p>",
+         {},
+         "1/2/30: A\n1/1/30: B",
+         {0, {20300101, 20300102}}},
+    };
+    for (const AheadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewsDocument document;
+        document.setHtml(QStringLiteral("<p>Harrowmint</p>") + QString::fromLatin1(c.items) +
+                         QStringLiteral("<p>Older news</p><p>Footer</p>"));
+        const std::optional<NewsKept> kept = HandleNewsText(&document, c.seen, kToday, QColor(10, 20, 30));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->seen.newest, c.after.newest);
+        EXPECT_EQ(kept->seen.ahead, c.after.ahead);
+        EXPECT_EQ(kept->items > 0, *c.kept != 0);
+        if (kept->items > 0) {
+            EXPECT_EQ(document.toPlainText().toStdString(), c.kept);
+        }
+    }
+}
+
+TEST(HandleNewsTextTest, AtMostAFewDatesAheadAreRemembered) {
+    QString page = QStringLiteral("<p>Harrowmint</p>");
+    for (int day = 28; day >= 1; --day) {
+        page += QStringLiteral("<p>2/%1/30: Item</p>").arg(day);
+    }
+    NewsDocument document;
+    document.setHtml(page);
+    const std::optional<NewsKept> kept = HandleNewsText(&document, {}, kToday, QColor(10, 20, 30));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->items, 28);
+    ASSERT_EQ(kept->seen.ahead.size(), kMaxNewsSeenAhead);
+    EXPECT_EQ(kept->seen.ahead.front(), 20300201);
+}
+
 TEST(HandleNewsTextTest, LinksGoAndTheWholeTextTakesTheColour) {
     NewsDocument document;
     document.setHtml(kPage);
-    DayIndex latest = 0;
-    ASSERT_TRUE(HandleNewsText(&document, 0, kToday, QColor(10, 20, 30), &latest));
+    ASSERT_TRUE(HandleNewsText(&document, {}, kToday, QColor(10, 20, 30)));
     int fragments = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -248,9 +334,8 @@ TEST(HandleNewsTextTest, PicturesGoWithoutATrace) {
                          .arg(red));
     NewsDocument none;
     none.setHtml(QStringLiteral("<p>x</p><p>2/1/25: OneTwoThree</p>"));
-    DayIndex latest = 0;
-    ASSERT_TRUE(HandleNewsText(&pictures, 0, kToday, QColor(10, 20, 30), &latest));
-    ASSERT_TRUE(HandleNewsText(&none, 0, kToday, QColor(10, 20, 30), &latest));
+    ASSERT_TRUE(HandleNewsText(&pictures, {}, kToday, QColor(10, 20, 30)));
+    ASSERT_TRUE(HandleNewsText(&none, {}, kToday, QColor(10, 20, 30)));
     EXPECT_EQ(pictures.toPlainText().toStdString(), "2/1/25: OneTwoThree");
     EXPECT_EQ(Drawn(pictures), Drawn(none));
 }

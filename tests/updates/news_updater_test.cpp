@@ -29,7 +29,7 @@ class NewsUpdaterTest : public UpdatesTest {
   protected:
     void SetUp() override {
         UpdatesTest::SetUp();
-        for (const char* key : {kAutoNewsCheckKey, kLastNewsCheckKey, kLastNewsDateKey}) {
+        for (const char* key : {kAutoNewsCheckKey, kLastNewsCheckKey, kLastNewsDateKey, kNewsSeenAheadKey}) {
             KLUserDefaults::shared().remove(Key(key));
         }
         servePage(kNewsPage);
@@ -179,35 +179,68 @@ TEST_F(NewsUpdaterTest, AStoredCheckDayInTheFutureCountsAsNone) {
     EXPECT_EQ(stored(kLastNewsCheckKey), DayIndexForToday());
 }
 
-// An item dated after today (a site a time zone ahead, a mistyped year) is
-// stored as the newest one seen; the next checks show nothing of it again.
-TEST_F(NewsUpdaterTest, NewsDatedInTheFutureIsShownOnce) {
-    servePage(
-        "<p>Harrowmint</p><p>12/12/99: from the future</p><p>12/1/26: Pennyroll 3.0 is out.</p>"
-        "<p>Older news</p><p>Footer</p>");
-    checkFromTheWindow();
+// An item dated in the future (a site a time zone ahead, a mistyped year) is
+// shown once, and hides none of the news that follows it, over the days of
+// the automatic check.
+TEST_F(NewsUpdaterTest, NewsDatedInTheFutureIsShownOnceAndHidesNoLaterNews) {
+    DayIndex today = 20261201;
+    news().setToday([&] { return today; });
+    KLUserDefaults::shared().setValue(Key(kAutoNewsCheckKey), true);
+    const QByteArray head = "<p>Harrowmint</p><p>12/12/99: from the future</p>";
+    const QByteArray tail = "<p>11/30/26: Pennyroll 3.0 is out.</p><p>Older news</p><p>Footer</p>";
+    const auto automaticCheck = [&](int requests) {
+        news().autoCheckTimerFired();
+        return WaitUntil([&] { return server_->requests().size() == requests && !news().isWorking(); });
+    };
+
+    // Day 1: both items are news.
+    servePage(head + tail);
+    ASSERT_TRUE(automaticCheck(1));
     ASSERT_TRUE(showsPane(news().newsDisplayPane()));
     EXPECT_EQ(news().newsView()->toPlainText().toStdString(),
-              "12/12/99: from the future\n12/1/26: Pennyroll 3.0 is out.");
-    EXPECT_EQ(stored(kLastNewsDateKey), 20991212);
+              "12/12/99: from the future\n11/30/26: Pennyroll 3.0 is out.");
+    EXPECT_EQ(stored(kLastNewsDateKey), 20261130);
     QTest::keyClick(news().window(), Qt::Key_Return);
     ASSERT_FALSE(news().window()->isVisible());
 
-    // The next day's automatic check finds nothing new and stays hidden.
-    KLUserDefaults::shared().setValue(Key(kLastNewsCheckKey), AddToDayIndex(DayIndexForToday(), 0, -1));
-    news().autoCheckTimerFired();
-    ASSERT_TRUE(
-        WaitUntil([&] { return stored(kLastNewsCheckKey) == DayIndexForToday() && !news().isWorking(); }));
-    EXPECT_EQ(server_->requests().size(), 2);
+    // Day 2: the same page is no news; the window stays hidden.
+    today = 20261202;
+    ASSERT_TRUE(automaticCheck(2));
+    DeliverPostedWork();
     EXPECT_FALSE(news().window()->isVisible());
+    EXPECT_EQ(stored(kLastNewsCheckKey), 20261202);
 
-    // Asked for, the same page is no news either.
+    // Day 3: the item of day 2 is news, the future one is not shown again.
+    today = 20261203;
+    servePage(head + "<p>12/2/26: A new help document.</p>" + tail);
+    ASSERT_TRUE(automaticCheck(3));
+    ASSERT_TRUE(showsPane(news().newsDisplayPane()));
+    EXPECT_EQ(news().newsView()->toPlainText().toStdString(), "12/2/26: A new help document.");
+    QTest::keyClick(news().window(), Qt::Key_Return);
+
+    // Asked for, the same page is no news either, and the newest news seen is the real one.
     checkFromTheWindow();
     ASSERT_TRUE(showsPane(news().upToDatePane()));
-    EXPECT_EQ(stored(kLastNewsDateKey), 20991212);
     QTest::keyClick(news().window(), Qt::Key_Return);
     news().showUpdateDialog();
-    EXPECT_EQ(news().lastUpdateField()->text(), QStringLiteral("December 12, 2099"));
+    EXPECT_EQ(news().lastUpdateField()->text(), QStringLiteral("December 2, 2026"));
+    EXPECT_EQ(stored(kLastNewsDateKey), 20261202);
+    EXPECT_EQ(KLUserDefaults::shared().stringList(Key(kNewsSeenAheadKey)),
+              QStringList{QStringLiteral("20991212")});
+}
+
+// A newest date in the future stored by an earlier version hides no real
+// news, and its own item does not come back.
+TEST_F(NewsUpdaterTest, AStoredNewestDateInTheFutureHidesNoRealNews) {
+    news().setToday([] { return 20261203; });
+    KLUserDefaults::shared().setValue(Key(kLastNewsDateKey), 20991212);
+    KLUserDefaults::shared().setValue(Key(kLastNewsCheckKey), 20261201);
+    servePage(
+        "<p>Harrowmint</p><p>12/12/99: from the future</p><p>12/3/26: Today's news</p>"
+        "<p>11/30/26: Older news</p><p>Footer</p>");
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().newsDisplayPane()));
+    EXPECT_EQ(news().newsView()->toPlainText().toStdString(), "12/3/26: Today's news");
 }
 
 // Check Now pressed while an automatic fetch waits for the server: the user

@@ -345,15 +345,20 @@ TEST_F(RegisterFileTest, FilesThatCannotBeReadAreRefusedWithTheirReason) {
         {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<account "
          "type=\"checking\">\n"
          "\t\t\t<balance>5</balance>\n",
-         "I can't read the file \"%1\". The file ends before the register does."},
+         "I can't read the file \"%1\". The file is incomplete or damaged. It ends before the register "
+         "does."},
         {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<account "
          "type=\"checking\">\n"
          "\t\t\t<balance>5</balance>\n\t\t\tgarbage\n\t\t</account>\n\t</accounts>\n</pennyroll>\n",
-         "I can't read the file \"%1\". this is not a valid XML file (offset 0x"},
+         "I can't read the file \"%1\". The file is incomplete or damaged. This is not a valid XML file "
+         "(offset "
+         "0x"},
         {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<accoxnt "
          "type=\"checking\">\n"
          "\t\t\t<balance>5</balance>\n\t\t</account>\n\t</accounts>\n</pennyroll>\n",
-         "I can't read the file \"%1\". The element \"accoxnt\" is closed as \"account\"."},
+         "I can't read the file \"%1\". The file is incomplete or damaged. The element \"accoxnt\" is closed "
+         "as "
+         "\"account\"."},
         {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<descriptions>\n\t\t<desc "
          "seq=\"0\">A</desc>\n"
          "\t</descriptions>\n\t<accounts>\n\t\t<account "
@@ -383,6 +388,42 @@ TEST_F(RegisterFileTest, FilesThatCannotBeReadAreRefusedWithTheirReason) {
         EXPECT_TRUE(document.filePath().isEmpty());
     }
     (void)body;
+}
+
+// A register cut short anywhere, as a copy that stopped early leaves it:
+// the fixture ends inside the closing tag of "clear".
+TEST_F(RegisterFileTest, ACutShortFileSaysItIsIncompleteOrDamaged) {
+    PRDocument fixture;
+    EXPECT_FALSE(fixture.loadNativeFile(
+        testing_support::FixturePath(QStringLiteral("damaged/truncated.HMpennyroll"))));
+    ASSERT_EQ(alerts_.alerts.size(), 1u);
+    EXPECT_EQ(alerts_.alerts[0].moreInfo.toStdString(),
+              "I can't read the file \"truncated.HMpennyroll\". The file is incomplete or damaged. The "
+              "element \"clear\" is closed as \"cle\".");
+
+    const QString whole = ReadText(testing_support::FixturePath(kHousehold));
+    const struct {
+        const char* where;
+        QString cutBefore;
+    } cuts[] = {
+        {"in a tag's name", QStringLiteral("ntry>20230302")},
+        {"in an element's text", QStringLiteral("0302</date>")},
+        {"between two elements", QStringLiteral("<trans>\n\t\t\t\t\t<date>20230302")},
+        {"in an attribute", QStringLiteral("hecking\"")},
+        {"in the XML declaration", QStringLiteral("1.0\"")},
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.where);
+        const qsizetype at = whole.indexOf(cut.cutBefore);
+        ASSERT_GT(at, 0);
+        alerts_.alerts.clear();
+        PRDocument document;
+        EXPECT_FALSE(openText(document, whole.first(at)));
+        ASSERT_EQ(alerts_.alerts.size(), 1u);
+        EXPECT_TRUE(alerts_.alerts[0].moreInfo.startsWith(
+            QStringLiteral("I can't read the file \"Test.HMpennyroll\". The file is incomplete or damaged.")))
+            << alerts_.alerts[0].moreInfo.toStdString();
+    }
 }
 
 TEST_F(RegisterFileTest, AMissingFileGivesTheSystemsReason) {
