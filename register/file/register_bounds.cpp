@@ -11,13 +11,13 @@
 
 namespace register_bounds {
 
-namespace {
-
 void Refuse(KLXmlDecoder& decoder, const QString& reason) {
     if (!decoder.error()) {
         decoder.setError(reason);
     }
 }
+
+namespace {
 
 // The lenient start of a number: where its sign or digits begin, after blanks.
 qsizetype NumberStart(QStringView text) {

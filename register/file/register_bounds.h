@@ -24,6 +24,9 @@ uint64_t ReadCheckNumber(const KLXmlDecoder& decoder);
 // order of the text's dates, or without them in the locale's.
 uint64_t ReadTimeStamp(KLXmlDecoder& decoder, RegisterFileDates* dates);
 
+// Sets the decoder's error to the reason unless it has one already.
+void Refuse(KLXmlDecoder& decoder, const QString& reason);
+
 // The reason given for a file whose running balances would pass the largest amount.
 QString BalancesTooLargeReason();
 

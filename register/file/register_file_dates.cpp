@@ -2,6 +2,7 @@
 
 #include "foundation/dates/time_stamp.h"
 #include "foundation/xml/xml_decoder.h"
+#include "register/file/register_bounds.h"
 
 #include <algorithm>
 
@@ -34,12 +35,6 @@ uint8_t OrdersOf(DateOrder readIn, bool readInFits, Read read) {
         }
     }
     return orders;
-}
-
-void Refuse(KLXmlDecoder& decoder, const QString& reason) {
-    if (!decoder.error()) {
-        decoder.setError(reason);
-    }
 }
 
 }  // namespace
@@ -99,7 +94,7 @@ std::optional<double> RegisterFileDates::readTime(KLXmlDecoder& decoder) {
 bool RegisterFileDates::allow(KLXmlDecoder& decoder, QStringView text, uint8_t orders,
                               const QString& refusal) {
     if (orders == 0) {
-        Refuse(decoder, refusal);
+        register_bounds::Refuse(decoder, refusal);
         return false;
     }
     const uint8_t before = fitting_.fetch_and(orders);
@@ -123,9 +118,10 @@ bool RegisterFileDates::allow(KLXmlDecoder& decoder, QStringView text, uint8_t o
             break;
         }
     }
-    Refuse(decoder, QStringLiteral("The dates \"%1\" and \"%2\" are written with day, month and year in "
-                                   "different orders.")
-                        .arg(earlier, Named(text)));
+    register_bounds::Refuse(
+        decoder, QStringLiteral("The dates \"%1\" and \"%2\" are written with day, month and year in "
+                                "different orders.")
+                     .arg(earlier, Named(text)));
     return false;
 }
 
