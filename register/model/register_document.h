@@ -112,7 +112,9 @@ class PRDocument : public KLDocument {
     // Reads a document from the decoder. On failure answers NO with the
     // message format ("%@" for the file name, then the reason) and leaves the
     // document as it was.
-    // Its dates are read in the order of dates, or in the locale's with none.
+    // Its slash dates are read in the order of dates, or in the locale's with
+    // none; a caller that can read the text again asks dates afterwards
+    // whether the text's dates rule that order out.
     bool loadFromXml(KLXmlDecoder* decoder, QString* errorFormat, RegisterFileDates* dates = nullptr);
     // Undo's reader of a document snapshot; a snapshot that cannot be read
     // changes nothing.
