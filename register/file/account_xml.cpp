@@ -61,8 +61,7 @@ std::unique_ptr<PRAccount> PRAccount::initWithXml(KLXmlDecoder& decoder, PRDocum
                 account->lastStatementBalance_ = register_bounds::ReadMoney(decoder);
                 break;
             case kKeyDate:
-                account->lastStatementDate_ =
-                    dates ? dates->readDay(decoder) : ParseIntoDayIndex(register_xml::TextView(decoder));
+                account->lastStatementDate_ = ReadDay(decoder, dates);
                 break;
             case kKeyTransactions:
                 if (IsOpening(decoder)) {

@@ -125,6 +125,13 @@ bool RegisterFileDates::allow(KLXmlDecoder& decoder, QStringView text, uint8_t o
     return false;
 }
 
+DayIndex ReadDay(KLXmlDecoder& decoder, RegisterFileDates* dates) {
+    if (dates) {
+        return dates->readDay(decoder);
+    }
+    return ReadStoredDayIndex(decoder.valueView(), LocaleDateOrder()).value_or(0);
+}
+
 std::optional<DateOrder> RegisterFileDates::orderToReadAgain() const {
     const uint8_t fitting = fitting_.load();
     if (fitting & Bit(order_)) {

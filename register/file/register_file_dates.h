@@ -53,3 +53,8 @@ class RegisterFileDates {
     // For each order, the first date that ruled it out.
     std::array<QString, kDateOrderCount> rulingOut_;
 };
+
+// The element's date through the text's dates; without them (an undo
+// snapshot, the program's own text) in the locale's order, 0 for text that is
+// no date.
+DayIndex ReadDay(KLXmlDecoder& decoder, RegisterFileDates* dates);

@@ -150,8 +150,7 @@ void PRTransaction::readChild(KLXmlDecoder& decoder, const PRRowTarget& target,
             originalClearState_ = ClampedClearState(decoder.integerValue());
             break;
         case kKeyDate:
-            date_ = target.dates ? target.dates->readDay(decoder)
-                                 : ParseIntoDayIndex(register_xml::TextView(decoder));
+            date_ = ReadDay(decoder, target.dates);
             break;
         case kKeyEntry:
             entryTime_ = register_bounds::ReadTimeStamp(decoder, target.dates);

@@ -209,3 +209,24 @@ TEST(RegisterPastedDates, ReadInTheOneOrderThePasteAllows) {
 }
 
 }  // namespace
+
+namespace {
+
+// Undo's snapshot of one account gives back every date the account held,
+// also of years a typed date cannot have.
+TEST(RegisterSnapshotDates, AnAccountSnapshotKeepsEveryDate) {
+    AlertRecorder alerts;
+    DateOrderLocale locale("de_DE");
+    PRAccount account;
+    account.setTransactions({MakeRow(-100, 30010115, "Far"), MakeRow(-200, 18991231, "Early")});
+    account.setLastStatementDate(18991231);
+    PRDocument document;
+    const std::unique_ptr<PRAccount> back = PRAccount::fromArchive(account.archive(true), &document);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->transactions().size(), 2);
+    EXPECT_EQ(back->transactions()[0]->date(), 30010115);
+    EXPECT_EQ(back->transactions()[1]->date(), 18991231);
+    EXPECT_EQ(back->lastStatementDate(), 18991231);
+}
+
+}  // namespace
