@@ -21,21 +21,46 @@ constexpr uint32_t kDaysInMonth[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31
 constexpr int64_t kLastYear = std::numeric_limits<DayIndex>::max() / 10000;
 static_assert(std::numeric_limits<DayIndex>::max() % 10000 >= 1231);
 
-constexpr int8_t kNotTested = 23;
-int8_t ukDateFormat = kNotTested;
+struct LocaleForm {
+    bool read = false;
+    DateForm form;
+    bool legacyDayFirst = false;
+};
+LocaleForm g_localeForm;
 
-enum class DateFault { None, Raw, Dashed, NotMonthDayYear, NotDayMonthYear, Month, Day, Year, BeyondEnd };
+enum class DateFault { None, Raw, Dashed, NotInForm, Month, Day, Year, BeyondEnd };
 
-QString ReasonText(DateFault fault) {
+// "month/day/year", "day.month.year", ...: the fields in the order, parted by the separator.
+QString FieldsText(DateOrder order, char16_t separator) {
+    const QChar sep(separator);
+    switch (order) {
+        case DateOrder::DayMonthYear:
+            return QStringLiteral("day%1month%1year").arg(sep);
+        case DateOrder::YearMonthDay:
+            return QStringLiteral("year%1month%1day").arg(sep);
+        case DateOrder::MonthDayYear:
+            break;
+    }
+    return QStringLiteral("month%1day%1year").arg(sep);
+}
+
+// Names the forms of the locale that the text is in none of.
+QString NotInFormText(DateForm form) {
+    QString forms = FieldsText(form.order, form.separator);
+    if (form.separator != u'/') {
+        forms += QStringLiteral(" or ") + FieldsText(form.order, u'/');
+    }
+    return QStringLiteral("not in %1 format").arg(forms);
+}
+
+QString ReasonText(DateFault fault, DateForm form) {
     switch (fault) {
         case DateFault::Raw:
             return QStringLiteral("invalid raw date (yyyymmdd)");
         case DateFault::Dashed:
             return QStringLiteral("invalid date (yyyy-mm-dd)");
-        case DateFault::NotMonthDayYear:
-            return QStringLiteral("not in month/day/year format");
-        case DateFault::NotDayMonthYear:
-            return QStringLiteral("not in day/month/year format");
+        case DateFault::NotInForm:
+            return NotInFormText(form);
         case DateFault::Month:
             return QStringLiteral("invalid month value");
         case DateFault::Day:
@@ -55,6 +80,10 @@ struct DateFields {
     int64_t month = 0;
     int64_t day = 0;
 };
+
+bool IsInDayIndexYears(int64_t year) {
+    return year >= 1 && year <= kLastYear;
+}
 
 bool IsLeapYear(int64_t year) {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
@@ -130,43 +159,147 @@ DateFault ReadYearPart(QStringView part, int64_t* year) {
     return DateFault::None;
 }
 
-DateFault ReadSlashDate(QStringView text, bool dayFirst, DateFields* f) {
-    const qsizetype first = text.indexOf(u'/');
-    const qsizetype second = first < 0 ? -1 : text.indexOf(u'/', first + 1);
-    if (first < 0 || (second >= 0 && text.indexOf(u'/', second + 1) >= 0)) {
-        return dayFirst ? DateFault::NotDayMonthYear : DateFault::NotMonthDayYear;
+// The two or three parts of a date in the order of the form.
+struct DateParts {
+    QStringView month;
+    QStringView day;
+    std::optional<QStringView> year;
+};
+
+DateParts PartsInOrder(DateOrder order, QStringView a, QStringView b, std::optional<QStringView> c) {
+    switch (order) {
+        case DateOrder::DayMonthYear:
+            return {b, a, c};
+        case DateOrder::YearMonthDay:
+            // Without a year, month and day keep their order.
+            return c ? DateParts{b, *c, a} : DateParts{a, b, std::nullopt};
+        case DateOrder::MonthDayYear:
+            break;
+    }
+    return {a, b, c};
+}
+
+// Parts separated by "/" or by the locale's own separator, which may also end
+// the text ("24.12." is 24 December).
+DateFault ReadPartedDate(QStringView text, char16_t separator, DateForm form, DateFields* f) {
+    if (separator != u'/' && text.endsWith(separator)) {
+        text.chop(1);
+    }
+    const qsizetype first = text.indexOf(separator);
+    const qsizetype second = first < 0 ? -1 : text.indexOf(separator, first + 1);
+    if (first < 0 || (second >= 0 && text.indexOf(separator, second + 1) >= 0)) {
+        return DateFault::NotInForm;
     }
     const QStringView a = text.first(first);
     const QStringView b = second < 0 ? text.sliced(first + 1) : text.sliced(first + 1, second - first - 1);
+    const std::optional<QStringView> c =
+        second < 0 ? std::nullopt : std::optional<QStringView>(text.sliced(second + 1));
+    const DateParts parts = PartsInOrder(form.order, a, b, c);
     uint64_t month = 0, day = 0;
-    if (!ExtractValidInteger(dayFirst ? b : a, &month) || month == 0 || month > 12) {
+    if (!ExtractValidInteger(parts.month, &month) || month == 0 || month > 12) {
         return DateFault::Month;
     }
-    if (!ExtractValidInteger(dayFirst ? a : b, &day) || day == 0 || day > kDaysInMonth[month]) {
+    if (!ExtractValidInteger(parts.day, &day) || day == 0 || day > kDaysInMonth[month]) {
         return DateFault::Day;
     }
     f->month = static_cast<int64_t>(month);
     f->day = static_cast<int64_t>(day);
-    if (second < 0) {
+    if (!parts.year) {
         f->year = DayIndexForToday() / 10000;
         return DateFault::None;
     }
-    return ReadYearPart(text.sliced(second + 1), &f->year);
+    return ReadYearPart(*parts.year, &f->year);
 }
 
-DateFault ReadDate(QStringView text, DateFields* f) {
+DateFault ReadDate(QStringView text, DateForm form, DateFields* f) {
     const bool hasSlash = text.contains(u'/');
+    if (!hasSlash && form.separator != u'/' && text.contains(form.separator)) {
+        // Where the locale parts dates with "-", "yyyy-mm-dd" still reads as itself.
+        if (form.separator == u'-' && text.size() == 10 && ReadDashedDate(text, f) == DateFault::None) {
+            return DateFault::None;
+        }
+        return ReadPartedDate(text, form.separator, form, f);
+    }
     if (!hasSlash && text.size() == 8) {
         return ReadRawDate(text, f);
     }
     if (!hasSlash && text.size() == 10) {
         return ReadDashedDate(text, f);
     }
-    return ReadSlashDate(text, IsDayFirstLocale(), f);
+    return ReadPartedDate(text, u'/', form, f);
 }
 
-bool IsInDayIndexYears(int64_t year) {
-    return year >= 1 && year <= kLastYear;
+// The order of the first day, month and year letters of a date format, quoted
+// text left out.
+DateOrder OrderOfFormat(QStringView format) {
+    constexpr qsizetype kNone = std::numeric_limits<qsizetype>::max();
+    qsizetype day = kNone, month = kNone, year = kNone;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+        } else if (!quoted && c == u'd') {
+            day = std::min(day, i);
+        } else if (!quoted && c == u'M') {
+            month = std::min(month, i);
+        } else if (!quoted && c == u'y') {
+            year = std::min(year, i);
+        }
+    }
+    if (year < month && year < day) {
+        return DateOrder::YearMonthDay;
+    }
+    return day < month ? DateOrder::DayMonthYear : DateOrder::MonthDayYear;
+}
+
+// The punctuation after the format's first field ("." of "dd.MM.yy"); "/"
+// when there is none ("d MMM yyyy").
+char16_t SeparatorOfFormat(QStringView format) {
+    qsizetype i = 0;
+    while (i < format.size() && !format[i].isLetter()) {
+        ++i;
+    }
+    const QChar field = i < format.size() ? format[i] : QChar();
+    while (i < format.size() && format[i] == field) {
+        ++i;
+    }
+    for (; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c.isPunct() && c != u'\'') {
+            return c.unicode();
+        }
+        if (!c.isSpace() && c.category() != QChar::Other_Format) {
+            break;
+        }
+    }
+    return u'/';
+}
+
+const LocaleForm& ReadLocaleForm() {
+    if (!g_localeForm.read) {
+        RereadDateOrder();
+    }
+    return g_localeForm;
+}
+
+// Any valid date of the years a day index holds, as "yyyymmdd" (or more
+// digits past the year 9999).
+std::optional<DayIndex> ReadStoredRawDate(QStringView text) {
+    int64_t value = 0;
+    for (const QChar c : text) {
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    const DateFields f{value / 10000, value / 100 % 100, value % 100};
+    if (!IsInDayIndexYears(f.year) || f.month < 1 || f.month > 12 || f.day < 1 ||
+        f.day > DaysInMonth(f.year, f.month)) {
+        return std::nullopt;
+    }
+    return static_cast<DayIndex>(value);
+}
+
+bool IsAllDigits(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return IsAsciiDigit(c); });
 }
 
 // Moves forward month by month, each step to the first of the next month; false
@@ -230,16 +363,25 @@ DayIndex DayIndexForToday() {
     return DayIndexForDate(QDateTime::currentDateTime());
 }
 
-bool IsDayFirstLocale() {
-    if (ukDateFormat == kNotTested) {
-        RereadDateOrder();
-    }
-    return ukDateFormat == 1;
+DateForm LocaleDateForm() {
+    return ReadLocaleForm().form;
+}
+
+DateOrder LocaleDateOrder() {
+    return ReadLocaleForm().form.order;
+}
+
+bool IsLegacyDayFirstLocale() {
+    return ReadLocaleForm().legacyDayFirst;
 }
 
 void RereadDateOrder() {
-    const QString text = AppLocale().toString(QDate(2017, 12, 25), QLocale::ShortFormat);
-    ukDateFormat = !text.isEmpty() && text.front() == u'2' ? 1 : 0;
+    const QLocale locale = AppLocale();
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    const QString text = locale.toString(QDate(2017, 12, 25), QLocale::ShortFormat);
+    g_localeForm.form = {OrderOfFormat(format), SeparatorOfFormat(format)};
+    g_localeForm.legacyDayFirst = !text.isEmpty() && text.front() == u'2';
+    g_localeForm.read = true;
 }
 
 char16_t* WriteDayIndex(char16_t* out, DayIndex day, bool padded) {
@@ -249,11 +391,25 @@ char16_t* WriteDayIndex(char16_t* out, DayIndex day, bool padded) {
     const int32_t year = day / 10000;
     const int32_t month = (day / 100) % 100;
     const int32_t dayOfMonth = day % 100;
-    const bool dayFirst = IsDayFirstLocale();
     const int width = padded ? 2 : 1;
-    out = WriteDecimal(out, dayFirst ? dayOfMonth : month, width);
-    *out++ = u'/';
-    out = WriteDecimal(out, dayFirst ? month : dayOfMonth, width);
+    switch (LocaleDateOrder()) {
+        case DateOrder::YearMonthDay:
+            out = WriteDecimal(out, year);
+            *out++ = u'/';
+            out = WriteDecimal(out, month, width);
+            *out++ = u'/';
+            return WriteDecimal(out, dayOfMonth, width);
+        case DateOrder::DayMonthYear:
+            out = WriteDecimal(out, dayOfMonth, width);
+            *out++ = u'/';
+            out = WriteDecimal(out, month, width);
+            break;
+        case DateOrder::MonthDayYear:
+            out = WriteDecimal(out, month, width);
+            *out++ = u'/';
+            out = WriteDecimal(out, dayOfMonth, width);
+            break;
+    }
     *out++ = u'/';
     return WriteDecimal(out, year);
 }
@@ -286,6 +442,25 @@ QString FormatDayIndex(DayIndex day, bool padded) {
 }
 
 DayIndex ParseIntoDayIndex(QStringView text, QString* error) {
+    return ParseIntoDayIndex(text, LocaleDateForm(), error);
+}
+
+std::optional<DayIndex> ReadStoredDayIndex(QStringView text, DateOrder order) {
+    if (text == u"0") {
+        return 0;
+    }
+    if (text.size() >= 8 && text.size() <= 10 && IsAllDigits(text)) {
+        return ReadStoredRawDate(text);
+    }
+    QString reason;
+    const DayIndex day = ParseIntoDayIndex(text, DateForm{order, u'/'}, &reason);
+    if (!reason.isNull()) {
+        return std::nullopt;
+    }
+    return day;
+}
+
+DayIndex ParseIntoDayIndex(QStringView text, DateForm form, QString* error) {
     if (error) {
         *error = QString();
     }
@@ -293,13 +468,13 @@ DayIndex ParseIntoDayIndex(QStringView text, QString* error) {
         return 0;
     }
     DateFields f;
-    DateFault fault = ReadDate(text, &f);
+    DateFault fault = ReadDate(text, form, &f);
     if (fault == DateFault::None && f.day > DaysInMonth(f.year, f.month)) {
         fault = DateFault::BeyondEnd;
     }
     if (fault != DateFault::None) {
         if (error) {
-            *error = ReasonText(fault);
+            *error = ReasonText(fault, form);
         }
         return 0;
     }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // A calendar date without a time of day: year * 10000 + month * 100 + day
 // (25 December 2017 is 20171225). 0 means no date; integer order is date order.
@@ -30,7 +31,19 @@ DayIndex DayIndexForDate(const QDateTime& date);
 DayIndex DayIndexForDate(double date);
 DayIndex DayIndexForToday();
 
-// "m/d/yyyy", or "d/m/yyyy" where the locale writes the day first; padded gives
+// The order in which day, month and year are written.
+enum class DateOrder : uint8_t { MonthDayYear, DayMonthYear, YearMonthDay };
+inline constexpr int kDateOrderCount = 3;
+
+// How typed dates are read: the order of day, month and year and the
+// character between them besides "/" (the locale's own, "." or "-"; "/" when
+// it has no other).
+struct DateForm {
+    DateOrder order = DateOrder::MonthDayYear;
+    char16_t separator = u'/';
+};
+
+// "m/d/yyyy", "d/m/yyyy" or "yyyy/m/d" in the locale's order; padded gives
 // two-digit day and month. "<Unknown>" for -9999..9999.
 QString FormatDayIndex(DayIndex day, bool padded);
 // The same text written at out; returns the position after it (at most 40 units).
@@ -40,20 +53,35 @@ char16_t* WriteDayIndex(char16_t* out, DayIndex day, bool padded);
 QString FormatRawDayIndex(DayIndex day);
 char16_t* WriteRawDayIndex(char16_t* out, DayIndex day);
 
-// Reads "yyyymmdd", "yyyy-mm-dd" or the locale's order of day and month with an
-// optional year. Empty text, "?" and "<Unknown>" give 0 with no error; a failure
-// gives 0 and a short reason through error, which is always reset first.
+// Reads "yyyymmdd", "yyyy-mm-dd" or day, month and an optional year in the
+// locale's order, parted by "/" or the locale's own separator; without a year,
+// month and day in their order (year first: month, then day). Empty text, "?"
+// and "<Unknown>" give 0 with no error; a failure gives 0 and a short reason
+// through error, which is always reset first.
 DayIndex ParseIntoDayIndex(QStringView text, QString* error = nullptr);
+// The same in the form given.
+DayIndex ParseIntoDayIndex(QStringView text, DateForm form, QString* error);
+
+// A date as a file keeps it: "yyyymmdd" of any year a day index holds, the
+// other forms of ParseIntoDayIndex with "/" in the order given, and "0" and
+// the texts of no date as 0. Nothing for text that is no date in that order.
+std::optional<DayIndex> ReadStoredDayIndex(QStringView text, DateOrder order);
 
 // The date moved by whole months (the day clamped to the new month), then by days.
 // 0 stays 0; a result before year 1 or past the range of a day index gives the
 // input back.
 DayIndex AddToDayIndex(DayIndex day, int32_t months, int32_t days);
 
-// Whether dates are written day first: the locale's short date of 25 December
-// 2017 begins with the digit 2. Tested once, at the first use.
-bool IsDayFirstLocale();
-// Tests the locale again, after the default locale has been changed.
+// The locale's form of dates: the order of day, month and year of its short
+// date format, and the separator that follows its first field. Read once, at
+// the first use.
+DateForm LocaleDateForm();
+DateOrder LocaleDateOrder();
+// Whether the locale's short date of 25 December 2017 begins with the digit 2,
+// the test of day-first locales of earlier releases: it tells which order
+// their files took where the locale writes the year first.
+bool IsLegacyDayFirstLocale();
+// Reads the locale again, after the default locale has been changed.
 void RereadDateOrder();
 
 // A day index boxed as an unsigned 32-bit number, and back.

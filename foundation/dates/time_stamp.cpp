@@ -49,10 +49,24 @@ void ApplyDayHalf(QStringView text, qsizetype i, int64_t* hour) {
     }
 }
 
-TimeFields ReadFields(QStringView text) {
+// The fields in the order the text gives them.
+const Field* FieldOrder(DateOrder order) {
     static constexpr Field kMonthFirst[kFieldCount] = {kMonth, kDay, kYear, kHour, kMinute, kSecond};
     static constexpr Field kDayFirst[kFieldCount] = {kDay, kMonth, kYear, kHour, kMinute, kSecond};
-    const Field* order = IsDayFirstLocale() ? kDayFirst : kMonthFirst;
+    static constexpr Field kYearFirst[kFieldCount] = {kYear, kMonth, kDay, kHour, kMinute, kSecond};
+    switch (order) {
+        case DateOrder::DayMonthYear:
+            return kDayFirst;
+        case DateOrder::YearMonthDay:
+            return kYearFirst;
+        case DateOrder::MonthDayYear:
+            break;
+    }
+    return kMonthFirst;
+}
+
+TimeFields ReadFields(QStringView text, DateOrder dateOrder) {
+    const Field* order = FieldOrder(dateOrder);
     TimeFields fields;
     int count = 0;
     qsizetype i = 0;
@@ -77,28 +91,20 @@ TimeFields ReadFields(QStringView text) {
     return fields;
 }
 
-// Puts the fields together as the calendar does: values past their range carry
-// into the next larger field (month 13 is January of the next year).
+// Puts the fields together; invalid when one is outside its range: a month
+// of 13 or a minute of 60 is no moment, not one of the next year or hour.
 QDateTime MomentOf(const TimeFields& fields) {
-    // Month 0 is December of the year before.
-    const int64_t monthsFromJanuary = fields.value[kMonth] - 1;
-    const int64_t yearShift = monthsFromJanuary < 0 ? -1 : monthsFromJanuary / 12;
-    const int64_t year = fields.value[kYear] + yearShift;
-    const int month = static_cast<int>(monthsFromJanuary - 12 * yearShift) + 1;
-    const QDate firstOfMonth(static_cast<int>(year), month, 1);
-    if (!firstOfMonth.isValid()) {
+    const int64_t* value = fields.value;
+    if (value[kYear] > kLargestField / 2 || value[kMonth] < 1 || value[kMonth] > 12 || value[kHour] > 23 ||
+        value[kMinute] > 59 || value[kSecond] > 59) {
         return QDateTime();
     }
-    const QDate date = firstOfMonth.addDays(fields.value[kDay] - 1);
-    if (!date.isValid()) {
+    const QDate date(static_cast<int>(value[kYear]), static_cast<int>(value[kMonth]), 1);
+    if (!date.isValid() || value[kDay] < 1 || value[kDay] > date.daysInMonth()) {
         return QDateTime();
     }
-    const int64_t seconds = fields.value[kHour] * 3600 + fields.value[kMinute] * 60 + fields.value[kSecond];
-    if (seconds < 86400) {
-        const int s = static_cast<int>(seconds);
-        return QDateTime(date, QTime(s / 3600, s / 60 % 60, s % 60), Qt::LocalTime);
-    }
-    return QDateTime(date, QTime(0, 0), Qt::LocalTime).addSecs(seconds);
+    return QDateTime(date.addDays(value[kDay] - 1),
+                     QTime(int(value[kHour]), int(value[kMinute]), int(value[kSecond])), Qt::LocalTime);
 }
 
 // How the day of a moment is written: in the locale's order, or as the
@@ -126,9 +132,13 @@ QString FormatThroughCalendar(double timeStamp, DayWriter writeDay) {
 
 std::optional<TimeFields> ReadRawForm(QStringView text);
 
-double ParseThroughCalendar(QStringView text) {
+std::optional<double> ParseThroughCalendar(QStringView text, DateOrder order) {
     const std::optional<TimeFields> raw = ReadRawForm(text);
-    return TimeStampForDateTime(MomentOf(raw ? *raw : ReadFields(text)));
+    const QDateTime moment = MomentOf(raw ? *raw : ReadFields(text, order));
+    if (!moment.isValid()) {
+        return std::nullopt;
+    }
+    return TimeStampForDateTime(moment);
 }
 
 // The fast way: a register holds two time stamps per row, and every look-up of
@@ -257,19 +267,19 @@ class OffsetCache {
 
     // The change time of a row is most often its entry time again: the last
     // text read is kept with its value.
-    std::optional<double> lastReading(QStringView text) const {
-        if (text.size() != lastLength_ || lastDayFirst_ != IsDayFirstLocale() ||
+    std::optional<double> lastReading(QStringView text, DateOrder order) const {
+        if (text.size() != lastLength_ || lastOrder_ != order ||
             !std::equal(text.utf16(), text.utf16() + text.size(), lastText_)) {
             return std::nullopt;
         }
         return lastValue_;
     }
 
-    void setLastReading(QStringView text, double value) {
+    void setLastReading(QStringView text, DateOrder order, double value) {
         if (text.size() <= qsizetype(std::size(lastText_))) {
             std::copy(text.utf16(), text.utf16() + text.size(), lastText_);
             lastLength_ = text.size();
-            lastDayFirst_ = IsDayFirstLocale();
+            lastOrder_ = order;
             lastValue_ = value;
         }
     }
@@ -368,7 +378,7 @@ class OffsetCache {
     uint64_t uses_ = 0;
     char16_t lastText_[32] = {};
     qsizetype lastLength_ = -1;
-    bool lastDayFirst_ = false;
+    DateOrder lastOrder_ = DateOrder::MonthDayYear;
     double lastValue_ = 0.0;
 };
 
@@ -465,9 +475,9 @@ std::optional<TimeFields> ReadRawForm(QStringView text) {
     return fields;
 }
 
-// "m/d/yyyy h:mm:ss" (day first where the locale writes it so), or the raw
-// form, with every field in range; anything else is left to the general reader.
-std::optional<LocalMoment> ReadWrittenForm(QStringView text) {
+// "m/d/yyyy h:mm:ss" (day or year first in those orders), or the raw form,
+// with every field in range; anything else is left to the general reader.
+std::optional<LocalMoment> ReadWrittenForm(QStringView text, DateOrder order) {
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
     int64_t first = 0;
@@ -485,9 +495,14 @@ std::optional<LocalMoment> ReadWrittenForm(QStringView text) {
         hour = raw->value[kHour];
         minute = raw->value[kMinute];
         seconds = raw->value[kSecond];
+    } else if (order == DateOrder::YearMonthDay) {
+        if (!ReadField(&p, end, 4, u'/', &year) || !ReadField(&p, end, 2, u'/', &month) ||
+            !ReadField(&p, end, 2, u' ', &day) || !ReadClock(&p, end, &hour, &minute, &seconds)) {
+            return std::nullopt;
+        }
     } else if (ReadField(&p, end, 2, u'/', &first) && ReadField(&p, end, 2, u'/', &second) &&
                ReadField(&p, end, 4, u' ', &year) && ReadClock(&p, end, &hour, &minute, &seconds)) {
-        const bool dayFirst = IsDayFirstLocale();
+        const bool dayFirst = order == DateOrder::DayMonthYear;
         month = dayFirst ? second : first;
         day = dayFirst ? first : second;
     } else {
@@ -535,13 +550,13 @@ char16_t* WriteWithKeptOffset(char16_t* out, double timeStamp) {
     return WriteTwoDigits(end, second % 60);
 }
 
-double ParseWithKeptOffset(QStringView text) {
-    if (const std::optional<LocalMoment> moment = ReadWrittenForm(text)) {
+std::optional<double> ParseWithKeptOffset(QStringView text, DateOrder order) {
+    if (const std::optional<LocalMoment> moment = ReadWrittenForm(text, order)) {
         if (const std::optional<int32_t> offset = OffsetCache::forThisThread().forLocalDay(moment->day)) {
             return double(moment->day * kSecondsPerDay + moment->second - *offset - kReferenceDateOffset);
         }
     }
-    return ParseThroughCalendar(text);
+    return ParseThroughCalendar(text, order);
 }
 
 }  // namespace
@@ -588,16 +603,26 @@ char16_t* WriteTimeForFile(char16_t* out, double timeStamp) {
 }
 
 double ParseDateAndTime(QStringView text) {
+    return ReadDateAndTime(text, LocaleDateOrder()).value_or(0.0);
+}
+
+std::optional<double> ReadDateAndTime(QStringView text, DateOrder order) {
     if (text.isEmpty() || text == u"-") {
         return 0.0;
     }
     OffsetCache& cache = OffsetCache::forThisThread();
-    if (const std::optional<double> value = cache.lastReading(text)) {
+    if (const std::optional<double> value = cache.lastReading(text, order)) {
         return *value;
     }
-    const double value = ParseWithKeptOffset(text);
-    cache.setLastReading(text, value);
+    const std::optional<double> value = ParseWithKeptOffset(text, order);
+    if (value) {
+        cache.setLastReading(text, order, *value);
+    }
     return value;
+}
+
+bool IsLocaleFreeTimeText(QStringView text) {
+    return text.isEmpty() || text == u"-" || ReadRawForm(text).has_value();
 }
 
 void ForgetTimeZoneOffsets() {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "foundation/dates/day_index.h"
+
 #include <QString>
 #include <QStringView>
+
+#include <optional>
 
 // A moment as seconds since 2001-01-01 00:00:00 UTC; 0 means none.
 //
@@ -20,11 +24,17 @@ char16_t* WriteTimeForFile(char16_t* out, double timeStamp);
 double LastDayIndexTimeStamp();
 
 // Reads the numbers of the text as month, day, year, hour, minute and second (day
-// and month swapped where dates are written day first); a trailing "am" or "pm"
-// after the seconds adjusts the hour. Fields missing from the text take the
-// calendar's defaults; text the calendar cannot make a moment of gives 0.
-// Text that begins with an 8-digit "yyyymmdd" day is read in the file form.
+// and month, or year, month and day, in the locale's order); a trailing "am" or
+// "pm" after the seconds adjusts the hour. Fields missing from the text take
+// the calendar's defaults; text that names no moment, a field outside its
+// range among them, gives 0. Text that begins with an 8-digit "yyyymmdd" day
+// is read in the file form.
 double ParseDateAndTime(QStringView text);
+// The same in the order given; nothing for text that names no moment ("-" and
+// the empty text give 0).
+std::optional<double> ReadDateAndTime(QStringView text, DateOrder order);
+// Whether the text reads alike in every order: none, or the file form.
+bool IsLocaleFreeTimeText(QStringView text);
 
 // Both look up the offset of local time from UTC once per week and keep it a
 // few seconds, in each thread. This drops what every thread keeps, for use

@@ -1,4 +1,5 @@
 #include "register/file/register_bounds.h"
+#include "register/file/register_file_dates.h"
 #include "register/file/register_xml.h"
 #include "register/file/transaction_rows.h"
 #include "register/model/account.h"
@@ -50,6 +51,7 @@ void PRAccount::saveTailToXml(KLXmlEncoder& encoder) {
 
 std::unique_ptr<PRAccount> PRAccount::initWithXml(KLXmlDecoder& decoder, PRDocument* document) {
     auto account = std::make_unique<PRAccount>();
+    RegisterFileDates* dates = document ? document->rowTarget().dates : nullptr;
     while (register_xml::Next(decoder) && !IsClosing(decoder, kKeyAccount)) {
         switch (decoder.key()) {
             case kKeyBalance:
@@ -59,7 +61,7 @@ std::unique_ptr<PRAccount> PRAccount::initWithXml(KLXmlDecoder& decoder, PRDocum
                 account->lastStatementBalance_ = register_bounds::ReadMoney(decoder);
                 break;
             case kKeyDate:
-                account->lastStatementDate_ = ParseIntoDayIndex(register_xml::TextView(decoder));
+                account->lastStatementDate_ = ReadDay(decoder, dates);
                 break;
             case kKeyTransactions:
                 if (IsOpening(decoder)) {

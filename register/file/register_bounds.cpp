@@ -3,6 +3,7 @@
 #include "foundation/dates/time_stamp.h"
 #include "foundation/xml/xml_decoder.h"
 #include "platform/lenient_number.h"
+#include "register/file/register_file_dates.h"
 #include "register/model/money_sums.h"
 
 #include <limits>
@@ -10,13 +11,13 @@
 
 namespace register_bounds {
 
-namespace {
-
 void Refuse(KLXmlDecoder& decoder, const QString& reason) {
     if (!decoder.error()) {
         decoder.setError(reason);
     }
 }
+
+namespace {
 
 // The lenient start of a number: where its sign or digits begin, after blanks.
 qsizetype NumberStart(QStringView text) {
@@ -82,8 +83,13 @@ uint64_t ReadCheckNumber(const KLXmlDecoder& decoder) {
         .value_or(std::numeric_limits<uint64_t>::max());
 }
 
-uint64_t ReadTimeStamp(KLXmlDecoder& decoder) {
-    const double stamp = ParseDateAndTime(decoder.valueView());
+uint64_t ReadTimeStamp(KLXmlDecoder& decoder, RegisterFileDates* dates) {
+    const std::optional<double> read =
+        dates ? dates->readTime(decoder) : ParseDateAndTime(decoder.valueView());
+    if (!read) {
+        return 0;
+    }
+    const double stamp = *read;
     if (stamp > LastDayIndexTimeStamp()) {
         Refuse(decoder, QStringLiteral("A time lies beyond the last date a register can hold."));
         return 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class KLXmlDecoder;
+class RegisterFileDates;
 
 // What the register readers accept of numbers from a file or a paste: what
 // the program itself can produce. A value beyond it sets the decoder's error
@@ -19,8 +20,12 @@ Money ReadMoney(KLXmlDecoder& decoder);
 // the unsigned number it is stored as.
 uint64_t ReadCheckNumber(const KLXmlDecoder& decoder);
 // An entry or change time as whole seconds since 2001 (0 for none and for
-// earlier moments), at most the last moment a day index holds.
-uint64_t ReadTimeStamp(KLXmlDecoder& decoder);
+// earlier moments), at most the last moment a day index holds; read in the
+// order of the text's dates, or without them in the locale's.
+uint64_t ReadTimeStamp(KLXmlDecoder& decoder, RegisterFileDates* dates);
+
+// Sets the decoder's error to the reason unless it has one already.
+void Refuse(KLXmlDecoder& decoder, const QString& reason);
 
 // The reason given for a file whose running balances would pass the largest amount.
 QString BalancesTooLargeReason();

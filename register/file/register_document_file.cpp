@@ -7,6 +7,7 @@
 #include "platform/rect_text.h"
 #include "register/alerts/register_alerts.h"
 #include "register/file/register_bounds.h"
+#include "register/file/register_file_dates.h"
 #include "register/file/register_row_parts.h"
 #include "register/file/register_save_info.h"
 #include "register/file/register_xml.h"
@@ -71,6 +72,7 @@ void ReadStrings(KLXmlDecoder& decoder, RegisterKey listKey, RegisterKey entryKe
 // One reading of a register file into the document.
 struct FileReading {
     std::unique_ptr<KLXmlDecoder> decoder;
+    std::unique_ptr<RegisterFileDates> dates;
     KLError error;
     QString format;
     bool loaded = false;
@@ -79,8 +81,10 @@ struct FileReading {
     bool abandoned = false;
 };
 
-FileReading ReadFile(PRDocument& document, const QString& path, bool parallel) {
+FileReading ReadFile(PRDocument& document, const QString& path, bool parallel,
+                     std::optional<DateOrder> order) {
     FileReading reading;
+    reading.dates = std::make_unique<RegisterFileDates>(order);
     reading.decoder = KLXmlDecoder::createWithFile(path, &reading.error);
     std::optional<transaction_rows::ParallelReading> rowsInParallel;
     if (reading.decoder) {
@@ -90,8 +94,31 @@ FileReading ReadFile(PRDocument& document, const QString& path, bool parallel) {
             rowsInParallel.emplace(*reading.decoder);
         }
     }
-    reading.loaded = document.loadFromXml(reading.decoder.get(), &reading.format);
+    reading.loaded = document.loadFromXml(reading.decoder.get(), &reading.format, reading.dates.get());
     reading.abandoned = rowsInParallel && rowsInParallel->abandoned();
+    return reading;
+}
+
+FileReading ReadFileInOrder(PRDocument& document, const QString& path, std::optional<DateOrder> order) {
+    FileReading reading = ReadFile(document, path, true, order);
+    if (reading.abandoned) {
+        reading.decoder.reset();
+        reading = ReadFile(document, path, false, order);
+    }
+    return reading;
+}
+
+// Read first in the locale's order; a file whose dates rule that out is read
+// again in the order they all allow.
+FileReading ReadFileWithItsDateOrder(PRDocument& document, const QString& path) {
+    FileReading reading = ReadFileInOrder(document, path, std::nullopt);
+    if (!reading.loaded) {
+        return reading;
+    }
+    if (const std::optional<DateOrder> order = reading.dates->orderToReadAgain()) {
+        reading.decoder.reset();
+        reading = ReadFileInOrder(document, path, order);
+    }
     return reading;
 }
 
@@ -233,23 +260,20 @@ bool PRDocument::saveCore(const QString& path, bool inPlace, KLError* error) {
 bool PRDocument::loadNativeFile(const QString& path) {
     register_xml::InstallPennyrollDecoder();
     const FileState previous = state_;
-    FileReading reading = ReadFile(*this, path, true);
-    if (reading.abandoned) {
-        reading.decoder.reset();
-        reading = ReadFile(*this, path, false);
-    }
+    FileReading reading = ReadFileWithItsDateOrder(*this, path);
     const std::unique_ptr<KLXmlDecoder>& decoder = reading.decoder;
     const KLError& error = reading.error;
     QString& format = reading.format;
     bool loaded = reading.loaded;
     // Checked here, not in every reading: undo snapshots are the program's own.
     if (loaded && !(checkingAccount().balancesFit() && savingAccount().balancesFit())) {
-        state_ = previous;
         decoder->setError(register_bounds::BalancesTooLargeReason());
         format = QString::fromUtf16(kCannotReadFormat);
         loaded = false;
     }
     if (!loaded) {
+        // Also after a first reading in another order of dates.
+        state_ = previous;
         const QString why = decoder ? decoder->error().value_or(QString()) : reason(error);
         GiveRegisterAlert(QStringLiteral("Can't open file."),
                           FormatString(format, {lastPathComponent(path), why}));
@@ -262,7 +286,7 @@ bool PRDocument::loadNativeFile(const QString& path) {
     return KLDocument::loadNativeFile(path);
 }
 
-bool PRDocument::loadFromXml(KLXmlDecoder* decoder, QString* errorFormat) {
+bool PRDocument::loadFromXml(KLXmlDecoder* decoder, QString* errorFormat, RegisterFileDates* dates) {
     if (!decoder) {
         *errorFormat = QString::fromUtf16(kCannotReadFormat);
         return false;
@@ -270,7 +294,11 @@ bool PRDocument::loadFromXml(KLXmlDecoder* decoder, QString* errorFormat) {
     const FileState previous = state_;
     damagedReference_ = false;
     register_xml::NestingCheck nesting(*decoder);
-    if (!readDocument(*decoder, errorFormat)) {
+    RegisterFileDates localeOrder;
+    fileDates_ = dates ? dates : &localeOrder;
+    const bool read = readDocument(*decoder, errorFormat);
+    fileDates_ = nullptr;
+    if (!read) {
         if (nesting.parserFailed() && decoder->error()) {
             decoder->setError(DamagedFileReason(*decoder->error()));
         }
@@ -389,7 +417,7 @@ void PRDocument::readAttributes(KLXmlDecoder& decoder, int64_t subVersion) {
                 fileReconcilesSavings_ = Text(decoder) == Name(kKeySavings);
                 break;
             case kKeyDate:
-                state_.savedStatementDate = ParseIntoDayIndex(register_xml::TextView(decoder));
+                state_.savedStatementDate = fileDates_->readDay(decoder);
                 break;
             case kKeyFrame: {
                 QRectF frame = RectFromString(Text(decoder));

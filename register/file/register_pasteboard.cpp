@@ -1,8 +1,10 @@
 #include "register/file/register_pasteboard.h"
 
 #include "register/file/register_bounds.h"
+#include "register/file/register_file_dates.h"
 #include "register/file/register_xml.h"
 #include "register/model/money_sums.h"
+#include "register/model/register_document.h"
 
 using register_xml::IsClosing;
 using register_xml::Name;
@@ -26,7 +28,9 @@ QString TransactionsPasteboardText(const PRTransactionList& transactions) {
     return text;
 }
 
-PastedTransactions ReadPastedTransactions(const QString& xml, PRDocument* document) {
+namespace {
+
+PastedTransactions ReadPasted(const QString& xml, PRDocument* document, RegisterFileDates& dates) {
     PastedTransactions pasted;
     register_xml::InstallPennyrollDecoder();
     std::unique_ptr<KLXmlDecoder> decoder = KLXmlDecoder::create(xml);
@@ -37,13 +41,15 @@ PastedTransactions ReadPastedTransactions(const QString& xml, PRDocument* docume
     if (!register_xml::Next(*decoder) || decoder->key() != kKeyTransactions) {
         return pasted;
     }
+    PRRowTarget target = document ? document->rowTarget() : PRRowTarget();
+    target.dates = &dates;
     WideMoney sum = 0;
     while (register_xml::Next(*decoder) && !IsClosing(*decoder, kKeyTransactions)) {
         if (decoder->key() != kKeyTrans || !decoder->startTag()) {
             continue;
         }
         PRTransactionRef transaction = decoder->endTag() ? std::make_shared<PRTransaction>()
-                                                         : PRTransaction::initWithXml(*decoder, document);
+                                                         : PRTransaction::initWithXml(*decoder, target);
         transaction->setClearState(kNotCleared);
         // A row that copying would drop is not taken either, so that pasted
         // rows copy, save and paste again unchanged.
@@ -62,6 +68,19 @@ PastedTransactions ReadPastedTransactions(const QString& xml, PRDocument* docume
         return {{}, 0, *decoder->error()};
     }
     pasted.sum = Money(sum);
+    return pasted;
+}
+
+}  // namespace
+
+// Dates in slash form are read in one order for the whole paste, as in a file.
+PastedTransactions ReadPastedTransactions(const QString& xml, PRDocument* document) {
+    RegisterFileDates dates;
+    PastedTransactions pasted = ReadPasted(xml, document, dates);
+    if (const std::optional<DateOrder> order = dates.orderToReadAgain(); order && pasted.refusal.isNull()) {
+        RegisterFileDates again(order);
+        pasted = ReadPasted(xml, document, again);
+    }
     return pasted;
 }
 

@@ -137,7 +137,7 @@ bool ReadPart(const KLXmlDecoder& decoder, Part& part, int64_t level, const PRRo
     }
     const std::unique_ptr<KLXmlDecoder> fragment = decoder.fragment(part.from, part.to, level);
     register_xml::NestingCheck check(*fragment);
-    const PRRowTarget target{shared.names, shared.memos, &part.selected, &part.damaged};
+    const PRRowTarget target{shared.names, shared.memos, &part.selected, &part.damaged, shared.dates};
     part.rows.reserve((part.to - part.from) / kBytesPerRow);
     const bool closed = ReadInOrder(*fragment, target, part.rows);
     part.cutTexts = check.takeCutTexts();
@@ -283,7 +283,7 @@ void ReadInParallel(KLXmlDecoder& decoder, const PRRowTarget& target, PRTransact
         return;
     }
     // Read once here: the parts' threads read the date order it keeps.
-    IsDayFirstLocale();
+    LocaleDateForm();
     if (!ReadParts(decoder, parts, threads, target)) {
         reading->abandon(decoder);
         return;

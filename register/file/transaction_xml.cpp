@@ -1,5 +1,6 @@
 #include "foundation/dates/time_stamp.h"
 #include "register/file/register_bounds.h"
+#include "register/file/register_file_dates.h"
 #include "register/file/register_save_info.h"
 #include "register/file/register_xml.h"
 #include "register/model/register_document.h"
@@ -149,13 +150,13 @@ void PRTransaction::readChild(KLXmlDecoder& decoder, const PRRowTarget& target,
             originalClearState_ = ClampedClearState(decoder.integerValue());
             break;
         case kKeyDate:
-            date_ = ParseIntoDayIndex(register_xml::TextView(decoder));
+            date_ = ReadDay(decoder, target.dates);
             break;
         case kKeyEntry:
-            entryTime_ = register_bounds::ReadTimeStamp(decoder);
+            entryTime_ = register_bounds::ReadTimeStamp(decoder, target.dates);
             break;
         case kKeyChange:
-            modificationTime_ = register_bounds::ReadTimeStamp(decoder);
+            modificationTime_ = register_bounds::ReadTimeStamp(decoder, target.dates);
             break;
         case kKeyType:
             type_ = TypeForName(register_xml::TextView(decoder));

@@ -112,7 +112,10 @@ class PRDocument : public KLDocument {
     // Reads a document from the decoder. On failure answers NO with the
     // message format ("%@" for the file name, then the reason) and leaves the
     // document as it was.
-    bool loadFromXml(KLXmlDecoder* decoder, QString* errorFormat);
+    // Its slash dates are read in the order of dates, or in the locale's with
+    // none; a caller that can read the text again asks dates afterwards
+    // whether the text's dates rule that order out.
+    bool loadFromXml(KLXmlDecoder* decoder, QString* errorFormat, RegisterFileDates* dates = nullptr);
     // Undo's reader of a document snapshot; a snapshot that cannot be read
     // changes nothing.
     void loadFromArchive(const QString& xml);
@@ -170,7 +173,8 @@ class PRDocument : public KLDocument {
     std::optional<QString> memoStringAt(int64_t index);
     // The tables, the selection for undo and the damage flag as rows read them.
     PRRowTarget rowTarget() {
-        return {&state_.nameStrings, &state_.memoStrings, &state_.selectionForUndo, &damagedReference_};
+        return {&state_.nameStrings, &state_.memoStrings, &state_.selectionForUndo, &damagedReference_,
+                fileDates_};
     }
 
   private:
@@ -211,6 +215,8 @@ class PRDocument : public KLDocument {
     bool showChecking_ = true;
     // Set while reading when a row refers to a string its file does not hold.
     bool damagedReference_ = false;
+    // The order of the dates of the text being read; only while one is read.
+    RegisterFileDates* fileDates_ = nullptr;
     // Read from the file: a reconciliation of savings was in progress.
     bool fileReconcilesSavings_ = false;
     RegisterArchive preparedArchive_;

@@ -19,6 +19,7 @@ class KLXmlEncoder;
 class PRDocument;
 struct PRRowTarget;
 struct RegisterSaveInfo;
+class RegisterFileDates;
 
 // The longest description or memo kept: far beyond what anyone types, and a
 // file or paste with longer texts (damage, or made to hang the window) is cut.
@@ -170,6 +171,9 @@ struct PRRowTarget {
     PRTransactionList* selection = nullptr;
     // Set when a row refers to a string the tables do not hold.
     bool* damaged = nullptr;
+    // The order the text's dates are read in; none: the locale's, without
+    // the checks of a file.
+    RegisterFileDates* dates = nullptr;
 
     // The entry of the table; none, with the damage noted, outside it.
     std::optional<QString> stringAt(const QStringList& table, int64_t index) const {

@@ -12,6 +12,7 @@
 #include <QTimeZone>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -51,8 +52,12 @@ TEST(DayIndex, FormatsInTheLocalesOrder) {
         {"en_GB", 20170305, true, "05/03/2017"},
         // The C locale writes "25 Dec 2017": day first, like the machine's own locale.
         {"C", 20170305, true, "05/03/2017"},
-        // "2017/12/25" also starts with the digit 2.
-        {"ja_JP", 20171225, false, "25/12/2017"},
+        // The locale's short date writes the year first.
+        {"ja_JP", 20171225, false, "2017/12/25"},
+        {"ja_JP", 20170305, true, "2017/03/05"},
+        {"zh_CN", 20170305, false, "2017/3/5"},
+        {"de_DE", 20170305, false, "5/3/2017"},
+        {"hi_IN", 20171225, false, "25/12/2017"},
     };
     for (const auto& c : cases) {
         DateOrderLocale locale(c.locale);
@@ -124,6 +129,118 @@ TEST(DayIndex, ParsesDayFirstInADayFirstLocale) {
     };
     for (const auto& c : cases) {
         ExpectParses(c);
+    }
+}
+
+// The order and separator come from the locale's short date format itself.
+TEST(DayIndex, TakesTheDateFormFromTheLocalesShortFormat) {
+    const struct {
+        const char* locale;
+        DateOrder order;
+        char16_t separator;
+    } cases[] = {
+        {"en_US", DateOrder::MonthDayYear, u'/'}, {"de_DE", DateOrder::DayMonthYear, u'.'},
+        {"fr_FR", DateOrder::DayMonthYear, u'/'}, {"de_CH", DateOrder::DayMonthYear, u'.'},
+        {"hi_IN", DateOrder::DayMonthYear, u'/'}, {"ja_JP", DateOrder::YearMonthDay, u'/'},
+        {"en_GB", DateOrder::DayMonthYear, u'/'}, {"nl_NL", DateOrder::DayMonthYear, u'-'},
+        {"sv_SE", DateOrder::YearMonthDay, u'-'}, {"C", DateOrder::DayMonthYear, u'/'},
+        {"bg_BG", DateOrder::DayMonthYear, u'.'}, {"ar_SA", DateOrder::DayMonthYear, u'/'},
+    };
+    for (const auto& c : cases) {
+        DateOrderLocale locale(c.locale);
+        EXPECT_EQ(int(LocaleDateForm().order), int(c.order)) << c.locale;
+        EXPECT_EQ(QChar(LocaleDateForm().separator), QChar(c.separator)) << c.locale;
+    }
+}
+
+// Each locale reads its own order and separator besides "/", "yyyymmdd" and
+// "yyyy-mm-dd"; what it does not read is refused naming its forms.
+TEST(DayIndex, ReadsTheLocalesOwnForms) {
+    const DayIndex year = ThisYear() * 10000;
+    const DayIndex century = ThisYear() / 100 * 100;
+    const struct {
+        const char* locale;
+        ParseCase parse;
+    } cases[] = {
+        {"en_US", {"12/24/2026", 20261224, nullptr}},
+        {"en_US", {"5/3", year + 503, nullptr}},
+        {"en_US", {"12/24/26", (century + 26) * 10000 + 1224, nullptr}},
+        {"en_US", {"2026-12-24", 20261224, nullptr}},
+        {"en_US", {"20261224", 20261224, nullptr}},
+        {"en_US", {"24.12.2026", 0, "invalid date (yyyy-mm-dd)"}},
+        {"en_US", {"1/2/3/4", 0, "not in month/day/year format"}},
+        {"de_DE", {"24.12.2026", 20261224, nullptr}},
+        {"de_DE", {"24.12.26", (century + 26) * 10000 + 1224, nullptr}},
+        {"de_DE", {"1.2.2026", 20260201, nullptr}},
+        {"de_DE", {"24.12.", year + 1224, nullptr}},
+        {"de_DE", {"24.12", year + 1224, nullptr}},
+        {"de_DE", {"24/12/2026", 20261224, nullptr}},
+        {"de_DE", {"2026-12-24", 20261224, nullptr}},
+        {"de_DE", {"20261224", 20261224, nullptr}},
+        {"de_DE", {"12.24.2026", 0, "invalid month value"}},
+        {"de_DE", {"30.2.2026", 0, "invalid day value"}},
+        {"de_DE", {"1.2.3.2026", 0, "not in day.month.year or day/month/year format"}},
+        {"de_DE", {"24", 0, "not in day.month.year or day/month/year format"}},
+        {"de_CH", {"24.12.2026", 20261224, nullptr}},
+        {"de_CH", {"1.2.26", (century + 26) * 10000 + 201, nullptr}},
+        {"de_CH", {"24.12.", year + 1224, nullptr}},
+        {"fr_FR", {"24/12/2026", 20261224, nullptr}},
+        {"fr_FR", {"5/3", year + 305, nullptr}},
+        {"fr_FR", {"1/2/3/4", 0, "not in day/month/year format"}},
+        {"hi_IN", {"24/12/26", (century + 26) * 10000 + 1224, nullptr}},
+        {"hi_IN", {"5/3", year + 305, nullptr}},
+        {"en_GB", {"24/12/2026", 20261224, nullptr}},
+        {"en_GB", {"5/3", year + 305, nullptr}},
+        {"ja_JP", {"2026/12/24", 20261224, nullptr}},
+        {"ja_JP", {"2026/1/5", 20260105, nullptr}},
+        {"ja_JP", {"26/12/24", (century + 26) * 10000 + 1224, nullptr}},
+        {"ja_JP", {"5/3", year + 503, nullptr}},
+        {"ja_JP", {"2026-12-24", 20261224, nullptr}},
+        {"ja_JP", {"20261224", 20261224, nullptr}},
+        {"ja_JP", {"2026/13/1", 0, "invalid month value"}},
+        {"ja_JP", {"2026/2/30", 0, "invalid day value"}},
+        {"ja_JP", {"1/2/3/4", 0, "not in year/month/day format"}},
+        {"nl_NL", {"24-12-2026", 20261224, nullptr}},
+        {"nl_NL", {"1-2-2026", 20260201, nullptr}},
+        {"nl_NL", {"2026-12-24", 20261224, nullptr}},
+        {"nl_NL", {"1-2-3-4", 0, "not in day-month-year or day/month/year format"}},
+    };
+    for (const auto& c : cases) {
+        DateOrderLocale locale(c.locale);
+        SCOPED_TRACE(c.locale);
+        ExpectParses(c.parse);
+    }
+}
+
+TEST(DayIndex, ReadsStoredDatesInTheOrderGiven) {
+    const struct {
+        const char* text;
+        DateOrder order;
+        std::optional<DayIndex> expected;
+    } cases[] = {
+        {"3/5/2026", DateOrder::MonthDayYear, 20260305},
+        {"3/5/2026", DateOrder::DayMonthYear, 20260503},
+        {"3/5/2026", DateOrder::YearMonthDay, std::nullopt},
+        {"2/13/2026", DateOrder::DayMonthYear, std::nullopt},
+        {"2026/12/24", DateOrder::YearMonthDay, 20261224},
+        {"20261224", DateOrder::DayMonthYear, 20261224},
+        {"18991231", DateOrder::MonthDayYear, 18991231},
+        {"30010115", DateOrder::MonthDayYear, 30010115},
+        {"2147481231", DateOrder::MonthDayYear, 2147481231},
+        {"00000101", DateOrder::MonthDayYear, std::nullopt},
+        {"20230229", DateOrder::MonthDayYear, std::nullopt},
+        {"2026-12-24", DateOrder::MonthDayYear, 20261224},
+        {"0", DateOrder::MonthDayYear, 0},
+        {"", DateOrder::MonthDayYear, 0},
+        {"<Unknown>", DateOrder::DayMonthYear, 0},
+        {"soon", DateOrder::MonthDayYear, std::nullopt},
+        // Files part their dates with "/" only.
+        {"24.12.2026", DateOrder::DayMonthYear, std::nullopt},
+    };
+    DateOrderLocale locale("de_DE");
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadStoredDayIndex(QString::fromLatin1(c.text), c.order), c.expected)
+            << c.text << " " << int(c.order);
     }
 }
 
@@ -257,6 +374,24 @@ TEST(DayIndexFormatter, ReadsDatesAndExplainsFailures) {
     EXPECT_EQ(error, QStringLiteral(
                          "The value you entered, \"2/30/2016\", is not a valid date: invalid day value."));
     EXPECT_FALSE(formatter.getObjectValue(&value, QStringLiteral("%1/40"), nullptr));
+}
+
+TEST(DayIndexFormatter, ReadsAndShowsTheLocalesForm) {
+    KLDayIndexFormatter formatter;
+    QVariant value;
+    QString error;
+    {
+        DateOrderLocale locale("ja_JP");
+        ASSERT_TRUE(formatter.getObjectValue(&value, QStringLiteral("2026/1/5"), &error));
+        EXPECT_EQ(value.toLongLong(), 20260105);
+        EXPECT_EQ(formatter.stringForObjectValue(20260105), QStringLiteral("2026/1/5"));
+    }
+    DateOrderLocale locale("de_DE");
+    ASSERT_TRUE(formatter.getObjectValue(&value, QStringLiteral("24.12.2026"), &error));
+    EXPECT_EQ(value.toLongLong(), 20261224);
+    EXPECT_FALSE(formatter.getObjectValue(&value, QStringLiteral("24.12.2026.1"), &error));
+    EXPECT_EQ(error, QStringLiteral("The value you entered, \"24.12.2026.1\", is not a valid date: not in "
+                                    "day.month.year or day/month/year format."));
 }
 
 }  // namespace

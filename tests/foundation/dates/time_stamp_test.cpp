@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <future>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -160,7 +161,7 @@ TEST(TimeStamp, TheFileFormReadsBackUnderEveryLocale) {
     }
     // Not the file form: the eight digits must stand alone before the time.
     DateOrderLocale reader("en_US");
-    EXPECT_NE(ParseDateAndTime(u"12345 78 9:00:00"), ParseDateAndTime(u"00012345 9:00:00"));
+    EXPECT_NE(ParseDateAndTime(u"2017 0101 9:00:00"), ParseDateAndTime(u"20170101 9:00:00"));
 }
 
 TEST(TimeStamp, TheLastStampADayIndexHoldsHasADate) {
@@ -187,12 +188,16 @@ TEST(TimeStamp, ReadsNumbersSeparatedByAnything) {
         // A number cut off by the end of the text is dropped unless it is the seconds.
         {"1/2/2017 13:05", StampOf(2017, 1, 2, 13, 0, 0)},
         {"1/2/2017 13:05 ", StampOf(2017, 1, 2, 13, 5, 0)},
-        // Fields past their range carry over as the calendar does.
-        {"13/1/2017 0:00:00", StampOf(2018, 1, 1, 0, 0, 0)},
-        {"0/1/2017 0:00:00", StampOf(2016, 12, 1, 0, 0, 0)},
-        {"1/32/2017 0:00:00", StampOf(2017, 2, 1, 0, 0, 0)},
-        {"1/2/2017 24:00:00", StampOf(2017, 1, 3, 0, 0, 0)},
-        {"2/30/2024 10:00:00", StampOf(2024, 3, 1, 10, 0, 0)},
+        // A field past its range names no moment: it does not carry over.
+        {"13/1/2017 0:00:00", 0.0},
+        {"0/1/2017 0:00:00", 0.0},
+        {"1/32/2017 0:00:00", 0.0},
+        {"1/2/2017 24:00:00", 0.0},
+        {"1/2/2017 23:60:00", 0.0},
+        {"1/2/2017 23:00:60", 0.0},
+        {"1/2/2017 13:02:03 pm", 0.0},
+        {"2/30/2024 10:00:00", 0.0},
+        {"2/29/2023 10:00:00", 0.0},
         {"12/25/17 13:05:09", StampOf(17, 12, 25, 13, 5, 9)},
         {"12/31/2000 23:59:59", -1.0},
     };
@@ -204,6 +209,45 @@ TEST(TimeStamp, ReadsNumbersSeparatedByAnything) {
 TEST(TimeStamp, ReadsDayFirstWhereDatesAreWrittenDayFirst) {
     DateOrderLocale locale("en_GB");
     EXPECT_EQ(ParseDateAndTime(u"25/12/2017 13:05:09"), StampOf(2017, 12, 25, 13, 5, 9));
+    // A month of 24 is refused, not taken as December of the next year.
+    EXPECT_EQ(ParseDateAndTime(u"12/24/2026 16:22:01"), 0.0);
+}
+
+TEST(TimeStamp, WritesAndReadsYearFirstWhereTheLocaleDoes) {
+    DateOrderLocale locale("ja_JP");
+    const double christmas = StampOf(2017, 12, 25, 13, 5, 9);
+    EXPECT_EQ(FormatTimeForApp(christmas), QStringLiteral("2017/12/25 13:05:09"));
+    EXPECT_EQ(ParseDateAndTime(u"2017/12/25 13:05:09"), christmas);
+    EXPECT_EQ(ParseDateAndTime(u"2017-12-25 13.05.09"), christmas);
+}
+
+TEST(TimeStamp, ReadsInTheOrderGiven) {
+    const double stamp = StampOf(2026, 12, 24, 16, 22, 1);
+    const struct {
+        const char* text;
+        DateOrder order;
+        std::optional<double> expected;
+    } cases[] = {
+        {"12/24/2026 16:22:01", DateOrder::MonthDayYear, stamp},
+        {"12/24/2026 16:22:01", DateOrder::DayMonthYear, std::nullopt},
+        {"12/24/2026 16:22:01", DateOrder::YearMonthDay, std::nullopt},
+        {"24/12/2026 16:22:01", DateOrder::DayMonthYear, stamp},
+        {"2026/12/24 16:22:01", DateOrder::YearMonthDay, stamp},
+        {"20261224 16:22:01", DateOrder::DayMonthYear, stamp},
+        {"20261224 16:22:01", DateOrder::YearMonthDay, stamp},
+        {"20261324 16:22:01", DateOrder::MonthDayYear, std::nullopt},
+        {"12/24/2026 25:22:01", DateOrder::MonthDayYear, std::nullopt},
+        {"-", DateOrder::DayMonthYear, 0.0},
+        {"", DateOrder::DayMonthYear, 0.0},
+    };
+    DateOrderLocale locale("en_US");
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadDateAndTime(QString::fromLatin1(c.text), c.order), c.expected)
+            << c.text << " " << int(c.order);
+    }
+    EXPECT_TRUE(IsLocaleFreeTimeText(u"20261224 16:22:01"));
+    EXPECT_TRUE(IsLocaleFreeTimeText(u"-"));
+    EXPECT_FALSE(IsLocaleFreeTimeText(u"12/24/2026 16:22:01"));
 }
 
 TEST(TimeStamp, TextThatNamesNoMomentReadsAsZero) {
@@ -278,8 +322,7 @@ TEST(TimeStamp, TheFileFormWritesAsLocalTimeAtTheEdges) {
     }
 }
 
-// The file form as written and in the shapes and ranges only the general
-// reader takes: fields past their range carry over as the calendar does.
+// The file form as written and in the shapes only the general reader takes.
 TEST(TimeStamp, ReadsTheFileFormInEveryShape) {
     DateOrderLocale locale("en_US");
     const struct {
@@ -295,10 +338,11 @@ TEST(TimeStamp, ReadsTheFileFormInEveryShape) {
         {u"99991231 23:59:59", StampOf(9999, 12, 31, 23, 59, 59)},
         {u"100000101 0:00:00", StampOf(10000, 1, 1, 0, 0, 0)},
         {u"20240229 12:00:00", StampOf(2024, 2, 29, 12, 0, 0)},
-        {u"20230229 12:00:00", StampOf(2023, 3, 1, 12, 0, 0)},
-        {u"20171301 13:05:09", StampOf(2018, 1, 1, 13, 5, 9)},
-        {u"20170101 24:00:00", StampOf(2017, 1, 2, 0, 0, 0)},
-        {u"20170101 23:60:00", StampOf(2017, 1, 2, 0, 0, 0)},
+        // Fields past their range name no moment.
+        {u"20230229 12:00:00", 0.0},
+        {u"20171301 13:05:09", 0.0},
+        {u"20170101 24:00:00", 0.0},
+        {u"20170101 23:60:00", 0.0},
     };
     for (const auto& c : cases) {
         const QStringView text(c.text);

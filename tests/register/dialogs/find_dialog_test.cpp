@@ -3,6 +3,7 @@
 #include "register/dialogs/find_dialog.h"
 #include "register/dialogs/formatted_field.h"
 #include "register/model/find_criteria.h"
+#include "tests/foundation/dates/date_order_locale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,6 +131,37 @@ TEST_F(FindDialogTest, TypedRangesAndNumberGoIntoTheCriteria) {
     EXPECT_EQ(criteria_.memo(), std::optional<QString>(QStringLiteral("lunch")));
     EXPECT_TRUE(criteria_.voided());
     EXPECT_TRUE(criteria_.duplicateChecks());
+}
+
+// A date range typed in the locale's own form is a criterion, and shows
+// again in that form.
+TEST_F(FindDialogTest, DateRangesInTheLocalesFormEnableFind) {
+    const struct {
+        const char* locale;
+        const char* first;
+        const char* last;
+        const char* shown;
+    } cases[] = {
+        {"en_US", "3/1/2024", "3/31/24", "3/1/2024"},      {"de_DE", "1.3.2024", "31.3.24", "1/3/2024"},
+        {"de_CH", "01.03.2024", "31.03.2024", "1/3/2024"}, {"fr_FR", "1/3/2024", "31/3/2024", "1/3/2024"},
+        {"hi_IN", "1/3/24", "31/3/2024", "1/3/2024"},      {"ja_JP", "2024/3/1", "2024/03/31", "2024/3/1"},
+        {"en_GB", "01/03/2024", "31/3/2024", "1/3/2024"},
+    };
+    for (const auto& c : cases) {
+        DateOrderLocale locale(c.locale);
+        criteria_.reset();
+        PRFindDialog& dialog = open();
+        dialog.dateOptionPopup->setCurrentIndex(2);
+        retype(dialog.firstDateField, QString::fromUtf8(c.first));
+        retype(dialog.lastDateField, QString::fromUtf8(c.last));
+        EXPECT_EQ(criteria_.firstDate(), 20240301) << c.locale;
+        EXPECT_EQ(criteria_.lastDate(), 20240331) << c.locale;
+        EXPECT_TRUE(dialog.okButton()->isEnabled()) << c.locale;
+        dialog_.reset();
+        PRFindDialog& again = open();
+        EXPECT_EQ(again.firstDateField->text(), QString::fromUtf8(c.shown)) << c.locale;
+        dialog_.reset();
+    }
 }
 
 TEST_F(FindDialogTest, TheCheckNumberTakesDigitsOnly) {

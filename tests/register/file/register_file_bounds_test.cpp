@@ -202,8 +202,14 @@ TEST(RegisterPasteBounds, RowsBeyondTheLargestAmountAreRefused) {
     }
     const QString farEntry = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<transactions>\n"
-        "<trans><entry>6666602:</entry><amount>-100</amount></trans>\n</transactions>\n");
+        "<trans><entry>1/1/300000 0:00:00</entry><amount>-100</amount></trans>\n</transactions>\n");
     EXPECT_EQ(ReadPastedTransactions(farEntry, &document).refusal.toStdString(), kTimeTooLate);
+    // An hour of 24 is no moment; it no longer carries into the next day.
+    const QString noMoment = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<transactions>\n"
+        "<trans><entry>1/2/2017 24:00:00</entry><amount>-100</amount></trans>\n</transactions>\n");
+    EXPECT_EQ(ReadPastedTransactions(noMoment, &document).refusal,
+              QStringLiteral("The time \"1/2/2017 24:00:00\" is not a valid date and time."));
 }
 
 // Check numbers are written over the full unsigned width and read back over

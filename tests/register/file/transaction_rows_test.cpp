@@ -264,6 +264,20 @@ TEST_F(TransactionRowsTest, UnusualAndDamagedRowsGiveTheResultAndMessageOfAReadI
                  Replaced(b, 5, "</trans>", "<description>\xe5\x8c\x97\xe4\xba\xac</description></trans>");
              return text.replace("</accounts>", "<>\n</accounts>");
          }},
+        // Read in parts twice: in the locale's order, then in the one the dates allow.
+        {"a slash date only day first reads", 4,
+         [](const QByteArray& b) { return Replaced(b, 60, "</trans>", "<date>13/2/2026</date></trans>"); }},
+        {"a slash time only day first reads", 4,
+         [](const QByteArray& b) {
+             return Replaced(b, 130, "</trans>", "<entry>24/12/2026 16:22:01</entry></trans>");
+         }},
+        {"a date no order reads", 0,
+         [](const QByteArray& b) { return Replaced(b, 90, "</trans>", "<date>13/13/2026</date></trans>"); }},
+        {"slash dates of two orders", 0,
+         [](const QByteArray& b) {
+             const QByteArray monthFirst = Replaced(b, 30, "</trans>", "<date>2/13/2026</date></trans>");
+             return Replaced(monthFirst, 150, "</trans>", "<date>13/2/2026</date></trans>");
+         }},
         {"a transactions element opened in a row", 0,
          [](const QByteArray& b) { return Replaced(b, 60, "</trans>", "<transactions></trans>"); }},
     };

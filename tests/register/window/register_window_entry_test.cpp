@@ -5,6 +5,7 @@
 #include "register/prefs/preferences.h"
 #include "register/window/register_menus.h"
 #include "shell/app/framework_menus.h"
+#include "tests/foundation/dates/date_order_locale.h"
 #include "tests/register/window/register_window_test_support.h"
 #include "tests/support/desktop_palette.h"
 
@@ -262,6 +263,44 @@ TEST_F(RegisterEntryTest, AnInvalidDateIsToldAndChangesNothing) {
     EXPECT_EQ(checking().transactions().front()->date(), 20240302);
     EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
     EXPECT_EQ(editor(), nullptr) << "the alert ends the edit once";
+}
+
+// Dates typed in each locale's own order and separator are stored as the
+// user there means them and shown in that order.
+TEST_F(RegisterEntryTest, TypedDatesFollowTheLocalesForm) {
+    const DayIndex year = QDate::currentDate().year() * 10000;
+    const struct {
+        const char* locale;
+        const char* typed;
+        DayIndex stored;
+    } cases[] = {
+        {"en_US", "5/3", year + 503},    {"en_US", "12/24/2026", 20261224}, {"de_DE", "24.12.2026", 20261224},
+        {"de_DE", "1.2.2026", 20260201}, {"de_CH", "24.12.", year + 1224},  {"fr_FR", "5/3", year + 305},
+        {"hi_IN", "24/12/26", 20261224}, {"en_GB", "5/3", year + 305},      {"ja_JP", "5/3", year + 503},
+        {"ja_JP", "2026/1/5", 20260105}, {"ja_JP", "2026/12/24", 20261224},
+    };
+    addRows({MakeRow(-2500, 20240302, "Fuel")});
+    for (const auto& c : cases) {
+        DateOrderLocale locale(c.locale);
+        doubleClickCell(0, kColumnDate);
+        type(QString::fromLatin1(c.typed));
+        press(Qt::Key_Return);
+        EXPECT_TRUE(alerts.alerts.empty()) << c.locale << " " << c.typed;
+        EXPECT_EQ(checking().transactions().front()->date(), c.stored) << c.locale << " " << c.typed;
+        EXPECT_EQ(model().index(0, kColumnDate).data().toString(), FormatDayIndex(c.stored, true))
+            << c.locale;
+    }
+    DateOrderLocale japan("ja_JP");
+    EXPECT_EQ(FormatDayIndex(20260105, true), QStringLiteral("2026/01/05"));
+    DateOrderLocale germany("de_DE");
+    doubleClickCell(0, kColumnDate);
+    type(QStringLiteral("1.2.3.2026"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(
+        alerts.alerts.front().moreInfo,
+        QStringLiteral("The date you entered, 1.2.3.2026, is not a valid date: not in day.month.year or "
+                       "day/month/year format. Please enter a new value."));
 }
 
 TEST_F(RegisterEntryTest, TypeLettersAreCompletedAndDigitsAreNot) {

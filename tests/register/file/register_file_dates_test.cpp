@@ -1,0 +1,232 @@
+#include "foundation/dates/time_stamp.h"
+#include "register/file/register_pasteboard.h"
+#include "register/model/register_document.h"
+#include "tests/foundation/dates/date_order_locale.h"
+#include "tests/register/model/register_test_support.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+namespace {
+
+using register_testing::AlertRecorder;
+using register_testing::MakeRow;
+
+// The tests run with TZ=UTC.
+uint64_t StampOf(int year, int month, int day, int hour, int minute, int second) {
+    const QDateTime moment(QDate(year, month, day), QTime(hour, minute, second), QTimeZone::utc());
+    return uint64_t(moment.toSecsSinceEpoch() - kReferenceDateOffset);
+}
+
+void WriteText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+QString ReadText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A register whose rows have the dates and entry times given, and whose
+// checking account was last reconciled on the statement date.
+QByteArray RegisterWithDates(std::initializer_list<std::pair<const char*, const char*>> rows,
+                             const char* statementDate = "0") {
+    QByteArray text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<pennyroll version="1" sub="1">
+	<accounts><account type="checking"><date>)";
+    text += statementDate;
+    text += "</date><balance>0</balance><lastStmt>0</lastStmt>\n\t\t<transactions>\n";
+    for (const auto& [date, entry] : rows) {
+        text += QByteArray("\t\t\t<trans><date>") + date + "</date><entry>" + entry +
+                "</entry><amount>0</amount></trans>\n";
+    }
+    text += "\t\t</transactions>\n\t</account></accounts>\n</pennyroll>\n";
+    return text;
+}
+
+class RegisterFileDatesTest : public ::testing::Test {
+  protected:
+    QString path(const char* name) const { return folder_.filePath(QString::fromLatin1(name)); }
+
+    AlertRecorder alerts_;
+    QTemporaryDir folder_;
+};
+
+// The slash dates of a file written elsewhere keep their values whatever the
+// locale that opens it, and a save keeps them: "2/13/2026", "2/28/2025",
+// "3/31/2026" and the time "12/24/2026 16:22:01" rule out the day first.
+TEST_F(RegisterFileDatesTest, SlashDatesReadInTheOneOrderTheFileAllows) {
+    for (const char* locale : {"en_US", "de_DE", "ja_JP"}) {
+        DateOrderLocale reader(locale);
+        alerts_.alerts.clear();
+        PRDocument document;
+        ASSERT_TRUE(
+            document.loadNativeFile(testing_support::FixturePath(QStringLiteral("slash_dates.HMpennyroll"))))
+            << locale << ": " << alerts_.messages().join(u' ').toStdString();
+        EXPECT_TRUE(alerts_.alerts.empty()) << locale;
+        const PRTransactionList& rows = document.checkingAccount().transactions();
+        ASSERT_EQ(rows.size(), 2) << locale;
+        EXPECT_EQ(rows[0]->date(), 20260305) << locale;
+        EXPECT_EQ(rows[1]->date(), 20260213) << locale;
+        EXPECT_EQ(rows[0]->entryTime(), StampOf(2026, 12, 24, 16, 22, 1)) << locale;
+        EXPECT_EQ(rows[1]->entryTime(), StampOf(2026, 2, 13, 9, 5, 0)) << locale;
+        EXPECT_EQ(rows[1]->modificationTime(), StampOf(2026, 3, 5, 7, 0, 59)) << locale;
+        EXPECT_EQ(document.checkingAccount().lastStatementDate(), 20250228) << locale;
+        EXPECT_EQ(document.savingAccount().lastStatementDate(), 0) << locale;
+        EXPECT_EQ(document.savedStatementDate(), 20260331) << locale;
+
+        KLError error;
+        ASSERT_TRUE(document.saveCore(path("Saved.HMpennyroll"), false, &error)) << locale;
+        const QString saved = ReadText(path("Saved.HMpennyroll"));
+        for (const char* kept : {"<date>20260305</date>", "<date>20260213</date>", "<date>20250228</date>",
+                                 "<date>20260331</date>", "<entry>20261224 16:22:01</entry>",
+                                 "<change>20260305 7:00:59</change>"}) {
+            EXPECT_TRUE(saved.contains(QString::fromLatin1(kept))) << locale << " " << kept;
+        }
+        EXPECT_FALSE(saved.contains(u"Unknown")) << locale;
+    }
+}
+
+// Where both orders fit, the reading locale's decides; where the locale
+// writes the year first, as files of earlier releases there did, day first.
+TEST_F(RegisterFileDatesTest, DatesThatFitBothOrdersFollowTheLocale) {
+    WriteText(path("Both.HMpennyroll"), RegisterWithDates({{"3/5/2026", "3/5/2026 10:00:00"}}, "1/2/2026"));
+    const struct {
+        const char* locale;
+        DayIndex date;
+        uint64_t entry;
+        DayIndex statement;
+    } cases[] = {
+        {"en_US", 20260305, StampOf(2026, 3, 5, 10, 0, 0), 20260102},
+        {"en_GB", 20260503, StampOf(2026, 5, 3, 10, 0, 0), 20260201},
+        {"de_DE", 20260503, StampOf(2026, 5, 3, 10, 0, 0), 20260201},
+        {"ja_JP", 20260503, StampOf(2026, 5, 3, 10, 0, 0), 20260201},
+    };
+    for (const auto& c : cases) {
+        DateOrderLocale reader(c.locale);
+        PRDocument document;
+        ASSERT_TRUE(document.loadNativeFile(path("Both.HMpennyroll"))) << c.locale;
+        EXPECT_EQ(document.checkingAccount().transactions()[0]->date(), c.date) << c.locale;
+        EXPECT_EQ(document.checkingAccount().transactions()[0]->entryTime(), c.entry) << c.locale;
+        EXPECT_EQ(document.checkingAccount().lastStatementDate(), c.statement) << c.locale;
+    }
+}
+
+// A date or time that no order makes valid, or dates of two orders, keep the
+// file closed with a message that names them; no field rolls into the next.
+TEST_F(RegisterFileDatesTest, DatesNoOrderReadAreRefusedByName) {
+    const struct {
+        QByteArray text;
+        const char* reason;
+    } cases[] = {
+        {RegisterWithDates({{"13/13/2026", "-"}}), "The date \"13/13/2026\" is not a valid date."},
+        {RegisterWithDates({{"2/30/2026", "-"}}), "The date \"2/30/2026\" is not a valid date."},
+        {RegisterWithDates({{"20260230", "-"}}), "The date \"20260230\" is not a valid date."},
+        {RegisterWithDates({{"soon", "-"}}), "The date \"soon\" is not a valid date."},
+        {RegisterWithDates({{"20260305", "12/24/2026 25:00:00"}}),
+         "The time \"12/24/2026 25:00:00\" is not a valid date and time."},
+        {RegisterWithDates({{"20260305", "20261324 16:22:01"}}),
+         "The time \"20261324 16:22:01\" is not a valid date and time."},
+        {RegisterWithDates({{"2/13/2026", "-"}, {"13/2/2026", "-"}}),
+         "The dates \"2/13/2026\" and \"13/2/2026\" are written with day, month and year in different "
+         "orders."},
+        {RegisterWithDates({{"20260305", "24/12/2026 16:22:01"}}, "2/28/2025"),
+         "The dates \"2/28/2025\" and \"24/12/2026 16:22:01\" are written with day, month and year in "
+         "different orders."},
+    };
+    for (const char* locale : {"en_US", "de_DE", "ja_JP"}) {
+        DateOrderLocale reader(locale);
+        for (const auto& c : cases) {
+            alerts_.alerts.clear();
+            WriteText(path("Refused.HMpennyroll"), c.text);
+            PRDocument document;
+            document.checkingAccount().setTransactions({MakeRow(-100, 20240301, "Kept")});
+            EXPECT_FALSE(document.loadNativeFile(path("Refused.HMpennyroll"))) << locale << " " << c.reason;
+            ASSERT_EQ(alerts_.alerts.size(), 1u) << locale << " " << c.reason;
+            EXPECT_EQ(alerts_.alerts[0].moreInfo,
+                      QStringLiteral("I can't read the file \"Refused.HMpennyroll\". ") +
+                          QString::fromUtf8(c.reason))
+                << locale;
+            ASSERT_EQ(document.checkingAccount().transactions().size(), 1) << locale;
+            EXPECT_EQ(document.checkingAccount().transactions()[0]->name(), QStringLiteral("Kept")) << locale;
+        }
+    }
+}
+
+// The form this program writes, with no date, reads alike everywhere, also
+// for years a typed date cannot have.
+TEST_F(RegisterFileDatesTest, TheProgramsOwnFormReadsInEveryLocale) {
+    WriteText(path("Own.HMpennyroll"), RegisterWithDates({{"18991231", "20261224 16:22:01"},
+                                                          {"&lt;Unknown&gt;", "-"},
+                                                          {"0", ""},
+                                                          {"30010115", "18991231 23:59:59"}},
+                                                         "20250228"));
+    for (const char* locale : {"en_US", "de_DE", "ja_JP"}) {
+        DateOrderLocale reader(locale);
+        PRDocument document;
+        ASSERT_TRUE(document.loadNativeFile(path("Own.HMpennyroll")))
+            << locale << ": " << alerts_.messages().join(u' ').toStdString();
+        const PRTransactionList& rows = document.checkingAccount().transactions();
+        ASSERT_EQ(rows.size(), 4);
+        EXPECT_EQ(rows[0]->date(), 18991231) << locale;
+        EXPECT_EQ(rows[0]->entryTime(), StampOf(2026, 12, 24, 16, 22, 1)) << locale;
+        EXPECT_EQ(rows[1]->date(), 0) << locale;
+        EXPECT_EQ(rows[2]->date(), 0) << locale;
+        EXPECT_EQ(rows[3]->date(), 30010115) << locale;
+        EXPECT_EQ(document.checkingAccount().lastStatementDate(), 20250228) << locale;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Pasted rows read their slash dates in one order as a file does.
+TEST(RegisterPastedDates, ReadInTheOneOrderThePasteAllows) {
+    AlertRecorder alerts;
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<transactions>\n"
+        "<trans><date>3/5/2026</date><amount>-100</amount></trans>\n"
+        "<trans><date>2/13/2026</date><entry>2/13/2026 9:05:00</entry><amount>-200</amount></trans>\n"
+        "</transactions>\n");
+    for (const char* locale : {"en_US", "de_DE", "ja_JP"}) {
+        DateOrderLocale reader(locale);
+        PRDocument document;
+        const PastedTransactions pasted = ReadPastedTransactions(xml, &document);
+        ASSERT_TRUE(pasted.refusal.isNull()) << locale << " " << pasted.refusal.toStdString();
+        ASSERT_EQ(pasted.transactions.size(), 2) << locale;
+        EXPECT_EQ(pasted.transactions[0]->date(), 20260305) << locale;
+        EXPECT_EQ(pasted.transactions[1]->date(), 20260213) << locale;
+        EXPECT_EQ(pasted.transactions[1]->entryTime(), StampOf(2026, 2, 13, 9, 5, 0)) << locale;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Undo's snapshot of one account gives back every date the account held,
+// also of years a typed date cannot have.
+TEST(RegisterSnapshotDates, AnAccountSnapshotKeepsEveryDate) {
+    AlertRecorder alerts;
+    DateOrderLocale locale("de_DE");
+    PRAccount account;
+    account.setTransactions({MakeRow(-100, 30010115, "Far"), MakeRow(-200, 18991231, "Early")});
+    account.setLastStatementDate(18991231);
+    PRDocument document;
+    const std::unique_ptr<PRAccount> back = PRAccount::fromArchive(account.archive(true), &document);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->transactions().size(), 2);
+    EXPECT_EQ(back->transactions()[0]->date(), 30010115);
+    EXPECT_EQ(back->transactions()[1]->date(), 18991231);
+    EXPECT_EQ(back->lastStatementDate(), 18991231);
+}
+
+}  // namespace
