@@ -178,18 +178,24 @@ void BM_DeleteAndUndoOfARun(benchmark::State& state) {
     window->sortDescriptorsDidChange(kColumnDate, true);
     PRTableView* table = window->transactionTable();
     const int first = int(state.range(0) == 0 ? 1000 : window->displayedCount() - 11000);
-    const QItemSelection run(table->model()->index(first, 0),
-                             table->model()->index(first + 9999, kColumnCount - 1));
+    int64_t deleted = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // A selection holds its rows by persistent indexes, which the delete
+        // ends: each round selects anew.
+        const QItemSelection run(table->model()->index(first, 0),
+                                 table->model()->index(first + 9999, kColumnCount - 1));
         table->selectionModel()->select(run, QItemSelectionModel::ClearAndSelect);
         Redraw();
+        const int64_t before = window->displayedCount();
         state.ResumeTiming();
         window->deleteSelection();
         Redraw();
+        deleted = before - window->displayedCount();
         window->undoEdit();
         Redraw();
     }
+    state.counters["deleted"] = double(deleted);
 }
 BENCHMARK(BM_DeleteAndUndoOfARun)
     ->ArgName("at_end")
