@@ -18,6 +18,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -115,6 +116,26 @@ void BM_ClearedWithSelection(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ClearedWithSelection)->Apply(SelectionArguments);
+
+// The floor of a change to every shown row that can be undone: a copy of
+// each row's values, which the undo step keeps.
+void BM_CopyValuesOfEveryRow(benchmark::State& state) {
+    PRWindowController* window = SharedWindow();
+    if (!window) {
+        state.SkipWithError("the register did not open");
+        return;
+    }
+    const PRTransactionList& rows = window->document()->displayTrans();
+    for (auto _ : state) {
+        std::vector<PRTransaction> values;
+        values.reserve(size_t(rows.size()));
+        for (const PRTransactionRef& row : rows) {
+            values.push_back(*row);
+        }
+        benchmark::DoNotOptimize(values.data());
+    }
+}
+BENCHMARK(BM_CopyValuesOfEveryRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The undo of Cleared on the selected rows, which selects them again.
 void BM_UndoClearedWithSelection(benchmark::State& state) {

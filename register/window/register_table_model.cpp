@@ -212,9 +212,7 @@ void PRRegisterTableModel::reloadRowRange(int64_t first, int64_t last, RegisterC
 
 void PRRegisterTableModel::reloadRows(const QList<int64_t>& rows, RegisterColumn column) {
     // Runs of neighbouring rows go as one change.
-    QList<int64_t> sorted = rows;
-    std::sort(sorted.begin(), sorted.end());
-    for (const KLRowRun& run : RowRunsOfSortedRows(sorted)) {
+    for (const KLRowRun& run : RowRunsOfRows(rows)) {
         reloadRowRange(run.first, run.last, column);
     }
 }

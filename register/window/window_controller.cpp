@@ -512,11 +512,9 @@ int64_t PRWindowController::indexForTransaction(const PRTransaction& transaction
 }
 
 void PRWindowController::selectRows(const QList<int64_t>& rows) {
-    QList<int64_t> sorted = rows;
-    std::sort(sorted.begin(), sorted.end());
     // The ranges are whole rows already: asked to make them so, Qt would
     // compare every range with every other.
-    const QItemSelection selection = SelectionOfRowRuns(*tableModel_, RowRunsOfSortedRows(sorted));
+    const QItemSelection selection = SelectionOfRowRuns(*tableModel_, RowRunsOfRows(rows));
     QItemSelectionModel* model = transactionTable_->selectionModel();
     if (!rows.isEmpty()) {
         model->setCurrentIndex(tableModel_->index(int(rows.front()), kColumnDate),

@@ -23,8 +23,7 @@ KLRowRuns RowRunsAsQtCountsThem(const QItemSelectionModel& selection) {
     for (const QModelIndex& index : selection.selectedRows()) {
         rows.append(index.row());
     }
-    std::sort(rows.begin(), rows.end());
-    return RowRunsOfSortedRows(rows);
+    return RowRunsOfRows(std::move(rows));
 }
 
 }  // namespace
@@ -35,6 +34,13 @@ KLRowRuns RowRunsOfSortedRows(const QList<int64_t>& rows) {
         AppendJoined(runs, {row, row});
     }
     return runs;
+}
+
+KLRowRuns RowRunsOfRows(QList<int64_t> rows) {
+    if (!std::is_sorted(rows.begin(), rows.end())) {
+        std::sort(rows.begin(), rows.end());
+    }
+    return RowRunsOfSortedRows(rows);
 }
 
 QItemSelection SelectionOfRowRuns(const QAbstractItemModel& model, const KLRowRuns& runs) {

@@ -25,6 +25,8 @@ using KLRowRuns = std::vector<KLRowRun>;
 
 // The runs of ascending rows (a row given twice counts once).
 KLRowRuns RowRunsOfSortedRows(const QList<int64_t>& rows);
+// The same for rows in any order.
+KLRowRuns RowRunsOfRows(QList<int64_t> rows);
 // Whole rows of the model's top level, one range per run.
 QItemSelection SelectionOfRowRuns(const QAbstractItemModel& model, const KLRowRuns& runs);
 // The rows the selection holds whole, as ascending runs that do not touch,
