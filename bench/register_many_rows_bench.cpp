@@ -51,14 +51,24 @@ PRWindowController* SharedWindow() {
     return controller;
 }
 
-// The window in date order with the selection the benchmark's argument names.
-PRWindowController* WindowWithSelection(benchmark::State& state) {
+// The shared window in date order; null, and the benchmark skipped, when the
+// register did not open.
+PRWindowController* WindowByDate(benchmark::State& state) {
     PRWindowController* window = SharedWindow();
     if (!window) {
         state.SkipWithError("the register did not open");
         return nullptr;
     }
     window->sortDescriptorsDidChange(kColumnDate, true);
+    return window;
+}
+
+// The window in date order with the selection the benchmark's argument names.
+PRWindowController* WindowWithSelection(benchmark::State& state) {
+    PRWindowController* window = WindowByDate(state);
+    if (!window) {
+        return nullptr;
+    }
     PRTableView* table = window->transactionTable();
     const int64_t count = window->displayedCount();
     switch (state.range(0)) {
@@ -100,29 +110,47 @@ void BM_SortWithSelection(benchmark::State& state) {
 }
 BENCHMARK(BM_SortWithSelection)->Apply(SelectionArguments);
 
-// Cleared on the selected rows; the undo that follows is not timed.
-void BM_ClearedWithSelection(benchmark::State& state) {
+// Cleared on the selected rows and its undo, which selects them again; only
+// one of the two is timed.
+void ClearedAndUndo(benchmark::State& state, bool timeTheUndo) {
     PRWindowController* window = WindowWithSelection(state);
     if (!window) {
         return;
     }
     for (auto _ : state) {
+        if (timeTheUndo) {
+            state.PauseTiming();
+        }
         window->changeCleared();
         Redraw();
-        state.PauseTiming();
+        if (timeTheUndo) {
+            state.ResumeTiming();
+        } else {
+            state.PauseTiming();
+        }
         window->undoEdit();
         Redraw();
-        state.ResumeTiming();
+        if (!timeTheUndo) {
+            state.ResumeTiming();
+        }
     }
 }
+
+void BM_ClearedWithSelection(benchmark::State& state) {
+    ClearedAndUndo(state, false);
+}
 BENCHMARK(BM_ClearedWithSelection)->Apply(SelectionArguments);
+
+void BM_UndoClearedWithSelection(benchmark::State& state) {
+    ClearedAndUndo(state, true);
+}
+BENCHMARK(BM_UndoClearedWithSelection)->Apply(SelectionArguments);
 
 // The floor of a change to every shown row that can be undone: a copy of
 // each row's values, which the undo step keeps.
 void BM_CopyValuesOfEveryRow(benchmark::State& state) {
-    PRWindowController* window = SharedWindow();
+    PRWindowController* window = WindowByDate(state);
     if (!window) {
-        state.SkipWithError("the register did not open");
         return;
     }
     const PRTransactionList& rows = window->document()->displayTrans();
@@ -136,23 +164,6 @@ void BM_CopyValuesOfEveryRow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CopyValuesOfEveryRow)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The undo of Cleared on the selected rows, which selects them again.
-void BM_UndoClearedWithSelection(benchmark::State& state) {
-    PRWindowController* window = WindowWithSelection(state);
-    if (!window) {
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        window->changeCleared();
-        Redraw();
-        state.ResumeTiming();
-        window->undoEdit();
-        Redraw();
-    }
-}
-BENCHMARK(BM_UndoClearedWithSelection)->Apply(SelectionArguments);
 
 // Delete of the selected rows and its undo, each with its redraw.
 void BM_DeleteAndUndoWithSelection(benchmark::State& state) {
@@ -191,12 +202,10 @@ BENCHMARK(BM_RepaintWithSelection)->Apply(SelectionArguments);
 // Delete of 10,000 neighbouring rows near the top of the shown rows, or near
 // their end, and its undo.
 void BM_DeleteAndUndoOfARun(benchmark::State& state) {
-    PRWindowController* window = SharedWindow();
+    PRWindowController* window = WindowByDate(state);
     if (!window) {
-        state.SkipWithError("the register did not open");
         return;
     }
-    window->sortDescriptorsDidChange(kColumnDate, true);
     PRTableView* table = window->transactionTable();
     const int first = int(state.range(0) == 0 ? 1000 : window->displayedCount() - 11000);
     int64_t deleted = 0;

@@ -91,6 +91,16 @@ class RegisterSelectionTest : public RegisterWindowTest {
     }
 
     PRTransactionList allRows() const { return doc().displayTrans(); }
+
+    // Rows 2 to 7 of the date order, selected by a click and a shift click,
+    // then scattered by a sort by Description.
+    PRTransactionList shiftRangeSortedByDescription() {
+        const PRTransactionList range = shownRows({2, 3, 4, 5, 6, 7});
+        clickRow(2);
+        clickRow(7, Qt::ShiftModifier);
+        clickHeader(kColumnDescription);
+        return range;
+    }
 };
 
 // Each case starts from the rows in date order; it selects, acts, and
@@ -144,20 +154,10 @@ TEST_F(RegisterSelectionTest, CommandsRebuildTheSelectionAsOneRangePerRun) {
              controller->undoEdit();
              return rows;
          }},
-        {"a shift range, sort by Description",
-         [this] {
-             const PRTransactionList range = shownRows({2, 3, 4, 5, 6, 7});
-             clickRow(2);
-             clickRow(7, Qt::ShiftModifier);
-             clickHeader(kColumnDescription);
-             return range;
-         }},
+        {"a shift range, sort by Description", [this] { return shiftRangeSortedByDescription(); }},
         {"a shift range, sort by Description, Cleared, undo",
          [this] {
-             const PRTransactionList range = shownRows({2, 3, 4, 5, 6, 7});
-             clickRow(2);
-             clickRow(7, Qt::ShiftModifier);
-             clickHeader(kColumnDescription);
+             const PRTransactionList range = shiftRangeSortedByDescription();
              controller->changeCleared();
              controller->undoEdit();
              return range;
@@ -186,10 +186,7 @@ TEST_F(RegisterSelectionTest, CommandsRebuildTheSelectionAsOneRangePerRun) {
 // when the selection was rebuilt over a scattered order.
 TEST_F(RegisterSelectionTest, ACommandAfterASortChangesTheRowsThatWereSelected) {
     addScrambledRows();
-    const PRTransactionList range = shownRows({2, 3, 4, 5, 6, 7});
-    clickRow(2);
-    clickRow(7, Qt::ShiftModifier);
-    clickHeader(kColumnDescription);
+    const PRTransactionList range = shiftRangeSortedByDescription();
     controller->toggleTax();
     for (const PRTransactionRef& row : doc().displayTrans()) {
         EXPECT_EQ(row->tax(), range.contains(row)) << row->name()->toStdString();
