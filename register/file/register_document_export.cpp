@@ -72,7 +72,7 @@ bool PRDocument::exportToFolder(const QString& folderPath) {
     const QString baseName =
         filePath().isEmpty() ? QStringLiteral("Untitled") : fileNameMinusExtension(filePath());
     // Older exports stay when there is nothing to replace them with.
-    if (checkingAccount().transactions().isEmpty() && savingAccount().transactions().isEmpty()) {
+    if (!checkingAccount().hasSavedTransactions() && !savingAccount().hasSavedTransactions()) {
         GiveRegisterAlert(QStringLiteral("Export failed."),
                           QStringLiteral("I can't export the document. There are no transactions."));
         return false;

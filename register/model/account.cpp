@@ -263,8 +263,13 @@ void PRAccount::copyTransactions(const PRAccount& source, int64_t year, Position
     }
 }
 
+bool PRAccount::hasSavedTransactions() const {
+    return std::any_of(transactions_.begin(), transactions_.end(),
+                       [](const PRTransactionRef& transaction) { return transaction->shouldSave(); });
+}
+
 QString PRAccount::exportText() const {
-    if (transactions_.isEmpty()) {
+    if (!hasSavedTransactions()) {
         return QString();
     }
     QString text;
@@ -278,8 +283,12 @@ QString PRAccount::exportText() const {
         text += g_columNames[column];
     }
     text += u'\n';
+    // The rows a save leaves out (the empty row Return opened, say) are not
+    // exported either.
     for (const PRTransactionRef& transaction : transactions_) {
-        transaction->appendExportText(text);
+        if (transaction->shouldSave()) {
+            transaction->appendExportText(text);
+        }
     }
     return text;
 }

@@ -82,8 +82,10 @@ class PRAccount {
     // including the year (the source sorted by date, with running balances);
     // the range receives the copied run of the source.
     void copyTransactions(const PRAccount& source, int64_t year, PositionRange* range);
-    // A header of the column titles and one export line per row; a null
-    // string for an account without rows.
+    // Whether any row is one a save writes.
+    bool hasSavedTransactions() const;
+    // A header of the column titles and one export line per row a save
+    // writes; a null string for an account without such rows.
     QString exportText() const;
 
     void enumerateStrings(RegisterSaveInfo& saveInfo) const;

@@ -7,6 +7,8 @@
 #include "shell/documents/document_window_controller.h"
 #include "shell/services/undo_manager.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -65,6 +67,34 @@ void PRDocument::regenerateTransactions() {
     if (shownListRegenerated_) {
         shownListRegenerated_();
     }
+}
+
+void PRDocument::removeDisplayedRows(const QList<int64_t>& rows) {
+    if (rows.isEmpty()) {
+        return;
+    }
+    QSet<const PRTransaction*> removed;
+    removed.reserve(rows.size());
+    for (int64_t row : rows) {
+        removed.insert(displayTrans_[row].get());
+    }
+    // One pass from the first row that goes: the rows after it move up once,
+    // not once for every row above them that goes.
+    auto kept = displayTrans_.begin() + rows.front();
+    qsizetype next = 0;
+    for (auto row = kept; row != displayTrans_.end(); ++row) {
+        const int64_t index = row - displayTrans_.begin();
+        if (next < rows.size() && rows[next] == index) {
+            while (next < rows.size() && rows[next] == index) {
+                ++next;
+            }
+            continue;
+        }
+        *kept++ = std::move(*row);
+    }
+    displayTrans_.erase(kept, displayTrans_.end());
+    currentAccount().transactions().removeIf(
+        [&removed](const PRTransactionRef& row) { return removed.contains(row.get()); });
 }
 
 TransactionOrder PRDocument::transactionOrder() const {

@@ -49,6 +49,9 @@ class PRDocument : public KLDocument {
     void setShownListRegenerated(std::function<void()> handler) {
         shownListRegenerated_ = std::move(handler);
     }
+    // Takes the shown rows at these places (ascending) out of the shown list
+    // and out of the current account, keeping the order of the rest.
+    void removeDisplayedRows(const QList<int64_t>& rows);
     // Sorts the shown list under the document's sort column and direction.
     void sortTransactions();
     // Sorts both accounts' own arrays by date ascending, with fresh running

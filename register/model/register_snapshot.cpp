@@ -21,6 +21,8 @@ PRAccountSnapshot PRAccountSnapshot::take(const PRAccount& account, const PRTran
     // A row named twice is saved once: restoring it twice would be harmless,
     // but the copies are not free.
     QSet<const PRTransaction*> seen;
+    seen.reserve(touched->size());
+    snapshot.values_.reserve(size_t(touched->size()));
     for (const PRTransactionRef& row : *touched) {
         if (row && !seen.contains(row.get())) {
             seen.insert(row.get());

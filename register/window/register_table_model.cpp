@@ -4,6 +4,7 @@
 #include "foundation/graphics/kolor.h"
 #include "register/prefs/preferences.h"
 #include "register/window/register_table_owner.h"
+#include "shell/controls/selected_row_runs.h"
 
 #include <QBrush>
 
@@ -213,22 +214,10 @@ void PRRegisterTableModel::reloadRowRange(int64_t first, int64_t last, RegisterC
 }
 
 void PRRegisterTableModel::reloadRows(const QList<int64_t>& rows, RegisterColumn column) {
-    if (rows.isEmpty()) {
-        return;
-    }
     // Runs of neighbouring rows go as one change.
-    QList<int64_t> sorted = rows;
-    std::sort(sorted.begin(), sorted.end());
-    int64_t first = sorted.front();
-    int64_t last = first;
-    for (qsizetype i = 1; i < sorted.size(); ++i) {
-        if (sorted[i] > last + 1) {
-            reloadRowRange(first, last, column);
-            first = sorted[i];
-        }
-        last = sorted[i];
+    for (const KLRowRun& run : RowRunsOfRows(rows)) {
+        reloadRowRange(run.first, run.last, column);
     }
-    reloadRowRange(first, last, column);
 }
 
 void PRRegisterTableModel::insertedRows(int64_t first, int64_t count) {
@@ -254,17 +243,11 @@ void PRRegisterTableModel::removedRows(const QList<int64_t>& rows) {
         return;
     }
     // Runs from the bottom, so that the rows above keep their indexes.
-    qsizetype i = rows.size() - 1;
-    while (i >= 0) {
-        const int64_t last = rows[i];
-        int64_t first = last;
-        while (i > 0 && rows[i - 1] == first - 1) {
-            first = rows[--i];
-        }
-        --i;
-        if (first >= 0 && last < rows_ - 1) {
-            beginRemoveRows({}, int(first), int(last));
-            rows_ -= int(last - first + 1);
+    const KLRowRuns runs = RowRunsOfSortedRows(rows);
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        if (run->first >= 0 && run->last < rows_ - 1) {
+            beginRemoveRows({}, int(run->first), int(run->last));
+            rows_ -= int(run->count());
             endRemoveRows();
         }
     }

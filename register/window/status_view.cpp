@@ -6,11 +6,9 @@
 #include "platform/system_colors.h"
 #include "register/prefs/preferences.h"
 #include "register/window/register_table_model.h"
-#include "register/window/table_view.h"
 #include "register/window/window_controller.h"
 #include "shell/look/system_fonts.h"
 
-#include <QItemSelectionModel>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
@@ -33,11 +31,6 @@ const QLinearGradient& Background(bool dark) {
     return dark ? darkGradient : light;
 }
 
-int64_t SelectedRowCount(const PRTableView* table) {
-    const QItemSelectionModel* selection = table ? table->selectionModel() : nullptr;
-    return selection ? selection->selectedRows().size() : 0;
-}
-
 }  // namespace
 
 PRStatusView::PRStatusView(PRWindowController& controller, QWidget* parent)
@@ -57,7 +50,7 @@ QString PRStatusView::countText() const {
     }
     const int64_t total = document->currentAccount().transactions().size();
     const int64_t shown = document->displayTrans().size();
-    const int64_t selected = SelectedRowCount(controller_.transactionTable());
+    const int64_t selected = controller_.selectedRowCount();
     if (selected != 0) {
         return FormatString(u"Showing %,d of %,d transactions \u2014 %,d selected", {shown, total, selected});
     }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,6 +51,20 @@ void PRTableView::paintEvent(QPaintEvent* event) {
         QPainter painter(viewport());
         PaintTableGrid(painter, *this, event->region());
     }
+}
+
+// Qt's header asks whether each column it draws is selected, row by row, even
+// when it highlights nothing; the titles show no selection, so they are
+// given none to ask about.
+void PRTableView::setSelectionModel(QItemSelectionModel* selectionModel) {
+    QTableView::setSelectionModel(selectionModel);
+    if (!selectionModel || !selectionModel->model()) {
+        return;
+    }
+    QItemSelectionModel* previous = headerSelection_;
+    headerSelection_ = new QItemSelectionModel(selectionModel->model(), this);
+    horizontalHeader()->setSelectionModel(headerSelection_);
+    delete previous;
 }
 
 bool PRTableView::isBlankRow(int row) const {

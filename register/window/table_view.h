@@ -28,6 +28,8 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     // NO: a click into an inactive register window only activates it.
     bool acceptsFirstMouse() const;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // The column titles get a selection of their own that stays empty.
+    void setSelectionModel(QItemSelectionModel* selectionModel) override;
     void keyboardSearch(const QString& search) override;
 
     // Scrolling to this cell is left out while its click is handled.
@@ -66,6 +68,7 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
 
     PRTableOwner& owner_;
     PRRegisterItemDelegate* cellDelegate_ = nullptr;
+    QItemSelectionModel* headerSelection_ = nullptr;
     QPersistentModelIndex suppressScroll_;
     QString typeSelectString_;
     QElapsedTimer typeSelectTimer_;

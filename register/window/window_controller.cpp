@@ -15,6 +15,7 @@
 #include "register/window/register_table_model.h"
 #include "register/window/status_view.h"
 #include "register/window/table_view.h"
+#include "shell/controls/selected_row_runs.h"
 #include "shell/toolbar/toolbar_content_view.h"
 #include "shell/toolbar/toolbar_view.h"
 
@@ -461,20 +462,31 @@ PRTransactionRef PRWindowController::selectedTransactionForRow(int64_t row) cons
     return doc->displayTrans()[row];
 }
 
+KLRowRuns PRWindowController::selectedRowRuns() const {
+    const QItemSelectionModel* selection = transactionTable_->selectionModel();
+    // Every shown row may be selected, the blank row after them never.
+    return selection ? RowRunsBelow(RowRunsInSelection(*selection), displayedCount()) : KLRowRuns();
+}
+
+int64_t PRWindowController::selectedRowCount() const {
+    return RowCountOfRuns(selectedRowRuns());
+}
+
 PRTransactionList PRWindowController::selectedTransactions(QList<int64_t>* rows) const {
+    const KLRowRuns runs = selectedRowRuns();
+    PRTransactionList transactions;
     QList<int64_t> selected;
-    if (const QItemSelectionModel* selection = transactionTable_->selectionModel()) {
-        for (const QModelIndex& index : selection->selectedRows()) {
-            if (index.row() < displayedCount()) {
-                selected.append(index.row());
+    if (!runs.empty()) {
+        const PRTransactionList& shown = document()->displayTrans();
+        transactions.reserve(RowCountOfRuns(runs));
+        for (const KLRowRun& run : runs) {
+            for (int64_t row = run.first; row <= run.last; ++row) {
+                transactions.append(shown[row]);
+                if (rows) {
+                    selected.append(row);
+                }
             }
         }
-    }
-    std::sort(selected.begin(), selected.end());
-    PRTransactionList transactions;
-    transactions.reserve(selected.size());
-    for (int64_t row : selected) {
-        transactions.append(selectedTransactionForRow(row));
     }
     if (rows) {
         *rows = std::move(selected);
@@ -502,17 +514,15 @@ int64_t PRWindowController::indexForTransaction(const PRTransaction& transaction
 }
 
 void PRWindowController::selectRows(const QList<int64_t>& rows) {
-    QItemSelection selection;
-    for (int64_t row : rows) {
-        const QModelIndex index = tableModel_->index(int(row), 0);
-        selection.select(index, index);
-    }
+    // The ranges are whole rows already: asked to make them so, Qt would
+    // compare every range with every other.
+    const QItemSelection selection = SelectionOfRowRuns(*tableModel_, RowRunsOfRows(rows));
     QItemSelectionModel* model = transactionTable_->selectionModel();
     if (!rows.isEmpty()) {
         model->setCurrentIndex(tableModel_->index(int(rows.front()), kColumnDate),
                                QItemSelectionModel::NoUpdate);
     }
-    model->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    model->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 namespace {

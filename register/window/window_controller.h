@@ -6,6 +6,7 @@
 #include "register/window/reconcile_controller.h"
 #include "register/window/register_commands.h"
 #include "register/window/register_table_owner.h"
+#include "shell/controls/selected_row_runs.h"
 #include "shell/documents/document_window_controller.h"
 #include "shell/services/undo_manager.h"
 #include "shell/toolbar/toolbar_delegate.h"
@@ -121,6 +122,9 @@ class PRWindowController : public KLDocumentWC,
     PRTransactionRef selectedTransactionForRow(int64_t row) const override;
     // The selected rows in row order; their indexes into rows when asked.
     PRTransactionList selectedTransactions(QList<int64_t>* rows = nullptr) const;
+    // The selected shown rows as runs, read from the selection's ranges.
+    KLRowRuns selectedRowRuns() const;
+    int64_t selectedRowCount() const;
     int64_t indexForTransaction(const PRTransaction& transaction, const PRTransactionList& list) const;
     void sortTablePreservingSelection(const PRTransactionList& transactions);
     void updateBalances();

@@ -22,7 +22,6 @@
 #include <QMainWindow>
 #include <QMimeData>
 #include <QPrinter>
-#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -81,15 +80,7 @@ void PRWindowController::insertDisplayedRows(int64_t first, const PRTransactionL
 }
 
 void PRWindowController::removeDisplayedRows(const QList<int64_t>& rows) {
-    PRDocument* doc = document();
-    PRTransactionList& shown = doc->displayTrans();
-    QSet<const PRTransaction*> removed;
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-        removed.insert(shown[*it].get());
-        shown.removeAt(*it);
-    }
-    doc->currentAccount().transactions().removeIf(
-        [&removed](const PRTransactionRef& row) { return removed.contains(row.get()); });
+    document()->removeDisplayedRows(rows);
     tableModel_->removedRows(rows);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/controls/table_centering.h"
 
 #include "platform/platform_types.h"
+#include "shell/controls/selected_row_runs.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -93,8 +94,17 @@ int64_t SelectedRow(const QTableView* table) {
     if (current.isValid() && selection->isRowSelected(current.row(), current.parent())) {
         return current.row();
     }
-    const QModelIndexList rows = selection->selectedRows();
-    return rows.isEmpty() ? -1 : rows.last().row();
+    // The last row of the runs that may be selected: the ranges say where the
+    // runs end without a look at each row.
+    const KLRowRuns runs = RowRunsInSelection(*selection);
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        for (int64_t row = run->last; row >= run->first; --row) {
+            if (selection->isRowSelected(static_cast<int>(row), QModelIndex())) {
+                return row;
+            }
+        }
+    }
+    return -1;
 }
 
 void SelectAndCenter(QTableView* table, int64_t row) {

@@ -27,7 +27,8 @@ void CenterSelection(QTableView* table);
 void CenterRow(QTableView* table, int64_t row);
 // Rereads every column of the row from the model.
 void ReloadRow(QTableView* table, int64_t row);
-// The selected row (the current row when it is selected), or -1.
+// The selected row: the current row when it is selected, else the last one;
+// -1 for none.
 int64_t SelectedRow(const QTableView* table);
 
 // The vertical offset centerRow scrolls to, or nothing when the row is well

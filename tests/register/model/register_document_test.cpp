@@ -87,6 +87,43 @@ TEST_F(RegisterDocumentTest, SortingAllAccountsByDateKeepsTheUsersSort) {
     EXPECT_FALSE(document_.sortAscending());
 }
 
+// The account keeps its rows in entry order, the shown list in date order
+// (here the reverse): each loses the rows at the shown places and keeps the
+// order of the others.
+TEST_F(RegisterDocumentTest, RemovingShownRowsKeepsTheOrderOfTheRest) {
+    const auto names = [](const PRTransactionList& rows) {
+        QStringList list;
+        for (const PRTransactionRef& row : rows) {
+            list.append(*row->name());
+        }
+        return list;
+    };
+    const QList<QList<int64_t>> cases = {
+        {}, {0}, {9}, {0, 1, 2}, {1, 4, 5, 8}, {7, 8, 9}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+    };
+    for (const QList<int64_t>& rows : cases) {
+        SCOPED_TRACE(testing::Message() << rows.size() << " rows from " << (rows.isEmpty() ? -1 : rows[0]));
+        PRDocument document;
+        PRTransactionList entered;
+        for (int i = 0; i < 10; ++i) {
+            entered.append(MakeRow(-100, 20240310 - i, QByteArray::number(i).constData()));
+        }
+        document.checkingAccount().setTransactions(entered);
+        document.savingAccount().setTransactions({MakeRow(5, 20240301, "savings")});
+        document.regenerateTransactions();
+        QStringList shownLeft = names(document.displayTrans());
+        QStringList enteredLeft = names(entered);
+        for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+            enteredLeft.removeOne(shownLeft[*row]);
+            shownLeft.removeAt(*row);
+        }
+        document.removeDisplayedRows(rows);
+        EXPECT_EQ(names(document.displayTrans()), shownLeft);
+        EXPECT_EQ(names(document.checkingAccount().transactions()), enteredLeft);
+        EXPECT_EQ(document.savingAccount().transactions().size(), 1);
+    }
+}
+
 TEST_F(RegisterDocumentTest, TheDescriptionListFollowsTheMatchCaseRule) {
     EXPECT_TRUE(document_.updateNames(QStringLiteral("Zeta")));
     EXPECT_TRUE(document_.updateNames(QStringLiteral("Acme")));

@@ -39,14 +39,6 @@ class RegisterActionsTest : public RegisterWindowTest {
         table().selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
         settle();
     }
-
-    void clickHeader(RegisterColumn column) {
-        QHeaderView* header = table().horizontalHeader();
-        const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                           header->height() / 2);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
-        settle();
-    }
 };
 
 TEST_F(RegisterActionsTest, DeletingSelectsTheRowAfterTheBlock) {

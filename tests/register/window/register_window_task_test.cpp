@@ -89,6 +89,52 @@ TEST_F(RegisterTaskTest, TypeAWeekSaveReopenAndExport) {
                            QStringLiteral("03/04/2024\tvisa\tGrocer\t\t$82.40\t\t\t\t")}));
 }
 
+// Return after the last cell leaves the next row open and empty: the window
+// shows it, but neither the file nor the export holds it, and the export
+// before a save has the same rows as the one after reopening.
+TEST_F(RegisterTaskTest, TheEmptyRowReturnLeavesIsNeitherSavedNorExported) {
+    enterRow({QStringLiteral("3/1/2024"), QString(), QStringLiteral("Paycheck"), QString(),
+              QStringLiteral("2,000")});
+    enterCells({QStringLiteral("3/2/2024"), QString(), QStringLiteral("Grocer"), QStringLiteral("12.50")});
+    press(Qt::Key_Escape);
+    ASSERT_EQ(doc().displayTrans().size(), 3) << "Return began a third row";
+    ASSERT_FALSE(doc().displayTrans().back()->shouldSave());
+    const QStringList expected{
+        QStringLiteral("Date\t#\tDescription\tCleared\tPayment\tDeposit\tTax\tVoid\tMemo"),
+        QStringLiteral("03/01/2024\t\tPaycheck\t\t\t$2,000.00\t\t\t"),
+        QStringLiteral("03/02/2024\t\tGrocer\t\t$12.50\t\t\t\t")};
+    const QString exported = folder.filePath(QStringLiteral("Untitled Checking.txt"));
+    ASSERT_TRUE(doc().exportToFolder(folder.path()));
+    EXPECT_EQ(exportedRows(exported), expected);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("Untitled Savings.txt"))));
+
+    const QString path = folder.filePath(QStringLiteral("paid.HMpennyroll"));
+    ASSERT_TRUE(doc().saveTo(path, false, false));
+    closeWindow();
+    controller = openedWindow(path);
+    ASSERT_NE(controller, nullptr);
+    guard = controller;
+    EXPECT_EQ(doc().displayTrans().size(), 2);
+    ASSERT_TRUE(doc().exportToFolder(folder.path()));
+    EXPECT_EQ(exportedRows(folder.filePath(QStringLiteral("paid Checking.txt"))), expected);
+}
+
+// An account holding only rows that are not saved exports as an account
+// without rows: no file, and with nothing in either account, the refusal.
+TEST_F(RegisterTaskTest, AnAccountOfEmptyRowsExportsNothing) {
+    controller->addTransaction();
+    settle();
+    press(Qt::Key_Escape);
+    ASSERT_EQ(doc().displayTrans().size(), 1);
+    EXPECT_FALSE(doc().exportToFolder(folder.path()));
+    EXPECT_EQ(alerts.alerts.back().moreInfo,
+              QStringLiteral("I can't export the document. There are no transactions."));
+    addRows({MakeRow(500, 20240301, "Interest", kTypeDeposit)}, false);
+    ASSERT_TRUE(doc().exportToFolder(folder.path()));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("Untitled Checking.txt"))));
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("Untitled Savings.txt"))));
+}
+
 TEST_F(RegisterTaskTest, ALongRegisterOpensOnItsLastRowInView) {
     PRDocument document;
     constexpr int kRows = 10000;

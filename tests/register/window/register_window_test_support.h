@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
@@ -147,6 +148,14 @@ class RegisterWindowTest : public testing::Test {
     void selectRow(int row) {
         const QRect cell = table().visualRect(model().index(row, kColumnDescription));
         QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, cell.center());
+        settle();
+    }
+
+    void clickHeader(RegisterColumn column) {
+        QHeaderView* header = table().horizontalHeader();
+        const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                           header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
         settle();
     }
 

@@ -1,0 +1,286 @@
+// Work on many rows at once against the same work on one row. In a shown
+// window on 100,000 shown rows: each command with every row selected (Select
+// All), with one row selected, and with a shift range over half the rows,
+// which a sort by another column scatters into many runs. Without a window:
+// deleting 10,000 shown rows near the top of 1,000,000 and near the end.
+// PR_BENCH_SHOWN_ROWS sets another number of shown rows for the window.
+#include "bench/benchmark_main.h"
+#include "bench/generated_register.h"
+#include "register/model/register_document.h"
+#include "register/window/status_view.h"
+#include "register/window/table_view.h"
+#include "register/window/window_controller.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMainWindow>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+enum Selected : int64_t { kOneRow = 0, kEveryRow = 1, kHalfTheRows = 2 };
+
+int ShownRows() {
+    const int rows = qEnvironmentVariableIntValue("PR_BENCH_SHOWN_ROWS");
+    return rows > 0 ? rows : 100000;
+}
+
+void Redraw() {
+    QApplication::processEvents();
+}
+
+// A shown window whose checking account holds the shown rows (a fifth of the
+// generated rows go to savings).
+PRWindowController* SharedWindow() {
+    static PRWindowController* controller = [] {
+        auto document = std::make_unique<PRDocument>();
+        if (!document->loadNativeFile(bench_support::GeneratedRegisterFileOf(ShownRows() / 4 * 5))) {
+            return static_cast<PRWindowController*>(nullptr);
+        }
+        PRWindowController* window = PRWindowController::create(std::move(document));
+        window->window()->resize(1200, 800);
+        window->prepareToShow();
+        window->window()->show();
+        Redraw();
+        return window;
+    }();
+    return controller;
+}
+
+// The shared window in date order; null, and the benchmark skipped, when the
+// register did not open.
+PRWindowController* WindowByDate(benchmark::State& state) {
+    PRWindowController* window = SharedWindow();
+    if (!window) {
+        state.SkipWithError("the register did not open");
+        return nullptr;
+    }
+    window->sortDescriptorsDidChange(kColumnDate, true);
+    return window;
+}
+
+// The window in date order with the selection the benchmark's argument names.
+PRWindowController* WindowWithSelection(benchmark::State& state) {
+    PRWindowController* window = WindowByDate(state);
+    if (!window) {
+        return nullptr;
+    }
+    PRTableView* table = window->transactionTable();
+    const int64_t count = window->displayedCount();
+    switch (state.range(0)) {
+        case kEveryRow:
+            table->selectAll();
+            break;
+        case kHalfTheRows: {
+            const QModelIndex first = table->model()->index(int(count / 4), 0);
+            const QModelIndex last = table->model()->index(int(count * 3 / 4), kColumnCount - 1);
+            table->selectionModel()->select(QItemSelection(first, last),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            break;
+        }
+        default:
+            SelectAndCenter(table, count / 2);
+            break;
+    }
+    Redraw();
+    state.counters["selected"] = double(window->selectedRowCount());
+    return window;
+}
+
+void SelectionArguments(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("selected")->Arg(kOneRow)->Arg(kEveryRow)->Arg(kHalfTheRows);
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// A header click to Description and one back to Date, each with its redraw.
+void BM_SortWithSelection(benchmark::State& state) {
+    PRWindowController* window = WindowWithSelection(state);
+    if (!window) {
+        return;
+    }
+    int64_t flip = 0;
+    for (auto _ : state) {
+        window->sortDescriptorsDidChange(flip++ % 2 ? kColumnDate : kColumnDescription, true);
+        Redraw();
+    }
+}
+BENCHMARK(BM_SortWithSelection)->Apply(SelectionArguments);
+
+// Cleared on the selected rows and its undo, which selects them again; only
+// one of the two is timed.
+void ClearedAndUndo(benchmark::State& state, bool timeTheUndo) {
+    PRWindowController* window = WindowWithSelection(state);
+    if (!window) {
+        return;
+    }
+    for (auto _ : state) {
+        if (timeTheUndo) {
+            state.PauseTiming();
+        }
+        window->changeCleared();
+        Redraw();
+        if (timeTheUndo) {
+            state.ResumeTiming();
+        } else {
+            state.PauseTiming();
+        }
+        window->undoEdit();
+        Redraw();
+        if (!timeTheUndo) {
+            state.ResumeTiming();
+        }
+    }
+}
+
+void BM_ClearedWithSelection(benchmark::State& state) {
+    ClearedAndUndo(state, false);
+}
+BENCHMARK(BM_ClearedWithSelection)->Apply(SelectionArguments);
+
+void BM_UndoClearedWithSelection(benchmark::State& state) {
+    ClearedAndUndo(state, true);
+}
+BENCHMARK(BM_UndoClearedWithSelection)->Apply(SelectionArguments);
+
+// The floor of a change to every shown row that can be undone: a copy of
+// each row's values, which the undo step keeps.
+void BM_CopyValuesOfEveryRow(benchmark::State& state) {
+    PRWindowController* window = WindowByDate(state);
+    if (!window) {
+        return;
+    }
+    const PRTransactionList& rows = window->document()->displayTrans();
+    for (auto _ : state) {
+        std::vector<PRTransaction> values;
+        values.reserve(size_t(rows.size()));
+        for (const PRTransactionRef& row : rows) {
+            values.push_back(*row);
+        }
+        benchmark::DoNotOptimize(values.data());
+    }
+}
+BENCHMARK(BM_CopyValuesOfEveryRow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Delete of the selected rows and its undo, each with its redraw.
+void BM_DeleteAndUndoWithSelection(benchmark::State& state) {
+    PRWindowController* window = WindowWithSelection(state);
+    if (!window) {
+        return;
+    }
+    for (auto _ : state) {
+        window->deleteSelection();
+        Redraw();
+        window->undoEdit();
+        Redraw();
+    }
+}
+BENCHMARK(BM_DeleteAndUndoWithSelection)->Apply(SelectionArguments);
+
+// What each repaint asks of the selection: the status line's count, the
+// column titles, the shown rows; after a sort by Description, where a shift
+// range lies in many runs.
+void BM_RepaintWithSelection(benchmark::State& state) {
+    PRWindowController* window = WindowWithSelection(state);
+    if (!window) {
+        return;
+    }
+    window->sortDescriptorsDidChange(kColumnDescription, true);
+    Redraw();
+    state.counters["ranges"] = double(window->transactionTable()->selectionModel()->selection().size());
+    for (auto _ : state) {
+        window->statusView()->repaint();
+        window->transactionTable()->horizontalHeader()->viewport()->repaint();
+        window->transactionTable()->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_RepaintWithSelection)->Apply(SelectionArguments);
+
+// Delete of 10,000 neighbouring rows near the top of the shown rows, or near
+// their end, and its undo.
+void BM_DeleteAndUndoOfARun(benchmark::State& state) {
+    PRWindowController* window = WindowByDate(state);
+    if (!window) {
+        return;
+    }
+    PRTableView* table = window->transactionTable();
+    const int first = int(state.range(0) == 0 ? 1000 : window->displayedCount() - 11000);
+    int64_t deleted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A selection holds its rows by persistent indexes, which the delete
+        // ends: each round selects anew.
+        const QItemSelection run(table->model()->index(first, 0),
+                                 table->model()->index(first + 9999, kColumnCount - 1));
+        table->selectionModel()->select(run, QItemSelectionModel::ClearAndSelect);
+        Redraw();
+        const int64_t before = window->displayedCount();
+        state.ResumeTiming();
+        window->deleteSelection();
+        Redraw();
+        deleted = before - window->displayedCount();
+        window->undoEdit();
+        Redraw();
+    }
+    state.counters["deleted"] = double(deleted);
+}
+BENCHMARK(BM_DeleteAndUndoOfARun)
+    ->ArgName("at_end")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// --- Deleting shown rows without a window
+
+constexpr int kLongListRows = 1000000;
+constexpr int kDeletedRows = 10000;
+
+// A document whose shown list holds a million rows of checking.
+PRDocument& LongDocument() {
+    static PRDocument* document = [] {
+        auto* d = new PRDocument;
+        bench_support::FillRegister(*d, kLongListRows / 4 * 5);
+        d->regenerateTransactions();
+        return d;
+    }();
+    return *document;
+}
+
+// state.range(0): the first row deleted; 10,000 neighbouring rows go.
+void BM_DeleteShownRows(benchmark::State& state) {
+    PRDocument& document = LongDocument();
+    const PRTransactionList shown = document.displayTrans();
+    const PRTransactionList account = document.currentAccount().transactions();
+    QList<int64_t> rows;
+    for (int64_t row = state.range(0); row < state.range(0) + kDeletedRows; ++row) {
+        rows.append(row);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        document.setDisplayTrans(shown);
+        document.displayTrans().detach();
+        document.currentAccount().setTransactions(account);
+        document.currentAccount().transactions().detach();
+        state.ResumeTiming();
+        document.removeDisplayedRows(rows);
+    }
+    document.setDisplayTrans(shown);
+    document.currentAccount().setTransactions(account);
+    state.counters["rows_left"] = double(shown.size() - kDeletedRows);
+}
+BENCHMARK(BM_DeleteShownRows)
+    ->ArgName("first")
+    ->Arg(1000)
+    ->Arg(kLongListRows - kDeletedRows - 1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunOffscreenBenchmarks<QApplication>(argc, argv, bench_support::PrepareRegisterForMeasuring);
+}
