@@ -241,6 +241,12 @@ bool KeepBackup(const QString& destination, const QString& backupPath, const Rep
         removeItemAtPath(staging);
         made = false;
     }
+    // rename(2) does nothing when both names are links of one file, as they
+    // are after a save killed between keeping its backup and moving its new
+    // file in; the staged name must not stay behind then.
+    if (made) {
+        unlink(NativePath(staging).constData());
+    }
     return made;
 }
 

@@ -129,6 +129,22 @@ TEST_F(MoveIntoPlaceTest, TheTargetNameIsNeverMissing) {
     EXPECT_EQ(ReadFile(backup_), QByteArray("old"));
 }
 
+// A save killed after keeping its backup leaves the backup a second link of
+// the file at the target; the next save's backup then names the same file,
+// and no staged name of it may stay behind.
+TEST_F(MoveIntoPlaceTest, ABackupThatIsAlreadyTheTargetLeavesNoStagedName) {
+    ASSERT_TRUE(QFile::remove(backup_));
+    ASSERT_EQ(link(QFile::encodeName(target_).constData(), QFile::encodeName(backup_).constData()), 0);
+
+    ASSERT_EQ(MoveIntoPlace(temporary_, target_, backup_, ReplaceSteps{}).outcome, ReplaceOutcome::Replaced);
+
+    EXPECT_EQ(ReadFile(target_), QByteArray("new"));
+    EXPECT_EQ(ReadFile(backup_), QByteArray("old"));
+    EXPECT_EQ(names(),
+              QStringList({QStringLiteral("Register.HMpennyroll"), QStringLiteral("Register~.HMpennyroll")}))
+        << names().join(u' ').toStdString();
+}
+
 TEST_F(MoveIntoPlaceTest, WithoutBackupOneRenameReplacesTheFile) {
     ReplaceSteps steps;
     steps.rename = FailingRename(0, &calls_);
