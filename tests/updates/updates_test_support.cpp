@@ -89,6 +89,7 @@ void UpdatesTest::SetUp() {
     // timeout; the cases about timeouts shorten them.
     limits.pageTimeout = std::chrono::milliseconds(15000);
     limits.downloadTimeout = std::chrono::milliseconds(15000);
+    limits.headerTimeout = std::chrono::milliseconds(15000);
     KLAppUpdaterThread::setLimits(limits);
     QDir(downloadsFolder()).removeRecursively();
     QFile::remove(downloadsFolder());
@@ -108,6 +109,7 @@ void UseShortTransferTimeouts() {
     TransferLimits limits = KLAppUpdaterThread::limits();
     limits.pageTimeout = std::chrono::milliseconds(1500);
     limits.downloadTimeout = std::chrono::milliseconds(1500);
+    limits.headerTimeout = std::chrono::milliseconds(1500);
     KLAppUpdaterThread::setLimits(limits);
 }
 
