@@ -4,10 +4,9 @@
 #include "foundation/logging/log_entry.h"
 #include "platform/bundle_info.h"
 #include "updates/download_checks.h"
+#include "updates/https_fetch.h"
 #include "updates/updater_thread.h"
 #include "updates/version_check.h"
-
-#include "updates/https_fetch.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -627,6 +627,12 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
 
+// What each fetch is called where no cap is named.
+const Fetched kDownloadsPage{Fetched::Kind::DownloadsPage, "DownloadsPage", "", "the downloads page"};
+const Fetched kNewsPage{Fetched::Kind::NewsPage, "NewsPage", "", "the news page"};
+const Fetched kDigest{Fetched::Kind::Digest, "Digest", "", "the digest of pennyroll_217.deb"};
+const Fetched kFile{Fetched::Kind::File, "File", "", "pennyroll_217.deb"};
+
 // --- Answers that never end: each is cut at its bound, not read on.
 
 constexpr int64_t kHeaderBound = 64 * 1024;
@@ -661,20 +667,22 @@ TEST_P(HeaderBoundTest, FailsAtTheBoundAndKeepsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderBoundTest,
-    testing::Combine(
-        testing::Values(EndlessHeadKind{"EndlessHeader",
-                                        [](int64_t sent) {
-                                            return "X-Filler-" + QByteArray::number(sent) + ": " +
-                                                   QByteArray(40, 'y') + "\r\n";
-                                        }},
-                        EndlessHeadKind{"EndlessLine",
-                                        [](int64_t sent) {
-                                            return sent == 0 ? QByteArray("X-Long: ") : QByteArray(1024, 'z');
-                                        }}),
-        testing::Values(Fetched{Fetched::Kind::DownloadsPage, "DownloadsPage", "", "the downloads page"},
-                        Fetched{Fetched::Kind::NewsPage, "NewsPage", "", "the news page"},
-                        Fetched{Fetched::Kind::Digest, "Digest", "", "the digest of pennyroll_217.deb"},
-                        Fetched{Fetched::Kind::File, "File", "", "pennyroll_217.deb"})),
+    testing::Combine(testing::Values(EndlessHeadKind{"EndlessHeader",
+                                                     [](int64_t sent) {
+                                                         QByteArray lines;
+                                                         for (int line = 0; line < 16; ++line) {
+                                                             lines += "X-Filler-" + QByteArray::number(sent) +
+                                                                      '-' + QByteArray::number(line) + ": " +
+                                                                      QByteArray(40, 'y') + "\r\n";
+                                                         }
+                                                         return lines;
+                                                     }},
+                                     EndlessHeadKind{"EndlessLine",
+                                                     [](int64_t sent) {
+                                                         return sent == 0 ? QByteArray("X-Long: ")
+                                                                          : QByteArray(1024, 'z');
+                                                     }}),
+                     testing::Values(kDownloadsPage, kNewsPage, kDigest, kFile)),
     [](const testing::TestParamInfo<HeaderBoundCase>& info) {
         return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
@@ -750,10 +758,6 @@ TEST_P(TrickleTest, EndsAtItsDeadline) {
     expectNothingKept();
 }
 
-const Fetched kDownloadsPage{Fetched::Kind::DownloadsPage, "DownloadsPage", "", "the downloads page"};
-const Fetched kNewsPage{Fetched::Kind::NewsPage, "NewsPage", "", "the news page"};
-const Fetched kDigest{Fetched::Kind::Digest, "Digest", "", "the digest of pennyroll_217.deb"};
-const Fetched kFile{Fetched::Kind::File, "File", "", "pennyroll_217.deb"};
 constexpr char kNoWholeHeader[] =
     "The server at SITE did not send a whole header for WHAT within 0.3 seconds.";
 constexpr char kNotAllSent[] = "The server did not send all of WHAT within 0.3 seconds.";
@@ -780,13 +784,13 @@ TEST_F(FetchMeetingTest, CancelEndsATricklingCheck) {
     int completions = 0;
     QObject context;
     QObject::connect(worker, &KLAppUpdaterThread::completed, &context, [&] { ++completions; });
+    QString reason;
+    QObject::connect(worker, &KLAppUpdaterThread::completed, &context,
+                     [&] { reason = worker->failureReason(); });
     const QPointer<KLAppUpdaterThread> alive(worker);
     worker->start();
     ASSERT_TRUE(WaitUntil([&] { return server_->bytesSent() > 200; }));
-    const QString reason = [&] {
-        worker->cancel();
-        return worker->failureReason();
-    }();
+    worker->cancel();
     ASSERT_TRUE(WaitUntil([&] { return !alive; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(completions, 1);
