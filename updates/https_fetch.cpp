@@ -134,6 +134,7 @@ void HttpsFetch::connectTo(const QUrl& url) {
     headerTimer_.start(limits_.headerTimeout);
     socket_ = new QSslSocket(this);
     socket_->setReadBufferSize(kReadBufferSize);
+    socket_->setPeerVerifyMode(QSslSocket::VerifyPeer);
     connect(socket_, &QSslSocket::encrypted, this, &HttpsFetch::sendRequest);
     connect(socket_, &QSslSocket::sslErrors, this,
             [this](const QList<QSslError>& errors) { sslErrors_ = errors; });
