@@ -4,10 +4,17 @@
 
 #include <QByteArrayList>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr qsizetype kDigestDigits = 64;
 constexpr qsizetype kMaxLengthDigits = 18;
+
+bool IsDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -15,13 +22,15 @@ bool IsHexDigit(char c) {
 
 }  // namespace
 
-std::optional<int64_t> DeclaredLength(const QByteArray& header, int64_t cap) {
-    const std::optional<int64_t> value =
-        DecimalValue(QString::fromLatin1(header.trimmed()), kMaxLengthDigits);
-    if (!value || *value > cap) {
+std::optional<int64_t> DeclaredLength(const QByteArray& header) {
+    const QByteArray digits = header.trimmed();
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), IsDecimalDigit)) {
         return std::nullopt;
     }
-    return value;
+    if (digits.size() > kMaxLengthDigits) {
+        return std::numeric_limits<int64_t>::max();
+    }
+    return DecimalValue(QString::fromLatin1(digits), kMaxLengthDigits);
 }
 
 std::optional<QByteArray> PublishedDigest(const QByteArray& text, const QString& fileName) {

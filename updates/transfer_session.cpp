@@ -4,37 +4,17 @@
 #include "foundation/logging/log_entry.h"
 #include "platform/bundle_info.h"
 #include "updates/download_checks.h"
+#include "updates/https_fetch.h"
 #include "updates/updater_thread.h"
 #include "updates/version_check.h"
 
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 
 namespace {
 
-constexpr int kMaxRedirects = 5;
 constexpr std::chrono::milliseconds kProgressInterval{50};
 constexpr int64_t kDigestCap = 4096;
-// Replies hold at most this much unread, so a fast server cannot fill memory.
-constexpr qint64 kReadBufferSize = 1024 * 1024;
-
-QNetworkRequest MakeRequest(const QUrl& url, std::chrono::milliseconds timeout) {
-    QNetworkRequest request(url);
-    // Redirects only to HTTPS, and not for ever.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setTransferTimeout(int(timeout.count()));
-    // The bytes as published, so that their length and digest are checked as sent.
-    request.setRawHeader("Accept-Encoding", "identity");
-    return request;
-}
-
-int StatusCode(QNetworkReply* reply) {
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
 
 QString StatusText(int status) {
     return QStringLiteral("The server answered with status %1.").arg(status);
@@ -44,17 +24,6 @@ QString StatusText(int status) {
 QString SiteText(const QUrl& url) {
     return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
         .toString();
-}
-
-// No answer could be asked for: the host, the connection, its encryption or
-// a proxy failed (Qt numbers these errors, and only these, below 200).
-bool IsConnectionError(QNetworkReply::NetworkError error) {
-    return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-}
-
-// Qt's text of an error, ending as a sentence.
-QString Sentence(const QString& text) {
-    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
 }
 
 QString SizeText(int64_t bytes) {
@@ -72,8 +41,7 @@ QString SecondsText(std::chrono::milliseconds time) {
 
 }  // namespace
 
-TransferSession::TransferSession(KLAppUpdaterThread* thread, QNetworkAccessManager* manager)
-    : thread_(thread), manager_(manager) {
+TransferSession::TransferSession(KLAppUpdaterThread* thread) : thread_(thread) {
     // A fast transfer would otherwise queue thousands of redraws of one bar.
     progressTimer_.setSingleShot(true);
     progressTimer_.setInterval(kProgressInterval);
@@ -95,8 +63,7 @@ void TransferSession::start() {
     url_ = QUrl(thread_->address_);
     if (thread_->mode_ != KLAppUpdaterThread::Mode::Download) {
         stage_ = Stage::Page;
-        cap_ = limits.pageCap;
-        get(url_, limits.pageTimeout);
+        get(url_, limits.pageCap, limits.pageTimeout);
         return;
     }
     fileName_ = url_.fileName();
@@ -112,10 +79,9 @@ void TransferSession::start() {
     UniqueName(name.completeBaseName(), name.suffix(), &record);
     filePath_ = record.path;
     stage_ = Stage::Digest;
-    cap_ = kDigestCap;
     QUrl digestUrl = url_;
     digestUrl.setPath(url_.path() + QStringLiteral(".sha256"));
-    get(digestUrl, limits.pageTimeout);
+    get(digestUrl, kDigestCap, limits.pageTimeout);
 }
 
 void TransferSession::abort() {
@@ -123,9 +89,6 @@ void TransferSession::abort() {
         return;
     }
     stop();
-    if (reply_) {
-        reply_->abort();
-    }
     end();
 }
 
@@ -135,47 +98,53 @@ void TransferSession::stop() {
         file_->cancelWriting();
         file_.reset();
     }
-    if (reply_) {
-        // Not aborted here: the reply goes with the network access when the
-        // thread ends, and aborting it from its own signal reports a second error.
-        reply_->disconnect(this);
+    if (fetch_) {
+        // Nothing more is read: the connection closes now.
+        fetch_->abort();
     }
 }
 
-void TransferSession::get(const QUrl& url, std::chrono::milliseconds timeout) {
+void TransferSession::get(const QUrl& url, int64_t cap, std::chrono::milliseconds idleTimeout) {
     if (url.scheme() != QLatin1String("https")) {
         fail(QStringLiteral("Only secure (HTTPS) addresses are used."));
         return;
     }
     memory_.clear();
-    timeout_ = timeout;
-    if (reply_) {
-        reply_->deleteLater();
+    cap_ = cap;
+    idleTimeout_ = idleTimeout;
+    if (fetch_) {
+        fetch_->deleteLater();
     }
-    reply_ = manager_->get(MakeRequest(url, timeout));
-    reply_->setReadBufferSize(kReadBufferSize);
-    connect(reply_, &QNetworkReply::readyRead, this, &TransferSession::readArrived);
-    connect(reply_, &QNetworkReply::finished, this, &TransferSession::replyFinished);
+    const TransferLimits& limits = thread_->limits_;
+    HttpsFetch::Limits bounds;
+    bounds.bodyCap = cap;
+    bounds.headerTimeout = limits.headerTimeout;
+    bounds.idleTimeout = idleTimeout;
+    if (stage_ != Stage::File) {
+        bounds.totalTimeout = limits.checkTimeout;
+    }
+    fetch_ = new HttpsFetch(this);
+    connect(fetch_, &HttpsFetch::headerReceived, this, &TransferSession::headerArrived);
+    connect(fetch_, &HttpsFetch::readyRead, this, &TransferSession::readArrived);
+    connect(fetch_, &HttpsFetch::finished, this, &TransferSession::fetchFinished);
+    fetch_->start(url, bounds);
+}
+
+void TransferSession::headerArrived() {
+    // Every answer but 200 is named by its status, whatever it holds.
+    if (const int status = fetch_->status(); status != 200) {
+        fail(StatusText(status));
+    } else if (stage_ == Stage::File) {
+        startFile();
+    }
 }
 
 void TransferSession::readArrived() {
-    if (stage_ == Stage::Done || !statusAccepted()) {
-        return;
-    }
     if (stage_ == Stage::File) {
         readIntoFile();
-    } else {
+    } else if (stage_ != Stage::Done) {
         readIntoMemory();
     }
-}
-
-bool TransferSession::statusAccepted() {
-    const int status = StatusCode(reply_);
-    if (status == 200) {
-        return true;
-    }
-    fail(StatusText(status));
-    return false;
 }
 
 QString TransferSession::subject() const {
@@ -192,29 +161,13 @@ QString TransferSession::subject() const {
     return fileName_;
 }
 
-void TransferSession::failTooLarge(int64_t cap) {
-    fail(QStringLiteral("The server sent more than %1 for %2.").arg(SizeText(cap), subject()));
-}
-
-bool TransferSession::readIntoMemory() {
-    if (memory_.size() + reply_->bytesAvailable() > cap_) {
-        failTooLarge(cap_);
-        return false;
-    }
-    memory_ += reply_->readAll();
-    return true;
+void TransferSession::readIntoMemory() {
+    // The fetch holds the body to its cap.
+    memory_ += fetch_->takeBody();
 }
 
 bool TransferSession::startFile() {
-    const TransferLimits& limits = thread_->limits_;
-    if (reply_->hasRawHeader("Content-Length")) {
-        declaredLength_ = DeclaredLength(reply_->rawHeader("Content-Length"), limits.downloadCap);
-        if (!declaredLength_) {
-            fail(QStringLiteral("The server declared an invalid length, or one over %1.")
-                     .arg(SizeText(limits.downloadCap)));
-            return false;
-        }
-    }
+    declaredLength_ = fetch_->declaredLength();
     thread_->setProgress(0, declaredLength_.value_or(0));
     file_ = std::make_unique<QSaveFile>(filePath_);
     file_->setDirectWriteFallback(false);
@@ -230,17 +183,9 @@ bool TransferSession::readIntoFile() {
     if (!file_ && !startFile()) {
         return false;
     }
-    const QByteArray data = reply_->readAll();
+    // The fetch holds the body to its declared length and the cap.
+    const QByteArray data = fetch_->takeBody();
     received_ += data.size();
-    const int64_t limit = declaredLength_.value_or(thread_->limits_.downloadCap);
-    if (received_ > limit) {
-        if (declaredLength_) {
-            fail(QStringLiteral("The server sent more than it declared."));
-        } else {
-            failTooLarge(limit);
-        }
-        return false;
-    }
     hash_.addData(data);
     if (file_->write(data) != data.size()) {
         fail(QStringLiteral("The file can't be written: %1.").arg(file_->errorString()));
@@ -265,62 +210,67 @@ void TransferSession::flushProgress() {
     progressTimer_.start();
 }
 
-void TransferSession::replyFinished() {
+void TransferSession::fetchFinished() {
     if (stage_ == Stage::Done) {
         return;
     }
-    if (reply_->error() != QNetworkReply::NoError) {
-        fail(replyFailureReason());
-        return;
-    }
-    if (!statusAccepted()) {
-        return;
-    }
-    if (stage_ == Stage::File) {
+    if (fetch_->failure() != HttpsFetch::Failure::None) {
+        fail(fetchFailureReason());
+    } else if (stage_ == Stage::File) {
         fileDone();
-        return;
-    }
-    if (readIntoMemory()) {
+    } else {
+        readIntoMemory();
         pageDone();
     }
 }
 
-QString TransferSession::replyFailureReason() const {
+QString TransferSession::fetchFailureReason() const {
     // A failure is named the same whatever was asked for: a page, a digest or the file.
-    if (const int status = StatusCode(reply_); status >= 400) {
-        return StatusText(status);
-    }
-    switch (reply_->error()) {
-        case QNetworkReply::RemoteHostClosedError:
+    // Which site was asked: a refused setting is replaced by the default one.
+    const QString site = SiteText(fetch_->url());
+    switch (fetch_->failure()) {
+        case HttpsFetch::Failure::Unreachable:
+            return QStringLiteral("The server at %1 can't be reached: %2").arg(site, fetch_->failureDetail());
+        case HttpsFetch::Failure::Untrusted:
+            return QStringLiteral("The server at %1 was reached, but its certificate is not trusted: %2")
+                .arg(site, fetch_->failureDetail());
+        case HttpsFetch::Failure::NotHttp:
+            return QStringLiteral("The server at %1 sent an answer that can't be read.").arg(site);
+        case HttpsFetch::Failure::HeaderTooLarge:
+            return QStringLiteral("The server sent more than %1 of headers for %2.")
+                .arg(SizeText(HttpAnswer::kMaxHeaderBytes), subject());
+        case HttpsFetch::Failure::NoHeaderInTime:
+            return noHeaderReason();
+        case HttpsFetch::Failure::Silent:
+            return QStringLiteral("The server stopped sending for %1.").arg(SecondsText(idleTimeout_));
+        case HttpsFetch::Failure::TooSlow:
+            return QStringLiteral("The server did not send all of %1 within %2.")
+                .arg(subject(), SecondsText(thread_->limits_.checkTimeout));
+        case HttpsFetch::Failure::EndedEarly:
             return QStringLiteral("The download ended early.");
-        case QNetworkReply::InsecureRedirectError:
+        case HttpsFetch::Failure::InvalidLength:
+            return QStringLiteral("The server declared an invalid length for %1.").arg(subject());
+        case HttpsFetch::Failure::TooLarge:
+            return QStringLiteral("The server sent more than %1 for %2.").arg(SizeText(cap_), subject());
+        case HttpsFetch::Failure::InsecureRedirect:
             return QStringLiteral("Only secure (HTTPS) addresses are used.");
-        case QNetworkReply::TooManyRedirectsError:
-            return QStringLiteral("The server redirected the request more than %1 times.").arg(kMaxRedirects);
-        case QNetworkReply::OperationCanceledError:
-        case QNetworkReply::TimeoutError:
-            return timeoutReason();
-        default:
+        case HttpsFetch::Failure::TooManyRedirects:
+            return QStringLiteral("The server redirected the request more than %1 times.")
+                .arg(HttpsFetch::kMaxRedirects);
+        case HttpsFetch::Failure::None:
             break;
     }
-    // Which site was asked: a refused setting is replaced by the default one.
-    const QString site = SiteText(reply_->url());
-    const QString error = Sentence(reply_->errorString());
-    if (IsConnectionError(reply_->error())) {
-        return QStringLiteral("The server at %1 can't be reached: %2").arg(site, error);
-    }
-    return QStringLiteral("The server at %1 sent an answer that can't be read: %2").arg(site, error);
+    return QString();
 }
 
-QString TransferSession::timeoutReason() const {
-    // A cancel disconnects the reply before aborting it, so a cancelled reply
-    // seen here is one that the transfer time-out stopped.
-    const int64_t arrived = (stage_ == Stage::File ? received_ : memory_.size()) + reply_->bytesAvailable();
-    if (arrived > 0) {
-        return QStringLiteral("The server stopped sending for %1.").arg(SecondsText(timeout_));
+QString TransferSession::noHeaderReason() const {
+    const QString site = SiteText(fetch_->url());
+    const QString time = SecondsText(thread_->limits_.headerTimeout);
+    if (fetch_->bytesReceived() > 0) {
+        return QStringLiteral("The server at %1 did not send a whole header for %2 within %3.")
+            .arg(site, subject(), time);
     }
-    return QStringLiteral("The server at %1 did not answer within %2.")
-        .arg(SiteText(reply_->url()), SecondsText(timeout_));
+    return QStringLiteral("The server at %1 did not answer within %2.").arg(site, time);
 }
 
 void TransferSession::pageDone() {
@@ -331,7 +281,7 @@ void TransferSession::pageDone() {
             return;
         }
         stage_ = Stage::File;
-        get(url_, thread_->limits_.downloadTimeout);
+        get(url_, thread_->limits_.downloadCap, thread_->limits_.downloadTimeout);
         return;
     }
     if (thread_->mode_ == KLAppUpdaterThread::Mode::News) {
@@ -369,10 +319,6 @@ void TransferSession::fileDone() {
         return;
     }
     flushProgress();
-    if (declaredLength_ && received_ != *declaredLength_) {
-        fail(QStringLiteral("The download ended early."));
-        return;
-    }
     if (hash_.result() != *digest_) {
         fail(QStringLiteral("The file's SHA-256 digest is not the one published for it."));
         return;
@@ -406,7 +352,7 @@ void TransferSession::fail(const QString& reason) {
     }
     stop();
     if (thread_->claimCompletion()) {
-        const QString address = reply_ ? reply_->url().toString() : url_.toString();
+        const QString address = fetch_ ? fetch_->url().toString() : url_.toString();
         LogString(QStringLiteral("Download %1 failed: %2").arg(address, reason));
         thread_->failureReason_ = reason;
         thread_->signalCompletion(false);

@@ -13,9 +13,8 @@
 #include <memory>
 #include <optional>
 
+class HttpsFetch;
 class KLAppUpdaterThread;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QSaveFile;
 
 // The network work of one updater thread, made inside its run() so that it
@@ -24,11 +23,11 @@ class QSaveFile;
 class TransferSession : public QObject {
     Q_OBJECT
   public:
-    TransferSession(KLAppUpdaterThread* thread, QNetworkAccessManager* manager);
+    explicit TransferSession(KLAppUpdaterThread* thread);
     ~TransferSession() override;
 
     void start();
-    // Stops a running reply and removes what was written (on this thread).
+    // Stops a running fetch and removes what was written (on this thread).
     Q_INVOKABLE void abort();
 
   Q_SIGNALS:
@@ -37,19 +36,17 @@ class TransferSession : public QObject {
   private:
     enum class Stage { Page, Digest, File, Done };
 
-    void get(const QUrl& url, std::chrono::milliseconds timeout);
+    // Fetches the address; the whole fetch is bounded when it reads into memory.
+    void get(const QUrl& url, int64_t cap, std::chrono::milliseconds idleTimeout);
+    void headerArrived();
     void readArrived();
-    void replyFinished();
-    // Fails unless the server answered 200, so that every other answer is
-    // named by its status whatever it holds.
-    bool statusAccepted();
-    // Why the reply failed, in a sentence for the user.
-    QString replyFailureReason() const;
-    QString timeoutReason() const;
-    // What the running reply fetches, as a failure names it.
+    void fetchFinished();
+    // Why the fetch failed, in a sentence for the user.
+    QString fetchFailureReason() const;
+    QString noHeaderReason() const;
+    // What the running fetch fetches, as a failure names it.
     QString subject() const;
-    void failTooLarge(int64_t cap);
-    bool readIntoMemory();
+    void readIntoMemory();
     bool readIntoFile();
     bool startFile();
     void pageDone();
@@ -67,12 +64,12 @@ class TransferSession : public QObject {
     void end();
 
     KLAppUpdaterThread* thread_;
-    QNetworkAccessManager* manager_;
-    QNetworkReply* reply_ = nullptr;
+    HttpsFetch* fetch_ = nullptr;
     Stage stage_ = Stage::Page;
     QUrl url_;
-    std::chrono::milliseconds timeout_{0};  // of the running reply
+    // Of the running fetch.
     int64_t cap_ = 0;
+    std::chrono::milliseconds idleTimeout_{0};
     QByteArray memory_;
     // Download mode.
     QString fileName_;

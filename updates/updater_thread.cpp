@@ -5,7 +5,6 @@
 
 #include <QEventLoop>
 #include <QMutexLocker>
-#include <QNetworkAccessManager>
 
 #include <mutex>
 
@@ -74,8 +73,7 @@ void KLAppUpdaterThread::cancel() {
 }
 
 void KLAppUpdaterThread::run() {
-    QNetworkAccessManager manager;
-    TransferSession session(this, &manager);
+    TransferSession session(this);
     {
         QMutexLocker lock(&sessionMutex_);
         session_ = &session;

@@ -16,10 +16,15 @@
 
 class TransferSession;
 
-// Time-outs (without any data moving) and size caps of the transfers.
+// Time-outs and size caps of the transfers.
 struct TransferLimits {
+    // Without any body byte arriving.
     std::chrono::milliseconds pageTimeout{30000};
     std::chrono::milliseconds downloadTimeout{600000};
+    // From each request to its answer's complete header, however the header trickles.
+    std::chrono::milliseconds headerTimeout{30000};
+    // The whole fetch of a page or digest, however slowly its bytes come.
+    std::chrono::milliseconds checkTimeout{120000};
     int64_t pageCap = 2 * 1024 * 1024;
     int64_t downloadCap = 512 * 1024 * 1024;
 };

@@ -16,20 +16,67 @@ namespace {
 
 constexpr int64_t kWriteAhead = 512 * 1024;
 
-TestCertificate MakeCertificate() {
-    QTemporaryDir dir;
-    const QString key = dir.filePath(QStringLiteral("key.pem"));
-    const QString certificate = dir.filePath(QStringLiteral("cert.pem"));
+void RunOpenssl(const QStringList& arguments) {
     QProcess openssl;
-    openssl.start(
-        QStringLiteral("openssl"),
-        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-         QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate, QStringLiteral("-days"),
-         QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-         QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    openssl.start(QStringLiteral("openssl"), arguments);
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
         qFatal("openssl could not make a test certificate: %s", openssl.readAllStandardError().constData());
+    }
+}
+
+struct CertificateKind {
+    QString subjectName = QStringLiteral("IP:127.0.0.1");
+    bool expired = false;
+    bool foreignIssuer = false;
+};
+
+TestCertificate MakeCertificate(const CertificateKind& kind = {}) {
+    QTemporaryDir dir;
+    const auto path = [&dir](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    const QString key = path("key.pem");
+    const QString certificate = path("cert.pem");
+    const QStringList newKey = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                                QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    const QStringList subject = {QStringLiteral("-subj"), QStringLiteral("/CN=test server")};
+    if (!kind.expired && !kind.foreignIssuer) {
+        RunOpenssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey + subject +
+                   QStringList{QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate,
+                               QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-addext"),
+                               QStringLiteral("subjectAltName=") + kind.subjectName});
+    } else {
+        // Certificates with set dates or another signer come from a tiny authority.
+        QFile config(path("ca.cnf"));
+        config.open(QIODevice::WriteOnly);
+        config.write("[ca]\ndefault_ca=d\n[d]\ndatabase=" + path("index.txt").toUtf8() +
+                     "\nnew_certs_dir=" + dir.path().toUtf8() + "\nserial=" + path("serial").toUtf8() +
+                     "\ndefault_md=sha256\npolicy=p\n[p]\ncommonName=supplied\n[x]\nsubjectAltName=" +
+                     kind.subjectName.toUtf8() + "\n");
+        config.close();
+        QFile(path("index.txt")).open(QIODevice::WriteOnly);
+        QFile serial(path("serial"));
+        serial.open(QIODevice::WriteOnly);
+        serial.write("01\n");
+        serial.close();
+        RunOpenssl(QStringList{QStringLiteral("req"), QStringLiteral("-new")} + newKey + subject +
+                   QStringList{QStringLiteral("-keyout"), key, QStringLiteral("-out"), path("request.csr")});
+        QStringList sign = {
+            QStringLiteral("ca"),          QStringLiteral("-batch"), QStringLiteral("-notext"),
+            QStringLiteral("-config"),     path("ca.cnf"),           QStringLiteral("-in"),
+            path("request.csr"),           QStringLiteral("-out"),   certificate,
+            QStringLiteral("-extensions"), QStringLiteral("x")};
+        if (kind.expired) {
+            sign << QStringLiteral("-selfsign") << QStringLiteral("-keyfile") << key
+                 << QStringLiteral("-startdate") << QStringLiteral("20200101000000Z")
+                 << QStringLiteral("-enddate") << QStringLiteral("20200102000000Z");
+        } else {
+            RunOpenssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey +
+                       QStringList{QStringLiteral("-subj"), QStringLiteral("/CN=nobody's authority"),
+                                   QStringLiteral("-keyout"), path("ca-key.pem"), QStringLiteral("-out"),
+                                   path("ca.pem"), QStringLiteral("-days"), QStringLiteral("2")});
+            sign << QStringLiteral("-keyfile") << path("ca-key.pem") << QStringLiteral("-cert")
+                 << path("ca.pem") << QStringLiteral("-days") << QStringLiteral("2");
+        }
+        RunOpenssl(sign);
     }
     QFile keyFile(key);
     keyFile.open(QIODevice::ReadOnly);
@@ -40,6 +87,12 @@ TestCertificate MakeCertificate() {
         qFatal("the test certificate could not be read");
     }
     return made;
+}
+
+void Trust(const QSslCertificate& certificate) {
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
 const char* ReasonPhrase(int status) {
@@ -62,9 +115,7 @@ const char* ReasonPhrase(int status) {
 const TestCertificate& TrustedCertificate() {
     static const TestCertificate* trusted = [] {
         auto* made = new TestCertificate(MakeCertificate());
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.addCaCertificate(made->certificate);
-        QSslConfiguration::setDefaultConfiguration(configuration);
+        Trust(made->certificate);
         // Loopback only, whatever the machine's proxy settings say.
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         return made;
@@ -75,6 +126,30 @@ const TestCertificate& TrustedCertificate() {
 const TestCertificate& UntrustedCertificate() {
     static const TestCertificate* untrusted = new TestCertificate(MakeCertificate());
     return *untrusted;
+}
+
+const TestCertificate& UnknownIssuerCertificate() {
+    static const TestCertificate* made = new TestCertificate(MakeCertificate({.foreignIssuer = true}));
+    return *made;
+}
+
+const TestCertificate& ExpiredCertificate() {
+    static const TestCertificate* made = [] {
+        auto* expired = new TestCertificate(MakeCertificate({.expired = true}));
+        Trust(expired->certificate);
+        return expired;
+    }();
+    return *made;
+}
+
+const TestCertificate& WrongNameCertificate() {
+    static const TestCertificate* made = [] {
+        auto* elsewhere =
+            new TestCertificate(MakeCertificate({.subjectName = QStringLiteral("DNS:elsewhere.invalid")}));
+        Trust(elsewhere->certificate);
+        return elsewhere;
+    }();
+    return *made;
 }
 
 struct HttpsTestServer::Connection {
@@ -181,8 +256,20 @@ void HttpsTestServer::releaseHeld() {
 
 void HttpsTestServer::answer(QSslSocket* socket) {
     const TestRoute& route = connections_.value(socket)->route;
+    if (route.rawAnswer) {
+        socket->write(*route.rawAnswer);
+        bytesSent_ += route.rawAnswer->size();
+        socket->disconnectFromHost();
+        return;
+    }
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + ReasonPhrase(route.status) + "\r\n";
+    if (route.endlessHead) {
+        socket->write(head);
+        bytesSent_ += head.size();
+        sendMore(socket);
+        return;
+    }
     if (!route.omitLength) {
         head +=
             "Content-Length: " + route.lengthHeader.value_or(QByteArray::number(route.body.size())) + "\r\n";
@@ -193,10 +280,12 @@ void HttpsTestServer::answer(QSslSocket* socket) {
     head += "Connection: close\r\n\r\n";
     if (route.headCut >= 0) {
         socket->write(head.left(route.headCut));
+        bytesSent_ += std::min<int64_t>(route.headCut, head.size());
         socket->disconnectFromHost();
         return;
     }
     socket->write(head);
+    bytesSent_ += head.size();
     sendMore(socket);
 }
 
@@ -224,8 +313,9 @@ void HttpsTestServer::sendMore(QSslSocket* socket) {
                 size = std::min(size, limit - connection->sent);
             }
         }
-        const QByteArray piece = route.generator ? route.generator(connection->sent).left(size)
-                                                 : route.body.mid(connection->sent, size);
+        const QByteArray piece = route.endlessHead ? route.endlessHead(connection->sent).left(size)
+                                 : route.generator ? route.generator(connection->sent).left(size)
+                                                   : route.body.mid(connection->sent, size);
         if (piece.isEmpty()) {
             socket->disconnectFromHost();
             return;

@@ -26,8 +26,13 @@ struct TestCertificate {
 };
 // The certificate that the default SSL configuration trusts once this was called.
 const TestCertificate& TrustedCertificate();
-// One that nobody trusts.
+// One that nobody trusts: it signs itself.
 const TestCertificate& UntrustedCertificate();
+// One signed by an authority nobody trusts.
+const TestCertificate& UnknownIssuerCertificate();
+// Trusted like TrustedCertificate(), each with one fault of its own.
+const TestCertificate& ExpiredCertificate();
+const TestCertificate& WrongNameCertificate();
 
 // What the server answers on one path.
 struct TestRoute {
@@ -49,6 +54,11 @@ struct TestRoute {
     int64_t abortAfter = -1;
     // Send only this many bytes of the head, then close the connection.
     int64_t headCut = -1;
+    // Instead of the head: the status line, then header bytes from this
+    // without end (paced as a body is).
+    std::function<QByteArray(int64_t sent)> endlessHead;
+    // Instead of an answer: these bytes, then the connection closes.
+    std::optional<QByteArray> rawAnswer;
     // Read the request and never answer.
     bool silent = false;
     // Read the request and answer once releaseHeld() is called.
@@ -70,6 +80,7 @@ class HttpsTestServer : public QObject {
     const QStringList& requests() const { return requests_; }
     // Answers the requests held so far.
     void releaseHeld();
+    // Of every answer, heads included.
     int64_t bytesSent() const { return bytesSent_; }
 
   private:

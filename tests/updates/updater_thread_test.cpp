@@ -245,18 +245,6 @@ TEST_F(UpdateCheckTest, ARefusedConnectionFailsNamingTheSite) {
     }
 }
 
-TEST_F(UpdateCheckTest, AnUntrustedCertificateFails) {
-    HttpsTestServer impostor(UntrustedCertificate());
-    impostor.setRoute(QStringLiteral("/downloads"), Page(kGoodPage));
-    const WorkerOutcome outcome =
-        RunWorker(KLAppUpdaterThread::forCheck(impostor.baseAddress(), QStringLiteral("1.0")));
-    EXPECT_FALSE(outcome.success);
-    EXPECT_TRUE(impostor.requests().isEmpty());
-    EXPECT_TRUE(outcome.reason.startsWith(
-        QStringLiteral("The server at %1 can't be reached: ").arg(impostor.baseAddress())))
-        << outcome.reason.toStdString();
-}
-
 TEST_F(UpdateCheckTest, TheNewsPageIsReadIntoMemory) {
     server_->setRoute(QStringLiteral("/news/index.html"), Page("<p>news</p>"));
     const WorkerOutcome outcome = RunWorker(new KLNewsUpdaterThread(WebSiteAddress()));
@@ -484,7 +472,7 @@ void PrintTo(const Fetched& fetched, std::ostream* os) {
 
 using WordingCase = std::tuple<FailureKind, Fetched>;
 
-class FailureWordingTest : public DownloadTest, public testing::WithParamInterface<WordingCase> {
+class FetchMeetingTest : public DownloadTest {
   protected:
     // Serves the failure where the fetch meets it, everything before it as it should be.
     KLAppUpdaterThread* workerMeeting(const TestRoute& failure, Fetched::Kind fetched) {
@@ -507,7 +495,23 @@ class FailureWordingTest : public DownloadTest, public testing::WithParamInterfa
         }
         return KLAppUpdaterThread::forDownload(server_->baseAddress() + file);
     }
+    // The reason with SIZE, WHAT and SITE filled in.
+    QString expected(const char* reason, const Fetched& fetched) const {
+        return QString::fromLatin1(reason)
+            .replace("SIZE", QString::fromLatin1(fetched.cap))
+            .replace("WHAT", QString::fromLatin1(fetched.what))
+            .replace("SITE", server_->baseAddress());
+    }
+    // Nothing of a failed fetch stays, in the Downloads folder or elsewhere.
+    void expectNothingKept() const {
+        EXPECT_TRUE(FilesIn(downloadsFolder()).isEmpty())
+            << FilesIn(downloadsFolder()).join(u' ').toStdString();
+        EXPECT_TRUE(FilesIn(temporaryFolder()).isEmpty())
+            << FilesIn(temporaryFolder()).join(u' ').toStdString();
+    }
 };
+
+class FailureWordingTest : public FetchMeetingTest, public testing::WithParamInterface<WordingCase> {};
 
 TEST_P(FailureWordingTest, NamesTheFailureAlike) {
     const auto& [kind, fetched] = GetParam();
@@ -517,11 +521,8 @@ TEST_P(FailureWordingTest, NamesTheFailureAlike) {
     KLAppUpdaterThread::setLimits(limits);
     const WorkerOutcome outcome = RunWorker(workerMeeting(kind.route(*server_), fetched.kind));
     EXPECT_FALSE(outcome.success);
-    const QString reason = QString::fromLatin1(kind.reason)
-                               .replace("SIZE", QString::fromLatin1(fetched.cap))
-                               .replace("WHAT", QString::fromLatin1(fetched.what));
-    EXPECT_EQ(outcome.reason.toStdString(), reason.toStdString());
-    EXPECT_TRUE(FilesIn(downloadsFolder()).isEmpty());
+    EXPECT_EQ(outcome.reason.toStdString(), expected(kind.reason, fetched).toStdString());
+    expectNothingKept();
 }
 
 std::function<TestRoute(HttpsTestServer&)> Status(int status, int64_t bodySize) {
@@ -529,7 +530,8 @@ std::function<TestRoute(HttpsTestServer&)> Status(int status, int64_t bodySize) 
 }
 
 TestRoute CutShort(HttpsTestServer&) {
-    TestRoute route = Page(QByteArray(20000, 'x'));
+    // Declared within every cap, the digest's too.
+    TestRoute route = Page(QByteArray(4000, 'x'));
     route.chunkSize = 1000;
     route.abortAfter = 2000;
     return route;
@@ -557,6 +559,32 @@ TestRoute RedirectLoop(HttpsTestServer& server) {
     return Redirect(server.baseAddress().toLatin1() + "/loop");
 }
 
+std::function<TestRoute(HttpsTestServer&)> RedirectTo(const QByteArray& location) {
+    return [=](HttpsTestServer&) { return Redirect(location); };
+}
+
+std::function<TestRoute(HttpsTestServer&)> Raw(const QByteArray& answer) {
+    return [=](HttpsTestServer&) {
+        TestRoute route;
+        route.rawAnswer = answer;
+        return route;
+    };
+}
+
+std::function<TestRoute(HttpsTestServer&)> Length(const QByteArray& header) {
+    return [=](HttpsTestServer&) {
+        TestRoute route = Page(QByteArray(1000, 'x'));
+        route.lengthHeader = header;
+        return route;
+    };
+}
+
+TestRoute TwoLengths(HttpsTestServer&) {
+    TestRoute route = Page(QByteArray(1000, 'x'));
+    route.headers = {{"Content-Length", "1000"}};
+    return route;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailureWordingTest,
     testing::Combine(
@@ -571,8 +599,26 @@ INSTANTIATE_TEST_SUITE_P(
             FailureKind{"ClosedInsideTheHead", ClosedInsideTheHead, "The download ended early."},
             FailureKind{"TooLarge", Endless, "The server sent more than SIZE for WHAT."},
             FailureKind{"RedirectToHttp", RedirectToHttp, "Only secure (HTTPS) addresses are used."},
-            FailureKind{"RedirectLoop", RedirectLoop,
-                        "The server redirected the request more than 5 times."}),
+            FailureKind{"RedirectLoop", RedirectLoop, "The server redirected the request more than 5 times."},
+            FailureKind{"RedirectWithoutLocation", Status(302, 0), "The server answered with status 302."},
+            FailureKind{"RedirectToFile", RedirectTo("file:///etc/passwd"),
+                        "Only secure (HTTPS) addresses are used."},
+            FailureKind{"RedirectToData", RedirectTo("data:text/plain,root"),
+                        "Only secure (HTTPS) addresses are used."},
+            FailureKind{"NotHttp", Raw("NOT HTTP AT ALL\r\n\r\n"),
+                        "The server at SITE sent an answer that can't be read."},
+            FailureKind{"BrokenStatusLine", Raw("HTTP/1.1 2OO OK\r\nContent-Length: 2\r\n\r\nok"),
+                        "The server at SITE sent an answer that can't be read."},
+            FailureKind{"BrokenChunks",
+                        Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nok\r\n0\r\n\r\n"),
+                        "The server at SITE sent an answer that can't be read."},
+            FailureKind{"NegativeLength", Length("-5"), "The server declared an invalid length for WHAT."},
+            FailureKind{"WordLength", Length("1e3"), "The server declared an invalid length for WHAT."},
+            FailureKind{"TwoLengths", TwoLengths, "The server declared an invalid length for WHAT."},
+            FailureKind{"LengthOverTheCap", Length(QByteArray::number(600 * 1024 * 1024)),
+                        "The server sent more than SIZE for WHAT."},
+            FailureKind{"AbsurdLength", Length("100000000000000000000"),
+                        "The server sent more than SIZE for WHAT."}),
         testing::Values(Fetched{Fetched::Kind::DownloadsPage, "DownloadsPage", "64 KB", "the downloads page"},
                         Fetched{Fetched::Kind::NewsPage, "NewsPage", "64 KB", "the news page"},
                         Fetched{Fetched::Kind::Digest, "Digest", "4 KB", "the digest of pennyroll_217.deb"},
@@ -580,6 +626,219 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WordingCase>& info) {
         return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
+
+// What each fetch is called where no cap is named.
+const Fetched kDownloadsPage{Fetched::Kind::DownloadsPage, "DownloadsPage", "", "the downloads page"};
+const Fetched kNewsPage{Fetched::Kind::NewsPage, "NewsPage", "", "the news page"};
+const Fetched kDigest{Fetched::Kind::Digest, "Digest", "", "the digest of pennyroll_217.deb"};
+const Fetched kFile{Fetched::Kind::File, "File", "", "pennyroll_217.deb"};
+
+// --- Answers that never end: each is cut at its bound, not read on.
+
+constexpr int64_t kHeaderBound = 64 * 1024;
+
+struct EndlessHeadKind {
+    const char* name;
+    std::function<QByteArray(int64_t sent)> head;
+};
+
+void PrintTo(const EndlessHeadKind& kind, std::ostream* os) {
+    *os << kind.name;
+}
+
+using HeaderBoundCase = std::tuple<EndlessHeadKind, Fetched>;
+
+class HeaderBoundTest : public FetchMeetingTest, public testing::WithParamInterface<HeaderBoundCase> {};
+
+TEST_P(HeaderBoundTest, FailsAtTheBoundAndKeepsNothing) {
+    const auto& [kind, fetched] = GetParam();
+    TestRoute route;
+    route.endlessHead = kind.head;
+    // Paced, so that what the server sent shows how much was read.
+    route.chunkSize = 1024;
+    route.chunkDelayMs = 1;
+    const WorkerOutcome outcome = RunWorker(workerMeeting(route, fetched.kind));
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.reason.toStdString(),
+              expected("The server sent more than 64 KB of headers for WHAT.", fetched).toStdString());
+    EXPECT_LT(server_->bytesSent(), 16 * kHeaderBound);
+    expectNothingKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderBoundTest,
+    testing::Combine(testing::Values(EndlessHeadKind{"EndlessHeader",
+                                                     [](int64_t sent) {
+                                                         QByteArray lines;
+                                                         for (int line = 0; line < 16; ++line) {
+                                                             lines += "X-Filler-" + QByteArray::number(sent) +
+                                                                      '-' + QByteArray::number(line) + ": " +
+                                                                      QByteArray(40, 'y') + "\r\n";
+                                                         }
+                                                         return lines;
+                                                     }},
+                                     EndlessHeadKind{"EndlessLine",
+                                                     [](int64_t sent) {
+                                                         return sent == 0 ? QByteArray("X-Long: ")
+                                                                          : QByteArray(1024, 'z');
+                                                     }}),
+                     testing::Values(kDownloadsPage, kNewsPage, kDigest, kFile)),
+    [](const testing::TestParamInfo<HeaderBoundCase>& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
+
+// A header just under the bound, in interim answers and chunks, is an answer like any other.
+TEST_F(FetchMeetingTest, AnswersWithinTheBoundsAreRead) {
+    const QByteArray filler = "X-Filler: " + QByteArray(60 * 1024, 'y') + "\r\n";
+    const QByteArray body = FileBody(3000);
+    server_->setRoute(QString::fromLatin1(kFilePath) + QStringLiteral(".sha256"),
+                      Page(Sha256Hex(body) + "  pennyroll_217.deb\n"));
+    TestRoute file;
+    file.rawAnswer = "HTTP/1.1 103 Early Hints\r\nLink: </x>\r\n\r\nHTTP/1.1 200 OK\r\n" + filler +
+                     "Transfer-Encoding: chunked\r\n\r\n" + "10; name=value\r\n" + body.left(16) + "\r\n" +
+                     QByteArray::number(body.size() - 16, 16) + "\r\n" + body.mid(16) +
+                     "\r\n0\r\nX-Trailer: t\r\n\r\n";
+    server_->setRoute(QString::fromLatin1(kFilePath), file);
+    const WorkerOutcome outcome = download();
+    ASSERT_TRUE(outcome.success) << outcome.reason.toStdString();
+    EXPECT_EQ(ReadAll(*outcome.downloadPath), body);
+    EXPECT_EQ(outcome.doneLength, body.size());
+}
+
+// A declared length over the real cap is named like a file that grew past it.
+TEST_F(DownloadTest, ALengthOverTheCapIsNamedAsTooLarge) {
+    KLAppUpdaterThread::setLimits([] {
+        TransferLimits limits = KLAppUpdaterThread::limits();
+        limits.downloadCap = TransferLimits().downloadCap;
+        return limits;
+    }());
+    const QByteArray body = FileBody(1000);
+    serveFile(body);
+    TestRoute route = Page(body);
+    route.lengthHeader = QByteArray::number(600 * 1024 * 1024);
+    ServeFileRoute(*server_, route);
+    const WorkerOutcome outcome = download();
+    EXPECT_EQ(outcome.reason.toStdString(), "The server sent more than 512 MB for pennyroll_217.deb.");
+    EXPECT_TRUE(FilesIn(downloadsFolder()).isEmpty());
+}
+
+// --- Deadlines that trickling bytes do not put off
+
+struct TrickleCase {
+    const char* name;
+    Fetched fetched;
+    bool inHeader;
+    const char* reason;
+};
+
+void PrintTo(const TrickleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TrickleTest : public FetchMeetingTest, public testing::WithParamInterface<TrickleCase> {};
+
+TEST_P(TrickleTest, EndsAtItsDeadline) {
+    const TrickleCase& c = GetParam();
+    TransferLimits limits = KLAppUpdaterThread::limits();
+    // Long enough for the connection to be made on a busy machine, so the deadline meets the trickle.
+    (c.inHeader ? limits.headerTimeout : limits.checkTimeout) = std::chrono::milliseconds(2000);
+    KLAppUpdaterThread::setLimits(limits);
+    TestRoute route;
+    route.omitLength = true;
+    route.chunkSize = 1;
+    route.chunkDelayMs = 20;
+    const auto oneByte = [](int64_t) { return QByteArray("x"); };
+    if (c.inHeader) {
+        route.endlessHead = oneByte;
+    } else {
+        route.generator = oneByte;
+    }
+    const WorkerOutcome outcome = RunWorker(workerMeeting(route, c.fetched.kind));
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.reason.toStdString(), expected(c.reason, c.fetched).toStdString());
+    expectNothingKept();
+}
+
+constexpr char kNoWholeHeader[] = "The server at SITE did not send a whole header for WHAT within 2 seconds.";
+constexpr char kNotAllSent[] = "The server did not send all of WHAT within 2 seconds.";
+
+// The file has no whole deadline: it shows its progress and Cancel ends it.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrickleTest,
+    testing::Values(TrickleCase{"HeaderOfDownloadsPage", kDownloadsPage, true, kNoWholeHeader},
+                    TrickleCase{"HeaderOfNewsPage", kNewsPage, true, kNoWholeHeader},
+                    TrickleCase{"HeaderOfDigest", kDigest, true, kNoWholeHeader},
+                    TrickleCase{"HeaderOfFile", kFile, true, kNoWholeHeader},
+                    TrickleCase{"DownloadsPage", kDownloadsPage, false, kNotAllSent},
+                    TrickleCase{"NewsPage", kNewsPage, false, kNotAllSent},
+                    TrickleCase{"Digest", kDigest, false, kNotAllSent}),
+    [](const testing::TestParamInfo<TrickleCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FetchMeetingTest, CancelEndsATricklingCheck) {
+    TestRoute route;
+    route.omitLength = true;
+    route.chunkSize = 1;
+    route.chunkDelayMs = 20;
+    route.generator = [](int64_t) { return QByteArray("x"); };
+    KLAppUpdaterThread* worker = workerMeeting(route, Fetched::Kind::DownloadsPage);
+    int completions = 0;
+    QObject context;
+    QObject::connect(worker, &KLAppUpdaterThread::completed, &context, [&] { ++completions; });
+    QString reason;
+    QObject::connect(worker, &KLAppUpdaterThread::completed, &context,
+                     [&] { reason = worker->failureReason(); });
+    const QPointer<KLAppUpdaterThread> alive(worker);
+    worker->start();
+    ASSERT_TRUE(WaitUntil([&] { return server_->bytesSent() > 200; }));
+    worker->cancel();
+    ASSERT_TRUE(WaitUntil([&] { return !alive; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(reason.toStdString(), "Cancelled.");
+}
+
+// --- Certificates: the server was reached; what is wrong with its certificate is said.
+
+struct CertificateCase {
+    const char* name;
+    const TestCertificate& (*certificate)();
+    const char* fault;
+};
+
+void PrintTo(const CertificateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CertificateTest : public UpdatesTest, public testing::WithParamInterface<CertificateCase> {};
+
+TEST_P(CertificateTest, SaysTheCertificateIsNotTrustedAndWhy) {
+    HttpsTestServer impostor(GetParam().certificate());
+    impostor.setRoute(QStringLiteral("/downloads"), Page(kGoodPage));
+    impostor.setRoute(QStringLiteral("/news/index.html"), Page("<p>news</p>"));
+    const std::function<KLAppUpdaterThread*()> workers[] = {
+        [&] { return KLAppUpdaterThread::forCheck(impostor.baseAddress(), QStringLiteral("1.0")); },
+        [&] { return new KLNewsUpdaterThread(impostor.baseAddress()); }};
+    for (const auto& worker : workers) {
+        const WorkerOutcome outcome = RunWorker(worker());
+        EXPECT_FALSE(outcome.success);
+        EXPECT_EQ(outcome.reason.toStdString(),
+                  QStringLiteral("The server at %1 was reached, but its certificate is not trusted: %2")
+                      .arg(impostor.baseAddress(), QString::fromLatin1(GetParam().fault))
+                      .toStdString());
+    }
+    EXPECT_TRUE(impostor.requests().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CertificateTest,
+    testing::Values(CertificateCase{"SelfSigned", UntrustedCertificate,
+                                    "it is signed only by itself, not by an authority this computer trusts."},
+                    CertificateCase{"UnknownIssuer", UnknownIssuerCertificate,
+                                    "it is not signed by an authority this computer trusts."},
+                    CertificateCase{"Expired", ExpiredCertificate, "it has expired."},
+                    CertificateCase{"WrongName", WrongNameCertificate,
+                                    "it was made out for another name than 127.0.0.1."}),
+    [](const testing::TestParamInfo<CertificateCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadTest, AFullDiskKeepsNoFile) {
     const QByteArray body = FileBody(400 * 1024);

@@ -3,6 +3,8 @@
 #include "foundation/environment/kernel.h"
 #include "platform/user_defaults.h"
 #include "shell/app/support_settings.h"
+#include "updates/app_updater.h"
+#include "updates/news_updater.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -79,6 +81,12 @@ QStringList FilesIn(const QString& folder) {
 }
 
 void UpdatesTest::SetUp() {
+    // No automatic check that another test turned on starts behind this one's back.
+    for (const char* key :
+         {kAutoUpdateKey, kAutoUpdateMonthlyKey, kAutoNewsCheckKey, kLastNewsCheckKey, kLastNewsDateKey}) {
+        KLUserDefaults::shared().remove(QString::fromLatin1(key));
+    }
+    KLUserDefaults::standard().remove(QString::fromLatin1(kLastUpdateCheckKey));
     server_ = std::make_unique<HttpsTestServer>();
     pointSiteAt(*server_);
     savedVersion_ = g_appVersionString;
@@ -89,6 +97,7 @@ void UpdatesTest::SetUp() {
     // timeout; the cases about timeouts shorten them.
     limits.pageTimeout = std::chrono::milliseconds(15000);
     limits.downloadTimeout = std::chrono::milliseconds(15000);
+    limits.headerTimeout = std::chrono::milliseconds(15000);
     KLAppUpdaterThread::setLimits(limits);
     QDir(downloadsFolder()).removeRecursively();
     QFile::remove(downloadsFolder());
@@ -108,6 +117,7 @@ void UseShortTransferTimeouts() {
     TransferLimits limits = KLAppUpdaterThread::limits();
     limits.pageTimeout = std::chrono::milliseconds(1500);
     limits.downloadTimeout = std::chrono::milliseconds(1500);
+    limits.headerTimeout = std::chrono::milliseconds(1500);
     KLAppUpdaterThread::setLimits(limits);
 }
 
