@@ -138,7 +138,7 @@ class StreamWalk {
                 return skip(4);
             case kDateTime:
                 return skip(4 + 4 + 1);
-            case kColor:  // spec, alpha, red, green, blue, padding
+            case kColor:  // colour model, alpha, red, green, blue, padding
                 return skip(1 + 5 * 2);
             default:
                 return false;
@@ -147,7 +147,7 @@ class StreamWalk {
 
     bool dateTime() {
         // A variant of version 5.6: its type and null flag; then the Julian
-        // day, the milliseconds and the time spec: local time, UTC, an offset
+        // day, the milliseconds and the kind of time: local time, UTC, an offset
         // after it, or a time zone's name.
         constexpr qsizetype kNullFlag = 1;
         constexpr qsizetype kDateAndTime = 8 + 4;
@@ -155,9 +155,9 @@ class StreamWalk {
         if (!number(&type) || type != kDateTime || !skip(kNullFlag + kDateAndTime) || remaining() < 1) {
             return false;
         }
-        const auto spec = static_cast<int8_t>(data_[at_]);
+        const auto timeKind = static_cast<int8_t>(data_[at_]);
         at_ += 1;
-        switch (spec) {
+        switch (timeKind) {
             case Qt::LocalTime:
             case Qt::UTC:
                 return true;

@@ -29,7 +29,7 @@ std::optional<QVariant> DecodedVariantStream(const QByteArray& stream);
 bool IsSoundForeignVariantStream(const QByteArray& stream);
 
 // Whether the stream of a "@DateTime(" form (a variant of version 5.6) holds
-// a date, a time, a time spec and what the spec needs after it.
+// a date, a time, the kind of time and what that kind needs after it.
 bool IsSoundDateTimeStream(const QByteArray& stream);
 
 }  // namespace settings_check

@@ -18,12 +18,9 @@ namespace {
 // Thirteen titles as a user opens them: about seven fit in kNarrow.
 QStringList ThirteenTitles() {
     QStringList titles;
-    for (int i = 1; i <= 10; ++i) {
-        titles.append(QStringLiteral("T%1.HMpennyroll").arg(i));
+    for (const QString& name : testing_support::ThirteenTabNames()) {
+        titles.append(name + QStringLiteral(".HMpennyroll"));
     }
-    titles.append(QStringLiteral("R&D.HMpennyroll"));
-    titles.append(QStringLiteral("Household accounts of the family for the years ahead.HMpennyroll"));
-    titles.append(QStringLiteral("Savings.HMpennyroll"));
     return titles;
 }
 

@@ -7,9 +7,23 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QStringList>
 #include <QToolButton>
 
 namespace testing_support {
+
+// Thirteen documents' names, more tabs than a window's bar holds: ten short
+// ones, one with an ampersand, one long and one more.
+inline QStringList ThirteenTabNames() {
+    QStringList names;
+    for (int i = 1; i <= 10; ++i) {
+        names.append(QStringLiteral("T%1").arg(i));
+    }
+    names.append(QStringLiteral("R&D"));
+    names.append(QStringLiteral("Household accounts of the family for the years ahead"));
+    names.append(QStringLiteral("Savings"));
+    return names;
+}
 
 // The selected tab is laid out inside the bar, and every other tab is
 // either laid out inside the bar or listed in the pull-down, not both.

@@ -14,6 +14,7 @@
 #include "shell/windows/application_windows.h"
 #include "tests/register/window/register_window_test_support.h"
 #include "tests/support/test_environment.h"
+#include "tests/support/window_tab_strip_checks.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -24,6 +25,8 @@
 #include <memory>
 
 namespace register_testing {
+
+using testing_support::ThirteenTabNames;
 
 inline QByteArray ReadBytes(const QString& path) {
     QFile file(path);
@@ -39,18 +42,6 @@ inline QTabBar* StripBar(QMainWindow* window) {
 inline window_tabbing::WindowTabStrip* TabStripOf(QMainWindow* window) {
     auto* strip = window->findChild<QToolBar*>(QStringLiteral("kl.windowTabStrip"));
     return strip ? strip->findChild<window_tabbing::WindowTabStrip*>() : nullptr;
-}
-
-// Thirteen documents, more tabs than a window's bar holds.
-inline QStringList ThirteenTabNames() {
-    QStringList names;
-    for (int i = 1; i <= 10; ++i) {
-        names.append(QStringLiteral("T%1").arg(i));
-    }
-    names.append(QStringLiteral("R&D"));
-    names.append(QStringLiteral("Household accounts of the family for the years ahead"));
-    names.append(QStringLiteral("Savings"));
-    return names;
 }
 
 class WindowTabsTest : public testing::Test {
