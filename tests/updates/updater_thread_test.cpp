@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <csignal>
@@ -287,6 +288,28 @@ TEST_F(DownloadTest, AVerifiedFileIsSavedUnderItsOwnNameWithProgress) {
     EXPECT_EQ(outcome.totalLength, body.size());
     EXPECT_GE(outcome.progressReports, 1);
     EXPECT_EQ(FilesIn(downloadsFolder()), QStringList{QStringLiteral("pennyroll_217.deb")});
+}
+
+// A large file streams to disk with its progress: the memory holds pieces, not the file.
+TEST_F(DownloadTest, AHundredMegabyteFileIsSavedWithItsProgress) {
+    constexpr int64_t kSize = 100 * 1024 * 1024;
+    const QByteArray block = FileBody(256 * 1024);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int64_t sent = 0; sent < kSize; sent += block.size()) {
+        hash.addData(block);
+    }
+    TestRoute file;
+    file.lengthHeader = QByteArray::number(kSize);
+    file.generator = [block](int64_t sent) { return sent < kSize ? block : QByteArray(); };
+    server_->setRoute(QString::fromLatin1(kFilePath), file);
+    server_->setRoute(QString::fromLatin1(kFilePath) + QStringLiteral(".sha256"),
+                      Page(hash.result().toHex()));
+    const WorkerOutcome outcome = download();
+    ASSERT_TRUE(outcome.success) << outcome.reason.toStdString();
+    EXPECT_EQ(QFileInfo(*outcome.downloadPath).size(), kSize);
+    EXPECT_EQ(outcome.doneLength, kSize);
+    EXPECT_EQ(outcome.totalLength, kSize);
+    EXPECT_GT(outcome.progressReports, 1);
 }
 
 TEST_F(DownloadTest, AFileWithoutLengthIsKeptWhenItsDigestMatches) {
