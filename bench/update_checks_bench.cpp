@@ -4,6 +4,7 @@
 #include "bench/benchmark_main.h"
 #include "tests/updates/https_test_server.h"
 #include "updates/news_text.h"
+#include "updates/sha256_hasher.h"
 #include "updates/updater_thread.h"
 #include "updates/version_check.h"
 
@@ -13,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -119,12 +121,14 @@ bool Download(const QString& address, int64_t* peak) {
     QObject context;
     QObject::connect(worker, &KLAppUpdaterThread::completed, &context,
                      [&success, worker] { success = worker->wasSuccessful(); });
-    const QPointer<KLAppUpdaterThread> alive(worker);
+    // Sampled with the progress, so that the serving thread does as little more than for curl.
+    QObject::connect(worker, &KLAppUpdaterThread::progressChanged, &context,
+                     [peak] { *peak = std::max(*peak, ResidentBytes()); });
+    // Waiting in the loop, not polling it: the server shares this thread.
+    QEventLoop loop;
+    QObject::connect(worker, &QObject::destroyed, &loop, &QEventLoop::quit);
     worker->start();
-    while (alive) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        *peak = std::max(*peak, ResidentBytes());
-    }
+    loop.exec();
     return success;
 }
 
@@ -132,13 +136,29 @@ bool Download(const QString& address, int64_t* peak) {
 // process serves it; NO when curl failed.
 bool DownloadWithCurl(const QString& address, const QString& trustFile, const QString& target) {
     QProcess curl;
+    QEventLoop loop;
+    QObject::connect(&curl, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&curl, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--cacert"), trustFile,
                                         QStringLiteral("-o"), target, address});
-    while (curl.state() != QProcess::NotRunning) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (curl.state() != QProcess::NotRunning) {
+        loop.exec();
     }
     return curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0 &&
            QFileInfo(target).size() == kDownloadSize;
+}
+
+// The digest of the file curl wrote, with the hasher the program uses.
+bool DigestOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    Sha256Hasher hash;
+    while (!file.atEnd()) {
+        hash.addData(file.read(kBlockSize));
+    }
+    return !hash.result().isEmpty();
 }
 
 // The program's download (with its digest check) timed beside curl's command on the same file.
@@ -155,6 +175,8 @@ void BM_Download100MBBesideCurl(benchmark::State& state) {
     int64_t growth = 0;
     double programSeconds = 0;
     double curlSeconds = 0;
+    // curl's command and then the digest of what it read: the work the program does.
+    double checkedSeconds = 0;
     for (auto _ : state) {
         const int64_t before = ResidentBytes();
         int64_t peak = before;
@@ -172,6 +194,11 @@ void BM_Download100MBBesideCurl(benchmark::State& state) {
             break;
         }
         curlSeconds += double(clock.nsecsElapsed()) / 1e9;
+        if (!DigestOf(work.filePath(QStringLiteral("by_curl.deb")))) {
+            state.SkipWithError("the digest failed");
+            break;
+        }
+        checkedSeconds += double(clock.nsecsElapsed()) / 1e9;
         programSeconds += program;
         state.SetIterationTime(program);
         QDir(downloads).removeRecursively();
@@ -180,6 +207,7 @@ void BM_Download100MBBesideCurl(benchmark::State& state) {
     state.counters["rss_growth_MB"] = double(growth) / 1048576.0;
     state.counters["curl_ms"] = benchmark::Counter(curlSeconds * 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["ratio_to_curl"] = curlSeconds > 0 ? programSeconds / curlSeconds : 0;
+    state.counters["ratio_to_curl_and_digest"] = checkedSeconds > 0 ? programSeconds / checkedSeconds : 0;
 }
 BENCHMARK(BM_Download100MBBesideCurl)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
