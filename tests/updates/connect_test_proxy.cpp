@@ -58,8 +58,10 @@ void ConnectTestProxy::readRequest(Tunnel* tunnel) {
     }
     requests_ << tunnel->head.left(end + 4);
     const QByteArray rest = tunnel->head.mid(end + 4);
-    if (!tunnel->head.startsWith("CONNECT ")) {
-        tunnel->client->write("HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n");
+    const int refusal = tunnel->head.startsWith("CONNECT ") ? refusal_ : 405;
+    if (refusal != 0) {
+        tunnel->client->write("HTTP/1.1 " + QByteArray::number(refusal) +
+                              " Refused\r\nContent-Length: 0\r\n\r\n");
         tunnel->client->disconnectFromHost();
         return;
     }

@@ -21,6 +21,8 @@ class ConnectTestProxy : public QObject {
 
     // "http://127.0.0.1:PORT", with the user and password when given.
     QByteArray address(const QByteArray& userInfo = QByteArray()) const;
+    // Refuses every tunnel with this status from now on.
+    void refuseWith(int status) { refusal_ = status; }
     // The heads of the CONNECT requests, in order.
     const QList<QByteArray>& requests() const { return requests_; }
 
@@ -31,6 +33,7 @@ class ConnectTestProxy : public QObject {
     void close(Tunnel* tunnel);
 
     uint16_t targetPort_;
+    int refusal_ = 0;
     QTcpServer server_;
     QList<Tunnel*> tunnels_;
     QList<QByteArray> requests_;

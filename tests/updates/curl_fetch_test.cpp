@@ -225,9 +225,12 @@ TEST_F(ProxyTest, TheHttpProxyIsNotUsedForHttps) {
 }
 
 TEST_F(ProxyTest, AProxyThatRefusesTheTunnelIsNamed) {
-    const ScopedVariable proxy("https_proxy", "http://127.0.0.1:" + QByteArray::number(ClosedPort()));
+    const ScopedVariable proxy("https_proxy", proxy_->address());
+    proxy_->refuseWith(403);
     const FetchResult result = Fetch(proxiedAddress());
     EXPECT_EQ(result.failure, CurlFetch::Failure::Unreachable);
+    EXPECT_EQ(result.detail.toStdString(), "the proxy answered with status 403.");
+    EXPECT_TRUE(proxiedServer_->requestHeads().isEmpty());
 }
 
 }  // namespace
