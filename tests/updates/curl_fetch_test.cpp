@@ -166,6 +166,14 @@ TEST_F(CurlFetchTest, TheRequestNamesHostPortAndProgramAndAsksForTheBytesAsPubli
     EXPECT_TRUE(head.contains("\r\nAccept-Encoding: identity\r\n")) << head.constData();
 }
 
+// A name is resolved on the way (here to a server whose certificate names only its address).
+TEST_F(CurlFetchTest, ANameIsResolvedAndHeldToTheCertificate) {
+    server_->setRoute(QStringLiteral("/page"), Page("ok"));
+    const FetchResult result = Fetch(QStringLiteral("https://localhost:%1/page").arg(server_->port()));
+    EXPECT_EQ(result.failure, CurlFetch::Failure::Untrusted);
+    EXPECT_EQ(result.detail.toStdString(), "it was made out for another name than localhost.");
+}
+
 // --- Proxies from the environment, as curl reads them
 
 class ProxyTest : public CurlFetchTest, public testing::WithParamInterface<const char*> {
