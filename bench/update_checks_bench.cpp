@@ -148,8 +148,9 @@ bool DownloadWithCurl(const QString& address, const QString& trustFile, const QS
            QFileInfo(target).size() == kDownloadSize;
 }
 
-// The digest of the file curl wrote, with the hasher the program uses.
-bool DigestOf(const QString& path) {
+// The digest of the file curl wrote, with the hasher the program uses, and the
+// file on disk, as the program's save makes sure of before it keeps a file.
+bool DigestAndSync(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
@@ -158,7 +159,7 @@ bool DigestOf(const QString& path) {
     while (!file.atEnd()) {
         hash.addData(file.read(kBlockSize));
     }
-    return !hash.result().isEmpty();
+    return !hash.result().isEmpty() && fsync(file.handle()) == 0;
 }
 
 // The program's download (with its digest check) timed beside curl's command on the same file.
@@ -175,7 +176,7 @@ void BM_Download100MBBesideCurl(benchmark::State& state) {
     int64_t growth = 0;
     double programSeconds = 0;
     double curlSeconds = 0;
-    // curl's command and then the digest of what it read: the work the program does.
+    // curl's command, then the digest of what it read and its sync to disk: the work the program does.
     double checkedSeconds = 0;
     for (auto _ : state) {
         const int64_t before = ResidentBytes();
@@ -194,7 +195,7 @@ void BM_Download100MBBesideCurl(benchmark::State& state) {
             break;
         }
         curlSeconds += double(clock.nsecsElapsed()) / 1e9;
-        if (!DigestOf(work.filePath(QStringLiteral("by_curl.deb")))) {
+        if (!DigestAndSync(work.filePath(QStringLiteral("by_curl.deb")))) {
             state.SkipWithError("the digest failed");
             break;
         }
@@ -207,7 +208,7 @@ void BM_Download100MBBesideCurl(benchmark::State& state) {
     state.counters["rss_growth_MB"] = double(growth) / 1048576.0;
     state.counters["curl_ms"] = benchmark::Counter(curlSeconds * 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["ratio_to_curl"] = curlSeconds > 0 ? programSeconds / curlSeconds : 0;
-    state.counters["ratio_to_curl_and_digest"] = checkedSeconds > 0 ? programSeconds / checkedSeconds : 0;
+    state.counters["ratio_to_curl_digest_sync"] = checkedSeconds > 0 ? programSeconds / checkedSeconds : 0;
 }
 BENCHMARK(BM_Download100MBBesideCurl)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 

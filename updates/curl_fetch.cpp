@@ -1,6 +1,5 @@
 #include "updates/curl_fetch.h"
 
-#include "foundation/environment/kernel.h"
 #include "platform/bundle_info.h"
 #include "updates/certificate_fault.h"
 
