@@ -1,8 +1,10 @@
 // The version check on a large downloads page, the news text of a large news
-// page, and a 64 MB download from a loopback HTTPS server with its memory use.
+// page, and a 100 MB download from a loopback HTTPS server with its memory
+// use, beside curl's own command reading the same file from the same server.
 #include "bench/benchmark_main.h"
 #include "tests/updates/https_test_server.h"
 #include "updates/news_text.h"
+#include "updates/sha256_hasher.h"
 #include "updates/updater_thread.h"
 #include "updates/version_check.h"
 
@@ -11,8 +13,12 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -27,7 +33,7 @@ using testing_support::HttpsTestServer;
 using testing_support::TestRoute;
 
 constexpr int64_t kBlockSize = 256 * 1024;
-constexpr int64_t kDownloadSize = 64 * 1024 * 1024;
+constexpr int64_t kDownloadSize = 100 * 1024 * 1024;
 
 // A page of about 1 MB with 10,000 links, one of them this application's newest file.
 QByteArray DownloadsPage() {
@@ -91,51 +97,120 @@ int64_t ResidentBytes() {
     return int64_t(resident) * sysconf(_SC_PAGESIZE);
 }
 
-void BM_Download64MB(benchmark::State& state) {
+// Serves the file and its digest; the file's address.
+QString ServeFile(HttpsTestServer* server) {
     const QByteArray block(kBlockSize, 'b');
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (int64_t sent = 0; sent < kDownloadSize; sent += kBlockSize) {
         hash.addData(block);
     }
-    HttpsTestServer server;
     TestRoute file;
-    file.body = {};
     file.lengthHeader = QByteArray::number(kDownloadSize);
     file.generator = [block](int64_t sent) { return sent < kDownloadSize ? block : QByteArray(); };
-    server.setRoute(QStringLiteral("/downloads/pennyroll_900.deb"), file);
+    server->setRoute(QStringLiteral("/downloads/pennyroll_900.deb"), file);
     TestRoute digest;
     digest.body = hash.result().toHex();
-    server.setRoute(QStringLiteral("/downloads/pennyroll_900.deb.sha256"), digest);
+    server->setRoute(QStringLiteral("/downloads/pennyroll_900.deb.sha256"), digest);
+    return server->baseAddress() + QStringLiteral("/downloads/pennyroll_900.deb");
+}
+
+// The download as the program makes it; NO when it failed. Grows peak to the resident size seen.
+bool Download(const QString& address, int64_t* peak) {
+    bool success = false;
+    auto* worker = KLAppUpdaterThread::forDownload(address);
+    QObject context;
+    QObject::connect(worker, &KLAppUpdaterThread::completed, &context,
+                     [&success, worker] { success = worker->wasSuccessful(); });
+    // Sampled with the progress, so that the serving thread does as little more than for curl.
+    QObject::connect(worker, &KLAppUpdaterThread::progressChanged, &context,
+                     [peak] { *peak = std::max(*peak, ResidentBytes()); });
+    // Waiting in the loop, not polling it: the server shares this thread.
+    QEventLoop loop;
+    QObject::connect(worker, &QObject::destroyed, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    return success;
+}
+
+// The same file read by curl's own command into a file beside it, while this
+// process serves it; NO when curl failed.
+bool DownloadWithCurl(const QString& address, const QString& trustFile, const QString& target) {
+    QProcess curl;
+    QEventLoop loop;
+    QObject::connect(&curl, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&curl, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--cacert"), trustFile,
+                                        QStringLiteral("-o"), target, address});
+    if (curl.state() != QProcess::NotRunning) {
+        loop.exec();
+    }
+    return curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0 &&
+           QFileInfo(target).size() == kDownloadSize;
+}
+
+// The digest of the file curl wrote, with the hasher the program uses, and the
+// file on disk, as the program's save makes sure of before it keeps a file.
+bool DigestAndSync(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    Sha256Hasher hash;
+    while (!file.atEnd()) {
+        hash.addData(file.read(kBlockSize));
+    }
+    return !hash.result().isEmpty() && fsync(file.handle()) == 0;
+}
+
+// The program's download (with its digest check) timed beside curl's command on the same file.
+void BM_Download100MBBesideCurl(benchmark::State& state) {
+    HttpsTestServer server;
+    const QString address = ServeFile(&server);
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QTemporaryDir work;
+    const QString trustFile = work.filePath(QStringLiteral("trust.pem"));
+    QFile trust(trustFile);
+    trust.open(QIODevice::WriteOnly);
+    trust.write(testing_support::TrustedCertificate().certificate.toPem());
+    trust.close();
     int64_t growth = 0;
+    double programSeconds = 0;
+    double curlSeconds = 0;
+    // curl's command, then the digest of what it read and its sync to disk: the work the program does.
+    double checkedSeconds = 0;
     for (auto _ : state) {
         const int64_t before = ResidentBytes();
         int64_t peak = before;
-        bool success = false;
-        auto* worker = KLAppUpdaterThread::forDownload(server.baseAddress() +
-                                                       QStringLiteral("/downloads/pennyroll_900.deb"));
-        QObject context;
-        QObject::connect(worker, &KLAppUpdaterThread::completed, &context,
-                         [&success, worker] { success = worker->wasSuccessful(); });
-        const QPointer<KLAppUpdaterThread> alive(worker);
-        worker->start();
-        while (alive) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            peak = std::max(peak, ResidentBytes());
-        }
-        growth = std::max(growth, peak - before);
-        if (!success) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!Download(address, &peak)) {
             state.SkipWithError("the download failed");
             break;
         }
-        state.PauseTiming();
+        const double program = double(clock.nsecsElapsed()) / 1e9;
+        growth = std::max(growth, peak - before);
+        clock.restart();
+        if (!DownloadWithCurl(address, trustFile, work.filePath(QStringLiteral("by_curl.deb")))) {
+            state.SkipWithError("curl failed");
+            break;
+        }
+        curlSeconds += double(clock.nsecsElapsed()) / 1e9;
+        if (!DigestAndSync(work.filePath(QStringLiteral("by_curl.deb")))) {
+            state.SkipWithError("the digest failed");
+            break;
+        }
+        checkedSeconds += double(clock.nsecsElapsed()) / 1e9;
+        programSeconds += program;
+        state.SetIterationTime(program);
         QDir(downloads).removeRecursively();
-        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * kDownloadSize);
     state.counters["rss_growth_MB"] = double(growth) / 1048576.0;
+    state.counters["curl_ms"] = benchmark::Counter(curlSeconds * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["ratio_to_curl"] = curlSeconds > 0 ? programSeconds / curlSeconds : 0;
+    state.counters["ratio_to_curl_digest_sync"] = checkedSeconds > 0 ? programSeconds / checkedSeconds : 0;
 }
-BENCHMARK(BM_Download64MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Download100MBBesideCurl)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 

@@ -3,8 +3,8 @@
 #include "foundation/files/file_helpers.h"
 #include "foundation/logging/log_entry.h"
 #include "platform/bundle_info.h"
+#include "updates/curl_fetch.h"
 #include "updates/download_checks.h"
-#include "updates/https_fetch.h"
 #include "updates/updater_thread.h"
 #include "updates/version_check.h"
 
@@ -116,17 +116,17 @@ void TransferSession::get(const QUrl& url, int64_t cap, std::chrono::millisecond
         fetch_->deleteLater();
     }
     const TransferLimits& limits = thread_->limits_;
-    HttpsFetch::Limits bounds;
+    CurlFetch::Limits bounds;
     bounds.bodyCap = cap;
     bounds.headerTimeout = limits.headerTimeout;
     bounds.idleTimeout = idleTimeout;
     if (stage_ != Stage::File) {
         bounds.totalTimeout = limits.checkTimeout;
     }
-    fetch_ = new HttpsFetch(this);
-    connect(fetch_, &HttpsFetch::headerReceived, this, &TransferSession::headerArrived);
-    connect(fetch_, &HttpsFetch::readyRead, this, &TransferSession::readArrived);
-    connect(fetch_, &HttpsFetch::finished, this, &TransferSession::fetchFinished);
+    fetch_ = new CurlFetch(this);
+    connect(fetch_, &CurlFetch::headerReceived, this, &TransferSession::headerArrived);
+    connect(fetch_, &CurlFetch::readyRead, this, &TransferSession::readArrived);
+    connect(fetch_, &CurlFetch::finished, this, &TransferSession::fetchFinished);
     fetch_->start(url, bounds);
 }
 
@@ -214,7 +214,7 @@ void TransferSession::fetchFinished() {
     if (stage_ == Stage::Done) {
         return;
     }
-    if (fetch_->failure() != HttpsFetch::Failure::None) {
+    if (fetch_->failure() != CurlFetch::Failure::None) {
         fail(fetchFailureReason());
     } else if (stage_ == Stage::File) {
         fileDone();
@@ -229,35 +229,47 @@ QString TransferSession::fetchFailureReason() const {
     // Which site was asked: a refused setting is replaced by the default one.
     const QString site = SiteText(fetch_->url());
     switch (fetch_->failure()) {
-        case HttpsFetch::Failure::Unreachable:
+        case CurlFetch::Failure::Unreachable:
             return QStringLiteral("The server at %1 can't be reached: %2").arg(site, fetch_->failureDetail());
-        case HttpsFetch::Failure::Untrusted:
+        case CurlFetch::Failure::Untrusted:
             return QStringLiteral("The server at %1 was reached, but its certificate is not trusted: %2")
                 .arg(site, fetch_->failureDetail());
-        case HttpsFetch::Failure::NotHttp:
+        case CurlFetch::Failure::NotHttp:
             return QStringLiteral("The server at %1 sent an answer that can't be read.").arg(site);
-        case HttpsFetch::Failure::HeaderTooLarge:
+        case CurlFetch::Failure::HeaderTooLarge:
             return QStringLiteral("The server sent more than %1 of headers for %2.")
-                .arg(SizeText(HttpAnswer::kMaxHeaderBytes), subject());
-        case HttpsFetch::Failure::NoHeaderInTime:
+                .arg(SizeText(CurlFetch::kMaxHeaderBytes), subject());
+        case CurlFetch::Failure::NoHeaderInTime:
             return noHeaderReason();
-        case HttpsFetch::Failure::Silent:
+        case CurlFetch::Failure::Silent:
             return QStringLiteral("The server stopped sending for %1.").arg(SecondsText(idleTimeout_));
-        case HttpsFetch::Failure::TooSlow:
+        case CurlFetch::Failure::TooSlow:
             return QStringLiteral("The server did not send all of %1 within %2.")
                 .arg(subject(), SecondsText(thread_->limits_.checkTimeout));
-        case HttpsFetch::Failure::EndedEarly:
-            return QStringLiteral("The download ended early.");
-        case HttpsFetch::Failure::InvalidLength:
+        case CurlFetch::Failure::EmptyReply:
+            return QStringLiteral("The server at %1 closed the connection without answering for %2.")
+                .arg(site, subject());
+        case CurlFetch::Failure::EndedEarly:
+            return QStringLiteral("The server at %1 closed the connection before all of %2 came.")
+                .arg(site, subject());
+        case CurlFetch::Failure::InvalidLength:
             return QStringLiteral("The server declared an invalid length for %1.").arg(subject());
-        case HttpsFetch::Failure::TooLarge:
+        case CurlFetch::Failure::DeclaredTooLarge:
+            return QStringLiteral("The server declared more than %1 for %2.").arg(SizeText(cap_), subject());
+        case CurlFetch::Failure::TooLarge:
             return QStringLiteral("The server sent more than %1 for %2.").arg(SizeText(cap_), subject());
-        case HttpsFetch::Failure::InsecureRedirect:
+        case CurlFetch::Failure::InsecureRedirect:
             return QStringLiteral("Only secure (HTTPS) addresses are used.");
-        case HttpsFetch::Failure::TooManyRedirects:
+        case CurlFetch::Failure::UnusableAddress:
+            return fetch_->redirected()
+                       ? QStringLiteral(
+                             "The server at %1 redirected the request to an address that can't be used.")
+                             .arg(site)
+                       : QStringLiteral("The address %1 can't be used.").arg(fetch_->url().toString());
+        case CurlFetch::Failure::TooManyRedirects:
             return QStringLiteral("The server redirected the request more than %1 times.")
-                .arg(HttpsFetch::kMaxRedirects);
-        case HttpsFetch::Failure::None:
+                .arg(CurlFetch::kMaxRedirects);
+        case CurlFetch::Failure::None:
             break;
     }
     return QString();

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class HttpsFetch;
+class CurlFetch;
 class KLAppUpdaterThread;
 class QSaveFile;
 
@@ -64,7 +64,7 @@ class TransferSession : public QObject {
     void end();
 
     KLAppUpdaterThread* thread_;
-    HttpsFetch* fetch_ = nullptr;
+    CurlFetch* fetch_ = nullptr;
     Stage stage_ = Stage::Page;
     QUrl url_;
     // Of the running fetch.

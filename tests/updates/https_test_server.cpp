@@ -1,5 +1,7 @@
 #include "tests/updates/https_test_server.h"
 
+#include "updates/curl_fetch.h"
+
 #include <QFile>
 #include <QNetworkProxy>
 #include <QProcess>
@@ -15,6 +17,9 @@ namespace testing_support {
 namespace {
 
 constexpr int64_t kWriteAhead = 512 * 1024;
+
+constexpr const char* kProxyVariables[] = {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                                           "http_proxy",  "HTTP_PROXY",  "no_proxy",  "NO_PROXY"};
 
 void RunOpenssl(const QStringList& arguments) {
     QProcess openssl;
@@ -90,9 +95,7 @@ TestCertificate MakeCertificate(const CertificateKind& kind = {}) {
 }
 
 void Trust(const QSslCertificate& certificate) {
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificate(certificate);
-    QSslConfiguration::setDefaultConfiguration(configuration);
+    CurlFetch::trustAlso(certificate.toPem());
 }
 
 const char* ReasonPhrase(int status) {
@@ -118,6 +121,9 @@ const TestCertificate& TrustedCertificate() {
         Trust(made->certificate);
         // Loopback only, whatever the machine's proxy settings say.
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        for (const char* name : kProxyVariables) {
+            unsetenv(name);
+        }
         return made;
     }();
     return *trusted;
@@ -148,6 +154,16 @@ const TestCertificate& WrongNameCertificate() {
             new TestCertificate(MakeCertificate({.subjectName = QStringLiteral("DNS:elsewhere.invalid")}));
         Trust(elsewhere->certificate);
         return elsewhere;
+    }();
+    return *made;
+}
+
+const TestCertificate& ProxiedHostCertificate() {
+    static const TestCertificate* made = [] {
+        auto* proxied = new TestCertificate(
+            MakeCertificate({.subjectName = QStringLiteral("DNS:") + QString::fromLatin1(kProxiedHost)}));
+        Trust(proxied->certificate);
+        return proxied;
     }();
     return *made;
 }
@@ -228,6 +244,7 @@ void HttpsTestServer::readRequest(QSslSocket* socket) {
         connection->request.left(connection->request.indexOf("\r\n")).split(' ');
     const QString path = QString::fromLatin1(requestLine.value(1));
     requests_ << path;
+    requestHeads_ << connection->request.left(end + 4);
     TestRoute notFound;
     notFound.status = 404;
     notFound.body = "not here";

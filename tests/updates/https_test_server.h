@@ -33,6 +33,9 @@ const TestCertificate& UnknownIssuerCertificate();
 // Trusted like TrustedCertificate(), each with one fault of its own.
 const TestCertificate& ExpiredCertificate();
 const TestCertificate& WrongNameCertificate();
+// Trusted, for the name kProxiedHost, which only a test proxy leads to.
+const TestCertificate& ProxiedHostCertificate();
+inline constexpr char kProxiedHost[] = "updates.pennyroll.test";
 
 // What the server answers on one path.
 struct TestRoute {
@@ -78,6 +81,8 @@ class HttpsTestServer : public QObject {
     uint16_t port() const;
     // The paths asked for, in order.
     const QStringList& requests() const { return requests_; }
+    // The heads of the requests, as they came.
+    const QList<QByteArray>& requestHeads() const { return requestHeads_; }
     // Answers the requests held so far.
     void releaseHeld();
     // Of every answer, heads included.
@@ -94,6 +99,7 @@ class HttpsTestServer : public QObject {
     QHash<QString, TestRoute> routes_;
     QHash<QSslSocket*, Connection*> connections_;
     QStringList requests_;
+    QList<QByteArray> requestHeads_;
     int64_t bytesSent_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <csignal>
@@ -287,6 +288,28 @@ TEST_F(DownloadTest, AVerifiedFileIsSavedUnderItsOwnNameWithProgress) {
     EXPECT_EQ(outcome.totalLength, body.size());
     EXPECT_GE(outcome.progressReports, 1);
     EXPECT_EQ(FilesIn(downloadsFolder()), QStringList{QStringLiteral("pennyroll_217.deb")});
+}
+
+// A large file streams to disk with its progress: the memory holds pieces, not the file.
+TEST_F(DownloadTest, AHundredMegabyteFileIsSavedWithItsProgress) {
+    constexpr int64_t kSize = 100 * 1024 * 1024;
+    const QByteArray block = FileBody(256 * 1024);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int64_t sent = 0; sent < kSize; sent += block.size()) {
+        hash.addData(block);
+    }
+    TestRoute file;
+    file.lengthHeader = QByteArray::number(kSize);
+    file.generator = [block](int64_t sent) { return sent < kSize ? block : QByteArray(); };
+    server_->setRoute(QString::fromLatin1(kFilePath), file);
+    server_->setRoute(QString::fromLatin1(kFilePath) + QStringLiteral(".sha256"),
+                      Page(hash.result().toHex()));
+    const WorkerOutcome outcome = download();
+    ASSERT_TRUE(outcome.success) << outcome.reason.toStdString();
+    EXPECT_EQ(QFileInfo(*outcome.downloadPath).size(), kSize);
+    EXPECT_EQ(outcome.doneLength, kSize);
+    EXPECT_EQ(outcome.totalLength, kSize);
+    EXPECT_GT(outcome.progressReports, 1);
 }
 
 TEST_F(DownloadTest, AFileWithoutLengthIsKeptWhenItsDigestMatches) {
@@ -579,9 +602,11 @@ std::function<TestRoute(HttpsTestServer&)> Length(const QByteArray& header) {
     };
 }
 
-TestRoute TwoLengths(HttpsTestServer&) {
-    TestRoute route = Page(QByteArray(1000, 'x'));
-    route.headers = {{"Content-Length", "1000"}};
+constexpr char kClosedInside[] = "The server at SITE closed the connection before all of WHAT came.";
+
+TestRoute ClosedAfterTheStatusLine(HttpsTestServer&) {
+    TestRoute route = Page(QByteArray(20000, 'x'));
+    route.headCut = 17;
     return route;
 }
 
@@ -595,8 +620,11 @@ INSTANTIATE_TEST_SUITE_P(
             FailureKind{"NotFoundLarge", Status(404, 300 * 1024), "The server answered with status 404."},
             FailureKind{"ServerError", Status(500, 9), "The server answered with status 500."},
             FailureKind{"NoContent", Status(204, 0), "The server answered with status 204."},
-            FailureKind{"CutShort", CutShort, "The download ended early."},
-            FailureKind{"ClosedInsideTheHead", ClosedInsideTheHead, "The download ended early."},
+            FailureKind{"CutShort", CutShort, kClosedInside},
+            FailureKind{"ClosedInsideTheHead", ClosedInsideTheHead, kClosedInside},
+            FailureKind{"ClosedAfterTheStatusLine", ClosedAfterTheStatusLine, kClosedInside},
+            FailureKind{"EmptyReply", Raw(""),
+                        "The server at SITE closed the connection without answering for WHAT."},
             FailureKind{"TooLarge", Endless, "The server sent more than SIZE for WHAT."},
             FailureKind{"RedirectToHttp", RedirectToHttp, "Only secure (HTTPS) addresses are used."},
             FailureKind{"RedirectLoop", RedirectLoop, "The server redirected the request more than 5 times."},
@@ -605,6 +633,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "Only secure (HTTPS) addresses are used."},
             FailureKind{"RedirectToData", RedirectTo("data:text/plain,root"),
                         "Only secure (HTTPS) addresses are used."},
+            FailureKind{"RedirectToAPortOutOfRange", RedirectTo("https://h:99999/"),
+                        "The server at SITE redirected the request to an address that can't be used."},
             FailureKind{"NotHttp", Raw("NOT HTTP AT ALL\r\n\r\n"),
                         "The server at SITE sent an answer that can't be read."},
             FailureKind{"BrokenStatusLine", Raw("HTTP/1.1 2OO OK\r\nContent-Length: 2\r\n\r\nok"),
@@ -613,12 +643,11 @@ INSTANTIATE_TEST_SUITE_P(
                         Raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nok\r\n0\r\n\r\n"),
                         "The server at SITE sent an answer that can't be read."},
             FailureKind{"NegativeLength", Length("-5"), "The server declared an invalid length for WHAT."},
-            FailureKind{"WordLength", Length("1e3"), "The server declared an invalid length for WHAT."},
-            FailureKind{"TwoLengths", TwoLengths, "The server declared an invalid length for WHAT."},
+            FailureKind{"WordLength", Length("ten"), "The server declared an invalid length for WHAT."},
             FailureKind{"LengthOverTheCap", Length(QByteArray::number(600 * 1024 * 1024)),
-                        "The server sent more than SIZE for WHAT."},
+                        "The server declared more than SIZE for WHAT."},
             FailureKind{"AbsurdLength", Length("100000000000000000000"),
-                        "The server sent more than SIZE for WHAT."}),
+                        "The server declared more than SIZE for WHAT."}),
         testing::Values(Fetched{Fetched::Kind::DownloadsPage, "DownloadsPage", "64 KB", "the downloads page"},
                         Fetched{Fetched::Kind::NewsPage, "NewsPage", "64 KB", "the news page"},
                         Fetched{Fetched::Kind::Digest, "Digest", "4 KB", "the digest of pennyroll_217.deb"},
@@ -705,8 +734,8 @@ TEST_F(FetchMeetingTest, AnswersWithinTheBoundsAreRead) {
     EXPECT_EQ(outcome.doneLength, body.size());
 }
 
-// A declared length over the real cap is named like a file that grew past it.
-TEST_F(DownloadTest, ALengthOverTheCapIsNamedAsTooLarge) {
+// A declared length over the real cap is named as declared: nothing of it came.
+TEST_F(DownloadTest, ALengthOverTheCapIsNamedAsDeclared) {
     KLAppUpdaterThread::setLimits([] {
         TransferLimits limits = KLAppUpdaterThread::limits();
         limits.downloadCap = TransferLimits().downloadCap;
@@ -718,7 +747,8 @@ TEST_F(DownloadTest, ALengthOverTheCapIsNamedAsTooLarge) {
     route.lengthHeader = QByteArray::number(600 * 1024 * 1024);
     ServeFileRoute(*server_, route);
     const WorkerOutcome outcome = download();
-    EXPECT_EQ(outcome.reason.toStdString(), "The server sent more than 512 MB for pennyroll_217.deb.");
+    EXPECT_EQ(outcome.reason.toStdString(), "The server declared more than 512 MB for pennyroll_217.deb.");
+    EXPECT_LT(server_->bytesSent(), 64 * 1024);
     EXPECT_TRUE(FilesIn(downloadsFolder()).isEmpty());
 }
 

@@ -1,0 +1,245 @@
+#include "updates/curl_fetch.h"
+
+#include "platform/bundle_info.h"
+#include "tests/updates/connect_test_proxy.h"
+#include "tests/updates/updates_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cstdlib>
+
+namespace testing_support {
+namespace {
+
+struct FetchResult {
+    bool finished = false;
+    CurlFetch::Failure failure = CurlFetch::Failure::None;
+    int status = 0;
+    QByteArray body;
+    QString detail;
+};
+
+FetchResult Fetch(const QString& address, int64_t cap = 1024 * 1024) {
+    FetchResult result;
+    CurlFetch fetch;
+    QObject::connect(&fetch, &CurlFetch::readyRead, [&] { result.body += fetch.takeBody(); });
+    QObject::connect(&fetch, &CurlFetch::finished, [&] {
+        result.finished = true;
+        result.failure = fetch.failure();
+        result.status = fetch.status();
+        result.detail = fetch.failureDetail();
+    });
+    CurlFetch::Limits limits;
+    limits.bodyCap = cap;
+    limits.headerTimeout = std::chrono::milliseconds(15000);
+    limits.idleTimeout = std::chrono::milliseconds(15000);
+    limits.totalTimeout = std::chrono::milliseconds(15000);
+    fetch.start(QUrl(address), limits);
+    EXPECT_TRUE(WaitUntil([&] { return result.finished; }));
+    return result;
+}
+
+// One environment variable set for the test's time.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const QByteArray& value) : name_(name) {
+        setenv(name, value.constData(), 1);
+    }
+    ~ScopedVariable() { unsetenv(name_); }
+
+  private:
+    const char* name_;
+};
+
+class CurlFetchTest : public UpdatesTest {
+  protected:
+    FetchResult fetchRaw(const QByteArray& answer) {
+        TestRoute route;
+        route.rawAnswer = answer;
+        server_->setRoute(QStringLiteral("/page"), route);
+        return Fetch(server_->baseAddress() + QStringLiteral("/page"));
+    }
+};
+
+// --- Answers read as well-kept clients read them
+
+struct ReadingCase {
+    const char* name;
+    QByteArray answer;
+    // The body read, when the fetch succeeds.
+    QByteArray body;
+    CurlFetch::Failure failure = CurlFetch::Failure::None;
+};
+
+void PrintTo(const ReadingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AnswerReadingTest : public CurlFetchTest, public testing::WithParamInterface<ReadingCase> {};
+
+TEST_P(AnswerReadingTest, ReadsTheBodyOrFails) {
+    const ReadingCase& c = GetParam();
+    const FetchResult result = fetchRaw(c.answer);
+    EXPECT_EQ(result.failure, c.failure) << result.detail.toStdString();
+    if (c.failure == CurlFetch::Failure::None) {
+        EXPECT_EQ(result.status, 200);
+        EXPECT_EQ(result.body.toStdString(), c.body.toStdString());
+    }
+}
+
+constexpr char kOk[] = "HTTP/1.1 200 OK\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnswerReadingTest,
+    testing::Values(
+        ReadingCase{"LengthWithLeadingZeros",
+                    QByteArray(kOk) + "Content-Length: 0000000000000000002\r\n\r\nok", "ok"},
+        ReadingCase{"SameLengthTwice", QByteArray(kOk) + "Content-Length: 2\r\nContent-Length: 2\r\n\r\nok",
+                    "ok"},
+        ReadingCase{"SameLengthListed", QByteArray(kOk) + "Content-Length: 2, 2\r\n\r\nok", "ok"},
+        ReadingCase{"SpaceBeforeTheColon", QByteArray(kOk) + "X-A : b\r\nContent-Length: 2\r\n\r\nok", "ok"},
+        ReadingCase{"TwoSpacesInTheStatusLine", "HTTP/1.1  200 OK\r\nContent-Length: 2\r\n\r\nok", "ok"},
+        ReadingCase{"ChunkSizeOfSixteenDigits",
+                    QByteArray(kOk) + "Transfer-Encoding: chunked\r\n\r\n0000000000000002\r\nok\r\n0\r\n\r\n",
+                    "ok"},
+        ReadingCase{
+            "ChunksWithExtensionsAndTrailers",
+            QByteArray(kOk) + "Transfer-Encoding: chunked\r\n\r\n1;a=b\r\no\r\n1\r\nk\r\n0\r\nX-T: t\r\n\r\n",
+            "ok"},
+        ReadingCase{"InterimAnswerFirst",
+                    "HTTP/1.1 100 Continue\r\n\r\n" + QByteArray(kOk) + "Content-Length: 2\r\n\r\nok", "ok"},
+        ReadingCase{"LengthEndsTheBody", QByteArray(kOk) + "Content-Length: 2\r\n\r\nokay", "ok"},
+        ReadingCase{"BodyUntilClose", QByteArray(kOk) + "\r\nuntil the end", "until the end"},
+        ReadingCase{"ChunkSizeWithPrefix",
+                    QByteArray(kOk) + "Transfer-Encoding: chunked\r\n\r\n0x2\r\nok\r\n0\r\n\r\n", "",
+                    CurlFetch::Failure::NotHttp},
+        ReadingCase{"ChunkSizeAfterSpace",
+                    QByteArray(kOk) + "Transfer-Encoding: chunked\r\n\r\n 2\r\nok\r\n0\r\n\r\n", "",
+                    CurlFetch::Failure::NotHttp},
+        ReadingCase{"ChunkSizeAfterVerticalTab",
+                    QByteArray(kOk) + "Transfer-Encoding: chunked\r\n\r\n\v2\r\nok\r\n0\r\n\r\n", "",
+                    CurlFetch::Failure::NotHttp},
+        // Chunked must be the last coding, on one line or two.
+        ReadingCase{"GzipAfterChunkedOnTwoLines",
+                    QByteArray(kOk) +
+                        "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n\r\n2\r\nok\r\n0\r\n\r\n",
+                    "", CurlFetch::Failure::NotHttp},
+        ReadingCase{"GzipAfterChunkedOnOneLine",
+                    QByteArray(kOk) + "Transfer-Encoding: chunked, gzip\r\n\r\n2\r\nok\r\n0\r\n\r\n", "",
+                    CurlFetch::Failure::NotHttp},
+        ReadingCase{"NoHttpAtAll", "SSH-2.0-OpenSSH\r\n\r\n", "", CurlFetch::Failure::NotHttp},
+        ReadingCase{"EmptyReply", "", "", CurlFetch::Failure::EmptyReply},
+        ReadingCase{"CutInsideTheHead", QByteArray(kOk) + "Content-Le", "", CurlFetch::Failure::EndedEarly},
+        ReadingCase{"CutInsideTheBody", QByteArray(kOk) + "Content-Length: 5\r\n\r\nok", "",
+                    CurlFetch::Failure::EndedEarly},
+        ReadingCase{"CutInsideAChunk", QByteArray(kOk) + "Transfer-Encoding: chunked\r\n\r\n5\r\nok", "",
+                    CurlFetch::Failure::EndedEarly},
+        ReadingCase{"LengthThatIsNoNumber", QByteArray(kOk) + "Content-Length: two\r\n\r\nok", "",
+                    CurlFetch::Failure::InvalidLength}),
+    [](const testing::TestParamInfo<ReadingCase>& info) { return std::string(info.param.name); });
+
+// A switch of protocols nobody asked for is the answer, not an interim one before it.
+TEST_F(CurlFetchTest, AnUnaskedSwitchOfProtocolsIsTheAnswer) {
+    const QByteArray after = QByteArray(kOk) + "Content-Length: 2\r\n\r\nok";
+    const FetchResult result = fetchRaw("HTTP/1.1 101 Switching Protocols\r\n\r\n" + after);
+    EXPECT_EQ(result.failure, CurlFetch::Failure::None);
+    EXPECT_EQ(result.status, 101);
+    EXPECT_EQ(result.body, after);
+}
+
+// --- The request
+
+TEST_F(CurlFetchTest, TheRequestNamesHostPortAndProgramAndAsksForTheBytesAsPublished) {
+    server_->setRoute(QStringLiteral("/page"), Page("ok"));
+    const FetchResult result = Fetch(server_->baseAddress() + QStringLiteral("/page?a=b"));
+    ASSERT_EQ(result.failure, CurlFetch::Failure::None);
+    ASSERT_EQ(server_->requestHeads().size(), 1);
+    const QByteArray head = server_->requestHeads().first();
+    EXPECT_TRUE(head.startsWith("GET /page?a=b HTTP/1.1\r\n")) << head.constData();
+    EXPECT_TRUE(head.contains("\r\nHost: 127.0.0.1:" + QByteArray::number(server_->port()) + "\r\n"))
+        << head.constData();
+    EXPECT_TRUE(
+        head.contains(QByteArray("\r\nUser-Agent: ") + bundle::kName + '/' + bundle::kVersion + "\r\n"))
+        << head.constData();
+    EXPECT_TRUE(head.contains("\r\nAccept-Encoding: identity\r\n")) << head.constData();
+}
+
+// A name is resolved on the way (here to a server whose certificate names only its address).
+TEST_F(CurlFetchTest, ANameIsResolvedAndHeldToTheCertificate) {
+    server_->setRoute(QStringLiteral("/page"), Page("ok"));
+    const FetchResult result = Fetch(QStringLiteral("https://localhost:%1/page").arg(server_->port()));
+    EXPECT_EQ(result.failure, CurlFetch::Failure::Untrusted);
+    EXPECT_EQ(result.detail.toStdString(), "it was made out for another name than localhost.");
+}
+
+// --- Proxies from the environment, as curl reads them
+
+class ProxyTest : public CurlFetchTest, public testing::WithParamInterface<const char*> {
+  protected:
+    void SetUp() override {
+        CurlFetchTest::SetUp();
+        proxiedServer_ = std::make_unique<HttpsTestServer>(ProxiedHostCertificate());
+        proxiedServer_->setRoute(QStringLiteral("/page"), Page("through the proxy"));
+        proxy_ = std::make_unique<ConnectTestProxy>(proxiedServer_->port());
+    }
+    // Reachable through the proxy only: nothing else resolves the name.
+    QString proxiedAddress() const { return QStringLiteral("https://%1:8443/page").arg(kProxiedHost); }
+
+    std::unique_ptr<HttpsTestServer> proxiedServer_;
+    std::unique_ptr<ConnectTestProxy> proxy_;
+};
+
+TEST_P(ProxyTest, TheFetchGoesThroughTheProxyWithItsUserAndPassword) {
+    const ScopedVariable proxy(GetParam(), proxy_->address("someone:secret"));
+    const FetchResult result = Fetch(proxiedAddress());
+    ASSERT_EQ(result.failure, CurlFetch::Failure::None);
+    EXPECT_EQ(result.body, QByteArray("through the proxy"));
+    ASSERT_EQ(proxy_->requests().size(), 1);
+    const QByteArray connect = proxy_->requests().first();
+    EXPECT_TRUE(connect.startsWith(QByteArray("CONNECT ") + kProxiedHost + ":8443 HTTP/1.1\r\n"))
+        << connect.constData();
+    EXPECT_TRUE(connect.contains("\r\nProxy-Authorization: Basic " + QByteArray("someone:secret").toBase64()))
+        << connect.constData();
+    ASSERT_EQ(proxiedServer_->requestHeads().size(), 1);
+    EXPECT_TRUE(proxiedServer_->requestHeads().first().contains(QByteArray("\r\nHost: ") + kProxiedHost +
+                                                                ":8443\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, ProxyTest,
+                         testing::Values("https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+TEST_F(ProxyTest, NoProxyNamesTheHostsReachedDirectly) {
+    const ScopedVariable proxy("https_proxy", proxy_->address());
+    const ScopedVariable bypass("no_proxy", "localhost,127.0.0.1");
+    server_->setRoute(QStringLiteral("/page"), Page("direct"));
+    const FetchResult result = Fetch(server_->baseAddress() + QStringLiteral("/page"));
+    EXPECT_EQ(result.failure, CurlFetch::Failure::None);
+    EXPECT_EQ(result.body, QByteArray("direct"));
+    EXPECT_TRUE(proxy_->requests().isEmpty());
+}
+
+// A proxy for plain HTTP is never one for HTTPS.
+TEST_F(ProxyTest, TheHttpProxyIsNotUsedForHttps) {
+    const ScopedVariable proxy("http_proxy", proxy_->address());
+    server_->setRoute(QStringLiteral("/page"), Page("direct"));
+    const FetchResult result = Fetch(server_->baseAddress() + QStringLiteral("/page"));
+    EXPECT_EQ(result.failure, CurlFetch::Failure::None);
+    EXPECT_TRUE(proxy_->requests().isEmpty());
+}
+
+TEST_F(ProxyTest, AProxyThatRefusesTheTunnelIsNamed) {
+    const ScopedVariable proxy("https_proxy", proxy_->address());
+    proxy_->refuseWith(403);
+    const FetchResult result = Fetch(proxiedAddress());
+    EXPECT_EQ(result.failure, CurlFetch::Failure::Unreachable);
+    EXPECT_EQ(result.detail.toStdString(), "the proxy answered with status 403.");
+    EXPECT_TRUE(proxiedServer_->requestHeads().isEmpty());
+}
+
+}  // namespace
+}  // namespace testing_support
