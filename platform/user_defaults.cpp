@@ -43,6 +43,10 @@ QString DomainPath(const QString& domain) {
     return linux_paths::ConfigFolder() + QLatin1Char('/') + domain + QStringLiteral(".conf");
 }
 
+QString ErrorText(int error) {
+    return QString::fromLocal8Bit(strerror(error));
+}
+
 // Why the thing at the path can be neither read nor written as a settings
 // file; nothing when it is a file or there is none. Asked before Qt opens it:
 // opening a named pipe would wait for a writer for good.
@@ -50,14 +54,14 @@ std::optional<QString> UnusableFileReason(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     struct stat status {};
     if (stat(name.constData(), &status) != 0) {
+        const int error = errno;
         // A link that leads nowhere is no file yet, and saving makes one;
         // a loop of links or a folder that can't be searched is not.
-        if (errno == ENOENT) {
+        if (error == ENOENT) {
             return std::nullopt;
         }
-        return errno == ELOOP
-                   ? QStringLiteral("its symbolic links lead round in a loop")
-                   : QStringLiteral("it can't be reached (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
+        return error == ELOOP ? QStringLiteral("its symbolic links lead round in a loop")
+                              : QStringLiteral("it can't be reached (%1)").arg(ErrorText(error));
     }
     if (S_ISDIR(status.st_mode)) {
         return QStringLiteral("it is a folder, not a file");
@@ -70,7 +74,7 @@ std::optional<QString> UnusableFileReason(const QString& path) {
     }
     // As the process's own rights allow, not its real user's.
     if (faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) != 0) {
-        return QStringLiteral("it can't be read (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
+        return QStringLiteral("it can't be read (%1)").arg(ErrorText(errno));
     }
     return std::nullopt;
 }
@@ -84,7 +88,7 @@ std::optional<QString> UnwritableFileReason(const QString& path) {
         faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0) {
         return std::nullopt;
     }
-    return QStringLiteral("it can't be written (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
+    return QStringLiteral("it can't be written (%1)").arg(ErrorText(errno));
 }
 
 }  // namespace
@@ -125,7 +129,7 @@ void KLUserDefaults::keepInMemory(const QString& why, bool readable) {
                              .arg(path_, why));
         return;
     }
-    WriteToSystemLog(QStringLiteral("The settings in %1 can't be read or kept: %2. Until it is a file, the "
+    WriteToSystemLog(QStringLiteral("The settings in %1 can't be read or kept: %2. Until they can be, the "
                                     "program uses its defaults and forgets changes when it quits.")
                          .arg(path_, why));
 }
