@@ -217,11 +217,11 @@ std::optional<QString> KeyInSection(const QString& section, QByteArrayView rawNa
         return std::nullopt;
     }
     const QString key = NormalizedKey(*name);
-    if (section.size() + 1 + key.size() > kMaxKeyLength) {
-        return std::nullopt;
-    }
     if (section.isEmpty() || key.isEmpty()) {
         return section.isEmpty() ? key : section;
+    }
+    if (section.size() + 1 + key.size() > kMaxKeyLength) {
+        return std::nullopt;
     }
     return section + u'/' + key;
 }
@@ -534,18 +534,24 @@ IniReading ReadIniText(QByteArrayView text) {
         }
         // The section's name repeats in each of its keys: the keys could
         // otherwise hold far more than the text. A bound of the keys alone,
-        // not of the text, so that what is kept is kept again once written.
-        const bool pastAllowance = keyCharacters + key->size() > kMaxKeyCharacters;
-        const std::optional<QVariant> value =
+        // not of the text, so that what is kept is kept again once written;
+        // a key met again replaces its value and costs nothing more.
+        const auto kept = reading.values.find(*key);
+        const qsizetype cost = kept == reading.values.end() ? key->size() : 0;
+        const bool pastAllowance = keyCharacters + cost > kMaxKeyCharacters;
+        std::optional<QVariant> value =
             pastAllowance ? std::nullopt : ValueOfText(line->text.sliced(line->equals + 1));
         if (key->isEmpty() || !value) {
-            // A refused entry stands for its key as a later one would.
-            reading.values.remove(*key);
+            // A value kept before stays: the refused one never replaced it.
             NoteRefused(&reading, *key);
             continue;
         }
-        keyCharacters += key->size();
-        reading.values.insert(*key, *value);
+        keyCharacters += cost;
+        if (kept == reading.values.end()) {
+            reading.values.insert(*key, std::move(*value));
+        } else {
+            *kept = std::move(*value);
+        }
     }
     return reading;
 }

@@ -11,20 +11,23 @@
 // plus kFixedCost bytes. So a structured value ("@Variant(") is decoded only
 // once a walk has found every count and length it declares in the bytes that
 // follow (settings_value_check.h), a list is built once at its length, a key
-// is at most kMaxKeyLength characters, and the keys kept hold at most
-// kMaxKeyCharacters characters together (a section's name repeats in each of
-// its keys, so they could hold far more than the text). No real setting comes
-// near these. An entry that fails is refused and the rest are kept.
+// (its section, "/" and its name) is at most kMaxKeyLength characters, and the
+// distinct keys kept hold at most kMaxKeyCharacters characters together (a
+// section's name repeats in each of its keys, so they could hold far more than
+// the text). No real setting comes near these. A key met again is one key, the
+// last value winning as in Qt. An entry that fails is refused; a value of its
+// key kept before it stays, and the entries after it are read.
 //
 // What it reads, as Qt reads it: "[section]" headers ("[General]" for the
 // top level, "[%General]" for a group of that name), %XX and %UXXXX escapes
 // and "\" for "/" in names, C escapes, quotes and ";" comments in values,
 // comma-separated lists, and the forms @ByteArray(), @String(), @Invalid(),
 // @Variant(), @Rect(), @Size(), @Point() and "@@" for a text that starts
-// with "@". A "@Variant(" of a colour, a date or a time and a "@DateTime("
-// (what other programs may store in a shared domain, this one none) are kept
-// as their text, a ForeignSettingsValue, when their stream holds what its
-// kind needs; a "@Variant(" of any other kind is refused.
+// with "@". A "@Variant(" that holds any kind this program does not store (a
+// font, an address, a colour in a map: what other programs may store in a
+// shared domain) and a "@DateTime(" are kept as their text, a
+// ForeignSettingsValue, when their stream holds what Qt's reader needs; only
+// a stream Qt could not read is refused.
 namespace ini_settings {
 
 inline constexpr qsizetype kMaxKeyLength = 1024;

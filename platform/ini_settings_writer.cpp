@@ -1,6 +1,7 @@
 #include "platform/ini_settings_writer.h"
 
 #include "platform/foreign_settings_value.h"
+#include "platform/ini_settings_reader.h"
 #include "platform/settings_value_check.h"
 
 #include <QDataStream>
@@ -203,7 +204,9 @@ QByteArray WriteIniText(const QVariantMap& values, QStringList* leftOut) {
     // and comes first.
     QMap<QString, QList<std::pair<QString, QByteArray>>> sections;
     for (auto it = values.begin(); it != values.end(); ++it) {
-        const std::optional<QByteArray> value = EscapedValue(it.value());
+        // A key the reader would refuse is not written.
+        const std::optional<QByteArray> value =
+            it.key().size() > kMaxKeyLength ? std::nullopt : EscapedValue(it.value());
         if (!value) {
             if (leftOut) {
                 leftOut->append(it.key());

@@ -13,9 +13,9 @@
 // group's case, which Qt reads back.)
 namespace ini_settings {
 
-// The text of `values`. A value that the reader would refuse (a structured
-// value of a kind this program does not store) is left out, its key added
-// to `leftOut`.
+// The text of `values`. An entry that the reader would refuse (a structured
+// value of a kind this program does not store, a key longer than the
+// reader's kMaxKeyLength) is left out, its key added to `leftOut`.
 QByteArray WriteIniText(const QVariantMap& values, QStringList* leftOut);
 
 }  // namespace ini_settings

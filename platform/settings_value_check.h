@@ -23,9 +23,12 @@ bool IsSoundVariantStream(const QByteArray& stream);
 // stream that is not sound.
 std::optional<QVariant> DecodedVariantStream(const QByteArray& stream);
 
-// Whether a variant's data stream (version 4.0) holds a colour, a date, a
-// time or a date and time, kinds other programs store and this one does not,
-// with the bytes its kind takes.
+// Whether a variant's data stream (version 4.0) holds a value Qt reads that
+// is of another kind than IsSoundVariantStream's, or holds one (a font, an
+// address, a size in fractions, a colour in a map, a point in a list, and
+// the like, as other programs store them), with the bytes each kind takes.
+// A kind whose bytes the walk does not follow (an image, a palette) is taken
+// as Qt reads it: such a stream is kept as its text and never decoded.
 bool IsSoundForeignVariantStream(const QByteArray& stream);
 
 // Whether the stream of a "@DateTime(" form (a variant of version 5.6) holds

@@ -10,7 +10,12 @@
 #include <QFile>
 #include <QSettings>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cmath>
 #include <limits>
@@ -38,13 +43,25 @@ QString DomainPath(const QString& domain) {
     return linux_paths::ConfigFolder() + QLatin1Char('/') + domain + QStringLiteral(".conf");
 }
 
+QString ErrorText(int error) {
+    return QString::fromLocal8Bit(strerror(error));
+}
+
 // Why the thing at the path can be neither read nor written as a settings
 // file; nothing when it is a file or there is none. Asked before Qt opens it:
 // opening a named pipe would wait for a writer for good.
 std::optional<QString> UnusableFileReason(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
     struct stat status {};
-    if (stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode)) {
-        return std::nullopt;
+    if (stat(name.constData(), &status) != 0) {
+        const int error = errno;
+        // A link that leads nowhere is no file yet, and saving makes one;
+        // a loop of links or a folder that can't be searched is not.
+        if (error == ENOENT) {
+            return std::nullopt;
+        }
+        return error == ELOOP ? QStringLiteral("its symbolic links lead round in a loop")
+                              : QStringLiteral("it can't be reached (%1)").arg(ErrorText(error));
     }
     if (S_ISDIR(status.st_mode)) {
         return QStringLiteral("it is a folder, not a file");
@@ -52,7 +69,26 @@ std::optional<QString> UnusableFileReason(const QString& path) {
     if (S_ISFIFO(status.st_mode)) {
         return QStringLiteral("it is a named pipe, not a file");
     }
-    return QStringLiteral("it is not a plain file");
+    if (!S_ISREG(status.st_mode)) {
+        return QStringLiteral("it is not a plain file");
+    }
+    // As the process's own rights allow, not its real user's.
+    if (faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) != 0) {
+        return QStringLiteral("it can't be read (%1)").arg(ErrorText(errno));
+    }
+    return std::nullopt;
+}
+
+// Why a readable settings file can't be written in place; saving would
+// otherwise put a new file in its place, losing its mode.
+std::optional<QString> UnwritableFileReason(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (stat(name.constData(), &status) != 0 ||
+        faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0) {
+        return std::nullopt;
+    }
+    return QStringLiteral("it can't be written (%1)").arg(ErrorText(errno));
 }
 
 }  // namespace
@@ -69,22 +105,31 @@ KLUserDefaults& KLUserDefaults::shared() {
 
 KLUserDefaults::KLUserDefaults(const QString& domain) : domain_(domain), path_(DomainPath(domain)) {
     if (const std::optional<QString> why = UnusableFileReason(path_)) {
-        keepInMemory(*why);
+        keepInMemory(*why, false);
         return;
     }
     settings_ = std::make_unique<QSettings>(path_, ini_settings::IniSettingsFormat());
+    if (const std::optional<QString> why = UnwritableFileReason(path_)) {
+        keepInMemory(*why, true);
+    }
 }
 
 KLUserDefaults::~KLUserDefaults() = default;
 
-void KLUserDefaults::keepInMemory(const QString& why) {
+void KLUserDefaults::keepInMemory(const QString& why, bool readable) {
     if (settings_) {
         for (const QString& key : settings_->allKeys()) {
             unkept_.insert(key, settings_->value(key));
         }
         settings_.reset();
     }
-    WriteToSystemLog(QStringLiteral("The settings in %1 can't be read or kept: %2. Until it is a file, the "
+    if (readable) {
+        WriteToSystemLog(QStringLiteral("The settings in %1 can't be kept: %2. The program uses the values "
+                                        "read and forgets changes when it quits.")
+                             .arg(path_, why));
+        return;
+    }
+    WriteToSystemLog(QStringLiteral("The settings in %1 can't be read or kept: %2. Until they can be, the "
                                     "program uses its defaults and forgets changes when it quits.")
                          .arg(path_, why));
 }
@@ -185,7 +230,11 @@ bool KLUserDefaults::sync() {
     }
     // Syncing reads the file again when it changed: it must still be one.
     if (const std::optional<QString> why = UnusableFileReason(path_)) {
-        keepInMemory(*why);
+        keepInMemory(*why, false);
+        return false;
+    }
+    if (const std::optional<QString> why = UnwritableFileReason(path_)) {
+        keepInMemory(*why, true);
         return false;
     }
     settings_->sync();

@@ -18,8 +18,10 @@ class QSettings;
 // booleans and integers, and a missing key reads as NO, 0 or empty.
 //
 // When something other than a file stands where the domain's file should (a
-// folder, a named pipe, a device), the domain is never opened: it starts
-// empty, keeps its values in memory only, and the system log says so once.
+// folder, a named pipe, a device, a loop of links, a file it may not read),
+// the domain is never opened: it starts empty, keeps its values in memory
+// only, and the system log says so once. A file it may read but not write is
+// read, never written, and told to the log once too.
 class KLUserDefaults {
   public:
     // The application's own domain (com.harrowmint.pennyroll).
@@ -58,7 +60,8 @@ class KLUserDefaults {
 
   private:
     // Where the file cannot be used: the values go to memory, the log is told.
-    void keepInMemory(const QString& why);
+    // `readable`: the values read so far stay.
+    void keepInMemory(const QString& why, bool readable);
 
     QString domain_;
     QString path_;

@@ -1,6 +1,7 @@
 #include "foundation/environment/kernel.h"
 #include "foundation/files/path_strings.h"
 #include "foundation/formatting/format_string.h"
+#include "foundation/logging/log_entry.h"
 #include "foundation/process/parallel_work.h"
 #include "foundation/strings/error_text.h"
 #include "platform/lenient_number.h"
@@ -15,6 +16,8 @@
 #include "register/file/transaction_rows.h"
 #include "register/model/register_alert_text.h"
 #include "register/model/register_document.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -46,6 +49,34 @@ constexpr uint64_t kCharactersPerRow = 340;
 constexpr qsizetype kRowsPerWorker = 15000;
 
 const char16_t kCannotReadFormat[] = u"I can't read the file \"%@\". %@";
+
+QString EndsBeforeTheRegisterReason() {
+    return DamagedFileReason(QStringLiteral("It ends before the register does."));
+}
+
+// The parser's own words (a sentence without its full stop, an offset into
+// the text) tell a user nothing: they learn that the file is damaged.
+QString ReasonForUser(const QString& why) {
+    return why.endsWith(u'.') ? why : DamagedFileReason(QString());
+}
+
+// Why a file gave no text to read: the system's reason, or what is wrong with its bytes.
+QString ReasonWithoutDecoder(const QString& path, const KLError& error) {
+    if (error.domain == QStringLiteral("NSOSStatusErrorDomain") && error.code == 0) {
+        // Read whole, and not XML.
+        return QFileInfo(path).size() == 0 ? QStringLiteral("The file is empty.")
+                                           : DamagedFileReason(QString());
+    }
+    return reason(error);
+}
+
+// Whether the text ends before its first tag after the declaration is closed.
+bool EndsInItsFirstTag(const KLXmlDecoder& decoder) {
+    const QByteArrayView bytes = decoder.bytes();
+    const qsizetype declared = bytes.indexOf("?>");
+    const qsizetype first = bytes.indexOf('<', declared < 0 ? 0 : declared + 2);
+    return first < 0 || bytes.indexOf('>', first) < 0;
+}
 
 bool IsVersionOne(const QString& version) {
     return version.compare(u"1e0", Qt::CaseInsensitive) == 0 || LenientInteger(version) == 1;
@@ -274,7 +305,9 @@ bool PRDocument::loadNativeFile(const QString& path) {
     if (!loaded) {
         // Also after a first reading in another order of dates.
         state_ = previous;
-        const QString why = decoder ? decoder->error().value_or(QString()) : reason(error);
+        const QString why =
+            decoder ? ReasonForUser(decoder->error().value_or(QString())) : ReasonWithoutDecoder(path, error);
+        LogString(QStringLiteral("Refused to open %1: %2").arg(path, why));
         GiveRegisterAlert(QStringLiteral("Can't open file."),
                           FormatString(format, {lastPathComponent(path), why}));
         return false;
@@ -310,17 +343,23 @@ bool PRDocument::loadFromXml(KLXmlDecoder* decoder, QString* errorFormat, Regist
 
 bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
     if (!register_xml::Next(decoder)) {
+        if (!decoder.error()) {
+            decoder.setError(EndsBeforeTheRegisterReason());
+        }
         *errorFormat = QString::fromUtf16(kCannotReadFormat);
         return false;
     }
     const std::optional<QString> version = decoder.stringAttributeForTag(Name(kKeyVersion));
     if ((decoder.key() != kKeyPennyroll && decoder.key() != kKeyTuppix) || !version) {
-        *errorFormat = QStringLiteral("I can't read the file \"%@\". It is not a Pennyroll file.");
+        // A text that ends in its first tag was cut, whatever that tag's name.
+        decoder.setError(EndsInItsFirstTag(decoder) ? EndsBeforeTheRegisterReason()
+                                                    : QStringLiteral("It is not a Pennyroll file."));
+        *errorFormat = QString::fromUtf16(kCannotReadFormat);
         return false;
     }
     if (!IsVersionOne(*version)) {
-        *errorFormat = QStringLiteral(
-            "I can't read the file \"%@\". It was created by a later version of Varnik Pennyroll.");
+        decoder.setError(QStringLiteral("It was created by a later version of Varnik Pennyroll."));
+        *errorFormat = QString::fromUtf16(kCannotReadFormat);
         return false;
     }
     const int64_t subVersion = decoder.integerAttributeForTag(Name(kKeySub));
@@ -361,7 +400,7 @@ bool PRDocument::readDocument(KLXmlDecoder& decoder, QString* errorFormat) {
     // A damaged or cut-off file is refused rather than read in part.
     if (!decoder.error()) {
         if (decoder.level() != 0) {
-            decoder.setError(DamagedFileReason(QStringLiteral("It ends before the register does.")));
+            decoder.setError(EndsBeforeTheRegisterReason());
         } else if (damagedReference_) {
             decoder.setError(
                 QStringLiteral("A transaction refers to a description or memo the file does not hold."));

@@ -500,19 +500,41 @@ KLQuitCoordinator::TerminateReply KLDocumentAppDelegate::applicationShouldTermin
         return KLQuitCoordinator::TerminateReply::Cancel;
     }
     normalize();
-    openFilePaths_.clear();
-    KLWindowTabManager::sharedInstance().prepareToSaveState();
-    closeCleanWindowsForQuit();
+    recordSessionForQuit();
+    // Nothing closes before every question is answered: Cancel leaves the
+    // session as it was.
     for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
         if (controller->doc() && controller->doc()->isDirty()) {
             closeNextDirtyWindow();
             return KLQuitCoordinator::TerminateReply::Later;
         }
     }
+    closeWindowsForQuit();
     return KLQuitCoordinator::TerminateReply::Now;
 }
 
-void KLDocumentAppDelegate::closeCleanWindowsForQuit() {
+// The files and tab groups the next launch reopens, taken while every
+// window is still open: the groups dissolve as their windows close.
+void KLDocumentAppDelegate::recordSessionForQuit() {
+    openFilePaths_.clear();
+    KLWindowTabManager::sharedInstance().prepareToSaveState();
+    const QList<QWidget*> windows = WindowsFrontToBack();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        KLDocumentWC* controller = IsPanelWindow(*it) ? nullptr : KLDocumentWC::controllerOfWindow(*it);
+        if (!controller || controller->isClosed()) {
+            continue;
+        }
+        EndEditing(*it);
+        KLDocument* document = controller->doc();
+        const QString path = controller->filePath();
+        if (document && !document->privateDocument() && !path.isEmpty()) {
+            openFilePaths_.prepend(path);
+        }
+        KLWindowTabManager::sharedInstance().registerWindowTab(controller->window(), path);
+    }
+}
+
+void KLDocumentAppDelegate::closeWindowsForQuit() {
     const QList<QWidget*> windows = WindowsFrontToBack();
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
         QWidget* window = *it;
@@ -520,23 +542,9 @@ void KLDocumentAppDelegate::closeCleanWindowsForQuit() {
             continue;
         }
         KLDocumentWC* controller = KLDocumentWC::controllerOfWindow(window);
-        if (!controller || controller->isClosed()) {
-            if (!controller && window->isVisible()) {
-                closeWindow(window, nullptr);
-            }
-            continue;
+        if (controller ? !controller->isClosed() : window->isVisible()) {
+            closeWindow(window, controller);
         }
-        EndEditing(window);
-        KLDocument* document = controller->doc();
-        const QString path = controller->filePath();
-        if (document && !document->privateDocument() && !path.isEmpty()) {
-            openFilePaths_.prepend(path);
-        }
-        if (document && document->isDirty()) {
-            continue;
-        }
-        KLWindowTabManager::sharedInstance().registerWindowTab(controller->window(), path);
-        closeWindow(window, controller);
     }
 }
 
@@ -549,20 +557,15 @@ void KLDocumentAppDelegate::closeNextDirtyWindow() {
             return;
         }
     }
+    closeWindowsForQuit();
     replyToApplicationShouldTerminate(true);
 }
 
 // One window of the quit walk; NO when the walk waits (a question is up) or
-// was cancelled.
+// was cancelled. Clean windows stay open until the walk ends.
 bool KLDocumentAppDelegate::stepQuitWalk(QWidget* window) {
     KLDocumentWC* controller = KLDocumentWC::controllerOfWindow(window);
-    if (!controller) {
-        if (window->isVisible()) {
-            closeWindow(window, nullptr);
-        }
-        return true;
-    }
-    if (controller->isClosed()) {
+    if (!controller || controller->isClosed()) {
         return true;
     }
     if (AttachedSheet(window)) {
@@ -571,16 +574,15 @@ bool KLDocumentAppDelegate::stepQuitWalk(QWidget* window) {
         return false;
     }
     // A document saved while an earlier question was up needs no question.
-    if (controller->doc() && controller->doc()->isDirty()) {
-        if (!controller->windowShouldClose(this)) {
-            replyToApplicationShouldTerminate(false);
-            return false;
-        }
-        if (AttachedSheet(window)) {
-            return false;
-        }
-    } else {
-        KLWindowTabManager::sharedInstance().registerWindowTab(controller->window(), controller->filePath());
+    if (!controller->doc() || !controller->doc()->isDirty()) {
+        return true;
+    }
+    if (!controller->windowShouldClose(this)) {
+        replyToApplicationShouldTerminate(false);
+        return false;
+    }
+    if (AttachedSheet(window)) {
+        return false;
     }
     closeWindow(window, controller);
     return true;

@@ -144,7 +144,8 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     void openReopenList(const QStringList& archives);
     void openQueuedFiles();
     void bringForwardLater(QMainWindow* window);
-    void closeCleanWindowsForQuit();
+    void recordSessionForQuit();
+    void closeWindowsForQuit();
     bool stepQuitWalk(QWidget* window);
     void printNextFile();
     void finishPrintWalk();

@@ -16,12 +16,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QPen>
+#include <QPolygonF>
+#include <QRectF>
+#include <QSizeF>
+#include <QUrl>
+#include <QUuid>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -176,8 +187,15 @@ TEST_F(SettingsFileTest, FilesStayReadableByQtAndQtsFilesByUs) {
     EXPECT_TRUE(logged.isEmpty());
 }
 
+QImage TinyImage() {
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    return image;
+}
+
 // Kinds another program of the maker may keep in the shared domain, as Qt
-// writes them: they stay as they stand through a save, and are no damage.
+// writes them, alone or in lists and maps: they stay as they stand through a
+// save, and are no damage.
 TEST_F(SettingsFileTest, EntriesOfKindsTheProgramDoesNotStoreAreKeptAsTheyStand) {
     const QVariantMap foreign = {
         {QStringLiteral("other.colour"), QColor(10, 20, 30, 40)},
@@ -188,6 +206,27 @@ TEST_F(SettingsFileTest, EntriesOfKindsTheProgramDoesNotStoreAreKeptAsTheyStand)
         {QStringLiteral("other.local"), QDateTime(QDate(2026, 1, 2), QTime(3, 4))},
         {QStringLiteral("other.list"), QVariantList{QColor(Qt::red), QStringLiteral("x")}},
         {QStringLiteral("group/colour"), QColor(Qt::blue)},
+        {QStringLiteral("other.font"), QFont(QStringLiteral("Sans"), 12)},
+        {QStringLiteral("other.url"), QUrl(QStringLiteral("https://example.org/"))},
+        {QStringLiteral("other.sizeF"), QSizeF(1.5, 2)},
+        {QStringLiteral("other.rectF"), QRectF(1, 2, 3.5, 4)},
+        {QStringLiteral("other.pen"), QPen(QColor(Qt::green), 2.5)},
+        {QStringLiteral("other.uuid"), QUuid(QStringLiteral("{67c8770b-44f1-410a-ab9a-f9b5446f13ee}"))},
+        {QStringLiteral("other.polygonF"), QPolygonF({QPointF(1, 2), QPointF(3.5, 4)})},
+        {QStringLiteral("other.image"), TinyImage()},
+        {QStringLiteral("other.mapWithColor"), QVariantMap{{QStringLiteral("c"), QColor(1, 2, 3)}}},
+        {QStringLiteral("other.mapWithTimes"),
+         QVariantMap{{QStringLiteral("d"), QDate(2026, 1, 2)},
+                     {QStringLiteral("t"), QTime(1, 2, 3)},
+                     {QStringLiteral("s"), QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC)}}},
+        {QStringLiteral("other.listOfShapes"), QVariantList{QRect(1, 2, 3, 4), QSize(5, 6), QPoint(7, 8)}},
+        {QStringLiteral("other.listOfOnePoint"), QVariantList{QPoint(1, 2)}},
+        {QStringLiteral("other.listOfOneRect"), QVariantList{QRect(1, 2, 3, 4)}},
+        {QStringLiteral("other.listOfOneSize"), QVariantList{QSize(5, 6)}},
+        {QStringLiteral("other.listOfOneColour"), QVariantList{QColor(Qt::red)}},
+        {QStringLiteral("other.listOfOneDay"), QVariantList{QDate(2026, 12, 24)}},
+        {QStringLiteral("other.listOfOneTime"), QVariantList{QTime(8, 30)}},
+        {QStringLiteral("other.listOfOneStamp"), QVariantList{QDateTime(QDate(2026, 12, 24), QTime(8, 30))}},
     };
     const QByteArray written = qt_ini::WrittenByQt(foreign);
     const QString domain = FreshDomain();
@@ -202,7 +241,11 @@ TEST_F(SettingsFileTest, EntriesOfKindsTheProgramDoesNotStoreAreKeptAsTheyStand)
     EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
     QVariantMap expected = foreign;
     expected.insert(QStringLiteral("ours"), QStringLiteral("1"));
-    EXPECT_EQ(qt_ini::ReadByQt(Read(PathOf(domain))), expected);
+    const QVariantMap readBack = qt_ini::ReadByQt(Read(PathOf(domain)));
+    EXPECT_EQ(readBack.keys(), expected.keys());
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        EXPECT_EQ(readBack.value(it.key()), it.value()) << it.key().toStdString();
+    }
     for (const QByteArray& line : written.split('\n')) {
         if (line.startsWith("other.") || line.startsWith("colour=")) {
             EXPECT_TRUE(Read(PathOf(domain)).contains(line)) << line.toStdString();
@@ -306,6 +349,83 @@ TEST_F(SettingsFileTest, AFolderThatTakesTheFilesPlaceLaterIsToldOnce) {
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged.front().contains(u"a folder"));
     QDir(defaults.filePath()).removeRecursively();
+}
+
+// Runs `work` on a thread of its own without the rights to pass over a
+// file's mode, as the program runs for a user: a test run as root keeps
+// them otherwise. Capabilities belong to a thread; the others keep theirs.
+void WithoutOverridingModes(const std::function<void()>& work) {
+    std::thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+            data[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+        }
+        ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
+        work();
+    }).join();
+}
+
+struct UnusableFile {
+    const char* what;
+    void (*make)(const QString& path);
+    bool valuesRead;
+    const char* said;
+};
+
+void MakeUnreadable(const QString& path) {
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0000), 0);
+}
+
+void MakeReadOnly(const QString& path) {
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
+}
+
+void MakeLinkToItself(const QString& path) {
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(symlink(QFile::encodeName(path).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+// A file the program may not read or write, or a loop of links: the log says
+// once why, saving says NO, and the file or link stays as it was.
+TEST_F(SettingsFileTest, AFileThatCanNotBeReadOrWrittenIsLeftAsItIsAndToldOnce) {
+    const UnusableFile kinds[] = {
+        {"mode 0000", MakeUnreadable, false, "can't be read"},
+        {"mode 0444", MakeReadOnly, true, "can't be written"},
+        {"a link to itself", MakeLinkToItself, false, "loop"},
+    };
+    for (const UnusableFile& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        logged.clear();
+        const QString domain = FreshDomain();
+        const QString path = PathOf(domain);
+        const QByteArray text = "[General]\nkept=1\n";
+        Write(path, text);
+        kind.make(path);
+        struct stat before {};
+        ASSERT_EQ(lstat(QFile::encodeName(path).constData(), &before), 0);
+        WithoutOverridingModes([&] {
+            KLUserDefaults defaults(domain);
+            EXPECT_EQ(defaults.integer(QStringLiteral("kept")), kind.valuesRead ? 1 : 0);
+            defaults.setValue(QStringLiteral("new"), 2);
+            EXPECT_FALSE(defaults.sync());
+            EXPECT_FALSE(defaults.sync());
+            EXPECT_EQ(defaults.integer(QStringLiteral("new")), 2);
+        });
+        ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+        EXPECT_TRUE(logged.front().contains(path));
+        EXPECT_TRUE(logged.front().contains(QLatin1String(kind.said))) << logged.front().toStdString();
+        struct stat after {};
+        ASSERT_EQ(lstat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        if (S_ISREG(after.st_mode)) {
+            chmod(QFile::encodeName(path).constData(), 0600);
+            EXPECT_EQ(Read(path), text);
+        }
+        QFile::remove(path);
+    }
 }
 
 TEST(IniSettingsFormat, IsRegisteredOnce) {

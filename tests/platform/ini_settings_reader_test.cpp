@@ -230,7 +230,11 @@ std::vector<Hostile> HostileFiles() {
          kSoundPart + "[" + QByteArray(7000, 's') + "]\nn=1\n[t]\ny=2\n",
          SoundPartWith(QStringLiteral("t/y"), QStringLiteral("2")),
          {u'[' + QString(63, u's') + QChar(0x2026)}},
-        {"a damaged entry after a sound one", kSoundPart + "x=1\nx=" + kDamaged + "\n", SoundPart(), {x}},
+        // A refused entry does not take the value kept before it.
+        {"a damaged entry after a sound one",
+         kSoundPart + "x=1\nx=" + kDamaged + "\n",
+         SoundPartWith(x, QStringLiteral("1")),
+         {x}},
         {"a sound entry after a damaged one",
          kSoundPart + "x=" + kDamaged + "\nx=1\n",
          SoundPartWith(x, QStringLiteral("1")),
@@ -291,6 +295,68 @@ QByteArray ManyEntries(qsizetype count, const QByteArray& value) {
         text += QByteArray::number(i, 36) + '=' + value + '\n';
     }
     return text;
+}
+
+// A key met again is one key: the last value wins, it counts once against
+// the keys' allowance, and the entries after it are read.
+TEST(IniSettingsReader, ARepeatedKeyCountsOnceAndTakesNothingWithIt) {
+    const QByteArray longKey(1000, 'k');
+    const struct {
+        const char* what;
+        QByteArray line;
+        int times;
+    } repeats[] = {
+        {"a long key, past the allowance in all", longKey + "=1\n", 1049},
+        {"a short key, a million times", "k=1\n", 1048576},
+    };
+    for (const auto& repeat : repeats) {
+        SCOPED_TRACE(repeat.what);
+        const QByteArray text = "[General]\n" + repeat.line.repeated(repeat.times) + "last=2\n" +
+                                repeat.line.first(repeat.line.indexOf('=')) +
+                                "=3\n[hmpennyroll]\nredNegs=true\n";
+        const IniReading reading = WatchedReading(text);
+        const QString key = QString::fromLatin1(repeat.line.first(repeat.line.indexOf('=')));
+        EXPECT_EQ(reading.values,
+                  QVariantMap({{key, QStringLiteral("3")},
+                               {QStringLiteral("last"), QStringLiteral("2")},
+                               {QStringLiteral("hmpennyroll/redNegs"), QStringLiteral("true")}}));
+        EXPECT_EQ(reading.refusedCount, 0);
+    }
+}
+
+// One limit for every key, its section and "/" counted in, and what the
+// writer writes the reader reads; over the limit the writer leaves it out.
+TEST(IniSettingsReader, AKeyAtTheLimitIsWrittenAndReadOneOverIsNeither) {
+    const QString section = QStringLiteral("section");
+    const struct {
+        const char* what;
+        QString prefix;
+        QChar letter;
+    } places[] = {
+        {"at the top level", QString(), u'k'},
+        {"in a section", section + u'/', u'k'},
+        {"escaped as %U", QString(), QChar(0x0416)},
+        {"escaped as %U in a section", section + u'/', QChar(0x0416)},
+    };
+    for (const auto& place : places) {
+        for (const qsizetype length : {ini_settings::kMaxKeyLength - 1, ini_settings::kMaxKeyLength,
+                                       ini_settings::kMaxKeyLength + 1}) {
+            SCOPED_TRACE(std::string(place.what) + ", " + std::to_string(length));
+            const QString key = place.prefix + QString(length - place.prefix.size(), place.letter);
+            QStringList leftOut;
+            const QByteArray text = ini_settings::WriteIniText({{key, QStringLiteral("1")}}, &leftOut);
+            const IniReading reading = ReadIniText(text);
+            const bool fits = length <= ini_settings::kMaxKeyLength;
+            EXPECT_EQ(leftOut.isEmpty(), fits);
+            EXPECT_EQ(reading.values, fits ? QVariantMap({{key, QStringLiteral("1")}}) : QVariantMap());
+            EXPECT_EQ(reading.refusedCount, 0);
+
+            // The same entry written by hand, as another program might.
+            const QByteArray byHand =
+                "[General]\n" + QString(length, place.letter).toUtf8().replace("\xd0\x96", "%U0416") + "=1\n";
+            EXPECT_EQ(ReadIniText(byHand).values.size(), fits ? 1 : 0);
+        }
+    }
 }
 
 struct CostCase {

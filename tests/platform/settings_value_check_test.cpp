@@ -4,12 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QBitArray>
+#include <QColor>
 #include <QDataStream>
+#include <QDateTime>
+#include <QFont>
 #include <QIODevice>
+#include <QImage>
+#include <QLineF>
+#include <QPen>
+#include <QPoint>
+#include <QPolygon>
+#include <QPolygonF>
+#include <QSizeF>
+#include <QUrl>
+#include <QUuid>
 
 namespace {
 
 using settings_check::DecodedVariantStream;
+using settings_check::IsSoundForeignVariantStream;
 using settings_check::IsSoundVariantStream;
 using settings_samples::TabRecord;
 
@@ -51,6 +65,56 @@ TEST(SettingsValueCheck, CountsBeyondTheStreamAndCutStreamsAreDamage) {
         deep = QByteArray("\0\0\0\x09\0\0\0\x01", 8) + deep;
     }
     EXPECT_FALSE(IsSoundVariantStream(deep));
+}
+
+// Kinds other programs store, alone and inside lists and maps: sound with
+// every byte their kind takes, damage when cut anywhere, never decoded.
+TEST(SettingsValueCheck, KindsOfOtherProgramsAreSoundWholeAndDamageCut) {
+    const QVariant values[] = {
+        QFont(QStringLiteral("Sans"), 12),
+        QUrl(QStringLiteral("https://example.org/")),
+        QSizeF(1.5, 2),
+        QLineF(1, 2, 3, 4),
+        QVariantMap{{QStringLiteral("c"), QColor(1, 2, 3)}},
+        QVariantList{QPoint(1, 2)},
+        QVariantList{QDateTime(QDate(2026, 1, 2), QTime(3, 4))},
+        QPolygon({QPoint(1, 2), QPoint(3, 4)}),
+        QPolygonF({QPointF(1, 2)}),
+        QPen(QColor(Qt::green), 2.5),
+        QUuid(QStringLiteral("{67c8770b-44f1-410a-ab9a-f9b5446f13ee}")),
+        QBitArray(10, true),
+        QVariant::fromValue(QVariantPair{1, QColor(Qt::red)}),
+    };
+    for (const QVariant& value : values) {
+        SCOPED_TRACE(value.typeName());
+        const QByteArray whole = StreamOf(value);
+        EXPECT_TRUE(IsSoundForeignVariantStream(whole));
+        EXPECT_FALSE(IsSoundVariantStream(whole));
+        EXPECT_EQ(DecodedVariantStream(whole), std::nullopt);
+        for (qsizetype length = 0; length < whole.size(); ++length) {
+            EXPECT_FALSE(IsSoundForeignVariantStream(whole.left(length))) << length;
+        }
+    }
+}
+
+TEST(SettingsValueCheck, OnlyWhatQtCanReadIsTakenForAnotherProgramsValue) {
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    // Kept as Qt reads it, though the walk does not follow an image's bytes.
+    EXPECT_TRUE(IsSoundForeignVariantStream(StreamOf(QVariantList{image, 1})));
+    const struct {
+        const char* what;
+        QByteArray stream;
+    } damaged[] = {
+        {"a type Qt does not know", QByteArray("\0\0\0\x3f\0\0\0\0", 8)},
+        {"a type by a name Qt does not know", QByteArray("\0\0\0\x7f\0\0\0\x02x\0", 10)},
+        {"a polygon of more points than bytes", QByteArray("\0\0\0\x47\x7f\xff\xff\xff", 8)},
+        {"a map holding a cut colour", QByteArray("\0\0\0\x08\0\0\0\x01\0\0\0\x02\0c\0\0\0\x43\x01", 17)},
+    };
+    for (const auto& stream : damaged) {
+        EXPECT_FALSE(IsSoundForeignVariantStream(stream.stream)) << stream.what;
+        EXPECT_FALSE(IsSoundVariantStream(stream.stream)) << stream.what;
+    }
 }
 
 TEST(SettingsValueCheck, OnlyASoundStreamIsDecoded) {

@@ -1,4 +1,5 @@
 #include "foundation/log_files/logger.h"
+#include "foundation/logging/log_entry.h"
 #include "register/file/register_pasteboard.h"
 #include "register/file/register_xml.h"
 #include "register/model/register_document.h"
@@ -334,8 +335,8 @@ struct RefusedFile {
 TEST_F(RegisterFileTest, FilesThatCannotBeReadAreRefusedWithTheirReason) {
     const QString body = QStringLiteral("\t<accounts>\n\t</accounts>\n</pennyroll>\n");
     const RefusedFile cases[] = {
-        {"", "I can't read the file \"%1\". I don't understand the file format"},
-        {"just some text", "I can't read the file \"%1\". I don't understand the file format"},
+        {"", "I can't read the file \"%1\". The file is empty."},
+        {"just some text", "I can't read the file \"%1\". The file is incomplete or damaged."},
         {"<?xml version=\"1.0\"?>\n<other version=\"1\">\n</other>\n",
          "I can't read the file \"%1\". It is not a Pennyroll file."},
         {"<?xml version=\"1.0\"?>\n<pennyroll sub=\"1\">\n</pennyroll>\n",
@@ -350,9 +351,7 @@ TEST_F(RegisterFileTest, FilesThatCannotBeReadAreRefusedWithTheirReason) {
         {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<account "
          "type=\"checking\">\n"
          "\t\t\t<balance>5</balance>\n\t\t\tgarbage\n\t\t</account>\n\t</accounts>\n</pennyroll>\n",
-         "I can't read the file \"%1\". The file is incomplete or damaged. This is not a valid XML file "
-         "(offset "
-         "0x"},
+         "I can't read the file \"%1\". The file is incomplete or damaged."},
         {"<?xml version=\"1.0\"?>\n<pennyroll version=\"1\" sub=\"1\">\n\t<accounts>\n\t\t<accoxnt "
          "type=\"checking\">\n"
          "\t\t\t<balance>5</balance>\n\t\t</account>\n\t</accounts>\n</pennyroll>\n",
@@ -379,7 +378,7 @@ TEST_F(RegisterFileTest, FilesThatCannotBeReadAreRefusedWithTheirReason) {
         EXPECT_EQ(alerts_.alerts[0].message, QStringLiteral("Can't open file."));
         EXPECT_TRUE(alerts_.alerts[0].moreInfo.startsWith(
             QString::fromUtf8(c.moreInfo).arg(QStringLiteral("Test.HMpennyroll"))))
-            << alerts_.alerts[0].moreInfo.toStdString();
+            << c.text << " gave " << alerts_.alerts[0].moreInfo.toStdString();
         // Nothing of a refused file reaches the document.
         ASSERT_EQ(document.checkingAccount().transactions().size(), 1) << c.text;
         EXPECT_EQ(document.checkingAccount().transactions()[0]->name(), QStringLiteral("Kept"));
@@ -424,6 +423,67 @@ TEST_F(RegisterFileTest, ACutShortFileSaysItIsIncompleteOrDamaged) {
             QStringLiteral("I can't read the file \"Test.HMpennyroll\". The file is incomplete or damaged.")))
             << alerts_.alerts[0].moreInfo.toStdString();
     }
+}
+
+QStringList g_logged;
+
+void RecordLog(const QString& message) {
+    g_logged.append(message);
+}
+
+// A saved register cut at lengths a copy that stopped early leaves: each cut
+// says the file is damaged (or empty) in whole sentences, and the log names
+// the file and the reason once.
+TEST_F(RegisterFileTest, EveryCutOfASavedRegisterIsNamedDamagedAndLogged) {
+    QFile fixture(testing_support::FixturePath(kHousehold));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray whole = fixture.readAll();
+    const qsizetype declaration = whole.indexOf('\n') + 1;
+    const qsizetype root = whole.indexOf("<pennyroll");
+    ASSERT_GT(root, 0);
+    const struct {
+        const char* where;
+        qsizetype length;
+    } cuts[] = {
+        {"nothing", 0},
+        {"one byte", 1},
+        {"the declaration", declaration},
+        {"inside the root's name", root + 5},
+        {"inside the root's attributes", root + 14},
+        {"half", whole.size() / 2},
+        {"all but the last bytes", whole.size() - 3},
+    };
+    const QString name = QStringLiteral("Cut.HMpennyroll");
+    const QString damaged =
+        QStringLiteral("I can't read the file \"%1\". The file is incomplete or damaged.").arg(name);
+    const LogSink previous = SetLogSink(RecordLog);
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.where);
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(whole.first(cut.length));
+        file.close();
+        alerts_.alerts.clear();
+        g_logged.clear();
+        PRDocument document;
+
+        EXPECT_FALSE(document.loadNativeFile(path(name)));
+
+        ASSERT_EQ(alerts_.alerts.size(), 1u);
+        const QString said = alerts_.alerts[0].moreInfo;
+        if (cut.length == 0) {
+            EXPECT_EQ(said, QStringLiteral("I can't read the file \"%1\". The file is empty.").arg(name));
+        } else {
+            EXPECT_TRUE(said.startsWith(damaged)) << said.toStdString();
+        }
+        EXPECT_TRUE(said.endsWith(u'.')) << said.toStdString();
+        EXPECT_FALSE(said.contains(u"0x")) << said.toStdString();
+        ASSERT_EQ(g_logged.size(), 1) << g_logged.join(u'\n').toStdString();
+        EXPECT_TRUE(g_logged[0].contains(path(name))) << g_logged[0].toStdString();
+        EXPECT_TRUE(g_logged[0].contains(said.sliced(said.indexOf(u"\". ") + 3)))
+            << g_logged[0].toStdString();
+    }
+    SetLogSink(previous);
 }
 
 TEST_F(RegisterFileTest, AMissingFileGivesTheSystemsReason) {

@@ -37,6 +37,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 namespace testing_support {
 namespace {
 
@@ -504,30 +507,85 @@ TEST_F(DocumentAppTest, EveryDocumentWindowHasItsOwnMenuBar) {
 
 // Quitting.
 
-TEST_F(DocumentAppTest, QuitClosesTheCleanWindowsAndAsksForTheDirtyOne) {
-    QList<NoteWindowController*> notes = openNotes({"a.note", "b.note", "c.note"});
-    Type(notes[1], "changed ");
+struct QuitCase {
+    std::vector<int> changed;
+    const char* button;
+};
 
-    QTest::keyClick(notes[2]->editor(), Qt::Key_Q, Qt::ControlModifier);
+class QuitQuestionTest : public DocumentAppTest, public testing::WithParamInterface<QuitCase> {
+  protected:
+    // Gives every question of the quit walk the answer, front to back, until
+    // the walk ends or is cancelled.
+    void answerEachQuestion(const QString& button) {
+        while (true) {
+            NoteWindowController* asked = nullptr;
+            for (NoteWindowController* each : OpenNotes()) {
+                if (!each->isClosed() && QuestionOn(each->window())) {
+                    asked = each;
+                }
+            }
+            if (!asked) {
+                return;
+            }
+            // Nothing closes before the last question is answered.
+            EXPECT_EQ(openCount(), kNames.size() - closedByAnswers_);
+            ASSERT_TRUE(ClickAlertButton(QuestionOn(asked->window()), button));
+            ProcessDeletions();
+            closedByAnswers_ += button == QStringLiteral("Cancel") ? 0 : 1;
+        }
+    }
 
-    EXPECT_TRUE(notes[0]->isClosed());
-    EXPECT_TRUE(notes[2]->isClosed());
-    KLAlertController* question = QuestionOn(notes[1]->window());
-    ASSERT_TRUE(question);
-    ASSERT_TRUE(ClickAlertButton(question, QStringLiteral("Cancel")));
-    EXPECT_FALSE(notes[1]->isClosed());
-    EXPECT_FALSE(delegate_->quitCoordinator().isQuitting());
-    EXPECT_EQ(delegate_->terminations, 0);
+    qsizetype openCount() const {
+        qsizetype open = 0;
+        for (NoteWindowController* each : OpenNotes()) {
+            open += each->isClosed() ? 0 : 1;
+        }
+        return open;
+    }
 
-    delegate_->terminate();
-    ASSERT_TRUE(QuestionOn(notes[1]->window()));
-    ASSERT_TRUE(ClickAlertButton(QuestionOn(notes[1]->window()), QStringLiteral("Don't Save")));
+    const QStringList kNames{"a.note", "b.note", "c.note", "d.note", "e.note", "f.note"};
+    qsizetype closedByAnswers_ = 0;
+};
 
-    EXPECT_EQ(delegate_->terminations, 1);
-    EXPECT_EQ(ReadFileBytes(folder_ + "/b.note"), QByteArray("text"));
-    // The windows closed by the first quit stay closed.
-    EXPECT_EQ(reopenList(), QStringList({"b.note"}));
+TEST_P(QuitQuestionTest, CancelKeepsEveryWindowAndAFinishedQuitRemembersEveryFile) {
+    const QList<NoteWindowController*> notes = openNotes(kNames);
+    for (int index : GetParam().changed) {
+        Type(notes[index], "changed ");
+    }
+    const QString button = QString::fromLatin1(GetParam().button);
+
+    QTest::keyClick(notes.last()->editor(), Qt::Key_Q, Qt::ControlModifier);
+    answerEachQuestion(button);
+
+    // Front first; a question brings its window to the front.
+    QStringList session{"f.note", "e.note", "d.note", "c.note", "b.note", "a.note"};
+    if (button == QStringLiteral("Cancel")) {
+        EXPECT_FALSE(delegate_->quitCoordinator().isQuitting());
+        EXPECT_EQ(delegate_->terminations, 0);
+        EXPECT_EQ(openCount(), kNames.size());
+        for (int index : GetParam().changed) {
+            EXPECT_TRUE(notes[index]->doc()->isDirty());
+        }
+        const QString asked = kNames[*std::max_element(GetParam().changed.begin(), GetParam().changed.end())];
+        session.move(session.indexOf(asked), 0);
+        delegate_->terminate();
+        closedByAnswers_ = 0;
+        answerEachQuestion(QStringLiteral("Don't Save"));
+    }
+    ASSERT_TRUE(BecomesEqual([&] { return delegate_->terminations; }, 1));
+    EXPECT_EQ(openCount(), 0);
+    const QByteArray saved = button == QStringLiteral("Save") ? "changed text" : "text";
+    for (int index : GetParam().changed) {
+        EXPECT_EQ(ReadFileBytes(folder_ + u'/' + kNames[index]), saved) << kNames[index].toStdString();
+    }
+    EXPECT_EQ(reopenList(), session);
 }
+
+INSTANTIATE_TEST_SUITE_P(ChangedAndAnswer, QuitQuestionTest,
+                         testing::Values(QuitCase{{1}, "Cancel"}, QuitCase{{1}, "Don't Save"},
+                                         QuitCase{{1}, "Save"}, QuitCase{{5}, "Cancel"},
+                                         QuitCase{{0, 3}, "Cancel"}, QuitCase{{0, 3}, "Don't Save"},
+                                         QuitCase{{0, 3, 5}, "Save"}));
 
 TEST_F(DocumentAppTest, QuitWithCleanWindowsEndsAtOnceAndRemembersTheFilesFrontFirst) {
     QList<NoteWindowController*> notes = openNotes({"c.note", "a.note", "b.note"});
@@ -591,7 +649,8 @@ TEST_F(DocumentAppTest, QuitWalkPassesWindowsSavedMeanwhileAndAsksOnlyTheDirtyOn
     notes[1]->doc()->setDirty(false);
     ASSERT_TRUE(ClickAlertButton(QuestionOn(notes[2]->window()), QStringLiteral("Don't Save")));
 
-    EXPECT_TRUE(notes[1]->isClosed());
+    // The one saved meanwhile closes with the others once the walk ends.
+    EXPECT_FALSE(notes[1]->isClosed());
     ASSERT_TRUE(QuestionOn(notes[0]->window()));
     EXPECT_EQ(VisibleAlertCount(), 1);
     ASSERT_TRUE(ClickAlertButton(QuestionOn(notes[0]->window()), QStringLiteral("Save")));
