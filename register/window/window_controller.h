@@ -192,6 +192,8 @@ class PRWindowController : public KLDocumentWC,
     void reloadRows() override;
     void setAccountSwitchEnabled(bool enabled) override;
     void focusRows() override;
+    PRTransactionRef topShownTransaction() const override;
+    void showAtTop(const PRTransactionRef& transaction) override;
     PRReconcileController* reconciliation() const { return reconciliation_.get(); }
 
     // --- KLActionResponder

@@ -24,6 +24,8 @@
 #include <QPrinter>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 QString PasteboardType() {
@@ -73,9 +75,9 @@ void PRWindowController::addTransaction() {
 void PRWindowController::insertDisplayedRows(int64_t first, const PRTransactionList& rows) {
     PRTransactionList& shown = document()->displayTrans();
     first = qBound(int64_t(0), first, int64_t(shown.size()));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        shown.insert(first + i, rows[i]);
-    }
+    // The rows after the place move once, by the whole count.
+    shown.insert(first, rows.size(), PRTransactionRef());
+    std::copy(rows.begin(), rows.end(), shown.begin() + first);
     tableModel_->insertedRows(first, rows.size());
 }
 

@@ -23,6 +23,8 @@
 #include <QFileInfo>
 #include <QMainWindow>
 
+#include <algorithm>
+
 namespace {
 
 // The same file, also through another spelling of its path.
@@ -225,6 +227,18 @@ void PRWindowController::markDocumentChanged() {
     document()->setDirty(true);
     document()->setEverEdited(true);
     window()->setWindowModified(true);
+}
+
+PRTransactionRef PRWindowController::topShownTransaction() const {
+    return selectedTransactionForRow(transactionTable_->topShownRow());
+}
+
+void PRWindowController::showAtTop(const PRTransactionRef& transaction) {
+    const PRTransactionList& shown = document()->displayTrans();
+    const auto found = std::find(shown.begin(), shown.end(), transaction);
+    if (transaction && found != shown.end()) {
+        transactionTable_->showRowAtTop(found - shown.begin());
+    }
 }
 
 void PRWindowController::reloadRows() {
