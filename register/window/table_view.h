@@ -16,7 +16,9 @@ class PRTableOwner;
 // The register's table: centres every row it scrolls to (except during a
 // check box click), completes transaction types and known descriptions while
 // a cell is typed, moves with Tab through the editable cells of a row, throws
-// the edit away on Esc, and selects by typing in the sort column.
+// the edit away on Esc, selects by typing in the sort column, and reaches the
+// first or last transaction with Ctrl+Home and Ctrl+End (with Shift extending
+// the selection there).
 class PRTableView : public QTableView, public KLCentersWhenScrolling {
     Q_OBJECT
   public:
