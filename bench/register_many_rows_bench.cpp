@@ -9,8 +9,8 @@
 #include "bench/benchmark_main.h"
 #include "bench/generated_register.h"
 #include "register/model/register_document.h"
+#include "register/table/table_view.h"
 #include "register/window/status_view.h"
-#include "register/window/table_view.h"
 #include "register/window/window_controller.h"
 #include "shell/controls/selected_row_runs.h"
 

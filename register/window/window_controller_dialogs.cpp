@@ -12,9 +12,9 @@
 #include "register/model/account.h"
 #include "register/model/rename_transactions.h"
 #include "register/print/print_view.h"
+#include "register/table/register_table_model.h"
+#include "register/table/table_view.h"
 #include "register/window/reconcile_controller.h"
-#include "register/window/register_table_model.h"
-#include "register/window/table_view.h"
 #include "register/window/window_controller.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // list with the selection; the rows in view stay in view when a
 // reconciliation ends.
 
-#include "register/window/amount_columns.h"
+#include "register/table/amount_columns.h"
 #include "register/window/reconcile_pane.h"
 #include "tests/register/window/register_window_test_support.h"
 

@@ -1,9 +1,9 @@
-#include "register/window/amount_columns.h"
+#include "register/table/amount_columns.h"
 
 #include "foundation/graphics/figure_text.h"
 #include "register/model/longest_amounts.h"
-#include "register/window/register_table_model.h"
-#include "register/window/register_table_owner.h"
+#include "register/table/register_table_model.h"
+#include "register/table/register_table_owner.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>

@@ -1,12 +1,12 @@
-#include "register/window/table_view.h"
+#include "register/table/table_view.h"
 
 #include "foundation/strings/char_types.h"
 #include "platform/edit_commands.h"
 #include "register/prefs/preferences.h"
-#include "register/window/register_cell_delegate.h"
-#include "register/window/register_table_model.h"
-#include "register/window/register_table_owner.h"
-#include "register/window/table_grid.h"
+#include "register/table/register_cell_delegate.h"
+#include "register/table/register_table_model.h"
+#include "register/table/register_table_owner.h"
+#include "register/table/table_grid.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,9 +1,9 @@
-#include "register/window/register_table_model.h"
+#include "register/table/register_table_model.h"
 
 #include "foundation/environment/kernel.h"
 #include "foundation/graphics/kolor.h"
 #include "register/prefs/preferences.h"
-#include "register/window/register_table_owner.h"
+#include "register/table/register_table_owner.h"
 #include "shell/controls/selected_row_runs.h"
 
 #include <QBrush>
