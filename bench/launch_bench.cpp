@@ -11,7 +11,7 @@
 #include "register/alerts/register_alerts.h"
 #include "register/model/money_text.h"
 #include "register/model/register_document.h"
-#include "register/window/table_view.h"
+#include "register/table/table_view.h"
 #include "register/window/window_controller.h"
 
 #include <benchmark/benchmark.h>

@@ -3,13 +3,16 @@
 // All), with one row selected, and with a shift range over half the rows,
 // which a sort by another column scatters into many runs. Without a window:
 // deleting 10,000 shown rows near the top of 1,000,000 and near the end.
+// Delete, Cut and Void of rows in one run against the same count in many
+// runs, and a paste near the top against one at the end.
 // PR_BENCH_SHOWN_ROWS sets another number of shown rows for the window.
 #include "bench/benchmark_main.h"
 #include "bench/generated_register.h"
 #include "register/model/register_document.h"
+#include "register/table/table_view.h"
 #include "register/window/status_view.h"
-#include "register/window/table_view.h"
 #include "register/window/window_controller.h"
+#include "shell/controls/selected_row_runs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -233,6 +236,83 @@ BENCHMARK(BM_DeleteAndUndoOfARun)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Delete, Cut and Void of 10,000 rows, in one run or in 10,000 (every other
+// row from a quarter of the list on); the undo that follows is not timed.
+enum class RowCommand : int64_t { kDelete, kCut, kVoid };
+enum Runs : int64_t { kOneRun = 0, kManyRuns = 1 };
+constexpr int kCommandRows = 10000;
+
+void SelectForCommand(PRWindowController& window, Runs runs) {
+    PRTableView* table = window.transactionTable();
+    const int64_t first = window.displayedCount() / 4;
+    KLRowRuns selected;
+    if (runs == kOneRun) {
+        selected.push_back({first, first + kCommandRows - 1});
+    } else {
+        for (int64_t row = first; row < first + 2 * kCommandRows; row += 2) {
+            selected.push_back({row, row});
+        }
+    }
+    table->selectionModel()->select(SelectionOfRowRuns(*table->model(), selected),
+                                    QItemSelectionModel::ClearAndSelect);
+    Redraw();
+}
+
+void BM_CommandOnRuns(benchmark::State& state) {
+    PRWindowController* window = WindowByDate(state);
+    if (!window) {
+        return;
+    }
+    const auto command = RowCommand(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        SelectForCommand(*window, Runs(state.range(1)));
+        state.ResumeTiming();
+        if (command == RowCommand::kDelete) {
+            window->deleteSelection();
+        } else if (command == RowCommand::kCut) {
+            window->cut();
+        } else {
+            window->toggleVoid();
+        }
+        Redraw();
+        state.PauseTiming();
+        window->undoEdit();
+        Redraw();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CommandOnRuns)
+    ->ArgNames({"command", "many_runs"})
+    ->ArgsProduct({{int64_t(RowCommand::kDelete), int64_t(RowCommand::kCut), int64_t(RowCommand::kVoid)},
+                   {kOneRun, kManyRuns}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A paste of 10,000 copied rows after the second shown row, or after the
+// last; the undo that follows is not timed.
+void BM_PasteRows(benchmark::State& state) {
+    PRWindowController* window = WindowByDate(state);
+    if (!window) {
+        return;
+    }
+    SelectForCommand(*window, kOneRun);
+    window->copy();
+    for (auto _ : state) {
+        state.PauseTiming();
+        SelectAndCenter(window->transactionTable(), state.range(0) == 0 ? 1 : window->displayedCount() - 1);
+        Redraw();
+        state.ResumeTiming();
+        window->paste();
+        Redraw();
+        state.PauseTiming();
+        window->undoEdit();
+        Redraw();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PasteRows)->ArgName("at_end")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- Deleting shown rows without a window
 

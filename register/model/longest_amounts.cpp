@@ -35,7 +35,7 @@ qsizetype ShownLength(Money cents) {
 
 }  // namespace
 
-std::optional<Money> LongestShownAmount(const PRTransactionList& rows, RegisterColumn column) {
+std::optional<Money> LongestShownAmountOfRun(std::span<const PRTransactionRef> rows, RegisterColumn column) {
     // The longest text is the largest positive amount's or the most negative one's.
     std::optional<Money> largest;
     std::optional<Money> mostNegative;
@@ -54,4 +54,9 @@ std::optional<Money> LongestShownAmount(const PRTransactionList& rows, RegisterC
         return ShownLength(*mostNegative) >= ShownLength(*largest) ? mostNegative : largest;
     }
     return largest ? largest : mostNegative;
+}
+
+std::optional<Money> LongestShownAmount(const PRTransactionList& rows, RegisterColumn column) {
+    return LongestShownAmountOfRun(std::span<const PRTransactionRef>(rows.constData(), size_t(rows.size())),
+                                   column);
 }

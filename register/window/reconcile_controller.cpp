@@ -37,8 +37,10 @@ void PRReconcileController::runDialog(QWidget* window) {
 }
 
 void PRReconcileController::begin(const ReconcileStatement& statement) {
+    const PRTransactionRef top = window_.topShownTransaction();
     if (reconciliation_.begin(statement)) {
         showPane();
+        window_.showAtTop(top);
     }
 }
 
@@ -49,15 +51,19 @@ void PRReconcileController::resume() {
 }
 
 void PRReconcileController::finish() {
+    const PRTransactionRef top = window_.topShownTransaction();
     if (reconciliation_.finish()) {
         hidePane();
+        window_.showAtTop(top);
         window_.giveCongratulationsLater();
     }
 }
 
 void PRReconcileController::cancel() {
+    const PRTransactionRef top = window_.topShownTransaction();
     if (reconciliation_.cancel()) {
         hidePane();
+        window_.showAtTop(top);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register/model/reconciliation.h"
+#include "register/model/transaction.h"
 #include "register/window/reconcile_pane.h"
 
 #include <QObject>
@@ -21,6 +22,10 @@ class PRReconcileWindow : public PRReconcileHost {
     virtual void giveCongratulationsLater();
     // The pane went while it held the focus: typing goes on in the table.
     virtual void focusRows() {}
+    // The transaction at the top of the table, and scrolling one there: the
+    // shown list grows or shrinks around the rows the user was looking at.
+    virtual PRTransactionRef topShownTransaction() const { return nullptr; }
+    virtual void showAtTop(const PRTransactionRef& transaction) {}
 };
 
 // The reconciliation of a register window as the user sees it: the reconcile

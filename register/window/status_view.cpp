@@ -5,7 +5,7 @@
 #include "foundation/graphics/font_helpers.h"
 #include "platform/system_colors.h"
 #include "register/prefs/preferences.h"
-#include "register/window/register_table_model.h"
+#include "register/table/register_table_model.h"
 #include "register/window/window_controller.h"
 #include "shell/look/system_fonts.h"
 

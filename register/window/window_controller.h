@@ -3,9 +3,9 @@
 #include "foundation/dates/day_index.h"
 #include "platform/action_dispatch.h"
 #include "register/model/register_document.h"
+#include "register/table/register_table_owner.h"
 #include "register/window/reconcile_controller.h"
 #include "register/window/register_commands.h"
-#include "register/window/register_table_owner.h"
 #include "shell/controls/selected_row_runs.h"
 #include "shell/documents/document_window_controller.h"
 #include "shell/services/undo_manager.h"
@@ -192,6 +192,8 @@ class PRWindowController : public KLDocumentWC,
     void reloadRows() override;
     void setAccountSwitchEnabled(bool enabled) override;
     void focusRows() override;
+    PRTransactionRef topShownTransaction() const override;
+    void showAtTop(const PRTransactionRef& transaction) override;
     PRReconcileController* reconciliation() const { return reconciliation_.get(); }
 
     // --- KLActionResponder

@@ -7,9 +7,9 @@
 #include "register/model/account.h"
 #include "register/model/find_criteria.h"
 #include "register/prefs/preferences.h"
-#include "register/window/register_table_model.h"
+#include "register/table/register_table_model.h"
+#include "register/table/table_view.h"
 #include "register/window/status_view.h"
-#include "register/window/table_view.h"
 #include "register/window/window_controller.h"
 #include "shell/controls/search_field.h"
 #include "shell/services/alert.h"
@@ -23,6 +23,8 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,9 +75,9 @@ void PRWindowController::addTransaction() {
 void PRWindowController::insertDisplayedRows(int64_t first, const PRTransactionList& rows) {
     PRTransactionList& shown = document()->displayTrans();
     first = qBound(int64_t(0), first, int64_t(shown.size()));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        shown.insert(first + i, rows[i]);
-    }
+    // The rows after the place move once, by the whole count.
+    shown.insert(first, rows.size(), PRTransactionRef());
+    std::copy(rows.begin(), rows.end(), shown.begin() + first);
     tableModel_->insertedRows(first, rows.size());
 }
 

@@ -5,8 +5,8 @@
 #include "register/alerts/register_alerts.h"
 #include "register/model/account.h"
 #include "register/prefs/preferences.h"
-#include "register/window/register_table_model.h"
-#include "register/window/table_view.h"
+#include "register/table/register_table_model.h"
+#include "register/table/table_view.h"
 #include "register/window/window_controller.h"
 
 #include <QTimer>

@@ -12,9 +12,9 @@
 #include "register/model/account.h"
 #include "register/model/rename_transactions.h"
 #include "register/print/print_view.h"
+#include "register/table/register_table_model.h"
+#include "register/table/table_view.h"
 #include "register/window/reconcile_controller.h"
-#include "register/window/register_table_model.h"
-#include "register/window/table_view.h"
 #include "register/window/window_controller.h"
 
 #include <QApplication>
@@ -22,6 +22,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -225,6 +227,18 @@ void PRWindowController::markDocumentChanged() {
     document()->setDirty(true);
     document()->setEverEdited(true);
     window()->setWindowModified(true);
+}
+
+PRTransactionRef PRWindowController::topShownTransaction() const {
+    return selectedTransactionForRow(transactionTable_->topShownRow());
+}
+
+void PRWindowController::showAtTop(const PRTransactionRef& transaction) {
+    const PRTransactionList& shown = document()->displayTrans();
+    const auto found = std::find(shown.begin(), shown.end(), transaction);
+    if (transaction && found != shown.end()) {
+        transactionTable_->showRowAtTop(found - shown.begin());
+    }
 }
 
 void PRWindowController::reloadRows() {

@@ -1,7 +1,7 @@
 // The register window as the delegate of its undo list.
 
 #include "register/model/register_snapshot.h"
-#include "register/window/table_view.h"
+#include "register/table/table_view.h"
 #include "register/window/window_controller.h"
 #include "shell/services/shared_panels.h"
 

@@ -252,6 +252,9 @@ bool KLDocument::revert() {
 }
 
 bool KLDocument::loadNativeFile(const QString& path) {
+    // A save killed on its last steps left a hidden copy beside the file;
+    // a register opened but never saved again would keep it for ever.
+    RemoveLeftoverTemporaries(path);
     filePath_ = path;
     setWindowTitle();
     return true;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "register/window/register_cell_delegate.h"
-#include "register/window/register_table_model.h"
+#include "register/table/register_cell_delegate.h"
+#include "register/table/register_table_model.h"
+#include "register/table/table_view.h"
 #include "register/window/status_view.h"
-#include "register/window/table_view.h"
 #include "register/window/window_controller.h"
 #include "tests/register/model/register_test_support.h"
 #include "tests/support/scoped_locale.h"

@@ -1,8 +1,11 @@
 // Saves killed by SIGKILL while their new copy is written, in a child process
 // that runs this test program again: where the file system has files without
 // a name nothing is left beside the document; elsewhere the next save of the
-// document removes what the killed one left.
+// document removes what the killed one left. Saves killed on their last steps,
+// after the new copy took its hidden name or the old file got a staged second
+// name, leave those behind, and the next open of the document removes them.
 #include "shell/documents/replacement_file.h"
+#include "shell/documents/safe_file_replace.h"
 #include "tests/shell/documents/document_test_support.h"
 #include "tests/support/child_test_process.h"
 
@@ -20,6 +23,7 @@ namespace {
 
 constexpr char kFolderVariable[] = "PENNYROLL_KILLED_SAVE_FOLDER";
 constexpr char kNamedVariable[] = "PENNYROLL_KILLED_SAVE_NAMED";
+constexpr char kStepVariable[] = "PENNYROLL_KILLED_SAVE_STEP";
 constexpr char kName[] = "Register.HMpennyroll";
 constexpr qsizetype kContentsLength = 16 << 20;
 
@@ -86,6 +90,94 @@ TEST(KilledSaveTest, NothingOrTheNextSaveCleansUp) {
         ASSERT_TRUE(document.saveTo(target, true, false));
         EXPECT_TRUE(TemporaryNamesIn(folder.path()).isEmpty());
         EXPECT_EQ(ReadFile(target), QByteArray("new"));
+    }
+}
+
+// The last steps of a save, where the child waits to be killed.
+enum class LastStep { NewCopyNamed, OldFileStaged };
+
+constexpr const char* kStepNames[] = {"named", "staged"};
+
+void SayDoneAndWait() {
+    std::cout << "written" << std::endl;
+    std::cin.get();
+}
+
+// The child's side of a save that stops on one of its last steps: after the
+// new copy took its hidden name, before it is renamed into place; or after
+// the old file got its staged second name, before that is renamed to the
+// backup's.
+TEST(KilledSaveTest, ChildStopsOnALastStep) {
+    const char* folder = std::getenv(kFolderVariable);
+    const char* step = std::getenv(kStepVariable);
+    if (!folder || !step) {
+        GTEST_SKIP() << "run by KilledSaveTest.TheNextOpenRemovesWhatALastStepLeft";
+    }
+    const QString target = QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(kName));
+    ReplacementSteps naming;
+    naming.nameUnnamed = [](int descriptor, const QString& to, KLError* error) {
+        const bool named = NameUnnamedFile(descriptor, to, error);
+        SayDoneAndWait();
+        return named;
+    };
+    ReplacementFile newFile(target, qstrcmp(step, kStepNames[0]) == 0 ? naming : ReplacementSteps());
+    KLError error;
+    ASSERT_TRUE(newFile.create(&error));
+    WriteFile(newFile.writingPath(), QByteArray(kContentsLength, 'n'));
+    ASSERT_TRUE(newFile.finish(0644, &error));
+    ReplaceSteps steps;
+    steps.link = [](const QString& from, const QString& to, KLError* error) {
+        const bool linked = LinkItem(from, to, error);
+        SayDoneAndWait();
+        return linked;
+    };
+    MoveIntoPlace(newFile.temporaryPath(), target, target + QLatin1Char('~'),
+                  qstrcmp(step, kStepNames[1]) == 0 ? steps : ReplaceSteps(),
+                  [&newFile](KLError* error) { return newFile.takeName(error); });
+    FAIL() << "the save was not killed";
+}
+
+TEST(KilledSaveTest, TheNextOpenRemovesWhatALastStepLeft) {
+    if (std::getenv(kFolderVariable)) {
+        GTEST_SKIP();
+    }
+    for (const LastStep step : {LastStep::NewCopyNamed, LastStep::OldFileStaged}) {
+        const char* stepName = kStepNames[int(step)];
+        SCOPED_TRACE(stepName);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QString::fromLatin1(kName));
+        WriteFile(target, "previous");
+        QProcess child;
+        QString failure;
+        ASSERT_TRUE(StartChildTest(child, QStringLiteral("KilledSaveTest.ChildStopsOnALastStep"),
+                                   {{QString::fromLatin1(kFolderVariable), folder.path()},
+                                    {QString::fromLatin1(kStepVariable), QString::fromLatin1(stepName)}},
+                                   "written", &failure))
+            << failure.toStdString();
+        ASSERT_TRUE(KillChildTest(child));
+
+        EXPECT_EQ(ReadFile(target), QByteArray("previous"));
+        // Without files that have no name, the new copy was named from the start.
+        const bool copyNamed = step == LastStep::NewCopyNamed || !UnnamedFilesWorkIn(folder.path());
+        const QStringList left = TemporaryNamesIn(folder.path());
+        EXPECT_EQ(left.size(), step == LastStep::OldFileStaged && copyNamed ? 2 : 1)
+            << left.join(u' ').toStdString();
+        QList<qsizetype> sizes;
+        for (const QString& name : left) {
+            sizes.append(ReadFile(folder.filePath(name)).size());
+        }
+        EXPECT_EQ(sizes.contains(kContentsLength), copyNamed) << "the whole new copy";
+        if (step == LastStep::OldFileStaged) {
+            EXPECT_TRUE(sizes.contains(qsizetype(sizeof "previous" - 1))) << "a second name of the old file";
+            EXPECT_FALSE(QFile::exists(target + QLatin1Char('~'))) << "the backup was not made yet";
+        }
+
+        TestDocument document;
+        AlertAnswerer noAlerts;
+        ASSERT_TRUE(document.loadNativeFile(target));
+        EXPECT_TRUE(TemporaryNamesIn(folder.path()).isEmpty())
+            << TemporaryNamesIn(folder.path()).join(u' ').toStdString();
+        EXPECT_EQ(ReadFile(target), QByteArray("previous"));
     }
 }
 

@@ -37,12 +37,14 @@ class PRRegisterTableModel : public QAbstractTableModel {
 
     // Rereads every row, the count included.
     void reloadData();
-    // Rereads rows in one column, or in every column for kColumnCount.
+    // Rereads rows in one column, or in every column for kColumnCount: one
+    // change over the rows from the first to the last.
     void reloadRows(const QList<int64_t>& rows, RegisterColumn column);
     void reloadRowRange(int64_t first, int64_t last, RegisterColumn column);
     // The displayed list got count rows at first.
     void insertedRows(int64_t first, int64_t count);
-    // The displayed list lost these rows (ascending).
+    // The displayed list lost these rows (ascending): one removal for one run,
+    // a reset for more.
     void removedRows(const QList<int64_t>& rows);
     // A row of the displayed list moved.
     void movedRow(int64_t from, int64_t to);

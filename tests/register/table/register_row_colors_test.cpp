@@ -2,7 +2,7 @@
 
 #include "foundation/environment/kernel.h"
 #include "register/prefs/preferences.h"
-#include "register/window/readable_text.h"
+#include "register/table/readable_text.h"
 #include "tests/register/window/register_window_test_support.h"
 #include "tests/support/qt_printers.h"
 

@@ -1,6 +1,6 @@
 #include "tests/register/window/register_window_test_support.h"
 
-#include "register/window/cell_text_painter.h"
+#include "register/table/cell_text_painter.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "register/window/table_grid.h"
+#include "register/table/table_grid.h"
 
 #include <QHeaderView>
 #include <QPaintDevice>

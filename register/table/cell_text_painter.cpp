@@ -1,4 +1,4 @@
-#include "register/window/cell_text_painter.h"
+#include "register/table/cell_text_painter.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "register/window/readable_text.h"
+#include "register/table/readable_text.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "register/window/register_cell_delegate.h"
+#include "register/table/register_cell_delegate.h"
 
-#include "register/window/check_box_drawing.h"
-#include "register/window/readable_text.h"
-#include "register/window/register_table_model.h"
-#include "register/window/register_table_owner.h"
-#include "register/window/table_view.h"
+#include "register/table/check_box_drawing.h"
+#include "register/table/readable_text.h"
+#include "register/table/register_table_model.h"
+#include "register/table/register_table_owner.h"
+#include "register/table/table_view.h"
 
 #include "foundation/environment/kernel.h"
 #include "foundation/graphics/figure_text.h"

@@ -1,12 +1,12 @@
-#include "register/window/table_view.h"
+#include "register/table/table_view.h"
 
 #include "foundation/strings/char_types.h"
 #include "platform/edit_commands.h"
 #include "register/prefs/preferences.h"
-#include "register/window/register_cell_delegate.h"
-#include "register/window/register_table_model.h"
-#include "register/window/register_table_owner.h"
-#include "register/window/table_grid.h"
+#include "register/table/register_cell_delegate.h"
+#include "register/table/register_table_model.h"
+#include "register/table/register_table_owner.h"
+#include "register/table/table_grid.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -171,7 +171,54 @@ QModelIndex PRTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
     if (cursorAction == MoveNext || cursorAction == MovePrevious) {
         return nextEditableCell(currentIndex(), cursorAction == MoveNext);
     }
+    const bool toAnEnd =
+        (cursorAction == MoveHome || cursorAction == MoveEnd) && modifiers.testFlag(Qt::ControlModifier);
+    if (toAnEnd) {
+        // The first or the last transaction: the blank row below them is
+        // never selected.
+        const int64_t count = owner_.displayedCount();
+        if (count == 0) {
+            return currentIndex();
+        }
+        const int column = currentIndex().isValid() ? currentIndex().column() : kColumnDate;
+        return model()->index(cursorAction == MoveHome ? 0 : int(count - 1), column);
+    }
     return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+bool PRTableView::isJumpToAnEnd(const QEvent* event) {
+    if (!event || event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+           key->modifiers().testFlag(Qt::ControlModifier);
+}
+
+// Qt moves only the current row on Ctrl with a key: Ctrl+Home and Ctrl+End
+// select the row they reach, and with Shift extend the selection to it from
+// where it started.
+QItemSelectionModel::SelectionFlags PRTableView::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const {
+    if (isJumpToAnEnd(event)) {
+        const bool extend = static_cast<const QKeyEvent*>(event)->modifiers().testFlag(Qt::ShiftModifier);
+        return (extend ? QItemSelectionModel::SelectCurrent : QItemSelectionModel::ClearAndSelect) |
+               QItemSelectionModel::Rows;
+    }
+    return QTableView::selectionCommand(index, event);
+}
+
+int64_t PRTableView::topShownRow() const {
+    return rowAt(0);
+}
+
+void PRTableView::showRowAtTop(int64_t row) {
+    if (row < 0 || row >= model()->rowCount()) {
+        return;
+    }
+    // The scroller's range follows a new row count only once laid out.
+    doItemsLayout();
+    QTableView::scrollTo(model()->index(int(row), qMax(columnAt(0), 0)), PositionAtTop);
 }
 
 // A click into an inactive window only activates it, so the click that

@@ -16,7 +16,9 @@ class PRTableOwner;
 // The register's table: centres every row it scrolls to (except during a
 // check box click), completes transaction types and known descriptions while
 // a cell is typed, moves with Tab through the editable cells of a row, throws
-// the edit away on Esc, and selects by typing in the sort column.
+// the edit away on Esc, selects by typing in the sort column, and reaches the
+// first or last transaction with Ctrl+Home and Ctrl+End (with Shift extending
+// the selection there).
 class PRTableView : public QTableView, public KLCentersWhenScrolling {
     Q_OBJECT
   public:
@@ -50,9 +52,15 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     void editCell(int64_t row, RegisterColumn column);
     // Off, Qt's table strokes the grid itself; the pixels are the same.
     void setPaintsOwnGrid(bool own);
+    // The row at the top of the view, -1 for none.
+    int64_t topShownRow() const;
+    // Scrolls the row to the top of the view, as far as the rows below allow.
+    void showRowAtTop(int64_t row);
 
   protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -62,6 +70,8 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
 
   private:
     QModelIndex nextEditableCell(const QModelIndex& from, bool forward) const;
+    // Ctrl+Home and Ctrl+End, with Shift or without.
+    static bool isJumpToAnEnd(const QEvent* event);
     bool isBlankRow(int row) const;
     // Takes the events of a click that only activated the window.
     bool swallowFirstClick(QMouseEvent* event);

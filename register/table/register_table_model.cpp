@@ -1,12 +1,14 @@
-#include "register/window/register_table_model.h"
+#include "register/table/register_table_model.h"
 
 #include "foundation/environment/kernel.h"
 #include "foundation/graphics/kolor.h"
 #include "register/prefs/preferences.h"
-#include "register/window/register_table_owner.h"
+#include "register/table/register_table_owner.h"
 #include "shell/controls/selected_row_runs.h"
 
 #include <QBrush>
+
+#include <algorithm>
 
 namespace {
 
@@ -214,10 +216,14 @@ void PRRegisterTableModel::reloadRowRange(int64_t first, int64_t last, RegisterC
 }
 
 void PRRegisterTableModel::reloadRows(const QList<int64_t>& rows, RegisterColumn column) {
-    // Runs of neighbouring rows go as one change.
-    for (const KLRowRun& run : RowRunsOfRows(rows)) {
-        reloadRowRange(run.first, run.last, column);
+    if (rows.isEmpty()) {
+        return;
     }
+    // One change from the first row to the last: the view repaints what it
+    // shows of it at once, where a change per run costs every listener a
+    // call per run.
+    const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
+    reloadRowRange(*lowest, *highest, column);
 }
 
 void PRRegisterTableModel::insertedRows(int64_t first, int64_t count) {
@@ -242,15 +248,19 @@ void PRRegisterTableModel::removedRows(const QList<int64_t>& rows) {
         reloadData();
         return;
     }
-    // Runs from the bottom, so that the rows above keep their indexes.
     const KLRowRuns runs = RowRunsOfSortedRows(rows);
-    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-        if (run->first >= 0 && run->last < rows_ - 1) {
-            beginRemoveRows({}, int(run->first), int(run->last));
-            rows_ -= int(run->count());
-            endRemoveRows();
-        }
+    const KLRowRun& run = runs.front();
+    if (runs.size() > 1 || run.first < 0 || run.last >= rows_ - 1) {
+        // Each removal makes the view and the selection go through all they
+        // hold: rows in many runs start the view over once instead.
+        beginResetModel();
+        rows_ = int(rowCountFor(owner_.displayedCount()));
+        endResetModel();
+        return;
     }
+    beginRemoveRows({}, int(run.first), int(run.last));
+    rows_ -= int(run.count());
+    endRemoveRows();
 }
 
 void PRRegisterTableModel::movedRow(int64_t from, int64_t to) {

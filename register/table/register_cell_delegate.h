@@ -1,7 +1,7 @@
 #pragma once
 
 #include "register/model/register_types.h"
-#include "register/window/cell_text_painter.h"
+#include "register/table/cell_text_painter.h"
 
 #include <QLineEdit>
 #include <QStyledItemDelegate>

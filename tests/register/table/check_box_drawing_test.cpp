@@ -1,4 +1,4 @@
-#include "register/window/check_box_drawing.h"
+#include "register/table/check_box_drawing.h"
 
 #include <gtest/gtest.h>
 

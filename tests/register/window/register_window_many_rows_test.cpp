@@ -1,0 +1,233 @@
+// Commands on long lists: a selection in many runs tells the view of the
+// change once and fits the amount columns once; a paste puts its rows in
+// order wherever it lands; Ctrl with Home and End reaches the ends of the
+// list with the selection; the rows in view stay in view when a
+// reconciliation ends.
+
+#include "register/table/amount_columns.h"
+#include "register/window/reconcile_pane.h"
+#include "tests/register/window/register_window_test_support.h"
+
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include <functional>
+
+namespace register_testing {
+namespace {
+
+class RegisterManyRowsTest : public RegisterWindowTest {
+  protected:
+    // Days in order from 1 January 2000, four weeks to a month.
+    static DayIndex dayOf(int i) { return (2000 + i / 336) * 10000 + (1 + i / 28 % 12) * 100 + 1 + i % 28; }
+
+    // Rows a day apart, each with its own description.
+    void addManyRows(int count, Money firstAmount = -100) {
+        PRAccount& account = checking();
+        for (int i = 0; i < count; ++i) {
+            const QByteArray name = "Row " + QByteArray::number(i);
+            const Money amount = firstAmount - i % 1000;
+            account.transactions().append(MakeRow(amount, dayOf(i), name.constData()));
+            account.updateBalance(amount);
+        }
+        controller->showAll();
+        settle();
+    }
+
+    void selectRuns(const KLRowRuns& runs) {
+        table().selectionModel()->select(SelectionOfRowRuns(model(), runs),
+                                         QItemSelectionModel::ClearAndSelect);
+        settle();
+    }
+
+    KLRowRuns everyOtherRow() const {
+        KLRowRuns runs;
+        for (int64_t row = 0; row < controller->displayedCount(); row += 2) {
+            runs.push_back({row, row});
+        }
+        return runs;
+    }
+
+    PRAmountColumns* amountColumns() const { return table().findChild<PRAmountColumns*>(); }
+
+    KLRowRuns selectedRuns() const { return RowRunsInSelection(*table().selectionModel()); }
+};
+
+constexpr int kManyRows = 20000;
+
+// Delete, Cut and Void on every other row of 20,000: a change per run would
+// send 10,000 signals and read every row for each.
+TEST_F(RegisterManyRowsTest, ACommandOnRowsInManyRunsTellsTheViewOnceAndFitsOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(PRWindowController&)> command;
+        bool removes;
+    };
+    const Case cases[] = {
+        {"delete", [](PRWindowController& c) { c.deleteSelection(); }, true},
+        {"cut", [](PRWindowController& c) { c.cut(); }, true},
+        {"void", [](PRWindowController& c) { c.toggleVoid(); }, false},
+    };
+    addManyRows(kManyRows);
+    const PRTransactionList before = doc().displayTrans();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectRuns(everyOtherRow());
+        ASSERT_EQ(controller->selectedRowCount(), kManyRows / 2);
+        ASSERT_NE(amountColumns(), nullptr);
+        QSignalSpy removals(&model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy resets(&model(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy fits(amountColumns(), &PRAmountColumns::fitted);
+
+        c.command(*controller);
+        settle();
+
+        EXPECT_LE(removals.count() + resets.count(), 2);
+        EXPECT_LE(changes.count(), 3);
+        EXPECT_EQ(fits.count(), 1);
+        const PRTransactionList& shown = doc().displayTrans();
+        if (c.removes) {
+            ASSERT_EQ(shown.size(), kManyRows / 2);
+            EXPECT_EQ(shown.front(), before[1]);
+            EXPECT_EQ(shown.back(), before[kManyRows - 1]);
+            EXPECT_EQ(model().rowCount(), kManyRows / 2 + 1);
+        } else {
+            ASSERT_EQ(shown.size(), kManyRows);
+            EXPECT_TRUE(shown[0]->voided());
+            EXPECT_FALSE(shown[1]->voided());
+            EXPECT_TRUE(shown[kManyRows - 2]->voided());
+        }
+        controller->undoEdit();
+        settle();
+        ASSERT_EQ(doc().displayTrans(), before);
+        ASSERT_FALSE(doc().displayTrans()[0]->voided());
+    }
+}
+
+// An amount that outgrows its column among rows changed in many runs still
+// widens it, from the changed rows alone.
+TEST_F(RegisterManyRowsTest, AWiderAmountAmongManyRunsStillWidensItsColumn) {
+    addManyRows(200);
+    const int narrow = table().columnWidth(kColumnPayment);
+    selectRuns(everyOtherRow());
+    for (int64_t row = 1; row < 200; row += 40) {
+        doc().displayTrans()[row]->setAmount(-99999999999);
+    }
+    QSignalSpy fits(amountColumns(), &PRAmountColumns::fitted);
+    controller->toggleVoid();
+    settle();
+    EXPECT_EQ(fits.count(), 1);
+    EXPECT_GT(table().columnWidth(kColumnPayment), narrow);
+}
+
+// A paste near the top, in the middle and at the end of a long list.
+TEST_F(RegisterManyRowsTest, PastedRowsLandInOrderAndSelectedWhereverTheyGo) {
+    constexpr int kShown = 200000;
+    constexpr int kPasted = 20000;
+    addManyRows(kShown);
+    selectRuns({{0, kPasted - 1}});
+    controller->copy();
+    const PRTransactionList copied = doc().displayTrans().mid(0, kPasted);
+    struct Case {
+        const char* name;
+        int64_t selectedRow;
+    };
+    const Case cases[] = {
+        {"after the first row", 0}, {"in the middle", kShown / 2}, {"after the last row", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PRTransactionList before = doc().displayTrans();
+        const int64_t selected = c.selectedRow >= 0 ? c.selectedRow : before.size() - 1;
+        selectRuns({{selected, selected}});
+        controller->paste();
+        settle();
+        ASSERT_TRUE(alerts.alerts.empty()) << alerts.alerts.front().moreInfo.toStdString();
+        const int64_t first = selected + 1;
+        const PRTransactionList& shown = doc().displayTrans();
+        ASSERT_EQ(shown.size(), before.size() + kPasted);
+        EXPECT_EQ(shown.mid(0, first), before.mid(0, first));
+        EXPECT_EQ(shown.mid(first + kPasted), before.mid(first));
+        for (int i = 0; i < kPasted; i += 997) {
+            EXPECT_EQ(shown[first + i]->displayTextForColumn(kColumnDescription),
+                      copied[i]->displayTextForColumn(kColumnDescription))
+                << "pasted row " << i;
+            EXPECT_EQ(shown[first + i]->amount(), copied[i]->amount());
+        }
+        EXPECT_EQ(shown[first + kPasted - 1]->displayTextForColumn(kColumnDescription),
+                  copied.back()->displayTextForColumn(kColumnDescription));
+        EXPECT_EQ(selectedRuns(), (KLRowRuns{{first, first + kPasted - 1}}));
+        EXPECT_EQ(model().rowCount(), shown.size() + 1);
+    }
+}
+
+// Ctrl+Home and Ctrl+End select the first or last transaction, never the
+// blank row; with Shift they extend the selection from where it started.
+TEST_F(RegisterManyRowsTest, CtrlHomeAndEndReachTheEndsWithTheSelection) {
+    constexpr int kRows = 300;
+    addManyRows(kRows);
+    const int64_t last = kRows - 1;
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        KLRowRuns selected;
+    };
+    const Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+    const Step steps[] = {
+        {Qt::Key_End, shiftCtrl, {{100, last}}},
+        {Qt::Key_Home, shiftCtrl, {{0, 100}}},
+        {Qt::Key_End, Qt::ControlModifier, {{last, last}}},
+        {Qt::Key_Up, Qt::ShiftModifier, {{last - 1, last}}},
+        {Qt::Key_Home, Qt::ControlModifier, {{0, 0}}},
+        {Qt::Key_End, shiftCtrl, {{0, last}}},
+    };
+    SelectAndCenter(&table(), 100);
+    settle();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QKeySequence(int(step.modifiers) | step.key).toString().toStdString());
+        press(step.key, step.modifiers);
+        EXPECT_EQ(selectedRuns(), step.selected);
+        EXPECT_LT(table().currentIndex().row(), kRows) << "never the blank row";
+    }
+    // The anchor Ctrl+Home left is where a shift-click extends from.
+    press(Qt::Key_Home, Qt::ControlModifier);
+    SelectAndCenter(&table(), 20);
+    press(Qt::Key_End, Qt::ControlModifier);
+    const QRect cell = table().visualRect(model().index(int(last - 5), kColumnDescription));
+    QTest::mouseClick(table().viewport(), Qt::LeftButton, Qt::ShiftModifier, cell.center());
+    settle();
+    EXPECT_EQ(selectedRuns(), (KLRowRuns{{last - 5, last}}));
+}
+
+// Finish brings back the whole list around the rows the short list showed.
+TEST_F(RegisterManyRowsTest, TheRowsInViewStayInViewWhenAReconciliationEnds) {
+    constexpr int kReconciledRows = 3000;
+    constexpr int kOpen = 400;
+    addManyRows(kReconciledRows + kOpen);
+    for (int i = 0; i < kReconciledRows; ++i) {
+        doc().displayTrans()[i]->setClearState(kReconciled);
+    }
+    const Money balance = checking().balance();
+    controller->reconciliation()->begin({balance, balance, dayOf(0), dayOf(kReconciledRows + kOpen)});
+    settle();
+    ASSERT_TRUE(doc().reconciling());
+    ASSERT_EQ(controller->displayedCount(), kOpen);
+    table().verticalScrollBar()->setValue(table().verticalScrollBar()->maximum() / 2);
+    settle();
+    const int64_t topRow = table().rowAt(0);
+    ASSERT_GT(topRow, 0);
+    const PRTransactionRef top = doc().displayTrans()[topRow];
+
+    ASSERT_TRUE(controller->reconciliation()->pane()->finishButton->isEnabled());
+    QTest::mouseClick(controller->reconciliation()->pane()->finishButton, Qt::LeftButton);
+    settle();
+
+    ASSERT_FALSE(doc().reconciling());
+    ASSERT_EQ(controller->displayedCount(), kReconciledRows + kOpen);
+    const int64_t now = doc().displayTrans().indexOf(top);
+    EXPECT_EQ(table().rowAt(0), now) << "the short list's top row is at the top again";
+}
+
+}  // namespace
+}  // namespace register_testing
