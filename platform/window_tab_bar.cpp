@@ -201,6 +201,12 @@ QString WindowTabBar::elidedTitle(int index, Qt::TextElideMode mode, int width,
     return metrics.elidedText(title.chopped(1), mode, width - metrics.horizontalAdvance(mark)) + mark;
 }
 
+QString WindowTabBar::shownText(int index) const {
+    QStyleOptionTab option;
+    initStyleOption(&option, index);
+    return option.text;
+}
+
 // Qt cuts a long title at its end, which would drop a changed document's
 // mark: the name is cut instead, and the mark stays after it.
 void WindowTabBar::initStyleOption(QStyleOptionTab* option, int tabIndex) const {

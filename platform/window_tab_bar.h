@@ -33,6 +33,8 @@ class WindowTabBar : public QTabBar {
     // keeps.
     void setTabTitle(int index, const QString& title, bool changed = false);
     QString tabTitle(int index) const;
+    // The text the tab shows now, cut short to its width.
+    QString shownText(int index) const;
     // Whether the tab's title ends in an unsaved mark.
     bool tabChanged(int index) const { return changedTabs_.value(index); }
     // The whole title cut short to the width with `mode`, an unsaved mark
