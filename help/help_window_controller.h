@@ -109,6 +109,8 @@ class KLLumovexHelpWC : public QObject,
 
     // --- Tools (help_window_tools.cpp)
     void quickSearch(const QString& text);
+    // What the search field says when a search finds nothing.
+    static QString nothingFoundText(const QString& text);
     void setSearchOption(int bit);
     void find();
     void findFromStart();
@@ -217,6 +219,7 @@ class KLLumovexHelpWC : public QObject,
     void runModal();
     KLToolbarSegments* segmentsWithTag(int64_t tag) const;
     void findStep(bool fromStart, bool forward);
+    void reportNothingFound(const QString& text);
 
     std::unique_ptr<LXDocument> doc_;
     std::unique_ptr<QMainWindow> window_;

@@ -44,6 +44,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <algorithm>
@@ -524,7 +525,26 @@ void KLLumovexHelpWC::quickSearch(const QString& text) {
     state.knotIndex = 1;
     state.findOptions = EngineFindOptions(searchOptionMask_);
     focusText();
-    doc_->performFind((searchOptionMask_ & kFromStartOption) != 0, true);
+    if (!doc_->performFind((searchOptionMask_ & kFromStartOption) != 0, true)) {
+        reportNothingFound(text);
+    }
+}
+
+// The hit of an earlier search would read as one of this search: it goes,
+// and the search field says that nothing was found.
+void KLLumovexHelpWC::reportNothingFound(const QString& text) {
+    DocRecord* doc = doc_->lumovexDoc();
+    if (PaneRecord* pane = CurrentPane(doc)) {
+        SelectCpsCore(doc, pane->selection.start, pane->selection.start);
+    }
+    SystemBeep();
+    if (KLSearchField* field = SearchFieldOf(toolbarView_); field && field->isVisible()) {
+        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), nothingFoundText(text), field);
+    }
+}
+
+QString KLLumovexHelpWC::nothingFoundText(const QString& text) {
+    return QStringLiteral("Nothing found for \u201C%1\u201D.").arg(text);
 }
 
 void KLLumovexHelpWC::setSearchOption(int bit) {
@@ -781,14 +801,22 @@ void KLLumovexHelpWC::saveHelpFile() {
     panel->setFileMode(QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly);
     panel->setLabelText(QFileDialog::Accept, QStringLiteral("Save Copy"));
-    panel->setWindowModality(Qt::WindowModal);
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString& folder) {
         const QString copy = saveHelpCopy(folder);
         if (!copy.isEmpty() && !ShowInFinder(copy)) {
             SystemBeep();
         }
     });
-    panel->open();
+    // Over a help that runs modally a sheet would be modal to the help
+    // alone: a click on a window below activates that window, which the
+    // help's modality keeps from every key. Modal to the whole application,
+    // the panel is the window the keys come back to.
+    if (window_->windowModality() == Qt::ApplicationModal) {
+        panel->setWindowModality(Qt::ApplicationModal);
+        panel->show();
+    } else {
+        panel->open();
+    }
 }
 
 QString KLLumovexHelpWC::saveHelpCopy(const QString& folder, const QString& givenSource) {
