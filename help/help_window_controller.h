@@ -22,6 +22,7 @@ class LXDraftScrollView;
 class KLToolbarView;
 class LXDocument;
 class QFontDialog;
+class QLabel;
 class QMainWindow;
 class QMenu;
 class QTreeView;
@@ -111,6 +112,8 @@ class KLLumovexHelpWC : public QObject,
     void quickSearch(const QString& text);
     // What the search field says when a search finds nothing.
     static QString nothingFoundText(const QString& text);
+    // The note that says so; null before the first such search.
+    QLabel* nothingFoundNote() const;
     void setSearchOption(int bit);
     void find();
     void findFromStart();
@@ -232,6 +235,8 @@ class KLLumovexHelpWC : public QObject,
     QMenu* zoomMenu_ = nullptr;
     QMenu* searchMenu_ = nullptr;
     QPointer<QFontDialog> fontPanel_;
+    // Says that the last search found nothing, until the next one.
+    QPointer<QLabel> nothingFound_;
     KLActionTable actions_;
     QString filePath_;
     int64_t currentTopic_ = 0;

@@ -30,6 +30,7 @@
 #include "text/model/properties.h"
 #include "text/model/range_replacement.h"
 #include "text/model/text_store.h"
+#include "text/view/draft_scroll_view.h"
 #include "text/view/lx_document.h"
 #include "text/view/selection_core.h"
 
@@ -40,11 +41,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalBlocker>
-#include <QToolTip>
 #include <QTreeView>
 
 #include <algorithm>
@@ -52,6 +53,9 @@
 #include <cmath>
 
 namespace {
+
+// Room around the note that a search found nothing.
+constexpr int kNothingFoundMargin = 6;
 
 const ToolbarItemRecord kHelpToolbarItems[] = {
     {kToolbarFlexibleSpaceItem, nullptr, nullptr, "Flexible Space", nullptr, nullptr, 0, {0, 0}, 0, 0, 0},
@@ -489,6 +493,9 @@ bool KLLumovexHelpWC::validateAction(const QString& action, QAction* item) {
 // --- Finding
 
 void KLLumovexHelpWC::quickSearch(const QString& text) {
+    if (nothingFound_) {
+        nothingFound_->hide();
+    }
     if (text.isEmpty()) {
         searchString_.clear();
         return;
@@ -535,12 +542,33 @@ void KLLumovexHelpWC::quickSearch(const QString& text) {
 void KLLumovexHelpWC::reportNothingFound(const QString& text) {
     DocRecord* doc = doc_->lumovexDoc();
     if (PaneRecord* pane = CurrentPane(doc)) {
+        // Hidden first: the new caret alone would not redraw the old hit.
+        TurnOffSel(doc);
         SelectCpsCore(doc, pane->selection.start, pane->selection.start);
     }
     SystemBeep();
-    if (KLSearchField* field = SearchFieldOf(toolbarView_); field && field->isVisible()) {
-        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), nothingFoundText(text), field);
+    // A note over the text's top right corner, where the hit would have
+    // been shown; it stays until the next search.
+    if (!nothingFound_) {
+        nothingFound_ = new QLabel(scrollView_);
+        nothingFound_->setObjectName(QStringLiteral("kl.nothingFound"));
+        nothingFound_->setAutoFillBackground(true);
+        nothingFound_->setBackgroundRole(QPalette::ToolTipBase);
+        nothingFound_->setForegroundRole(QPalette::ToolTipText);
+        nothingFound_->setFrameShape(QFrame::Box);
+        nothingFound_->setMargin(kNothingFoundMargin);
+        nothingFound_->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    nothingFound_->setText(nothingFoundText(text));
+    nothingFound_->adjustSize();
+    nothingFound_->move(scrollView_->width() - nothingFound_->width() - 2 * kNothingFoundMargin,
+                        kNothingFoundMargin);
+    nothingFound_->show();
+    nothingFound_->raise();
+}
+
+QLabel* KLLumovexHelpWC::nothingFoundNote() const {
+    return nothingFound_;
 }
 
 QString KLLumovexHelpWC::nothingFoundText(const QString& text) {

@@ -51,6 +51,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMimeData>
@@ -59,7 +60,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QToolTip>
 #include <QTreeView>
 
 #include <unistd.h>
@@ -520,8 +520,15 @@ TEST_F(HelpWindow, ASearchThatFindsNothingClearsTheLastHitAndSaysSo) {
     EXPECT_EQ(after.end, after.start) << "the old hit is still selected";
     EXPECT_EQ(help->currentTopic(), topic);
     EXPECT_EQ(SystemBeepCount(), beeps + 1);
-    EXPECT_TRUE(testing_support::BecomesEqual(
-        [] { return QToolTip::text(); }, KLLumovexHelpWC::nothingFoundText(QStringLiteral("zzqxnotthere"))));
+    QLabel* note = help->nothingFoundNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), KLLumovexHelpWC::nothingFoundText(QStringLiteral("zzqxnotthere")));
+    EXPECT_TRUE(help->scrollView()->rect().contains(note->geometry())) << "the note lies over the text";
+
+    // The next search that finds takes the note away.
+    search(QStringLiteral("balance"));
+    EXPECT_FALSE(note->isVisible());
 }
 
 TEST_F(HelpWindow, SearchOptionsAndTheFindTextsKinds) {
