@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstring>
 #include <optional>
@@ -37,6 +38,38 @@ void Remember(KLLumovexHelpWC* controller) {
     std::erase_if(controllers, [](const QPointer<KLLumovexHelpWC>& c) { return c.isNull(); });
     controllers.emplace_back(controller);
 }
+
+// While the help runs modally, a click on a window below it activates that
+// window (the window manager decides it), and modality keeps every key from
+// a window it blocks: the keys would go nowhere. The modal window on top,
+// the help or a panel over it, is activated again in its place.
+class BlockedWindowActivation : public QObject {
+  public:
+    BlockedWindowActivation() { QCoreApplication::instance()->installEventFilter(this); }
+    ~BlockedWindowActivation() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::WindowActivate && window && window->isWindow() && isBlocked(window)) {
+            QTimer::singleShot(0, this, [] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    modal->raise();
+                    modal->activateWindow();
+                }
+            });
+        }
+        return false;
+    }
+
+  private:
+    static bool isBlocked(const QWidget* window) {
+        const QWidget* modal = QApplication::activeModalWidget();
+        const Qt::WindowType type = window->windowType();
+        return modal && window != modal && !modal->isAncestorOf(window) && type != Qt::Popup &&
+               type != Qt::ToolTip;
+    }
+};
 
 void Present(KLLumovexHelpWC* controller) {
     QMainWindow* window = controller->window();
@@ -59,6 +92,7 @@ void Present(KLLumovexHelpWC* controller) {
         window->activateWindow();
         QEventLoop loop;
         QObject::connect(controller, &QObject::destroyed, &loop, &QEventLoop::quit);
+        const BlockedWindowActivation keysToTheModalWindow;
         loop.exec();
         return;
     }

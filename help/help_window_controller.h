@@ -22,6 +22,7 @@ class LXDraftScrollView;
 class KLToolbarView;
 class LXDocument;
 class QFontDialog;
+class QLabel;
 class QMainWindow;
 class QMenu;
 class QTreeView;
@@ -109,6 +110,10 @@ class KLLumovexHelpWC : public QObject,
 
     // --- Tools (help_window_tools.cpp)
     void quickSearch(const QString& text);
+    // What the search field says when a search finds nothing.
+    static QString nothingFoundText(const QString& text);
+    // The note that says so; null before the first such search.
+    QLabel* nothingFoundNote() const;
     void setSearchOption(int bit);
     void find();
     void findFromStart();
@@ -217,6 +222,7 @@ class KLLumovexHelpWC : public QObject,
     void runModal();
     KLToolbarSegments* segmentsWithTag(int64_t tag) const;
     void findStep(bool fromStart, bool forward);
+    void reportNothingFound(const QString& text);
 
     std::unique_ptr<LXDocument> doc_;
     std::unique_ptr<QMainWindow> window_;
@@ -229,6 +235,8 @@ class KLLumovexHelpWC : public QObject,
     QMenu* zoomMenu_ = nullptr;
     QMenu* searchMenu_ = nullptr;
     QPointer<QFontDialog> fontPanel_;
+    // Says that the last search found nothing, until the next one.
+    QPointer<QLabel> nothingFound_;
     KLActionTable actions_;
     QString filePath_;
     int64_t currentTopic_ = 0;

@@ -30,6 +30,7 @@
 #include "text/model/properties.h"
 #include "text/model/range_replacement.h"
 #include "text/model/text_store.h"
+#include "text/view/draft_scroll_view.h"
 #include "text/view/lx_document.h"
 #include "text/view/selection_core.h"
 
@@ -40,6 +41,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -51,6 +53,9 @@
 #include <cmath>
 
 namespace {
+
+// Room around the note that a search found nothing.
+constexpr int kNothingFoundMargin = 6;
 
 const ToolbarItemRecord kHelpToolbarItems[] = {
     {kToolbarFlexibleSpaceItem, nullptr, nullptr, "Flexible Space", nullptr, nullptr, 0, {0, 0}, 0, 0, 0},
@@ -488,6 +493,9 @@ bool KLLumovexHelpWC::validateAction(const QString& action, QAction* item) {
 // --- Finding
 
 void KLLumovexHelpWC::quickSearch(const QString& text) {
+    if (nothingFound_) {
+        nothingFound_->hide();
+    }
     if (text.isEmpty()) {
         searchString_.clear();
         return;
@@ -524,7 +532,47 @@ void KLLumovexHelpWC::quickSearch(const QString& text) {
     state.knotIndex = 1;
     state.findOptions = EngineFindOptions(searchOptionMask_);
     focusText();
-    doc_->performFind((searchOptionMask_ & kFromStartOption) != 0, true);
+    if (!doc_->performFind((searchOptionMask_ & kFromStartOption) != 0, true)) {
+        reportNothingFound(text);
+    }
+}
+
+// The hit of an earlier search would read as one of this search: it goes,
+// and the search field says that nothing was found.
+void KLLumovexHelpWC::reportNothingFound(const QString& text) {
+    DocRecord* doc = doc_->lumovexDoc();
+    if (PaneRecord* pane = CurrentPane(doc)) {
+        // Hidden first: the new caret alone would not redraw the old hit.
+        TurnOffSel(doc);
+        SelectCpsCore(doc, pane->selection.start, pane->selection.start);
+    }
+    SystemBeep();
+    // A note over the text's top right corner, where the hit would have
+    // been shown; it stays until the next search.
+    if (!nothingFound_) {
+        nothingFound_ = new QLabel(scrollView_);
+        nothingFound_->setObjectName(QStringLiteral("kl.nothingFound"));
+        nothingFound_->setAutoFillBackground(true);
+        nothingFound_->setBackgroundRole(QPalette::ToolTipBase);
+        nothingFound_->setForegroundRole(QPalette::ToolTipText);
+        nothingFound_->setFrameShape(QFrame::Box);
+        nothingFound_->setMargin(kNothingFoundMargin);
+        nothingFound_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    nothingFound_->setText(nothingFoundText(text));
+    nothingFound_->adjustSize();
+    nothingFound_->move(scrollView_->width() - nothingFound_->width() - 2 * kNothingFoundMargin,
+                        kNothingFoundMargin);
+    nothingFound_->show();
+    nothingFound_->raise();
+}
+
+QLabel* KLLumovexHelpWC::nothingFoundNote() const {
+    return nothingFound_;
+}
+
+QString KLLumovexHelpWC::nothingFoundText(const QString& text) {
+    return QStringLiteral("Nothing found for \u201C%1\u201D.").arg(text);
 }
 
 void KLLumovexHelpWC::setSearchOption(int bit) {
@@ -781,14 +829,22 @@ void KLLumovexHelpWC::saveHelpFile() {
     panel->setFileMode(QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly);
     panel->setLabelText(QFileDialog::Accept, QStringLiteral("Save Copy"));
-    panel->setWindowModality(Qt::WindowModal);
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString& folder) {
         const QString copy = saveHelpCopy(folder);
         if (!copy.isEmpty() && !ShowInFinder(copy)) {
             SystemBeep();
         }
     });
-    panel->open();
+    // Over a help that runs modally a sheet would be modal to the help
+    // alone: a click on a window below activates that window, which the
+    // help's modality keeps from every key. Modal to the whole application,
+    // the panel is the window the keys come back to.
+    if (window_->windowModality() == Qt::ApplicationModal) {
+        panel->setWindowModality(Qt::ApplicationModal);
+        panel->show();
+    } else {
+        panel->open();
+    }
 }
 
 QString KLLumovexHelpWC::saveHelpCopy(const QString& folder, const QString& givenSource) {

@@ -170,7 +170,7 @@ QAction* addItem(QMenu* menu, const KLMenuItemSpec& item, QMainWindow* window) {
     }
     auto* action = new QAction(item.title, menu);
     action->setObjectName(item.objectName);
-    action->setShortcut(item.shortcut);
+    action->setShortcuts(QList<QKeySequence>{item.shortcut} + item.moreShortcuts);
     action->setProperty(kActionProperty, item.action);
     action->setProperty(kTargetProperty, QVariant::fromValue<void*>(item.target));
     action->setProperty(kWindowProperty, QVariant::fromValue<QObject*>(window));

@@ -25,6 +25,8 @@ struct KLMenuItemSpec {
     QString title;   // empty: a separator
     QString action;  // the named action it sends
     QKeySequence shortcut;
+    // Keys that act as the shown one does.
+    QList<QKeySequence> moreShortcuts;
     QString objectName;
     // Null: the action goes through the window's responder chain.
     KLActionResponder* target = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -15,7 +16,8 @@
 namespace window_tabbing {
 namespace {
 
-constexpr char kTitleRole[] = "kl.tabTitle";
+// The mark a changed document's title ends in.
+constexpr QChar kUnsavedMark = QLatin1Char('*');
 
 // A tab's close button in the style's own look. It stays in its place on
 // every tab, so that the titles do not move, and is drawn only when its tab
@@ -104,7 +106,9 @@ WindowTabBar::WindowTabBar(QWidget* parent) : QTabBar(parent) {
     });
 }
 
-void WindowTabBar::setTabTitle(int index, const QString& title) {
+void WindowTabBar::setTabTitle(int index, const QString& title, bool changed) {
+    changedTabs_.resize(count());
+    changedTabs_[index] = changed && title.endsWith(kUnsavedMark);
     setTabText(index, menu_bar_factory::mnemonicEscaped(title));
     // A name that looks like markup is shown as it is written.
     setTabToolTip(index, Qt::mightBeRichText(title)
@@ -185,6 +189,34 @@ void WindowTabBar::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(QRect(tab.left(), tab.bottom() + 1 - kMarkThickness, tab.width(), kMarkThickness),
                      selectedTabMarkColor(palette()));
+}
+
+QString WindowTabBar::elidedTitle(int index, Qt::TextElideMode mode, int width,
+                                  const QFontMetrics& metrics) const {
+    const QString title = tabTitle(index);
+    if (!tabChanged(index) || metrics.horizontalAdvance(title) <= width) {
+        return metrics.elidedText(title, mode, width);
+    }
+    const QString mark(kUnsavedMark);
+    return metrics.elidedText(title.chopped(1), mode, width - metrics.horizontalAdvance(mark)) + mark;
+}
+
+QString WindowTabBar::shownText(int index) const {
+    QStyleOptionTab option;
+    initStyleOption(&option, index);
+    return option.text;
+}
+
+// Qt cuts a long title at its end, which would drop a changed document's
+// mark: the name is cut instead, and the mark stays after it.
+void WindowTabBar::initStyleOption(QStyleOptionTab* option, int tabIndex) const {
+    QTabBar::initStyleOption(option, tabIndex);
+    if (!tabChanged(tabIndex) || option->text == tabText(tabIndex)) {
+        return;
+    }
+    option->text = tabText(tabIndex);
+    const int room = style()->subElementRect(QStyle::SE_TabBarTabText, option, this).width();
+    option->text = menu_bar_factory::mnemonicEscaped(elidedTitle(tabIndex, elideMode(), room, fontMetrics()));
 }
 
 void WindowTabBar::tabInserted(int index) {

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QTabBar>
 
+class QFontMetrics;
+class QStyleOptionTab;
+
 namespace window_tabbing {
 
 // The tabs of a window tab group as the desktop's tabs are: each with a
@@ -25,9 +28,18 @@ class WindowTabBar : public QTabBar {
 
     explicit WindowTabBar(QWidget* parent = nullptr);
 
-    // Sets the tab's shown text, tooltip and whole title.
-    void setTabTitle(int index, const QString& title);
+    // Sets the tab's shown text, tooltip and whole title. A changed
+    // document's title ends in its unsaved mark, which a title cut short
+    // keeps.
+    void setTabTitle(int index, const QString& title, bool changed = false);
     QString tabTitle(int index) const;
+    // The text the tab shows now, cut short to its width.
+    QString shownText(int index) const;
+    // Whether the tab's title ends in an unsaved mark.
+    bool tabChanged(int index) const { return changedTabs_.value(index); }
+    // The whole title cut short to the width with `mode`, an unsaved mark
+    // kept after the name.
+    QString elidedTitle(int index, Qt::TextElideMode mode, int width, const QFontMetrics& metrics) const;
 
     // The tab under the pointer, or -1.
     int hoveredTab() const { return hoveredTab_; }
@@ -57,6 +69,7 @@ class WindowTabBar : public QTabBar {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void initStyleOption(QStyleOptionTab* option, int tabIndex) const override;
     void tabInserted(int index) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -67,6 +80,8 @@ class WindowTabBar : public QTabBar {
     void setHoveredTab(int index);
     void closeButtonClicked(QWidget* button);
 
+    // Set by setTabTitle for the tabs of changed documents.
+    QList<bool> changedTabs_;
     int hoveredTab_ = -1;
     int middlePressedTab_ = -1;
     bool pressed_ = false;

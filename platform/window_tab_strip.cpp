@@ -51,7 +51,7 @@ QSize WindowTabStrip::minimumSizeHint() const {
     return {0, bar_->sizeHint().height()};
 }
 
-void WindowTabStrip::setTabs(const QStringList& titles, int current) {
+void WindowTabStrip::setTabs(const QStringList& titles, int current, const QList<bool>& changed) {
     const QSignalBlocker block(bar_);
     while (bar_->count() > titles.size()) {
         bar_->removeTab(bar_->count() - 1);
@@ -60,7 +60,7 @@ void WindowTabStrip::setTabs(const QStringList& titles, int current) {
         bar_->addTab(QString());
     }
     for (int i = 0; i < titles.size(); ++i) {
-        bar_->setTabTitle(i, titles[i]);
+        bar_->setTabTitle(i, titles[i], changed.value(i));
     }
     bar_->setCurrentIndex(current);
     bar_->updateCloseButtons();
@@ -80,26 +80,37 @@ bool WindowTabStrip::event(QEvent* event) {
     return handled;
 }
 
-// The first tabs that fit in the room, the selected one always among them:
-// when it is not, the tabs before it give way from the last one on.
+// One unbroken run of tabs that fits in the room, the selected one always in
+// it, so that the bar shows the tabs in their real order: the first tabs when
+// the selected one is among them, else a run that ends with it, filled up
+// with the tabs after it where room is left.
 QList<bool> WindowTabStrip::tabsThatFit(int room) const {
     const int count = bar_->count();
     const int current = bar_->currentIndex();
     QList<bool> shown(count, false);
-    int used = current >= 0 ? bar_->tabSizeHint(current).width() : 0;
-    if (current >= 0) {
-        shown[current] = true;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (i == current) {
-            continue;
-        }
+    int used = 0;
+    const auto take = [&](int i) {
         const int width = bar_->tabSizeHint(i).width();
         if (used + width > room) {
-            break;
+            return false;
         }
         used += width;
         shown[i] = true;
+        return true;
+    };
+    int end = 0;
+    while (end < count && take(end)) {
+        ++end;
+    }
+    if (current < end) {
+        return shown;
+    }
+    shown.fill(false);
+    used = bar_->tabSizeHint(current).width();
+    shown[current] = true;
+    for (int i = current - 1; i >= 0 && take(i); --i) {
+    }
+    for (int i = current + 1; i < count && take(i); ++i) {
     }
     return shown;
 }
@@ -136,7 +147,7 @@ void WindowTabStrip::listOverflow() {
     for (const int index : std::as_const(overflowTabs_)) {
         const QString title = bar_->tabTitle(index);
         QAction* item = overflowMenu_->addAction(
-            menu_bar_factory::mnemonicEscaped(metrics.elidedText(title, Qt::ElideRight, widest)));
+            menu_bar_factory::mnemonicEscaped(bar_->elidedTitle(index, Qt::ElideRight, widest, metrics)));
         item->setToolTip(title);
         item->setData(index);
     }

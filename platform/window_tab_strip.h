@@ -13,8 +13,8 @@ class WindowTabBar;
 
 // The strip along the top of each window of a tab group: the tab bar and,
 // when not every tab fits, a pull-down at its right end that lists the tabs
-// left out. The tabs shown are the first ones that fit, with the selected
-// tab always among them; the bar never scrolls.
+// left out. The tabs shown are one unbroken run of the tab order that fits,
+// the selected tab always in it; the bar never scrolls.
 class WindowTabStrip : public QWidget {
     Q_OBJECT
   public:
@@ -23,8 +23,9 @@ class WindowTabStrip : public QWidget {
 
     explicit WindowTabStrip(QWidget* parent = nullptr);
 
-    // The group's titles in tab order and the selected tab.
-    void setTabs(const QStringList& titles, int current);
+    // The group's titles in tab order and the selected tab; `changed` flags
+    // the titles that end in a changed document's unsaved mark.
+    void setTabs(const QStringList& titles, int current, const QList<bool>& changed = {});
 
     WindowTabBar* tabBar() const { return bar_; }
     QToolButton* overflowButton() const { return overflowButton_; }

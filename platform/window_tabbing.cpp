@@ -61,7 +61,7 @@ class ShowWatcher : public QObject {
         if (event->type() == QEvent::Show && window && window->isWindow() && !tabGroup(window)) {
             QMainWindow* host = FrontmostWindowToTabWith(window);
             if (host && TabsWhenShown(window, host)) {
-                addTabbedWindow(host, window, Placement::Above);
+                addTabbedWindowAtEnd(host, window);
             }
         }
         return false;
@@ -173,6 +173,22 @@ void addTabbedWindow(QMainWindow* host, QMainWindow* window, Placement placement
     group->selectWindow(window);
 }
 
+void addTabbedWindowAtEnd(QMainWindow* host, QMainWindow* window) {
+    const QList<QMainWindow*> group = tabbedWindows(host);
+    QMainWindow* last = group.isEmpty() ? host : group.last();
+    addTabbedWindow(last == window ? host : last, window, Placement::Above);
+}
+
+bool showNeighbourTab(const QMainWindow* window, int steps) {
+    TabGroup* group = tabGroup(window);
+    QMainWindow* neighbour = group ? group->neighbourOfSelected(steps) : nullptr;
+    if (!neighbour) {
+        return false;
+    }
+    makeKeyAndOrderFront(neighbour);
+    return true;
+}
+
 TabGroup::TabGroup(QObject* parent) : QObject(parent) {}
 
 QList<QMainWindow*> TabGroup::windows() const {
@@ -187,6 +203,16 @@ QList<QMainWindow*> TabGroup::windows() const {
 
 QMainWindow* TabGroup::selectedWindow() const {
     return static_cast<QMainWindow*>(selected_.data());
+}
+
+QMainWindow* TabGroup::neighbourOfSelected(int steps) const {
+    const QList<QMainWindow*> list = windows();
+    const int count = static_cast<int>(list.size());
+    const int current = static_cast<int>(list.indexOf(selectedWindow()));
+    if (count < 2 || current < 0) {
+        return nullptr;
+    }
+    return list.value(((current + steps) % count + count) % count);
 }
 
 int TabGroup::indexOf(const QObject* window) const {
@@ -387,14 +413,16 @@ void TabGroup::detachStrip(QMainWindow* window) {
 void TabGroup::refreshStrips() {
     const QList<QMainWindow*> list = windows();
     QStringList titles;
+    QList<bool> changed;
     for (QMainWindow* member : list) {
         titles.append(displayedTitle(member));
+        changed.append(member->isWindowModified() && member->windowTitle().contains(QLatin1String("[*]")));
     }
     const int current = static_cast<int>(list.indexOf(selectedWindow()));
     for (QMainWindow* window : list) {
         QToolBar* strip = StripOf(window);
         if (auto* tabs = strip ? strip->findChild<WindowTabStrip*>() : nullptr) {
-            tabs->setTabs(titles, current);
+            tabs->setTabs(titles, current, changed);
         }
     }
 }

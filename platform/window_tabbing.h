@@ -40,6 +40,12 @@ QList<QMainWindow*> tabbedWindows(const QMainWindow* window);
 // Makes `window` a tab of `host`'s group, placed after (Above) or before
 // (Below) the host, and selects it.
 void addTabbedWindow(QMainWindow* host, QMainWindow* window, Placement placement);
+// Makes `window` the last tab of `host`'s group and selects it: a new tab
+// stands after those opened before it, whichever of them is shown.
+void addTabbedWindowAtEnd(QMainWindow* host, QMainWindow* window);
+// Shows the tab `steps` places after the window's (before it when
+// negative), wrapping at both ends; NO when the window stands alone.
+bool showNeighbourTab(const QMainWindow* window, int steps);
 // Height of the tab strip a window of a group shows.
 int tabStripHeight();
 // The window's title as shown, its "[*]" placeholder resolved.
@@ -53,6 +59,8 @@ class TabGroup : public QObject {
     QList<QMainWindow*> windows() const;
     QMainWindow* selectedWindow() const;
     void selectWindow(QMainWindow* window);
+    // The tab `steps` places from the selected one, wrapping at both ends.
+    QMainWindow* neighbourOfSelected(int steps) const;
     // Leaves the group; a group left with one window dissolves. When the
     // window was the shown tab, the tab beside it (after it, or before it
     // when it was the last) is shown in its frame too. The owner of a window

@@ -245,8 +245,9 @@ void KLDocumentAppDelegate::applicationOpenFiles(const QStringList& paths) {
 
 void KLDocumentAppDelegate::openFiles(const QStringList& paths) {
     ++openBatch_;
-    for (auto it = paths.crbegin(); it != paths.crend(); ++it) {
-        openFile(*it, false);
+    // In the order given: each new tab goes after the ones before it.
+    for (const QString& path : paths) {
+        openFile(path, false);
     }
 }
 

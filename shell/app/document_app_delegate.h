@@ -73,7 +73,7 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     // Operations.
     // Opens one file (a path or a "file:" URL); YES when a window shows it.
     bool openFile(const QString& path, bool newBatch) override;
-    // One batch, opened from the last to the first.
+    // One batch, opened in the order given.
     void openFiles(const QStringList& paths);
     QMainWindow* windowForFile(const QString& path) override;
     KLDocumentWC* frontmostController() const;

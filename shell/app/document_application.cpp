@@ -2,13 +2,18 @@
 
 #include "foundation/logging/log_entry.h"
 #include "platform/bundle_info.h"
+#include "platform/open_request_arguments.h"
 #include "platform/open_request_server.h"
 #include "shell/app/document_app_delegate.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+
+#include <cstdio>
+#include <optional>
 
 // Outside any namespace: the resource initialiser is declared where it is used.
 static void InitIconResources() {
@@ -24,17 +29,73 @@ QIcon ApplicationIcon() {
     return QIcon(QStringLiteral(":/desktop/%1.svg").arg(QString::fromLatin1(bundle::kIdentifier)));
 }
 
+namespace {
+
+QString ProgramName(const char* argument0) {
+    const QString name = argument0 ? QFileInfo(QString::fromLocal8Bit(argument0)).fileName() : QString();
+    return name.isEmpty() ? QString::fromLatin1(bundle::kProductKey) : name;
+}
+
+void Print(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+// What a request to print and exit prints; nullopt for a launch that goes on.
+std::optional<int> AnswerWithoutLaunching(const open_request_arguments::Reading& reading,
+                                          const QString& program) {
+    using open_request_arguments::Request;
+    switch (reading.request) {
+        case Request::ShowHelp:
+            Print(stdout, open_request_arguments::usage(program));
+            return 0;
+        case Request::ShowVersion:
+            Print(stdout, open_request_arguments::versionText());
+            return 0;
+        case Request::RefuseOption:
+            Print(stderr, QStringLiteral("%1: unknown option \"%2\"\n").arg(program, reading.refused) +
+                              open_request_arguments::usage(program));
+            return open_request_arguments::kUsageExitStatus;
+        case Request::Open:
+            break;
+    }
+    return std::nullopt;
+}
+
+QStringList ArgumentsFrom(int first, int end, char** argv) {
+    QStringList arguments;
+    for (int i = first; i < end; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
+}
+
+}  // namespace
+
 int RunDocumentApplication(int& argc, char** argv, const DocumentAppDelegateFactory& makeDelegate) {
-    QApplication application(argc, argv);
+    // Help and the version need no display; the toolkit reads only what
+    // stands before "--".
+    const QString program = ProgramName(argc > 0 ? argv[0] : nullptr);
+    const QStringList all = ArgumentsFrom(1, argc, argv);
+    if (const std::optional<int> status =
+            AnswerWithoutLaunching(open_request_arguments::read(all, false), program)) {
+        return *status;
+    }
+    int toolkitArgc = open_request_arguments::separatorIndex(argc, argv);
+    const QStringList afterSeparator = ArgumentsFrom(toolkitArgc, argc, argv);
+    QApplication application(toolkitArgc, argv);
     QApplication::setApplicationName(QString::fromLatin1(bundle::kName));
     QApplication::setOrganizationName(QString::fromLatin1(bundle::kOrganization));
     QApplication::setApplicationVersion(QString::fromLatin1(bundle::kVersion));
     QApplication::setDesktopFileName(QString::fromLatin1(bundle::kIdentifier));
     QApplication::setWindowIcon(ApplicationIcon());
 
-    // Every argument is a file: there are no options.
-    const QStringList paths =
-        KLOpenRequestServer::absolutePaths(QApplication::arguments().mid(1), QDir::currentPath());
+    const open_request_arguments::Reading reading =
+        open_request_arguments::read(QApplication::arguments().mid(1) + afterSeparator, true);
+    if (const std::optional<int> status = AnswerWithoutLaunching(reading, program)) {
+        return *status;
+    }
+    const QStringList paths = KLOpenRequestServer::absolutePaths(reading.files, QDir::currentPath());
     KLOpenRequestServer server;
     if (server.sendToRunningInstance(paths)) {
         return 0;

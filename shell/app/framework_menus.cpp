@@ -8,6 +8,7 @@
 #include "shell/documents/document_commands.h"
 #include "shell/documents/recent_documents.h"
 #include "shell/services/undo_manager.h"
+#include "shell/tabs/window_tab_commands.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ KLMenuSpec FileMenu() {
         QStringLiteral("File"),
         Name(kFileMenuName),
         {Item::item(QStringLiteral("New"), Name(framework_command::kNewDocument), Command(Qt::Key_N)),
+         // A tab of this window whatever the tabbing setting, without the Alt
+         // that many window managers keep for themselves.
+         Item::item(QStringLiteral("New Tab"), Name(framework_command::kNewWindowForTab),
+                    ShiftCommand(Qt::Key_N)),
          Item::item(QStringLiteral("Open…"), Name(framework_command::kOpenDocument), Command(Qt::Key_O)),
          Item::dynamicMenu(QStringLiteral("Open Recent"), Name(kOpenRecentMenuName),
                            [](QMenu* menu, QMainWindow* window) {
@@ -67,12 +72,26 @@ KLMenuSpec EditMenu() {
                     Command(Qt::Key_Comma))}};
 }
 
+// The desktop's keys for the tabs of a window; Shift+Tab arrives as
+// Backtab from the window system and as Tab with Shift from elsewhere.
+KLMenuItemSpec TabStepItem(const QString& title, const char* action, int pageKey,
+                           QList<QKeySequence> tabKeys) {
+    Item item = Item::item(title, Name(action), Command(pageKey), {}, &KLWindowTabCommands::sharedInstance());
+    item.moreShortcuts = std::move(tabKeys);
+    return item;
+}
+
 KLMenuSpec WindowMenu() {
     KLActionHandler* handler = &KLActionHandler::sharedInstance();
     return {QStringLiteral("Window"),
             Name(kWindowMenuName),
             {Item::item(QStringLiteral("Next Window"), Name(framework_command::kNextWindow),
-                        Command(Qt::Key_QuoteLeft), {}, handler)}};
+                        Command(Qt::Key_QuoteLeft), {}, handler),
+             Item::separator(),
+             TabStepItem(QStringLiteral("Show Next Tab"), framework_command::kShowNextTab, Qt::Key_PageDown,
+                         {Command(Qt::Key_Tab)}),
+             TabStepItem(QStringLiteral("Show Previous Tab"), framework_command::kShowPreviousTab,
+                         Qt::Key_PageUp, {ShiftCommand(Qt::Key_Tab), ShiftCommand(Qt::Key_Backtab)})}};
 }
 
 KLMenuSpec HelpMenu() {

@@ -23,6 +23,9 @@ inline constexpr const char kRevert[] = "revertDocumentToSaved";
 inline constexpr const char kPrint[] = "printDocument";
 // The framework's action handler.
 inline constexpr const char kNextWindow[] = "nextWindow";
+// The tabs of the window whose menu sends them.
+inline constexpr const char kShowNextTab[] = "selectNextTab";
+inline constexpr const char kShowPreviousTab[] = "selectPreviousTab";
 inline constexpr const char kCopyLogs[] = "copyLogs";
 inline constexpr const char kEmailLogs[] = "emailLogs";
 inline constexpr const char kContact[] = "contactHarrowmint";

@@ -176,7 +176,7 @@ void KLWindowTabManager::forceWindow(QMainWindow* window, const QString& identif
     for (QWidget* widget : window_order::frontToBack()) {
         auto* other = qobject_cast<QMainWindow*>(widget);
         if (other && other != window && window_tabbing::tabbingIdentifier(other) == identifier) {
-            window_tabbing::addTabbedWindow(other, window, window_tabbing::Placement::Above);
+            window_tabbing::addTabbedWindowAtEnd(other, window);
             return;
         }
     }

@@ -56,7 +56,7 @@ class KLWindowTabManager {
     void cancelAllowTabbing(QMainWindow* window);
     // YES while the window waits to be allowed to tab again.
     bool isAllowTabbingPending(const QMainWindow* window) const;
-    // Makes the window a tab after the frontmost other window of the
+    // Makes the window the last tab of the frontmost other window of the
     // identifier, when windows would not be tabbed otherwise.
     void forceWindow(QMainWindow* window, const QString& identifier);
 

@@ -1,6 +1,7 @@
 // The tab strip alone, too narrow for its tabs: whichever way a tab becomes
-// the chosen one, it is laid out inside the bar, and every other tab is
-// either laid out inside the bar too or listed in the pull-down.
+// the chosen one, it is laid out inside the bar, every other tab is either
+// laid out inside the bar too or listed in the pull-down, and the bar shows
+// its tabs in their real order.
 
 #include "platform/window_tab_strip.h"
 #include "tests/support/window_tab_strip_checks.h"
@@ -112,6 +113,7 @@ TEST_P(ChosenTabTest, IsLaidOutInsideTheBarAndEveryOtherTabIsInTheBarOrThePullDo
             ASSERT_EQ(strip.tabBar()->currentIndex(), chosen);
             ASSERT_FALSE(strip.overflowTabs().isEmpty()) << "the strip is too narrow for every tab";
             EXPECT_TRUE(testing_support::EveryTabInTheBarOrThePullDown(strip));
+            EXPECT_TRUE(testing_support::TabsInTheBarAreOneRun(strip));
         }
     }
 }

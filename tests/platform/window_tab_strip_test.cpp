@@ -1,8 +1,10 @@
 // The tab strip of a window tab group as the user meets it: titles as they
-// are written, long ones cut short, a pull-down for the tabs that do not
+// are written, long ones cut short (a changed one keeping its mark), a pull-down for the tabs that do not
 // fit, a close button on the selected tab and the tab under the pointer, a
 // middle click that closes, and tabs dragged into another order.
 
+#include "platform/window_tab_strip.h"
+#include "platform/window_tab_bar.h"
 #include "platform/window_tabbing.h"
 #include "tests/platform/refusing_close.h"
 
@@ -146,6 +148,43 @@ TEST_F(TabStripTest, ALongTitleIsCutShortAndLeavesRoomForTheOthers) {
     EXPECT_EQ(tabs->tabToolTip(1), longTitle);
     QToolButton* pullDown = PullDownOf(shown());
     EXPECT_TRUE(!pullDown || !pullDown->isVisible());
+}
+
+// However short the tab, a changed document's name gives way to the ellipsis
+// and its unsaved mark stays at the end, in the bar and in the pull-down.
+TEST_F(TabStripTest, AChangedDocumentKeepsItsMarkWhateverTheCut) {
+    const QString name = QStringLiteral("03-Charlie.HMpennyroll");
+    QStringList titles;
+    for (int i = 0; i < 12; ++i) {
+        titles.append(QStringLiteral("%1 %2[*]").arg(name).arg(i));
+    }
+    for (const int width : {2400, 900, 500, 260}) {
+        SCOPED_TRACE(testing::Message() << width << " wide");
+        windows_.clear();
+        open(titles, width);
+        for (const int changed : {0, 11}) {
+            window(changed)->setWindowModified(true);
+        }
+        settle();
+        WindowTabBar* tabs = qobject_cast<WindowTabBar*>(bar());
+        ASSERT_NE(tabs, nullptr);
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i)) {
+                continue;
+            }
+            const QString shown = Shown(tabs->shownText(i));
+            const bool changed = i == 0 || i == 11;
+            EXPECT_EQ(shown.endsWith(QLatin1Char('*')), changed) << i << " shows " << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QChar(0x2026)) || shown.startsWith(name)) << shown.toStdString();
+        }
+        for (QAction* item : StripOf(shown())->findChild<WindowTabStrip*>()->overflowMenu()->actions()) {
+            const int index = item->data().toInt();
+            EXPECT_EQ(Shown(item->text()).endsWith(QLatin1Char('*')), index == 0 || index == 11) << index;
+        }
+    }
+    // A name cut short at all: the narrowest bar.
+    WindowTabBar* tabs = qobject_cast<WindowTabBar*>(bar());
+    EXPECT_TRUE(Shown(tabs->shownText(11)).contains(QChar(0x2026)));
 }
 
 TEST_F(TabStripTest, TabsThatDoNotFitAreListedInThePullDown) {

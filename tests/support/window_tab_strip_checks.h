@@ -56,4 +56,30 @@ inline testing::AssertionResult EveryTabInTheBarOrThePullDown(const window_tabbi
     return testing::AssertionSuccess();
 }
 
+// The tabs laid out in the bar stand one after the other in their real
+// order: no tab of the pull-down lies between two of them.
+inline testing::AssertionResult TabsInTheBarAreOneRun(const window_tabbing::WindowTabStrip& strip) {
+    const window_tabbing::WindowTabBar* bar = strip.tabBar();
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < bar->count(); ++i) {
+        if (!strip.overflowTabs().contains(i)) {
+            first = first < 0 ? i : first;
+            last = i;
+        }
+    }
+    for (int i = first; i >= 0 && i <= last; ++i) {
+        if (strip.overflowTabs().contains(i)) {
+            return testing::AssertionFailure() << "tab " << i << " of the pull-down lies between tabs "
+                                               << first << " and " << last << " of the bar";
+        }
+    }
+    for (int i = first + 1; i >= 1 && i <= last; ++i) {
+        if (bar->tabRect(i).left() < bar->tabRect(i - 1).right()) {
+            return testing::AssertionFailure() << "tab " << i << " is drawn before tab " << i - 1;
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
 }  // namespace testing_support

@@ -287,7 +287,8 @@ void Builder::addInlines(const HelpInlines& pieces, const CharFormat& format) {
                 const QString link = QStringLiteral("link");
                 CharFormat shown = own;
                 shown.link = true;
-                kink(link, QStringLiteral("beg"), kBeginMark);
+                // A web link is drawn in the look of the mark that begins it.
+                kink(link, QStringLiteral("beg"), kBeginMark, -1, {}, shown);
                 put(piece.target, format);
                 kink(link, QStringLiteral("mid"), kBeginMark);
                 put(piece.text, shown);

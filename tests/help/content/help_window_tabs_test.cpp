@@ -69,6 +69,8 @@ class WindowTabsClaims : public WindowTabsTest {
     void aLongNameIsCutShortAndWholeInTheTooltip();
     void thePullDownListsTheOthers();
     void theTabBesideTheClosedOneComesForward();
+    void theKeysStepThroughTheTabsAndWrap();
+    void newTabMakesATabWithoutAlt();
     void altDoesTheOppositeOfTheSetting();
     void altClosesAnOpenMenu();
     void theTabsComeBackInTheirOrder();
@@ -149,6 +151,16 @@ const Claim kClaims[] = {
      &WindowTabsClaims::thePullDownListsTheOthers, true},
     {"close the document in front, the tab beside it comes forward",
      &WindowTabsClaims::theTabBesideTheClosedOneComesForward, false},
+    {"Ctrl+Tab or Ctrl+PgDn brings the next tab forward, Ctrl+Shift+Tab or Ctrl+PgUp the one before it",
+     &WindowTabsClaims::theKeysStepThroughTheTabsAndWrap, true},
+    {"After the last tab comes the first again, and tabs listed in the pull-down come forward the same way",
+     &WindowTabsClaims::theKeysStepThroughTheTabsAndWrap, false},
+    {"Choose File > New Tab (Shift+Ctrl+N) to create a document as a tab of the window in front, whatever "
+     "your setting",
+     &WindowTabsClaims::newTabMakesATabWithoutAlt, false},
+    {"Where the window manager keeps Alt and a click for moving windows, File > New Tab is the way to a new "
+     "tab",
+     &WindowTabsClaims::newTabMakesATabWithoutAlt, false},
     {"Hold Alt down while you create or open a document to do the opposite of your setting",
      &WindowTabsClaims::altDoesTheOppositeOfTheSetting, false},
     {"Press Alt before you open the File menu, since pressing it while a menu is open closes the menu, and "
@@ -309,6 +321,40 @@ void WindowTabsClaims::theTabBesideTheClosedOneComesForward() {
     QTest::keyClick(windows[1], Qt::Key_W, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }));
     EXPECT_EQ(shownWindows(), QList<QMainWindow*>{windows[2]});
+}
+
+void WindowTabsClaims::theKeysStepThroughTheTabsAndWrap() {
+    openTabs(ThirteenTabNames());
+    window_tabbing::makeKeyAndOrderFront(windows[0]);
+    Settle();
+    ASSERT_TRUE(TabStripOf(windows[0])->overflowTabs().contains(static_cast<int>(windows.size()) - 1));
+    const auto press = [](QMainWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(window->windowHandle(), key, modifiers);
+        Settle();
+    };
+    press(windows[0], Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(shownWindows(), QList<QMainWindow*>{windows.back()}) << "from the first to the last";
+    press(windows.back(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(shownWindows(), QList<QMainWindow*>{windows[0]}) << "from the last to the first";
+    press(windows[0], Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(shownWindows(), QList<QMainWindow*>{windows[1]});
+    press(windows[1], Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(shownWindows(), QList<QMainWindow*>{windows[0]});
+}
+
+void WindowTabsClaims::newTabMakesATabWithoutAlt() {
+    openTabs({QStringLiteral("A"), QStringLiteral("B")});
+    // "Open documents in new windows", and no key held.
+    KLWindowTabManager::sharedInstance().setTabOverride(1);
+    QAction* newTab = fileMenuItem(windows[1], QStringLiteral("New Tab"));
+    ASSERT_NE(newTab, nullptr);
+    EXPECT_EQ(newTab->shortcut(), QKeySequence(Qt::ShiftModifier | Qt::ControlModifier | Qt::Key_N));
+    newTab->trigger();
+    Settle();
+    ASSERT_EQ(KLDocumentWC::openControllers().size(), 3);
+    QMainWindow* created = KLDocumentWC::openControllers().last()->window();
+    EXPECT_EQ(window_tabbing::tabbedWindows(windows[0]),
+              (QList<QMainWindow*>{windows[0], windows[1], created}));
 }
 
 void WindowTabsClaims::altDoesTheOppositeOfTheSetting() {

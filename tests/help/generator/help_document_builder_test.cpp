@@ -133,4 +133,30 @@ TEST(HelpDocumentBuilderTest, BodyTextKeepsTheAutomaticColour) {
     }
 }
 
+// The engine draws a link in the look of the mark that begins it: a web
+// link's mark has the link look, the same record as a cross-reference's.
+TEST(HelpDocumentBuilderTest, AWebLinkIsDrawnInTheLinkLookAsACrossReferenceIs) {
+    const HelpDocument document = SmallDocument();
+    const auto recordAt = [&](int32_t cp) {
+        qsizetype run = 0;
+        while (run + 1 < document.charRuns.size() && document.charRuns[run + 1].cp <= cp) {
+            ++run;
+        }
+        return document.charRuns[run].prop;
+    };
+    int32_t webLink = -1;
+    int32_t crossReference = -1;
+    for (const HelpKnotMark& knot : document.knots) {
+        if (knot.type == QLatin1String("link") && knot.kink == QLatin1String("beg")) {
+            webLink = recordAt(knot.cp);
+        } else if (knot.type == QLatin1String("var") && crossReference < 0) {
+            crossReference = recordAt(knot.cp);
+        }
+    }
+    ASSERT_GE(webLink, 0);
+    ASSERT_GE(crossReference, 0);
+    EXPECT_EQ(webLink, crossReference);
+    EXPECT_TRUE(HasField(document.properties[webLink], help_word::kUnderline, QStringLiteral("Single")));
+}
+
 }  // namespace

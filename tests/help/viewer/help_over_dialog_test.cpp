@@ -10,10 +10,13 @@
 #include "tests/help/viewer/help_over_register.h"
 
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <functional>
 
@@ -36,6 +39,24 @@ void WhenReady(std::function<bool()> ready, std::function<void()> step) {
         step();
     });
     timer->start();
+}
+
+// Runs the register's Find dialog; once it is up, `prepare` gets it and its
+// Help button is clicked, and `inHelp` runs inside the help's modal run.
+// Returns when the dialog has ended and the loop has settled.
+void FindThenHelp(PRWindowController* controller, QPointer<PRFindDialog>* dialog,
+                  std::function<void(PRFindDialog*)> prepare, std::function<void()> inHelp) {
+    WhenReady([] { return qobject_cast<PRFindDialog*>(QApplication::activeModalWidget()) != nullptr; },
+              [=] {
+                  *dialog = qobject_cast<PRFindDialog*>(QApplication::activeModalWidget());
+                  if (!*dialog) {
+                      return;
+                  }
+                  prepare(*dialog);
+                  QTimer::singleShot(0, inHelp);
+                  ClickThroughWindow((*dialog)->helpButton(), (*dialog)->helpButton()->rect().center());
+              });
+    controller->find();
 }
 
 using HelpOverFindDialog = HelpOverRegisterTest;
@@ -96,17 +117,9 @@ TEST_F(HelpOverFindDialog, TheOpenHelpRunsModallyAndTheDialogSearchesOnceItClose
         WhenReady([&] { return !helpWindow; }, pressFind);
     };
     // 1. The Find dialog is up: a criterion, then its Help button.
-    WhenReady([&] { return qobject_cast<PRFindDialog*>(QApplication::activeModalWidget()) != nullptr; },
-              [&] {
-                  dialog = qobject_cast<PRFindDialog*>(QApplication::activeModalWidget());
-                  if (!dialog) {
-                      return;
-                  }
-                  dialog->descriptionField->setText(QStringLiteral("Grocer"));
-                  QTimer::singleShot(0, useHelp);
-                  ClickThroughWindow(dialog->helpButton(), dialog->helpButton()->rect().center());
-              });
-    controller->find();
+    FindThenHelp(
+        controller, &dialog,
+        [](PRFindDialog* find) { find->descriptionField->setText(QStringLiteral("Grocer")); }, useHelp);
     settle();
 
     EXPECT_TRUE(helpWasModal);
@@ -118,6 +131,59 @@ TEST_F(HelpOverFindDialog, TheOpenHelpRunsModallyAndTheDialogSearchesOnceItClose
     EXPECT_TRUE(dialogUpAfterHelp);
     EXPECT_EQ(dialog, nullptr) << "the Find button ends the dialog";
     EXPECT_EQ(descriptions(), QStringList({QStringLiteral("Grocer"), QStringLiteral("Grocer")}));
+}
+
+// The help over the Find dialog saves a copy of itself: whichever window a
+// click activates while the folder panel is up, the window system's keys
+// reach the panel, and Escape ends it.
+TEST_F(HelpOverFindDialog, TheFolderPanelOfSavingACopyTakesTheKeysAfterAClickElsewhere) {
+    QPointer<PRFindDialog> dialog;
+    QPointer<QFileDialog> panel;
+    bool panelWasModal = false;
+    bool panelEndedByEscape = false;
+    // 3. The panel is up: a click on the register window (the window system
+    // then activates the window clicked), then Escape where the keys go.
+    const auto pressEscape = [&] {
+        panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        panelWasModal = panel != nullptr;
+        if (panel) {
+            ClickThroughWindow(controller->window(), controller->window()->rect().center());
+            controller->window()->windowHandle()->requestActivate();
+        }
+        // Escape wherever the keys go, once the click's activation is done.
+        WhenReady([&] { return !panel || QGuiApplication::focusWindow() == panel->windowHandle(); },
+                  [&] {
+                      if (QWindow* focus = QGuiApplication::focusWindow()) {
+                          QTest::keyClick(focus, Qt::Key_Escape);
+                      }
+                  });
+        WhenReady([&] { return !panel; },
+                  [&] {
+                      panelEndedByEscape = !panel;
+                      delete panel.data();
+                      closeHelp();
+                      if (dialog) {
+                          dialog->reject();
+                      }
+                  });
+    };
+    // 2. The help runs modally: its Save a Copy shortcut.
+    const auto saveACopy = [&] {
+        KLLumovexHelpWC* shown = KLLumovexHelpWC::builtInHelp();
+        if (!shown || !QTest::qWaitForWindowActive(shown->window(), 1000)) {
+            return;
+        }
+        QTest::keyClick(shown->window()->windowHandle(), Qt::Key_S, kCommandModifier | Qt::ShiftModifier);
+        WhenReady([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+                  pressEscape);
+    };
+    // 1. The Find dialog is up: its Help button.
+    FindThenHelp(
+        controller, &dialog, [](PRFindDialog*) {}, saveACopy);
+    settle();
+
+    EXPECT_TRUE(panelWasModal);
+    EXPECT_TRUE(panelEndedByEscape);
 }
 
 }  // namespace

@@ -23,7 +23,10 @@
 #include "shell/app/framework_menus.h"
 #include "shell/app/subsystem_services.h"
 #include "shell/controls/scroller.h"
+#include "shell/controls/search_field.h"
 #include "tests/help/viewer/help_window_closing.h"
+#include "tests/support/event_waits.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/test_environment.h"
 #include "text/model/doc_record.h"
 #include "text/model/find_state.h"
@@ -48,6 +51,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMimeData>
@@ -489,6 +493,42 @@ TEST_F(HelpWindow, SearchFindsTextInAnotherTopicAndShowsThatTopic) {
               word.toLower());
     EXPECT_EQ(FindState::shared().findOptions, 2u);  // ignore case; never "from the start"
     EXPECT_TRUE(help->history().canGoBack());
+}
+
+// Typed into the search field as the user types: a text that is nowhere,
+// after one that was found, leaves no highlight of the old hit and says that
+// nothing was found.
+TEST_F(HelpWindow, ASearchThatFindsNothingClearsTheLastHitAndSaysSo) {
+    KLLumovexHelpWC* help = open(0);
+    auto* field = help->window()->findChild<KLSearchField*>();
+    ASSERT_NE(field, nullptr);
+    const auto search = [field](const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    search(QStringLiteral("balance"));
+    const SelectionRecord& hit = paneOf(help)->selection;
+    ASSERT_GT(hit.end, hit.start) << "the first search finds";
+    const int64_t topic = help->currentTopic();
+    const uint64_t beeps = SystemBeepCount();
+
+    search(QStringLiteral("zzqxnotthere"));
+
+    const SelectionRecord& after = paneOf(help)->selection;
+    EXPECT_EQ(after.end, after.start) << "the old hit is still selected";
+    EXPECT_EQ(help->currentTopic(), topic);
+    EXPECT_EQ(SystemBeepCount(), beeps + 1);
+    QLabel* note = help->nothingFoundNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), KLLumovexHelpWC::nothingFoundText(QStringLiteral("zzqxnotthere")));
+    EXPECT_TRUE(help->scrollView()->rect().contains(note->geometry())) << "the note lies over the text";
+
+    // The next search that finds takes the note away.
+    search(QStringLiteral("balance"));
+    EXPECT_FALSE(note->isVisible());
 }
 
 TEST_F(HelpWindow, SearchOptionsAndTheFindTextsKinds) {

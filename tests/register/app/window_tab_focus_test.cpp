@@ -78,6 +78,16 @@ const FocusCase kCases[] = {
          QTest::keyClick(front, Qt::Key_W, Qt::ControlModifier);
          return windows[IndexIn(windows, front) + 1];
      }},
+    {"Ctrl+Tab",
+     [](TabFocusTest&, const QList<QMainWindow*>& windows, QMainWindow* front) {
+         QTest::keyClick(front->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+         return windows[IndexIn(windows, front) + 1];
+     }},
+    {"Ctrl+PgUp",
+     [](TabFocusTest&, const QList<QMainWindow*>& windows, QMainWindow* front) {
+         QTest::keyClick(front->windowHandle(), Qt::Key_PageUp, Qt::ControlModifier);
+         return windows[IndexIn(windows, front) - 1];
+     }},
     {"a middle click on a tab behind",
      [](TabFocusTest&, const QList<QMainWindow*>&, QMainWindow* front) {
          MiddleClick(front, 0);
@@ -92,10 +102,13 @@ const FocusCase kCases[] = {
 
 TEST_P(TabFocusTest, TheRegisterRowsOfTheWindowShownHaveTheKeyboard) {
     openTabs(ThirteenTabNames());
-    // The front tab the last one in the bar, so that the pull-down lists tabs.
-    const int front = TabStripOf(windows.back())->overflowTabs().value(0) - 1;
+    // The front tab the last one in the bar, so that the pull-down lists tabs;
+    // with the first tab in front the bar shows the first tabs.
+    window_tabbing::makeKeyAndOrderFront(windows[0]);
+    Settle();
+    const int front = TabStripOf(windows[0])->overflowTabs().value(0) - 1;
     ASSERT_GT(front, 1);
-    clickTab(windows.back(), front);
+    clickTab(windows[0], front);
     ASSERT_EQ(shownWindows(), QList<QMainWindow*>{windows[front]});
     ASSERT_TRUE(testing_support::Eventually([&] {
         return QApplication::focusWidget() == controllerOf(windows[front])->transactionTable();

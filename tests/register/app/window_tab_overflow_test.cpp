@@ -64,10 +64,13 @@ TEST_F(WindowTabOverflowTest, ATabChosenInThePullDownIsLaidOutInTheBar) {
 // close button, and the first tab of the pull-down moves up into the bar.
 TEST_F(WindowTabOverflowTest, ClosingABackgroundTabKeepsTheFrontTabInTheBar) {
     openTabs(ThirteenTabNames());
-    window_tabbing::WindowTabStrip* strip = TabStripOf(windows.back());
+    // With the first tab in front the bar shows the first tabs.
+    window_tabbing::makeKeyAndOrderFront(windows[0]);
+    Settle();
+    window_tabbing::WindowTabStrip* strip = TabStripOf(windows[0]);
     const int lastInBar = strip->overflowTabs().first() - 1;
     ASSERT_GT(lastInBar, 1);
-    clickTab(windows.back(), lastInBar);
+    clickTab(windows[0], lastInBar);
     QMainWindow* front = windows[lastInBar];
     ASSERT_TRUE(shownTabIsInItsBar(front));
 

@@ -314,13 +314,13 @@ TEST_F(DocumentAppTest, OneFileOpensInOneWindowHoweverItIsNamed) {
     EXPECT_FALSE(delegate_->openFile(QString(), true));
 }
 
-TEST_F(DocumentAppTest, SeveralFilesOpenLastFirstAsOneBatch) {
+TEST_F(DocumentAppTest, SeveralFilesOpenInTheirOrderAsOneBatch) {
     Launch(*delegate_);
     const uint64_t batches = delegate_->openBatch();
 
     delegate_->applicationOpenFiles({note("a.note"), note("b.note"), note("c.note")});
 
-    EXPECT_EQ(hooksNamed("openFile"), QStringList({"openFile:c.note", "openFile:b.note", "openFile:a.note"}));
+    EXPECT_EQ(hooksNamed("openFile"), QStringList({"openFile:a.note", "openFile:b.note", "openFile:c.note"}));
     EXPECT_EQ(delegate_->openBatch(), batches + 1);
 }
 
