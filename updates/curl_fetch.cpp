@@ -127,6 +127,8 @@ void CurlFetch::configure(const QUrl& url) {
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, UserAgent().constData());
+    // A proxy's answer to the tunnel is no answer of the server's: its status is read apart.
+    curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     // The bytes as published, so that their length and digest are checked as sent.
     requestHeaders_ = curl_slist_append(nullptr, "Accept-Encoding: identity");
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(requestHeaders_));

@@ -195,6 +195,8 @@ TEST_P(ProxyTest, TheFetchGoesThroughTheProxyWithItsUserAndPassword) {
     const ScopedVariable proxy(GetParam(), proxy_->address("someone:secret"));
     const FetchResult result = Fetch(proxiedAddress());
     ASSERT_EQ(result.failure, CurlFetch::Failure::None);
+    // The server's status, not the one of the proxy's answer to the tunnel.
+    EXPECT_EQ(result.status, 200);
     EXPECT_EQ(result.body, QByteArray("through the proxy"));
     ASSERT_EQ(proxy_->requests().size(), 1);
     const QByteArray connect = proxy_->requests().first();
