@@ -17,6 +17,9 @@
 #include <mutex>
 #include <utility>
 
+#include <locale.h>
+#include <string.h>
+
 // The read and write notifiers of one socket libcurl asked to have watched.
 class SocketWatch {
   public:
@@ -67,6 +70,13 @@ bool IsInterim(long status) {
 
 QString Sentence(const QString& text) {
     return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+}
+
+// The system's words for the error, in English like every sentence around them,
+// whatever language the user's locale speaks.
+QString ErrorText(int error) {
+    static const locale_t english = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return QString::fromLocal8Bit(english ? strerror_l(error, english) : std::strerror(error));
 }
 
 QByteArray UserAgent() {
@@ -379,7 +389,7 @@ void CurlFetch::transferDone(int code) {
             long error = 0;
             curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &error);
             finish(Failure::Unreachable,
-                   Sentence(error != 0 ? QString::fromLocal8Bit(std::strerror(int(error)))
+                   Sentence(error != 0 ? ErrorText(int(error))
                                        : QString::fromLatin1(curl_easy_strerror(result))));
             return;
         }

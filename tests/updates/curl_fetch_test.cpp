@@ -8,7 +8,9 @@
 
 #include <ostream>
 
+#include <clocale>
 #include <cstdlib>
+#include <string>
 
 namespace testing_support {
 namespace {
@@ -172,6 +174,18 @@ TEST_F(CurlFetchTest, ANameIsResolvedAndHeldToTheCertificate) {
     const FetchResult result = Fetch(QStringLiteral("https://localhost:%1/page").arg(server_->port()));
     EXPECT_EQ(result.failure, CurlFetch::Failure::Untrusted);
     EXPECT_EQ(result.detail.toStdString(), "it was made out for another name than localhost.");
+}
+
+// The sentences around the system's words for a failure are English: so are those words.
+TEST_F(CurlFetchTest, ARefusedConnectionIsToldInEnglishUnderAnyLocale) {
+    const std::string before = std::setlocale(LC_MESSAGES, nullptr);
+    if (!std::setlocale(LC_MESSAGES, "de_DE.UTF-8") && !std::setlocale(LC_MESSAGES, "ja_JP.UTF-8")) {
+        GTEST_SKIP() << "no locale with translated messages on this machine";
+    }
+    const FetchResult result = Fetch(QStringLiteral("https://127.0.0.1:%1/page").arg(ClosedPort()));
+    std::setlocale(LC_MESSAGES, before.c_str());
+    EXPECT_EQ(result.failure, CurlFetch::Failure::Unreachable);
+    EXPECT_EQ(result.detail.toStdString(), "Connection refused.");
 }
 
 // --- Proxies from the environment, as curl reads them
