@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 
 #include <curl/curl.h>
@@ -77,6 +78,22 @@ QString Sentence(const QString& text) {
 QString ErrorText(int error) {
     static const locale_t english = newlocale(LC_ALL_MASK, "C", locale_t(0));
     return QString::fromLocal8Bit(english ? strerror_l(error, english) : std::strerror(error));
+}
+
+// The host and port libcurl could not connect to, when they are not the
+// address's own: a proxy's, which libcurl names in its error text.
+std::optional<QString> UnreachedProxy(const char* errorText, const QUrl& url) {
+    static const QRegularExpression connect(QStringLiteral("^Failed to connect to (\\S+) port (\\d+) "));
+    const QRegularExpressionMatch match = connect.match(QString::fromUtf8(errorText));
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QString host = match.captured(1);
+    const int port = match.captured(2).toInt();
+    if (host.compare(url.host(), Qt::CaseInsensitive) == 0 && port == url.port(443)) {
+        return std::nullopt;
+    }
+    return QStringLiteral("%1:%2").arg(host).arg(port);
 }
 
 QByteArray UserAgent() {
@@ -388,9 +405,12 @@ void CurlFetch::transferDone(int code) {
         case CURLE_COULDNT_CONNECT: {
             long error = 0;
             curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &error);
-            finish(Failure::Unreachable,
-                   Sentence(error != 0 ? ErrorText(int(error))
-                                       : QString::fromLatin1(curl_easy_strerror(result))));
+            const QString why = Sentence(error != 0 ? ErrorText(int(error))
+                                                    : QString::fromLatin1(curl_easy_strerror(result)));
+            const std::optional<QString> proxy = UnreachedProxy(errorText_, url_);
+            finish(
+                Failure::Unreachable,
+                proxy ? QStringLiteral("the connection to the proxy %1 failed: %2").arg(*proxy, why) : why);
             return;
         }
         case CURLE_COULDNT_RESOLVE_HOST:

@@ -248,6 +248,15 @@ TEST_F(ProxyTest, TheHttpProxyIsNotUsedForHttps) {
     EXPECT_TRUE(proxy_->requests().isEmpty());
 }
 
+TEST_F(ProxyTest, AProxyThatCantBeReachedIsNamed) {
+    const uint16_t port = ClosedPort();
+    const ScopedVariable proxy("https_proxy", "http://127.0.0.1:" + QByteArray::number(port));
+    const FetchResult result = Fetch(proxiedAddress());
+    EXPECT_EQ(result.failure, CurlFetch::Failure::Unreachable);
+    EXPECT_EQ(result.detail.toStdString(), "the connection to the proxy 127.0.0.1:" + std::to_string(port) +
+                                               " failed: Connection refused.");
+}
+
 TEST_F(ProxyTest, AProxyThatRefusesTheTunnelIsNamed) {
     const ScopedVariable proxy("https_proxy", proxy_->address());
     proxy_->refuseWith(403);
