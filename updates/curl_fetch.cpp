@@ -413,6 +413,12 @@ void CurlFetch::transferDone(int code) {
                 proxy ? QStringLiteral("the connection to the proxy %1 failed: %2").arg(*proxy, why) : why);
             return;
         }
+        case CURLE_SSL_CONNECT_ERROR:
+            // A server that speaks no TLS, or none this program accepts: OpenSSL's words mean nothing to a
+            // user.
+            finish(Failure::Unreachable,
+                   QStringLiteral("no secure (HTTPS) connection could be made with it."));
+            return;
         case CURLE_COULDNT_RESOLVE_HOST:
             finish(Failure::Unreachable, QStringLiteral("its name can't be found."));
             return;

@@ -4,6 +4,9 @@
 #include "tests/updates/connect_test_proxy.h"
 #include "tests/updates/updates_test_support.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -186,6 +189,24 @@ TEST_F(CurlFetchTest, ARefusedConnectionIsToldInEnglishUnderAnyLocale) {
     std::setlocale(LC_MESSAGES, before.c_str());
     EXPECT_EQ(result.failure, CurlFetch::Failure::Unreachable);
     EXPECT_EQ(result.detail.toStdString(), "Connection refused.");
+}
+
+// A server on the address's port that speaks plain HTTP, not TLS.
+TEST_F(CurlFetchTest, AServerWithoutTlsIsToldInPlainWords) {
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost));
+    QObject::connect(&plain, &QTcpServer::newConnection, [&plain] {
+        QTcpSocket* client = plain.nextPendingConnection();
+        // As a web server does: it reads the greeting, answers it as a request and closes.
+        QObject::connect(client, &QTcpSocket::readyRead, client, [client] {
+            client->readAll();
+            client->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+            client->disconnectFromHost();
+        });
+    });
+    const FetchResult result = Fetch(QStringLiteral("https://127.0.0.1:%1/page").arg(plain.serverPort()));
+    EXPECT_EQ(result.failure, CurlFetch::Failure::Unreachable);
+    EXPECT_EQ(result.detail.toStdString(), "no secure (HTTPS) connection could be made with it.");
 }
 
 // --- Proxies from the environment, as curl reads them
