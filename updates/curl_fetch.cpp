@@ -96,6 +96,14 @@ std::optional<QString> UnreachedProxy(const char* errorText, const QUrl& url) {
     return QStringLiteral("%1:%2").arg(host).arg(port);
 }
 
+// Why the proxy refused the tunnel to the server.
+QString ProxyRefusal(long status) {
+    if (status == 407) {
+        return QStringLiteral("the proxy asks for a user name and password that it accepts (status 407).");
+    }
+    return QStringLiteral("the proxy answered with status %1.").arg(status);
+}
+
 QByteArray UserAgent() {
     return QByteArray(bundle::kName) + '/' + bundle::kVersion;
 }
@@ -346,7 +354,7 @@ void CurlFetch::transferDone(int code) {
     long proxyStatus = 0;
     curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
     if (proxyStatus != 0 && proxyStatus / 100 != 2) {
-        finish(Failure::Unreachable, QStringLiteral("the proxy answered with status %1.").arg(proxyStatus));
+        finish(Failure::Unreachable, ProxyRefusal(proxyStatus));
         return;
     }
     // A chunk that can't be read fails under several codes, each with these words.

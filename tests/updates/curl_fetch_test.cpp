@@ -279,11 +279,20 @@ TEST_F(ProxyTest, AProxyThatCantBeReachedIsNamed) {
 }
 
 TEST_F(ProxyTest, AProxyThatRefusesTheTunnelIsNamed) {
-    const ScopedVariable proxy("https_proxy", proxy_->address());
-    proxy_->refuseWith(403);
-    const FetchResult result = Fetch(proxiedAddress());
-    EXPECT_EQ(result.failure, CurlFetch::Failure::Unreachable);
-    EXPECT_EQ(result.detail.toStdString(), "the proxy answered with status 403.");
+    const struct {
+        int status;
+        const char* detail;
+    } refusals[] = {
+        {403, "the proxy answered with status 403."},
+        {407, "the proxy asks for a user name and password that it accepts (status 407)."},
+    };
+    const ScopedVariable proxy("https_proxy", proxy_->address("someone:wrong"));
+    for (const auto& refusal : refusals) {
+        proxy_->refuseWith(refusal.status);
+        const FetchResult result = Fetch(proxiedAddress());
+        EXPECT_EQ(result.failure, CurlFetch::Failure::Unreachable) << refusal.status;
+        EXPECT_EQ(result.detail.toStdString(), refusal.detail);
+    }
     EXPECT_TRUE(proxiedServer_->requestHeads().isEmpty());
 }
 
