@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 
 #include <curl/curl.h>
@@ -16,6 +17,9 @@
 #include <functional>
 #include <mutex>
 #include <utility>
+
+#include <locale.h>
+#include <string.h>
 
 // The read and write notifiers of one socket libcurl asked to have watched.
 class SocketWatch {
@@ -67,6 +71,37 @@ bool IsInterim(long status) {
 
 QString Sentence(const QString& text) {
     return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+}
+
+// The system's words for the error, in English like every sentence around them,
+// whatever language the user's locale speaks.
+QString ErrorText(int error) {
+    static const locale_t english = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return QString::fromLocal8Bit(english ? strerror_l(error, english) : std::strerror(error));
+}
+
+// The host and port libcurl could not connect to, when they are not the
+// address's own: a proxy's, which libcurl names in its error text.
+std::optional<QString> UnreachedProxy(const char* errorText, const QUrl& url) {
+    static const QRegularExpression connect(QStringLiteral("^Failed to connect to (\\S+) port (\\d+) "));
+    const QRegularExpressionMatch match = connect.match(QString::fromUtf8(errorText));
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QString host = match.captured(1);
+    const int port = match.captured(2).toInt();
+    if (host.compare(url.host(), Qt::CaseInsensitive) == 0 && port == url.port(443)) {
+        return std::nullopt;
+    }
+    return QStringLiteral("%1:%2").arg(host).arg(port);
+}
+
+// Why the proxy refused the tunnel to the server.
+QString ProxyRefusal(long status) {
+    if (status == 407) {
+        return QStringLiteral("the proxy asks for a user name and password that it accepts (status 407).");
+    }
+    return QStringLiteral("the proxy answered with status %1.").arg(status);
 }
 
 QByteArray UserAgent() {
@@ -127,6 +162,8 @@ void CurlFetch::configure(const QUrl& url) {
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, UserAgent().constData());
+    // A proxy's answer to the tunnel is no answer of the server's: its status is read apart.
+    curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     // The bytes as published, so that their length and digest are checked as sent.
     requestHeaders_ = curl_slist_append(nullptr, "Accept-Encoding: identity");
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(requestHeaders_));
@@ -317,7 +354,7 @@ void CurlFetch::transferDone(int code) {
     long proxyStatus = 0;
     curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
     if (proxyStatus != 0 && proxyStatus / 100 != 2) {
-        finish(Failure::Unreachable, QStringLiteral("the proxy answered with status %1.").arg(proxyStatus));
+        finish(Failure::Unreachable, ProxyRefusal(proxyStatus));
         return;
     }
     // A chunk that can't be read fails under several codes, each with these words.
@@ -376,11 +413,20 @@ void CurlFetch::transferDone(int code) {
         case CURLE_COULDNT_CONNECT: {
             long error = 0;
             curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &error);
-            finish(Failure::Unreachable,
-                   Sentence(error != 0 ? QString::fromLocal8Bit(std::strerror(int(error)))
-                                       : QString::fromLatin1(curl_easy_strerror(result))));
+            const QString why = Sentence(error != 0 ? ErrorText(int(error))
+                                                    : QString::fromLatin1(curl_easy_strerror(result)));
+            const std::optional<QString> proxy = UnreachedProxy(errorText_, url_);
+            finish(
+                Failure::Unreachable,
+                proxy ? QStringLiteral("the connection to the proxy %1 failed: %2").arg(*proxy, why) : why);
             return;
         }
+        case CURLE_SSL_CONNECT_ERROR:
+            // A server that speaks no TLS, or none this program accepts: OpenSSL's words mean nothing to a
+            // user.
+            finish(Failure::Unreachable,
+                   QStringLiteral("no secure (HTTPS) connection could be made with it."));
+            return;
         case CURLE_COULDNT_RESOLVE_HOST:
             finish(Failure::Unreachable, QStringLiteral("its name can't be found."));
             return;

@@ -26,6 +26,11 @@ QString SiteText(const QUrl& url) {
         .toString();
 }
 
+// The address as the log names it: the log is sent to support, a password never.
+QString LoggedAddress(const QUrl& url) {
+    return url.toString(QUrl::RemovePassword);
+}
+
 QString SizeText(int64_t bytes) {
     if (bytes < 1048576) {
         return QStringLiteral("%1 KB").arg(bytes / 1024);
@@ -352,7 +357,7 @@ void TransferSession::fileDone() {
         thread_->downloadPath_ = filePath_;
     } else {
         thread_->failureReason_ = QStringLiteral("The file can't be written: %1.").arg(error);
-        LogString(QStringLiteral("Download %1 failed: %2").arg(url_.toString(), thread_->failureReason_));
+        LogString(QStringLiteral("Download %1 failed: %2").arg(LoggedAddress(url_), thread_->failureReason_));
     }
     thread_->signalCompletion(committed);
     end();
@@ -364,7 +369,7 @@ void TransferSession::fail(const QString& reason) {
     }
     stop();
     if (thread_->claimCompletion()) {
-        const QString address = fetch_ ? fetch_->url().toString() : url_.toString();
+        const QString address = LoggedAddress(fetch_ ? fetch_->url() : url_);
         LogString(QStringLiteral("Download %1 failed: %2").arg(address, reason));
         thread_->failureReason_ = reason;
         thread_->signalCompletion(false);

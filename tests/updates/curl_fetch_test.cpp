@@ -4,11 +4,16 @@
 #include "tests/updates/connect_test_proxy.h"
 #include "tests/updates/updates_test_support.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 
+#include <clocale>
 #include <cstdlib>
+#include <string>
 
 namespace testing_support {
 namespace {
@@ -174,6 +179,36 @@ TEST_F(CurlFetchTest, ANameIsResolvedAndHeldToTheCertificate) {
     EXPECT_EQ(result.detail.toStdString(), "it was made out for another name than localhost.");
 }
 
+// The sentences around the system's words for a failure are English: so are those words.
+TEST_F(CurlFetchTest, ARefusedConnectionIsToldInEnglishUnderAnyLocale) {
+    const std::string before = std::setlocale(LC_MESSAGES, nullptr);
+    if (!std::setlocale(LC_MESSAGES, "de_DE.UTF-8") && !std::setlocale(LC_MESSAGES, "ja_JP.UTF-8")) {
+        GTEST_SKIP() << "no locale with translated messages on this machine";
+    }
+    const FetchResult result = Fetch(QStringLiteral("https://127.0.0.1:%1/page").arg(ClosedPort()));
+    std::setlocale(LC_MESSAGES, before.c_str());
+    EXPECT_EQ(result.failure, CurlFetch::Failure::Unreachable);
+    EXPECT_EQ(result.detail.toStdString(), "Connection refused.");
+}
+
+// A server on the address's port that speaks plain HTTP, not TLS.
+TEST_F(CurlFetchTest, AServerWithoutTlsIsToldInPlainWords) {
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost));
+    QObject::connect(&plain, &QTcpServer::newConnection, [&plain] {
+        QTcpSocket* client = plain.nextPendingConnection();
+        // As a web server does: it reads the greeting, answers it as a request and closes.
+        QObject::connect(client, &QTcpSocket::readyRead, client, [client] {
+            client->readAll();
+            client->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+            client->disconnectFromHost();
+        });
+    });
+    const FetchResult result = Fetch(QStringLiteral("https://127.0.0.1:%1/page").arg(plain.serverPort()));
+    EXPECT_EQ(result.failure, CurlFetch::Failure::Unreachable);
+    EXPECT_EQ(result.detail.toStdString(), "no secure (HTTPS) connection could be made with it.");
+}
+
 // --- Proxies from the environment, as curl reads them
 
 class ProxyTest : public CurlFetchTest, public testing::WithParamInterface<const char*> {
@@ -195,6 +230,8 @@ TEST_P(ProxyTest, TheFetchGoesThroughTheProxyWithItsUserAndPassword) {
     const ScopedVariable proxy(GetParam(), proxy_->address("someone:secret"));
     const FetchResult result = Fetch(proxiedAddress());
     ASSERT_EQ(result.failure, CurlFetch::Failure::None);
+    // The server's status, not the one of the proxy's answer to the tunnel.
+    EXPECT_EQ(result.status, 200);
     EXPECT_EQ(result.body, QByteArray("through the proxy"));
     ASSERT_EQ(proxy_->requests().size(), 1);
     const QByteArray connect = proxy_->requests().first();
@@ -232,12 +269,30 @@ TEST_F(ProxyTest, TheHttpProxyIsNotUsedForHttps) {
     EXPECT_TRUE(proxy_->requests().isEmpty());
 }
 
-TEST_F(ProxyTest, AProxyThatRefusesTheTunnelIsNamed) {
-    const ScopedVariable proxy("https_proxy", proxy_->address());
-    proxy_->refuseWith(403);
+TEST_F(ProxyTest, AProxyThatCantBeReachedIsNamed) {
+    const uint16_t port = ClosedPort();
+    const ScopedVariable proxy("https_proxy", "http://127.0.0.1:" + QByteArray::number(port));
     const FetchResult result = Fetch(proxiedAddress());
     EXPECT_EQ(result.failure, CurlFetch::Failure::Unreachable);
-    EXPECT_EQ(result.detail.toStdString(), "the proxy answered with status 403.");
+    EXPECT_EQ(result.detail.toStdString(), "the connection to the proxy 127.0.0.1:" + std::to_string(port) +
+                                               " failed: Connection refused.");
+}
+
+TEST_F(ProxyTest, AProxyThatRefusesTheTunnelIsNamed) {
+    const struct {
+        int status;
+        const char* detail;
+    } refusals[] = {
+        {403, "the proxy answered with status 403."},
+        {407, "the proxy asks for a user name and password that it accepts (status 407)."},
+    };
+    const ScopedVariable proxy("https_proxy", proxy_->address("someone:wrong"));
+    for (const auto& refusal : refusals) {
+        proxy_->refuseWith(refusal.status);
+        const FetchResult result = Fetch(proxiedAddress());
+        EXPECT_EQ(result.failure, CurlFetch::Failure::Unreachable) << refusal.status;
+        EXPECT_EQ(result.detail.toStdString(), refusal.detail);
+    }
     EXPECT_TRUE(proxiedServer_->requestHeads().isEmpty());
 }
 

@@ -246,6 +246,17 @@ TEST_F(UpdateCheckTest, ARefusedConnectionFailsNamingTheSite) {
     }
 }
 
+// The log goes to support: a password in the site's address stays out of it.
+TEST_F(UpdateCheckTest, AFailureIsLoggedWithoutThePasswordOfTheAddress) {
+    const QString site = QStringLiteral("https://someone:secret@127.0.0.1:%1").arg(ClosedPort());
+    const qsizetype logged = LogText().size();
+    const WorkerOutcome outcome = RunWorker(KLAppUpdaterThread::forCheck(site, QStringLiteral("1.0")));
+    EXPECT_FALSE(outcome.success);
+    const QByteArray logLine = LogText().mid(logged);
+    EXPECT_TRUE(logLine.contains("Download https://someone@127.0.0.1:")) << logLine.constData();
+    EXPECT_FALSE(logLine.contains("secret")) << logLine.constData();
+}
+
 TEST_F(UpdateCheckTest, TheNewsPageIsReadIntoMemory) {
     server_->setRoute(QStringLiteral("/news/index.html"), Page("<p>news</p>"));
     const WorkerOutcome outcome = RunWorker(new KLNewsUpdaterThread(WebSiteAddress()));
