@@ -186,7 +186,8 @@ TEST_F(AppUpdaterTest, AFailedCheckTheUserAskedForShowsWhyAndKeepsNoDate) {
 }
 
 TEST_F(AppUpdaterTest, ARefusedConnectionNamesTheSiteAsked) {
-    const QString site = QStringLiteral("https://127.0.0.1:%1").arg(ClosedPort());
+    const ClosedPort closed;
+    const QString site = QStringLiteral("https://127.0.0.1:%1").arg(closed.number());
     KLUserDefaults::standard().setValue(QString::fromLatin1(kWebSiteKey), site);
     checkFromTheWindow();
     ASSERT_TRUE(showsPane(updater().checkFailPane()));

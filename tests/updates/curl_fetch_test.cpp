@@ -185,7 +185,8 @@ TEST_F(CurlFetchTest, ARefusedConnectionIsToldInEnglishUnderAnyLocale) {
     if (!std::setlocale(LC_MESSAGES, "de_DE.UTF-8") && !std::setlocale(LC_MESSAGES, "ja_JP.UTF-8")) {
         GTEST_SKIP() << "no locale with translated messages on this machine";
     }
-    const FetchResult result = Fetch(QStringLiteral("https://127.0.0.1:%1/page").arg(ClosedPort()));
+    const ClosedPort closed;
+    const FetchResult result = Fetch(QStringLiteral("https://127.0.0.1:%1/page").arg(closed.number()));
     std::setlocale(LC_MESSAGES, before.c_str());
     EXPECT_EQ(result.failure, CurlFetch::Failure::Unreachable);
     EXPECT_EQ(result.detail.toStdString(), "Connection refused.");
@@ -270,7 +271,8 @@ TEST_F(ProxyTest, TheHttpProxyIsNotUsedForHttps) {
 }
 
 TEST_F(ProxyTest, AProxyThatCantBeReachedIsNamed) {
-    const uint16_t port = ClosedPort();
+    const ClosedPort closed;
+    const uint16_t port = closed.number();
     const ScopedVariable proxy("https_proxy", "http://127.0.0.1:" + QByteArray::number(port));
     const FetchResult result = Fetch(proxiedAddress());
     EXPECT_EQ(result.failure, CurlFetch::Failure::Unreachable);

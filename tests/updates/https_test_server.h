@@ -103,7 +103,21 @@ class HttpsTestServer : public QObject {
     int64_t bytesSent_ = 0;
 };
 
-// A port on 127.0.0.1 where nothing listens.
-uint16_t ClosedPort();
+// A port on 127.0.0.1 where nothing listens, for as long as this object lives: the port
+// is bound without listening, so a connection to it is refused and no other program on
+// the machine can take it meanwhile.
+class ClosedPort {
+  public:
+    ClosedPort();
+    ~ClosedPort();
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+
+    uint16_t number() const { return port_; }
+
+  private:
+    int socket_ = -1;
+    uint16_t port_ = 0;
+};
 
 }  // namespace testing_support

@@ -233,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The site is named: the one asked may be the default that replaced a
 // refused setting.
 TEST_F(UpdateCheckTest, ARefusedConnectionFailsNamingTheSite) {
-    const QString site = QStringLiteral("https://127.0.0.1:%1").arg(ClosedPort());
+    const ClosedPort closed;
+    const QString site = QStringLiteral("https://127.0.0.1:%1").arg(closed.number());
     const std::function<KLAppUpdaterThread*()> workers[] = {
         [&] { return KLAppUpdaterThread::forCheck(site, QStringLiteral("1.0")); },
         [&] { return new KLNewsUpdaterThread(site); }};
@@ -248,7 +249,8 @@ TEST_F(UpdateCheckTest, ARefusedConnectionFailsNamingTheSite) {
 
 // The log goes to support: a password in the site's address stays out of it.
 TEST_F(UpdateCheckTest, AFailureIsLoggedWithoutThePasswordOfTheAddress) {
-    const QString site = QStringLiteral("https://someone:secret@127.0.0.1:%1").arg(ClosedPort());
+    const ClosedPort closed;
+    const QString site = QStringLiteral("https://someone:secret@127.0.0.1:%1").arg(closed.number());
     const qsizetype logged = LogText().size();
     const WorkerOutcome outcome = RunWorker(KLAppUpdaterThread::forCheck(site, QStringLiteral("1.0")));
     EXPECT_FALSE(outcome.success);
