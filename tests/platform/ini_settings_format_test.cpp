@@ -129,7 +129,9 @@ TEST_F(SettingsFileTest, AFileOfDamageAloneHoldsNothing) {
     EXPECT_FALSE(defaults.contains(QStringLiteral("KLWindowTabs")));
     EXPECT_TRUE(defaults.defaultYesBool(QStringLiteral("KLWindowTabs")));
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged.front().endsWith(u": KLWindowTabs, "));
+    // The line without a name is named by what it holds.
+    EXPECT_TRUE(logged.front().endsWith(QStringLiteral(": KLWindowTabs, =") + QString::fromLatin1(kDamaged)))
+        << logged.front().toStdString();
     EXPECT_TRUE(defaults.sync());
 }
 
