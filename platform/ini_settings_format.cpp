@@ -2,7 +2,7 @@
 
 #include "platform/ini_settings_reader.h"
 #include "platform/ini_settings_writer.h"
-#include "platform/system_log.h"
+#include "platform/program_log.h"
 
 #include <QFileDevice>
 
@@ -23,7 +23,7 @@ bool ReadSettings(QIODevice& device, QSettings::SettingsMap& map) {
         if (reading.refusedCount > reading.refused.size()) {
             names += QStringLiteral(" and %1 more").arg(reading.refusedCount - reading.refused.size());
         }
-        WriteToSystemLog(
+        WriteToProgramLog(
             QStringLiteral("Damaged settings removed from %1: %2").arg(DeviceName(device), names));
     }
     map = std::move(reading.values);
@@ -34,8 +34,8 @@ bool WriteSettings(QIODevice& device, const QSettings::SettingsMap& map) {
     QStringList leftOut;
     const QByteArray text = WriteIniText(map, &leftOut);
     if (!leftOut.isEmpty()) {
-        WriteToSystemLog(QStringLiteral("Settings of a kind not stored left out of %1: %2")
-                             .arg(DeviceName(device), leftOut.join(u", ")));
+        WriteToProgramLog(QStringLiteral("Settings of a kind not stored left out of %1: %2")
+                              .arg(DeviceName(device), leftOut.join(u", ")));
     }
     return device.write(text) == text.size();
 }

@@ -543,7 +543,8 @@ IniReading ReadIniText(QByteArrayView text) {
             pastAllowance ? std::nullopt : ValueOfText(line->text.sliced(line->equals + 1));
         if (key->isEmpty() || !value) {
             // A value kept before stays: the refused one never replaced it.
-            NoteRefused(&reading, *key);
+            // A line without a name is named by what it holds.
+            NoteRefused(&reading, key->isEmpty() ? ShownName(line->text) : *key);
             continue;
         }
         keyCharacters += cost;

@@ -5,7 +5,7 @@
 #include "platform/lenient_number.h"
 #include "platform/linux_paths.h"
 
-#include "platform/system_log.h"
+#include "platform/program_log.h"
 
 #include <QFile>
 #include <QSettings>
@@ -124,14 +124,14 @@ void KLUserDefaults::keepInMemory(const QString& why, bool readable) {
         settings_.reset();
     }
     if (readable) {
-        WriteToSystemLog(QStringLiteral("The settings in %1 can't be kept: %2. The program uses the values "
-                                        "read and forgets changes when it quits.")
-                             .arg(path_, why));
+        WriteToProgramLog(QStringLiteral("The settings in %1 can't be kept: %2. The program uses the values "
+                                         "read and forgets changes when it quits.")
+                              .arg(path_, why));
         return;
     }
-    WriteToSystemLog(QStringLiteral("The settings in %1 can't be read or kept: %2. Until they can be, the "
-                                    "program uses its defaults and forgets changes when it quits.")
-                         .arg(path_, why));
+    WriteToProgramLog(QStringLiteral("The settings in %1 can't be read or kept: %2. Until they can be, the "
+                                     "program uses its defaults and forgets changes when it quits.")
+                          .arg(path_, why));
 }
 
 QString KLUserDefaults::filePath() const {

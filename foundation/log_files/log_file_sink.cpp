@@ -1,10 +1,12 @@
-// The sink LogString hands its messages to in every program: the
-// application's log file, or the system log where the system version word is
-// below 0x0A0C00 (never on Linux). Nothing calls into this file by name, so
-// foundation's CMakeLists.txt names its installer to the linker.
+// The sink LogString hands its messages to in every program, and the
+// platform layer's log: the application's log file, or the system log where
+// the system version word is below 0x0A0C00 (never on Linux). Nothing calls
+// into this file by name, so foundation's CMakeLists.txt names its installer
+// to the linker.
 #include "foundation/environment/kernel.h"
 #include "foundation/log_files/logger.h"
 #include "foundation/logging/log_entry.h"
+#include "platform/program_log.h"
 #include "platform/system_log.h"
 
 #include <cstdint>
@@ -29,4 +31,7 @@ void LogToLogFile(const QString& message) {
 // attribute must be on the first declaration, or the priority is lost.
 extern "C" __attribute__((constructor(101))) void InstallLogFileSink() {
     SetLogSink(&LogToLogFile);
+    // What the platform layer tells (the settings it can't read or keep)
+    // belongs in the same file.
+    SetProgramLog(&LogString);
 }

@@ -51,7 +51,7 @@ constexpr qsizetype kRowsPerWorker = 15000;
 const char16_t kCannotReadFormat[] = u"I can't read the file \"%@\". %@";
 
 QString EndsBeforeTheRegisterReason() {
-    return DamagedFileReason(QStringLiteral("It ends before the register does."));
+    return DamagedFileReason(QString::fromUtf16(register_xml::kEndsBeforeTheRegister));
 }
 
 // The parser's own words (a sentence without its full stop, an offset into

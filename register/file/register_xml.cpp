@@ -53,10 +53,25 @@ bool NestingCheck::follow() {
         return true;
     }
     noteParserError();
-    decoder_.setError(
-        open_.empty() ? QStringLiteral("The element \"%1\" is closed but was never opened.").arg(*name)
-                      : QStringLiteral("The element \"%1\" is closed as \"%2\".").arg(*open_.back(), *name));
+    if (endsInThisTag()) {
+        decoder_.setError(QString::fromUtf16(kEndsBeforeTheRegister));
+    } else if (open_.empty()) {
+        decoder_.setError(QStringLiteral("The element \"%1\" is closed but was never opened.").arg(*name));
+    } else {
+        decoder_.setError(
+            QStringLiteral("The element \"%1\" is closed as \"%2\".").arg(*open_.back(), *name));
+    }
     return false;
+}
+
+// A closing tag the text ends in was cut short, whatever name is left of it.
+bool NestingCheck::endsInThisTag() const {
+    const QByteArrayView text = decoder_.bytes();
+    if (decoder_.bytePosition() < text.size()) {
+        return false;
+    }
+    const QByteArrayView kept = text.trimmed();
+    return kept.isEmpty() || kept.back() != '>';
 }
 
 QString UserText(const KLXmlDecoder& decoder) {

@@ -41,6 +41,9 @@ void SkipTo(KLXmlDecoder& decoder, RegisterKey key);
 // that an element closed under another name (a damaged file) stops reading
 // with an error, as the decoder does for other damage. The newest check is
 // the one in effect on its thread; it follows only its own decoder.
+// What a register file cut short is told by, after it is named damaged.
+inline constexpr char16_t kEndsBeforeTheRegister[] = u"It ends before the register does.";
+
 class NestingCheck {
   public:
     explicit NestingCheck(KLXmlDecoder& decoder);
@@ -66,6 +69,8 @@ class NestingCheck {
     bool parserFailed() const { return parserError_; }
 
   private:
+    bool endsInThisTag() const;
+
     KLXmlDecoder& decoder_;
     std::vector<const QString*> open_;
     NestingCheck* previous_;

@@ -501,6 +501,9 @@ KLQuitCoordinator::TerminateReply KLDocumentAppDelegate::applicationShouldTermin
         return KLQuitCoordinator::TerminateReply::Cancel;
     }
     normalize();
+    for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
+        controller->forgetQuitAnswer();
+    }
     recordSessionForQuit();
     // Nothing closes before every question is answered: Cancel leaves the
     // session as it was.
@@ -566,7 +569,8 @@ void KLDocumentAppDelegate::closeNextDirtyWindow() {
 // was cancelled. Clean windows stay open until the walk ends.
 bool KLDocumentAppDelegate::stepQuitWalk(QWidget* window) {
     KLDocumentWC* controller = KLDocumentWC::controllerOfWindow(window);
-    if (!controller || controller->isClosed()) {
+    // An answered window's question may still be closing.
+    if (!controller || controller->isClosed() || controller->answeredQuitQuestion()) {
         return true;
     }
     if (AttachedSheet(window)) {
@@ -582,11 +586,8 @@ bool KLDocumentAppDelegate::stepQuitWalk(QWidget* window) {
         replyToApplicationShouldTerminate(false);
         return false;
     }
-    if (AttachedSheet(window)) {
-        return false;
-    }
-    closeWindow(window, controller);
-    return true;
+    // The question's answer goes on with the walk.
+    return false;
 }
 
 void KLDocumentAppDelegate::replyToApplicationShouldTerminate(bool terminateNow) {

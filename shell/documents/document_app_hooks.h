@@ -29,7 +29,7 @@ class KLDocumentAppHooks : public KLKernelDelegate {
     // saved under a new name while quitting puts its path at the front.
     virtual QStringList& openFilePaths() = 0;
 
-    // A save question of the quit sequence ended with its window closed.
+    // A save question of the quit sequence was answered Save or Don't Save.
     virtual void closeNextDirtyWindow() = 0;
     // Answers the platform's quit request later: terminate or stay.
     virtual void replyToApplicationShouldTerminate(bool terminate) = 0;

@@ -264,11 +264,19 @@ void KLDocumentWC::cancelQuitIn(int32_t mode) {
 }
 
 void KLDocumentWC::closeAfterQuestion(int32_t mode) {
+    if (mode == kSaveWhileQuitting) {
+        goOnWithQuit();
+        return;
+    }
     doc_->prepareToClose();
-    // The quit sequence goes on after this controller is gone.
-    KLDocumentAppHooks* hooks = appDelegate();
     closeWindow();
-    if (mode == kSaveWhileQuitting && hooks) {
+}
+
+// A later Cancel leaves this window as it is now: it closes with the others
+// once the last question is answered.
+void KLDocumentWC::goOnWithQuit() {
+    answeredQuitQuestion_ = true;
+    if (KLDocumentAppHooks* hooks = appDelegate()) {
         hooks->closeNextDirtyWindow();
     }
 }
@@ -384,10 +392,7 @@ void KLDocumentWC::finishSavedWhileQuitting(bool hadPath) {
         hooks->openFilePaths().prepend(path);
         KLWindowTabManager::sharedInstance().registerWindowTab(window_.get(), path);
     }
-    closeWindow();
-    if (hooks) {
-        hooks->closeNextDirtyWindow();
-    }
+    goOnWithQuit();
 }
 
 // Reverting.

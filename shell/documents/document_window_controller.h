@@ -52,6 +52,10 @@ class KLDocumentWC : public QObject {
     KLPrintView* printingView() const { return printingView_.get(); }
     // The window has closed; the controller goes away soon.
     bool isClosed() const { return autoreleased_; }
+    // The quit walk asked this window and had Save or Don't Save for an
+    // answer: the window stays open, unasked again, until the quit ends.
+    bool answeredQuitQuestion() const { return answeredQuitQuestion_; }
+    void forgetQuitAnswer() { answeredQuitQuestion_ = false; }
     QString filePath() const;
     // The window's title without its edited-mark placeholder.
     QString miniwindowTitle() const;
@@ -116,6 +120,7 @@ class KLDocumentWC : public QObject {
   private:
     void cancelQuitIn(int32_t mode);
     void closeAfterQuestion(int32_t mode);
+    void goOnWithQuit();
     QString proposedSavePath(int32_t mode) const;
     void savePanelEnded(int32_t mode, QString path);
     bool confirmAddedExtension(QString* path);
@@ -131,5 +136,6 @@ class KLDocumentWC : public QObject {
     std::unique_ptr<QPrinter> printer_;
     bool autoreleased_ = false;
     bool closingWithoutAsking_ = false;
+    bool answeredQuitQuestion_ = false;
     bool printing_ = false;
 };

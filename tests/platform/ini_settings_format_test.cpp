@@ -7,6 +7,7 @@
 #include "tests/platform/settings_samples.h"
 #include "tests/support/test_environment.h"
 
+#include "tests/support/child_test_process.h"
 #include "tests/support/event_waits.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@
 #include <QImage>
 #include <QPen>
 #include <QPolygonF>
+#include <QProcess>
 #include <QRectF>
+#include <QSettings>
 #include <QSizeF>
 #include <QUrl>
 #include <QUuid>
@@ -32,7 +35,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <thread>
 
 namespace {
@@ -124,7 +129,9 @@ TEST_F(SettingsFileTest, AFileOfDamageAloneHoldsNothing) {
     EXPECT_FALSE(defaults.contains(QStringLiteral("KLWindowTabs")));
     EXPECT_TRUE(defaults.defaultYesBool(QStringLiteral("KLWindowTabs")));
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_TRUE(logged.front().endsWith(u": KLWindowTabs, "));
+    // The line without a name is named by what it holds.
+    EXPECT_TRUE(logged.front().endsWith(QStringLiteral(": KLWindowTabs, =") + QString::fromLatin1(kDamaged)))
+        << logged.front().toStdString();
     EXPECT_TRUE(defaults.sync());
 }
 
@@ -193,11 +200,10 @@ QImage TinyImage() {
     return image;
 }
 
-// Kinds another program of the maker may keep in the shared domain, as Qt
-// writes them, alone or in lists and maps: they stay as they stand through a
-// save, and are no damage.
-TEST_F(SettingsFileTest, EntriesOfKindsTheProgramDoesNotStoreAreKeptAsTheyStand) {
-    const QVariantMap foreign = {
+// Kinds another program of the maker may keep in the shared domain, alone or
+// in lists and maps.
+QVariantMap ValuesOfOtherKinds() {
+    return {
         {QStringLiteral("other.colour"), QColor(10, 20, 30, 40)},
         {QStringLiteral("other.day"), QDate(2026, 12, 24)},
         {QStringLiteral("other.time"), QTime(23, 59, 58, 7)},
@@ -219,6 +225,9 @@ TEST_F(SettingsFileTest, EntriesOfKindsTheProgramDoesNotStoreAreKeptAsTheyStand)
          QVariantMap{{QStringLiteral("d"), QDate(2026, 1, 2)},
                      {QStringLiteral("t"), QTime(1, 2, 3)},
                      {QStringLiteral("s"), QDateTime(QDate(2026, 1, 2), QTime(3, 4), Qt::UTC)}}},
+        {QStringLiteral("other.mapWithShapes"), QVariantMap{{QStringLiteral("r"), QRect(1, 2, 3, 4)},
+                                                            {QStringLiteral("s"), QSize(5, 6)},
+                                                            {QStringLiteral("p"), QPoint(7, 8)}}},
         {QStringLiteral("other.listOfShapes"), QVariantList{QRect(1, 2, 3, 4), QSize(5, 6), QPoint(7, 8)}},
         {QStringLiteral("other.listOfOnePoint"), QVariantList{QPoint(1, 2)}},
         {QStringLiteral("other.listOfOneRect"), QVariantList{QRect(1, 2, 3, 4)}},
@@ -228,9 +237,45 @@ TEST_F(SettingsFileTest, EntriesOfKindsTheProgramDoesNotStoreAreKeptAsTheyStand)
         {QStringLiteral("other.listOfOneTime"), QVariantList{QTime(8, 30)}},
         {QStringLiteral("other.listOfOneStamp"), QVariantList{QDateTime(QDate(2026, 12, 24), QTime(8, 30))}},
     };
-    const QByteArray written = qt_ini::WrittenByQt(foreign);
+}
+
+constexpr char kOtherProgramFileVariable[] = "PENNYROLL_OTHER_PROGRAM_SETTINGS";
+
+// The other program's side: Qt in a process of its own writes the values
+// into the file the variable names.
+TEST(OtherProgramSettings, ChildWritesWithQt) {
+    const char* path = std::getenv(kOtherProgramFileVariable);
+    if (!path) {
+        GTEST_SKIP() << "run by SettingsFileTest.EntriesOfKindsTheProgramDoesNotStoreAreKeptAsTheyStand";
+    }
+    {
+        QSettings settings(QString::fromLocal8Bit(path), QSettings::IniFormat);
+        const QVariantMap values = ValuesOfOtherKinds();
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            settings.setValue(it.key(), it.value());
+        }
+        settings.sync();
+        ASSERT_EQ(settings.status(), QSettings::NoError);
+    }
+    std::cout << "written" << std::endl;
+}
+
+// Written by Qt in another process, they stay as they stand through a save
+// and are no damage.
+TEST_F(SettingsFileTest, EntriesOfKindsTheProgramDoesNotStoreAreKeptAsTheyStand) {
+    const QVariantMap foreign = ValuesOfOtherKinds();
     const QString domain = FreshDomain();
-    Write(PathOf(domain), written);
+    QDir().mkpath(QFileInfo(PathOf(domain)).path());
+    QProcess child;
+    QString failure;
+    ASSERT_TRUE(testing_support::StartChildTest(
+        child, QStringLiteral("OtherProgramSettings.ChildWritesWithQt"),
+        {{QString::fromLatin1(kOtherProgramFileVariable), PathOf(domain)}}, "written", &failure))
+        << failure.toStdString();
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    const QByteArray written = Read(PathOf(domain));
+    ASSERT_FALSE(written.isEmpty());
     {
         KLUserDefaults defaults(domain);
         EXPECT_EQ(defaults.allKeys().size(), foreign.size());

@@ -207,7 +207,11 @@ std::vector<Hostile> HostileFiles() {
          kSoundPart + "x=" + Nested(20) + "\n",
          SoundPartWith(x, NestedValue(20)),
          {}},
-        {"no name", kSoundPart + "=" + kDamaged + "\n=1\n", SoundPart(), {QString(), QString()}},
+        // Named in the log by the line itself.
+        {"no name",
+         kSoundPart + "=" + kDamaged + "\n=1\n",
+         SoundPart(),
+         {QString::fromLatin1("=" + kDamaged), QStringLiteral("=1")}},
         {"a cut colour", kSoundPart + "x=@Variant(\\0\\0\\0\\x43\\x1((\\n\\n)\n", SoundPart(), {x}},
         {"a cut date and time",
          kSoundPart + "x=@DateTime(\\0\\0\\0\\x10\\0\\0\\0\\0\\0\\0%\\x8ds\\0\\xa8u\\0)\n",

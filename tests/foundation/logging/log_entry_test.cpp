@@ -2,10 +2,13 @@
 
 #include "foundation/environment/kernel.h"
 #include "platform/system_log.h"
+#include "platform/user_defaults.h"
 #include "tests/foundation/log_files/log_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include <cstdlib>
@@ -144,6 +147,28 @@ TEST(LogSink, WithoutOneMessagesGoToTheSystemLog) {
     SetSystemLogInterceptor({});
     EXPECT_EQ(systemLog, QStringList{QStringLiteral("nowhere else")});
     EXPECT_TRUE(ReadLog().isEmpty());
+}
+
+// The settings tell what they can't read or keep in the program's own log,
+// once, where the logs copied for support find it.
+TEST(LogSink, SettingsThatCanNotBeReadAreToldInTheLogFile) {
+    QStringList systemLog;
+    SetSystemLogInterceptor([&](const QString& message) { systemLog.append(message); });
+    const QString domain = QStringLiteral("com.harrowmint.logged");
+    ASSERT_TRUE(QDir().mkpath(KLUserDefaults(domain).filePath()));
+    systemLog.clear();
+    {
+        KLUserDefaults defaults(domain);
+        defaults.setValue(QStringLiteral("k"), 1);
+        defaults.sync();
+    }
+    SetSystemLogInterceptor({});
+    EXPECT_TRUE(systemLog.isEmpty()) << systemLog.join(u'\n').toStdString();
+    const QList<QByteArray> logged = LoggedMessages();
+    ASSERT_EQ(logged.size(), 1) << ReadLog().toStdString();
+    EXPECT_TRUE(
+        logged[0].startsWith("The settings in " + QFile::encodeName(KLUserDefaults(domain).filePath())))
+        << logged[0].toStdString();
 }
 
 TEST(LogBacktrace, IsOneEntryOfIndentedFrames) {

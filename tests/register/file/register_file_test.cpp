@@ -397,8 +397,8 @@ TEST_F(RegisterFileTest, ACutShortFileSaysItIsIncompleteOrDamaged) {
         testing_support::FixturePath(QStringLiteral("damaged/truncated.HMpennyroll"))));
     ASSERT_EQ(alerts_.alerts.size(), 1u);
     EXPECT_EQ(alerts_.alerts[0].moreInfo.toStdString(),
-              "I can't read the file \"truncated.HMpennyroll\". The file is incomplete or damaged. The "
-              "element \"clear\" is closed as \"cle\".");
+              "I can't read the file \"truncated.HMpennyroll\". The file is incomplete or damaged. It ends "
+              "before the register does.");
 
     const QString whole = ReadText(testing_support::FixturePath(kHousehold));
     const struct {
@@ -444,14 +444,16 @@ TEST_F(RegisterFileTest, EveryCutOfASavedRegisterIsNamedDamagedAndLogged) {
     const struct {
         const char* where;
         qsizetype length;
+        bool endsBeforeTheRegister;
     } cuts[] = {
-        {"nothing", 0},
-        {"one byte", 1},
-        {"the declaration", declaration},
-        {"inside the root's name", root + 5},
-        {"inside the root's attributes", root + 14},
-        {"half", whole.size() / 2},
-        {"all but the last bytes", whole.size() - 3},
+        {"nothing", 0, false},
+        {"one byte", 1, false},
+        {"the declaration", declaration, true},
+        {"inside the root's name", root + 5, true},
+        {"inside the root's attributes", root + 14, false},
+        {"half", whole.size() / 2, false},
+        {"inside the last closing tag", whole.size() - 5, true},
+        {"all but the last bytes", whole.size() - 3, true},
     };
     const QString name = QStringLiteral("Cut.HMpennyroll");
     const QString damaged =
@@ -473,6 +475,9 @@ TEST_F(RegisterFileTest, EveryCutOfASavedRegisterIsNamedDamagedAndLogged) {
         const QString said = alerts_.alerts[0].moreInfo;
         if (cut.length == 0) {
             EXPECT_EQ(said, QStringLiteral("I can't read the file \"%1\". The file is empty.").arg(name));
+        } else if (cut.endsBeforeTheRegister) {
+            EXPECT_EQ(said.toStdString(),
+                      (damaged + QStringLiteral(" It ends before the register does.")).toStdString());
         } else {
             EXPECT_TRUE(said.startsWith(damaged)) << said.toStdString();
         }

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -509,30 +510,36 @@ TEST_F(DocumentAppTest, EveryDocumentWindowHasItsOwnMenuBar) {
 
 struct QuitCase {
     std::vector<int> changed;
-    const char* button;
+    // The answers to the questions in the order they come; the last one
+    // answers every later question.
+    std::vector<const char*> answers;
 };
 
 class QuitQuestionTest : public DocumentAppTest, public testing::WithParamInterface<QuitCase> {
   protected:
-    // Gives every question of the quit walk the answer, front to back, until
-    // the walk ends or is cancelled.
-    void answerEachQuestion(const QString& button) {
-        while (true) {
-            NoteWindowController* asked = nullptr;
-            for (NoteWindowController* each : OpenNotes()) {
-                if (!each->isClosed() && QuestionOn(each->window())) {
-                    asked = each;
-                }
-            }
-            if (!asked) {
-                return;
-            }
+    // Answers every question of the quit walk until the walk ends or is
+    // cancelled; the names asked, in order.
+    QStringList answerEachQuestion(const std::vector<const char*>& answers) {
+        QStringList asked;
+        while (NoteWindowController* question = askedNote()) {
             // Nothing closes before the last question is answered.
-            EXPECT_EQ(openCount(), kNames.size() - closedByAnswers_);
-            ASSERT_TRUE(ClickAlertButton(QuestionOn(asked->window()), button));
+            EXPECT_EQ(openCount(), kNames.size());
+            const char* answer = answers[std::min(size_t(asked.size()), answers.size() - 1)];
+            asked.append(QFileInfo(question->filePath()).fileName());
+            answers_[asked.last()] = QString::fromLatin1(answer);
+            EXPECT_TRUE(ClickAlertButton(QuestionOn(question->window()), QString::fromLatin1(answer)));
             ProcessDeletions();
-            closedByAnswers_ += button == QStringLiteral("Cancel") ? 0 : 1;
         }
+        return asked;
+    }
+
+    NoteWindowController* askedNote() const {
+        for (NoteWindowController* each : OpenNotes()) {
+            if (!each->isClosed() && QuestionOn(each->window())) {
+                return each;
+            }
+        }
+        return nullptr;
     }
 
     qsizetype openCount() const {
@@ -544,7 +551,8 @@ class QuitQuestionTest : public DocumentAppTest, public testing::WithParamInterf
     }
 
     const QStringList kNames{"a.note", "b.note", "c.note", "d.note", "e.note", "f.note"};
-    qsizetype closedByAnswers_ = 0;
+    // The last answer each file had.
+    QHash<QString, QString> answers_;
 };
 
 TEST_P(QuitQuestionTest, CancelKeepsEveryWindowAndAFinishedQuitRemembersEveryFile) {
@@ -552,40 +560,43 @@ TEST_P(QuitQuestionTest, CancelKeepsEveryWindowAndAFinishedQuitRemembersEveryFil
     for (int index : GetParam().changed) {
         Type(notes[index], "changed ");
     }
-    const QString button = QString::fromLatin1(GetParam().button);
 
     QTest::keyClick(notes.last()->editor(), Qt::Key_Q, Qt::ControlModifier);
-    answerEachQuestion(button);
+    const QStringList asked = answerEachQuestion(GetParam().answers);
 
     // Front first; a question brings its window to the front.
     QStringList session{"f.note", "e.note", "d.note", "c.note", "b.note", "a.note"};
-    if (button == QStringLiteral("Cancel")) {
+    if (answers_.values().contains(QStringLiteral("Cancel"))) {
         EXPECT_FALSE(delegate_->quitCoordinator().isQuitting());
         EXPECT_EQ(delegate_->terminations, 0);
         EXPECT_EQ(openCount(), kNames.size());
         for (int index : GetParam().changed) {
-            EXPECT_TRUE(notes[index]->doc()->isDirty());
+            const bool saved = answers_.value(kNames[index]) == QStringLiteral("Save");
+            EXPECT_EQ(notes[index]->doc()->isDirty(), !saved) << kNames[index].toStdString();
         }
-        const QString asked = kNames[*std::max_element(GetParam().changed.begin(), GetParam().changed.end())];
-        session.move(session.indexOf(asked), 0);
+        for (const QString& name : asked) {
+            session.move(session.indexOf(name), 0);
+        }
         delegate_->terminate();
-        closedByAnswers_ = 0;
-        answerEachQuestion(QStringLiteral("Don't Save"));
+        answerEachQuestion({"Don't Save"});
     }
     ASSERT_TRUE(BecomesEqual([&] { return delegate_->terminations; }, 1));
     EXPECT_EQ(openCount(), 0);
-    const QByteArray saved = button == QStringLiteral("Save") ? "changed text" : "text";
     for (int index : GetParam().changed) {
+        const QByteArray saved =
+            answers_.value(kNames[index]) == QStringLiteral("Save") ? "changed text" : "text";
         EXPECT_EQ(ReadFileBytes(folder_ + u'/' + kNames[index]), saved) << kNames[index].toStdString();
     }
     EXPECT_EQ(reopenList(), session);
 }
 
 INSTANTIATE_TEST_SUITE_P(ChangedAndAnswer, QuitQuestionTest,
-                         testing::Values(QuitCase{{1}, "Cancel"}, QuitCase{{1}, "Don't Save"},
-                                         QuitCase{{1}, "Save"}, QuitCase{{5}, "Cancel"},
-                                         QuitCase{{0, 3}, "Cancel"}, QuitCase{{0, 3}, "Don't Save"},
-                                         QuitCase{{0, 3, 5}, "Save"}));
+                         testing::Values(QuitCase{{1}, {"Cancel"}}, QuitCase{{1}, {"Don't Save"}},
+                                         QuitCase{{1}, {"Save"}}, QuitCase{{5}, {"Cancel"}},
+                                         QuitCase{{0, 3}, {"Cancel"}}, QuitCase{{0, 3}, {"Don't Save"}},
+                                         QuitCase{{0, 3, 5}, {"Save"}}, QuitCase{{0, 3}, {"Save", "Cancel"}},
+                                         QuitCase{{0, 3}, {"Don't Save", "Cancel"}},
+                                         QuitCase{{1, 2, 4}, {"Save", "Don't Save", "Cancel"}}));
 
 TEST_F(DocumentAppTest, QuitWithCleanWindowsEndsAtOnceAndRemembersTheFilesFrontFirst) {
     QList<NoteWindowController*> notes = openNotes({"c.note", "a.note", "b.note"});

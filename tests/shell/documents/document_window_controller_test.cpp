@@ -156,7 +156,10 @@ TEST_F(DocumentWindowTest, QuitWaitsForTheQuestionAndHearsEachAnswer) {
 
     EXPECT_TRUE(discarded->windowShouldClose(&hooks_));
     ASSERT_TRUE(ClickAlertButton(sheetOf(discarded), QStringLiteral("Don't Save")));
-    EXPECT_FALSE(discarded->window()->isVisible());
+    // It closes with the others once the quit goes through.
+    EXPECT_TRUE(discarded->window()->isVisible());
+    EXPECT_TRUE(discarded->answeredQuitQuestion());
+    EXPECT_FALSE(cancelled->answeredQuitQuestion());
     EXPECT_EQ(hooks_.closeNextCount, 1);
     EXPECT_EQ(ReadFile(pathOf(QStringLiteral("B.HMpennyroll"))), QByteArray("saved"));
 }
@@ -174,7 +177,8 @@ TEST_F(DocumentWindowTest, UntitledSavedWhileQuittingComesFirstInTheReopenList) 
     const QString named = pathOf(QStringLiteral("Named.HMpennyroll"));
     EXPECT_THAT(hooks_.paths, ElementsAre(named, pathOf(QStringLiteral("Other.HMpennyroll"))));
     EXPECT_EQ(hooks_.closeNextCount, 1);
-    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_TRUE(controller->answeredQuitQuestion());
     const auto& groups = KLWindowTabManager::sharedInstance().windowTabDicts();
     ASSERT_TRUE(groups && groups->size() == 1);
     EXPECT_EQ(groups->first().value(QStringLiteral("paths")).toStringList(), QStringList{named});
