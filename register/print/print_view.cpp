@@ -125,7 +125,10 @@ void PRPrintView::setup(QPrinter& printer) {
 }
 
 void PRPrintView::setColumnWidths() {
-    const double digit = SizeOfTextInFont(QStringLiteral("0"), font_).width();
+    digitWidth_ = SizeOfTextInFont(QStringLiteral("0"), font_).width();
+    flexibleTitlesWidth_ = std::max(SizeOfTextInFont(g_columNames[kColumnDescription], font_).width(),
+                                    SizeOfTextInFont(g_columNames[kColumnMemo], font_).width());
+    const double digit = digitWidth_;
     const bool showEntry = document_ && document_->showEntryDate();
     const bool showChange = document_ && document_->showChangeDate();
     for (RegisterColumn column = 0; column < kColumnCount; ++column) {
@@ -143,9 +146,7 @@ void PRPrintView::setColumnWidths() {
                 break;
             case kColumnPayment:
             case kColumnDeposit:
-                fixedAmountWidths_[column] = width;
-                neededAmountWidths_[column] = std::max(width, widestAmountWidth(column) + kColumnGap);
-                columnWidths_[column] = neededAmountWidths_[column];
+                columnWidths_[column] = std::max(width, widestAmountWidth(column) + kColumnGap);
                 break;
             default:
                 columnWidths_[column] = width;
@@ -159,28 +160,31 @@ double PRPrintView::widestAmountWidth(RegisterColumn column) const {
     return longest ? std::ceil(WidestFiguresWidth(FormatMoney(*longest), QFontMetricsF(font_))) : 0.0;
 }
 
-// Payment and Deposit grow for their widest amount as far as the page leaves
-// Description and Memo their least width; never below their fixed width.
-void PRPrintView::setAmountWidths() {
-    double others = 2.0 * kMinimumFlexibleWidth;
+double PRPrintView::minimumFlexibleWidth() const {
+    return std::max(static_cast<double>(kFlexibleCharacters) * digitWidth_, flexibleTitlesWidth_) +
+           kColumnGap;
+}
+
+double PRPrintView::widthOfFixedColumns() const {
     double fixed = 0.0;
-    double needed = 0.0;
     for (RegisterColumn column = 0; column < kColumnCount; ++column) {
-        if (fixedAmountWidths_[column] > 0.0) {
-            fixed += fixedAmountWidths_[column];
-            needed += neededAmountWidths_[column];
-        } else if (column != kColumnDescription && column != kColumnMemo) {
-            others += columnWidths_[column];
+        if (column != kColumnDescription && column != kColumnMemo) {
+            fixed += columnWidths_[column];
         }
     }
-    const double room = std::max(pageRect_.width() - others, fixed);
-    const double share = needed > room ? (room - fixed) / (needed - fixed) : 1.0;
-    for (RegisterColumn column = 0; column < kColumnCount; ++column) {
-        if (fixedAmountWidths_[column] > 0.0) {
-            const double growth = neededAmountWidths_[column] - fixedAmountWidths_[column];
-            columnWidths_[column] = fixedAmountWidths_[column] + growth * share;
-        }
+    return fixed;
+}
+
+// The page setup's scale, or the smaller one at which every column, with
+// Description and Memo at their least, fits the paper's width: a register
+// without its descriptions, or with amounts past the edge, is of no use.
+double PRPrintView::pageScaleFor(double printableWidth) const {
+    const double scale = scaling_ > 0.0 && std::isfinite(scaling_) ? scaling_ : 1.0;
+    const double needed = widthOfFixedColumns() + 2.0 * minimumFlexibleWidth();
+    if (!(printableWidth > 0.0) || !(needed > 0.0) || printableWidth / scale >= needed) {
+        return scale;
     }
+    return printableWidth / needed;
 }
 
 int PRPrintView::pageCount(QPrinter& printer) {
@@ -188,25 +192,21 @@ int PRPrintView::pageCount(QPrinter& printer) {
         setup(printer);
     }
     const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Point).size();
-    pageScale_ = scaling_ > 0.0 && std::isfinite(scaling_) ? scaling_ : 1.0;
-    pageRect_ = QRectF(0.0, 0.0, (paper.width() - kLeftMargin - kRightMargin) / pageScale_,
+    const double printableWidth = paper.width() - kLeftMargin - kRightMargin;
+    pageScale_ = pageScaleFor(printableWidth);
+    pageRect_ = QRectF(0.0, 0.0, printableWidth / pageScale_,
                        (paper.height() - kTopMargin - kBottomMargin) / pageScale_);
     transactionsPerPage_ = RowsPerPage(pageRect_.height(), lineHeight_);
     pages_ = PagesFor(transactionCount_, transactionsPerPage_);
-    setAmountWidths();
     setFlexibleWidths();
     return pages_;
 }
 
+// Description and Memo share what the other columns leave; the page scale
+// leaves them at least their least width.
 void PRPrintView::setFlexibleWidths() {
-    double fixed = 0.0;
-    for (RegisterColumn column = 0; column < kColumnCount; ++column) {
-        if (column != kColumnDescription && column != kColumnMemo) {
-            fixed += columnWidths_[column];
-        }
-    }
-    const float half = static_cast<float>(pageRect_.width() - fixed) / 2.0f;
-    const double flexible = std::max(static_cast<float>(kMinimumFlexibleWidth), half);
+    const double half = (pageRect_.width() - widthOfFixedColumns()) / 2.0;
+    const double flexible = std::max(minimumFlexibleWidth(), half);
     columnWidths_[kColumnDescription] = flexible;
     columnWidths_[kColumnMemo] = flexible;
 }
