@@ -149,12 +149,23 @@ QString FormatThroughCalendar(double timeStamp, DayWriter writeDay) {
 }
 
 std::optional<TimeFields> ReadRawForm(QStringView text);
+bool BeginsWithDashedDay(QStringView text);
+bool HasDashedDay(QStringView text);
+
+// A text that begins "yyyy-" is read year first, and only with a whole
+// dashed day: a mistyped field is no moment, never another day.
+std::optional<TimeFields> FieldsOf(QStringView text, DateOrder order) {
+    if (std::optional<TimeFields> raw = ReadRawForm(text)) {
+        return raw;
+    }
+    if (BeginsWithDashedDay(text)) {
+        return HasDashedDay(text) ? ReadFields(text, DateOrder::YearMonthDay) : std::nullopt;
+    }
+    return ReadFields(text, order);
+}
 
 std::optional<double> ParseThroughCalendar(QStringView text, DateOrder order) {
-    std::optional<TimeFields> fields = ReadRawForm(text);
-    if (!fields) {
-        fields = ReadFields(text, order);
-    }
+    const std::optional<TimeFields> fields = FieldsOf(text, order);
     const QDateTime moment = fields ? MomentOf(*fields) : QDateTime();
     if (!moment.isValid()) {
         return std::nullopt;
@@ -506,6 +517,18 @@ bool ReadRawDay(const char16_t** p, const char16_t* end, TimeFields* fields) {
     return true;
 }
 
+bool BeginsWithDashedDay(QStringView text) {
+    return text.size() > 4 && text[4] == u'-' &&
+           std::all_of(text.begin(), text.begin() + 4, [](QChar c) { return IsAsciiDigit(c); });
+}
+
+// "yyyy-m-d" alone or before a blank.
+bool HasDashedDay(QStringView text) {
+    const char16_t* p = text.utf16();
+    TimeFields fields;
+    return ReadDashedDay(&p, p + text.size(), &fields);
+}
+
 // The forms that name their own order: the raw or the dashed day, then the
 // time, or nothing for midnight.
 std::optional<TimeFields> ReadRawForm(QStringView text) {
@@ -676,7 +699,7 @@ std::optional<double> ReadDateAndTime(QStringView text, DateOrder order) {
 }
 
 bool IsLocaleFreeTimeText(QStringView text) {
-    return text.isEmpty() || text == u"-" || ReadRawForm(text).has_value();
+    return text.isEmpty() || text == u"-" || BeginsWithDashedDay(text) || ReadRawForm(text).has_value();
 }
 
 void ForgetTimeZoneOffsets() {

@@ -248,6 +248,10 @@ TEST(TimeStamp, ReadsInTheOrderGiven) {
         {"2026-12-24 16:22:01", DateOrder::DayMonthYear, stamp},
         {"2026-12-24 16:22:01", DateOrder::YearMonthDay, stamp},
         {"2026-12-24", DateOrder::DayMonthYear, StampOf(2026, 12, 24, 0, 0, 0)},
+        {"2026-12-24 16.22.01", DateOrder::MonthDayYear, stamp},
+        {"2026-1x-24 16:22:01", DateOrder::YearMonthDay, std::nullopt},
+        {"2026-12-2x 16:22:01", DateOrder::YearMonthDay, std::nullopt},
+        {"2026- 12-24 16:22:01", DateOrder::YearMonthDay, std::nullopt},
         {"20261224", DateOrder::MonthDayYear, StampOf(2026, 12, 24, 0, 0, 0)},
         {"12/24/2026", DateOrder::MonthDayYear, StampOf(2026, 12, 24, 0, 0, 0)},
         {"12/24/2026", DateOrder::DayMonthYear, std::nullopt},
@@ -267,8 +271,7 @@ TEST(TimeStamp, ReadsInTheOrderGiven) {
     EXPECT_TRUE(IsLocaleFreeTimeText(u"2026-12-24 16:22:01"));
     EXPECT_TRUE(IsLocaleFreeTimeText(u"2026-1-2"));
     EXPECT_TRUE(IsLocaleFreeTimeText(u"20261224"));
-    EXPECT_FALSE(IsLocaleFreeTimeText(u"2026-12-24 "));
-    EXPECT_FALSE(IsLocaleFreeTimeText(u"2026-12-24T16:22:01"));
+    EXPECT_FALSE(IsLocaleFreeTimeText(u"12-24-2026 16:22:01"));
     EXPECT_FALSE(IsLocaleFreeTimeText(u"12/24/2026 16:22:01"));
 }
 

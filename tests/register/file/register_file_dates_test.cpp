@@ -149,6 +149,8 @@ TEST_F(RegisterFileDatesTest, DatesNoOrderReadAreRefusedByName) {
         {RegisterWithDates({{"20260305", "12/24"}}), "The time \"12/24\" is not a valid date and time."},
         {RegisterWithDates({{"2026-1x-05", "-"}}), "The date \"2026-1x-05\" is not a valid date."},
         {RegisterWithDates({{"2026-01-5x", "-"}}), "The date \"2026-01-5x\" is not a valid date."},
+        {RegisterWithDates({{"20260305", "2026-1x-24 16:22:01"}}),
+         "The time \"2026-1x-24 16:22:01\" is not a valid date and time."},
         {RegisterWithDates({{"20260305", "24/12/2026 16:22:01"}}, "2/28/2025"),
          "The dates \"2/28/2025\" and \"24/12/2026 16:22:01\" are written with day, month and year in "
          "different orders."},
