@@ -13,6 +13,7 @@
 #include "register/prefs/preferences.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QMarginsF>
 #include <QPainter>
@@ -99,6 +100,12 @@ QPointF MarginOrigin(const QPrinter& printer) {
     return margins - printer.pageLayout().paintRect(QPageLayout::Point).topLeft();
 }
 
+// The page setup's factor; one that is not positive would divide every length
+// by zero or flip the page.
+double UsableScale(double scaling) {
+    return scaling > 0.0 && std::isfinite(scaling) ? scaling : 1.0;
+}
+
 }  // namespace
 
 int32_t PRPrintView::columnAlignment(RegisterColumn column) {
@@ -135,23 +142,58 @@ void PRPrintView::setColumnWidths() {
         const double width = static_cast<double>(kColumnInfos[column].characters) * digit + kColumnGap;
         switch (column) {
             case kColumnEntryDate:
-                columnWidths_[column] = showEntry ? width : 0.0;
+                fixedWidths_[column] = showEntry ? width : 0.0;
                 break;
             case kColumnChangeDate:
-                columnWidths_[column] = showChange ? width : 0.0;
+                fixedWidths_[column] = showChange ? width : 0.0;
                 break;
             case kColumnDescription:
             case kColumnBalance:
             case kColumnMemo:
+                fixedWidths_[column] = 0.0;
                 break;
             case kColumnPayment:
             case kColumnDeposit:
-                columnWidths_[column] = std::max(width, widestAmountWidth(column) + kColumnGap);
+                fixedWidths_[column] = std::max(width, widestAmountWidth(column) + kColumnGap);
                 break;
             default:
-                columnWidths_[column] = width;
+                fixedWidths_[column] = width;
         }
     }
+    contentMeasured_ = false;
+}
+
+// The column's title or its widest text, whichever is wider, and its gap;
+// never wider than its fixed width, past which a text is cut as before.
+double PRPrintView::contentWidth(RegisterColumn column) const {
+    const QString& title = column == kColumnCleared ? kCheckMark : g_columNames[column];
+    double widest = SizeOfTextInFont(title, font_).width();
+    if (column == kColumnPayment || column == kColumnDeposit) {
+        widest = std::max(widest, widestAmountWidth(column));
+    } else if (document_) {
+        // Rows repeat their dates and marks: each text is measured once.
+        QHash<QString, double> measured;
+        for (const PRTransactionRef& row : document_->displayTrans()) {
+            const QString text = row->displayTextForColumn(column);
+            auto found = measured.constFind(text);
+            if (found == measured.cend()) {
+                found = measured.insert(text, SizeOfTextInFont(text, font_).width());
+            }
+            widest = std::max(widest, *found);
+        }
+    }
+    return std::min(std::ceil(widest) + kColumnGap, fixedWidths_[column]);
+}
+
+void PRPrintView::setContentWidths() {
+    if (!contentMeasured_) {
+        for (RegisterColumn column = 0; column < kColumnCount; ++column) {
+            const bool fixed = fixedWidths_[column] > 0.0;
+            contentWidths_[column] = fixed ? contentWidth(column) : 0.0;
+        }
+        contentMeasured_ = true;
+    }
+    columnWidths_ = contentWidths_;
 }
 
 double PRPrintView::widestAmountWidth(RegisterColumn column) const {
@@ -178,13 +220,19 @@ double PRPrintView::widthOfFixedColumns() const {
 // The page setup's scale, or the smaller one at which every column, with
 // Description and Memo at their least, fits the paper's width: a register
 // without its descriptions, or with amounts past the edge, is of no use.
+double PRPrintView::neededWidth() const {
+    return widthOfFixedColumns() + 2.0 * minimumFlexibleWidth();
+}
+
+bool PRPrintView::fitsAtScale(double printableWidth) const {
+    return printableWidth / UsableScale(scaling_) >= neededWidth();
+}
+
 double PRPrintView::pageScaleFor(double printableWidth) const {
-    const double scale = scaling_ > 0.0 && std::isfinite(scaling_) ? scaling_ : 1.0;
-    const double needed = widthOfFixedColumns() + 2.0 * minimumFlexibleWidth();
-    if (!(printableWidth > 0.0) || !(needed > 0.0) || printableWidth / scale >= needed) {
-        return scale;
+    if (!(printableWidth > 0.0) || !(neededWidth() > 0.0) || fitsAtScale(printableWidth)) {
+        return UsableScale(scaling_);
     }
-    return printableWidth / needed;
+    return printableWidth / neededWidth();
 }
 
 int PRPrintView::pageCount(QPrinter& printer) {
@@ -193,6 +241,10 @@ int PRPrintView::pageCount(QPrinter& printer) {
     }
     const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Point).size();
     const double printableWidth = paper.width() - kLeftMargin - kRightMargin;
+    columnWidths_ = fixedWidths_;
+    if (!fitsAtScale(printableWidth)) {
+        setContentWidths();
+    }
     pageScale_ = pageScaleFor(printableWidth);
     pageRect_ = QRectF(0.0, 0.0, printableWidth / pageScale_,
                        (paper.height() - kTopMargin - kBottomMargin) / pageScale_);

@@ -49,9 +49,10 @@ struct PrintLine {
 // document's name, the date and the page number, the column titles over a
 // thin rule, and one line per transaction in the print font, every other line
 // shaded. Lengths are in view units: points divided by the page scale, so a
-// scale of 0.5 fits about twice as many lines on a page. Paper too narrow for
-// every column at their widths, with Description and Memo at their least,
-// prints at the smaller scale that fits them to its width.
+// scale of 0.5 fits about twice as many lines on a page. On paper too narrow
+// for every column at its width, with Description and Memo at their least,
+// the columns are no wider than their title and widest text, and where that
+// is still too wide the page prints at the smaller scale that fits them.
 class PRPrintView : public KLPrintView {
   public:
     static constexpr double kTopMargin = 54.0;
@@ -119,7 +120,12 @@ class PRPrintView : public KLPrintView {
   private:
     void setColumnWidths();
     double widestAmountWidth(RegisterColumn column) const;
+    double contentWidth(RegisterColumn column) const;
+    void setContentWidths();
     double widthOfFixedColumns() const;
+    // The fixed columns with Description and Memo at their least.
+    double neededWidth() const;
+    bool fitsAtScale(double printableWidth) const;
     double pageScaleFor(double printableWidth) const;
     void setFlexibleWidths();
     void drawHeader(QPainter& painter, int page) const;
@@ -139,7 +145,11 @@ class PRPrintView : public KLPrintView {
     int pages_ = 0;
     double digitWidth_ = 0.0;
     double flexibleTitlesWidth_ = 0.0;
-    // Payment and Deposit are as wide as their widest amount needs, at least
-    // their fixed width.
+    // The widths of the fixed columns: their digits, Payment and Deposit at
+    // least as wide as their widest amount; then no wider than their text.
+    std::array<double, kColumnCount> fixedWidths_{};
+    std::array<double, kColumnCount> contentWidths_{};
+    bool contentMeasured_ = false;
+    // What the page gives each column.
     std::array<double, kColumnCount> columnWidths_{};
 };

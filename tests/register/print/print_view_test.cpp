@@ -241,10 +241,8 @@ ExpectedColumns ColumnsFor(const PRPrintView& view, bool entryDate, bool changeD
     const double least =
         std::max(10 * digit, SizeOfTextInFont(g_columNames[kColumnDescription], view.font()).width()) + 9;
     EXPECT_NEAR(view.minimumFlexibleWidth(), least, 1e-4);
+    EXPECT_EQ(view.pageScale(), 1.0);
     const double flexible = std::max(least, (view.pageRect().width() - fixed) / 2);
-    // Paper too narrow for the columns is printed smaller, to its width.
-    const double paper = view.pageRect().width() * view.pageScale();
-    EXPECT_NEAR(view.pageScale(), std::min(1.0, paper / (fixed + 2 * least)), 1e-9);
     for (qsizetype i = 0; i < expected.columns.size(); ++i) {
         if (expected.widths[i] == 0) {
             expected.widths[i] = flexible;
@@ -295,11 +293,57 @@ TEST_P(ColumnLayoutTest, ColumnsStandSideBySideWithTheirGaps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shown, ColumnLayoutTest,
-                         ::testing::Values(ColumnCase{"DatesHidden", false, false, kLetterWidth},
-                                           ColumnCase{"EntryDateShown", true, false, kLetterWidth},
-                                           ColumnCase{"BothDatesShown", true, true, kLetterHeight},
-                                           ColumnCase{"NarrowPaperScalesDown", true, true, 400}),
+                         ::testing::Values(ColumnCase{"DatesHidden", false, false, kLetterHeight},
+                                           ColumnCase{"EntryDateShown", true, false, 1000},
+                                           ColumnCase{"BothDatesShown", true, true, 1200}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Paper too narrow for the columns at their widths gives each no more than
+// its title or widest text needs, and where that is still too wide, prints
+// smaller, to the paper's width.
+TEST_F(PrintViewTest, NarrowPaperNarrowsTheColumnsToTheirTextThenScales) {
+    for (const bool dates : {false, true}) {
+        SCOPED_TRACE(dates);
+        document_.setShowEntryDate(dates);
+        document_.setShowChangeDate(dates);
+        showRows(3);
+        PRPrintView wide(&document_);
+        printer_->setPageSize(
+            QPageSize(QSizeF(2000, kLetterHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        wide.pageCount(*printer_);
+        for (const double paper : {kLetterWidth, 400.0}) {
+            SCOPED_TRACE(paper);
+            printer_->setPageSize(
+                QPageSize(QSizeF(paper, kLetterHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
+            PRPrintView view(&document_);
+            view.pageCount(*printer_);
+            double fixed = 0;
+            for (const PrintCell& cell : view.cellsAt(100)) {
+                const RegisterColumn column = cell.column;
+                if (column == kColumnDescription || column == kColumnMemo) {
+                    EXPECT_GE(view.columnWidth(column), view.minimumFlexibleWidth() - 1e-9);
+                    continue;
+                }
+                SCOPED_TRACE(g_columNames[column].toStdString());
+                const QString& title =
+                    column == kColumnCleared ? QStringLiteral("\u2713") : g_columNames[column];
+                double widest = SizeOfTextInFont(title, view.font()).width();
+                for (const PRTransactionRef& row : document_.displayTrans()) {
+                    widest = std::max(
+                        widest, SizeOfTextInFont(row->displayTextForColumn(column), view.font()).width());
+                }
+                EXPECT_LE(view.columnWidth(column), wide.columnWidth(column));
+                EXPECT_LE(view.columnWidth(column), std::ceil(widest) + 9 + 1e-9);
+                EXPECT_GE(cell.rect.width(), widest - 1e-9);
+                fixed += view.columnWidth(column);
+            }
+            const double printable = paper - 108;
+            EXPECT_NEAR(view.pageScale(),
+                        std::min(1.0, printable / (fixed + 2 * view.minimumFlexibleWidth())), 1e-9);
+            EXPECT_NEAR(view.pageRect().width() * view.pageScale(), printable, 1e-9);
+        }
+    }
+}
 
 TEST_F(PrintViewTest, EntryDateTakesHalfItsWidthFromDescriptionAndMemo) {
     printer_->setPageSize(QPageSize(QPageSize::A3));
