@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -85,6 +87,11 @@ int PagesFor(uint64_t rows, uint64_t rowsPerPage) {
     const uint64_t pages = (rows + rowsPerPage - 1) / rowsPerPage;
     return static_cast<int>(std::min<uint64_t>(pages, INT_MAX));
 }
+
+// The kinds of rows measured by their longest text, apart from every date and type.
+constexpr int64_t kDatedRows = std::numeric_limits<int64_t>::max();
+constexpr int64_t kChecks = std::numeric_limits<int64_t>::min();
+constexpr int64_t kStarredChecks = kChecks + 1;
 
 // Printed text is black on the paper, whatever the screen's appearance.
 QColor PaperTextColor() {
@@ -166,23 +173,61 @@ void PRPrintView::setColumnWidths() {
 // The column's title or its widest text, whichever is wider, and its gap;
 // never wider than its fixed width, past which a text is cut as before.
 double PRPrintView::contentWidth(RegisterColumn column) const {
-    const QString& title = column == kColumnCleared ? kCheckMark : g_columNames[column];
-    double widest = SizeOfTextInFont(title, font_).width();
-    if (column == kColumnPayment || column == kColumnDeposit) {
-        widest = std::max(widest, widestAmountWidth(column));
-    } else if (document_) {
-        // Rows repeat their dates and marks: each text is measured once.
-        QHash<QString, double> measured;
-        for (const PRTransactionRef& row : document_->displayTrans()) {
-            const QString text = row->displayTextForColumn(column);
-            auto found = measured.constFind(text);
-            if (found == measured.cend()) {
-                found = measured.insert(text, SizeOfTextInFont(text, font_).width());
-            }
-            widest = std::max(widest, *found);
-        }
+    if (column == kColumnEntryDate || column == kColumnChangeDate) {
+        return fixedWidths_[column];
     }
+    const QString& title = column == kColumnCleared ? kCheckMark : g_columNames[column];
+    const double widest = std::max(SizeOfTextInFont(title, font_).width(), widestTextWidth(column));
     return std::min(std::ceil(widest) + kColumnGap, fixedWidths_[column]);
+}
+
+// The widest text of the column's rows. A register has many rows: dates and
+// check numbers are measured by their longest, with every digit the font's
+// widest, and a mark once for each text it has.
+double PRPrintView::widestTextWidth(RegisterColumn column) const {
+    if (column == kColumnPayment || column == kColumnDeposit) {
+        return widestAmountWidth(column);
+    }
+    if (!document_) {
+        return 0.0;
+    }
+    const PRTransactionList& rows = document_->displayTrans();
+    const QFontMetricsF metrics(font_);
+    if (column == kColumnDate || column == kColumnNumber) {
+        // The row whose text is longest in each kind: a date with the latest
+        // year, the largest check number with and without its star, each type.
+        QHash<int64_t, qsizetype> longest;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const PRTransaction& row = *rows[i];
+            const bool check = column == kColumnNumber && row.type() == kTypeCheck;
+            const int64_t kind = column == kColumnDate ? (row.date() > 9999 ? kDatedRows : row.date())
+                                 : check               ? (row.duplicate() ? kStarredChecks : kChecks)
+                                                       : row.type();
+            const auto found = longest.find(kind);
+            if (found == longest.end()) {
+                longest.insert(kind, i);
+            } else if (column == kColumnDate ? row.date() > rows[*found]->date()
+                                             : check && row.checkNumber() > rows[*found]->checkNumber()) {
+                *found = i;
+            }
+        }
+        double widest = 0.0;
+        for (const qsizetype i : std::as_const(longest)) {
+            widest = std::max(widest, WidestFiguresWidth(rows[i]->displayTextForColumn(column), metrics));
+        }
+        return widest;
+    }
+    QHash<QString, double> measured;
+    double widest = 0.0;
+    for (const PRTransactionRef& row : rows) {
+        const QString text = row->displayTextForColumn(column);
+        auto found = measured.constFind(text);
+        if (found == measured.cend()) {
+            found = measured.insert(text, SizeOfTextInFont(text, font_).width());
+        }
+        widest = std::max(widest, *found);
+    }
+    return widest;
 }
 
 void PRPrintView::setContentWidths() {

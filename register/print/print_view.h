@@ -121,6 +121,7 @@ class PRPrintView : public KLPrintView {
     void setColumnWidths();
     double widestAmountWidth(RegisterColumn column) const;
     double contentWidth(RegisterColumn column) const;
+    double widestTextWidth(RegisterColumn column) const;
     void setContentWidths();
     double widthOfFixedColumns() const;
     // The fixed columns with Description and Memo at their least.

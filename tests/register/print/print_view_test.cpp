@@ -1,5 +1,6 @@
 #include "register/print/print_view.h"
 
+#include "foundation/graphics/figure_text.h"
 #include "foundation/graphics/font_helpers.h"
 #include "register/model/register_document.h"
 #include "register/prefs/preferences.h"
@@ -306,7 +307,15 @@ TEST_F(PrintViewTest, NarrowPaperNarrowsTheColumnsToTheirTextThenScales) {
         SCOPED_TRACE(dates);
         document_.setShowEntryDate(dates);
         document_.setShowChangeDate(dates);
-        showRows(3);
+        // Checks with and without the star of a duplicate number, other types
+        // and a row without a date.
+        PRTransactionList rows = {MakeRow(-700, 20240115, "Rent", kTypeCheck),
+                                  MakeRow(-800, 20240116, "Rent", kTypeCheck), MakeRow(-900, 0, "Fee"),
+                                  MakeRow(5000, 20240117, "Pay", kTypeDeposit), MakeRow(-100, 20240118)};
+        rows[0]->setCheckNumber(99999);
+        rows[1]->setCheckNumber(1234567);
+        rows[1]->setDuplicate(true);
+        document_.setDisplayTrans(rows);
         PRPrintView wide(&document_);
         printer_->setPageSize(
             QPageSize(QSizeF(2000, kLetterHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
@@ -325,17 +334,26 @@ TEST_F(PrintViewTest, NarrowPaperNarrowsTheColumnsToTheirTextThenScales) {
                     continue;
                 }
                 SCOPED_TRACE(g_columNames[column].toStdString());
+                fixed += view.columnWidth(column);
+                EXPECT_LE(view.columnWidth(column), wide.columnWidth(column));
+                if (column == kColumnEntryDate || column == kColumnChangeDate) {
+                    // Times are about as wide as their column: it stays.
+                    EXPECT_EQ(view.columnWidth(column), wide.columnWidth(column));
+                    continue;
+                }
                 const QString& title =
                     column == kColumnCleared ? QStringLiteral("\u2713") : g_columNames[column];
+                // What the texts take, and at most, with every digit the widest.
+                const QFontMetricsF metrics(view.font());
                 double widest = SizeOfTextInFont(title, view.font()).width();
+                double most = widest;
                 for (const PRTransactionRef& row : document_.displayTrans()) {
-                    widest = std::max(
-                        widest, SizeOfTextInFont(row->displayTextForColumn(column), view.font()).width());
+                    const QString text = row->displayTextForColumn(column);
+                    widest = std::max(widest, SizeOfTextInFont(text, view.font()).width());
+                    most = std::max(most, WidestFiguresWidth(text, metrics));
                 }
-                EXPECT_LE(view.columnWidth(column), wide.columnWidth(column));
-                EXPECT_LE(view.columnWidth(column), std::ceil(widest) + 9 + 1e-9);
                 EXPECT_GE(cell.rect.width(), widest - 1e-9);
-                fixed += view.columnWidth(column);
+                EXPECT_LE(view.columnWidth(column), std::ceil(most) + 9 + 1e-9);
             }
             const double printable = paper - 108;
             EXPECT_NEAR(view.pageScale(),
