@@ -4,7 +4,6 @@
 #include "foundation/strings/char_types.h"
 #include "foundation/strings/decimal_writer.h"
 #include "foundation/strings/string_helpers.h"
-#include "platform/lenient_number.h"
 
 #include <QDate>
 #include <QLocale>
@@ -28,7 +27,7 @@ struct LocaleForm {
 };
 LocaleForm g_localeForm;
 
-enum class DateFault { None, Raw, Dashed, NotInForm, Month, Day, Year, BeyondEnd };
+enum class DateFault { None, Raw, Dashed, NotInForm, NoForm, FullWidth, Month, Day, Year, BeyondEnd };
 
 // "month/day/year", "day.month.year", ...: the fields in the order, parted by the separator.
 QString FieldsText(DateOrder order, char16_t separator) {
@@ -53,6 +52,15 @@ QString NotInFormText(DateForm form) {
     return QStringLiteral("not in %1 format").arg(forms);
 }
 
+// Names every form the locale reads, for text in none of them.
+QString NoFormText(DateForm form) {
+    QString forms = FieldsText(form.order, form.separator);
+    if (form.separator != u'/') {
+        forms += QStringLiteral(", ") + FieldsText(form.order, u'/');
+    }
+    return QStringLiteral("not in %1, yyyy-mm-dd or yyyymmdd format").arg(forms);
+}
+
 QString ReasonText(DateFault fault, DateForm form) {
     switch (fault) {
         case DateFault::Raw:
@@ -61,6 +69,10 @@ QString ReasonText(DateFault fault, DateForm form) {
             return QStringLiteral("invalid date (yyyy-mm-dd)");
         case DateFault::NotInForm:
             return NotInFormText(form);
+        case DateFault::NoForm:
+            return NoFormText(form);
+        case DateFault::FullWidth:
+            return QStringLiteral("full-width digits");
         case DateFault::Month:
             return QStringLiteral("invalid month value");
         case DateFault::Day:
@@ -116,6 +128,10 @@ bool ExtractValidInteger(QStringView part, uint64_t* value) {
     return true;
 }
 
+bool IsAllDigits(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return IsAsciiDigit(c); });
+}
+
 bool IsInDateRange(const DateFields& f) {
     return f.year >= 1900 && f.year <= 3000 && f.month >= 1 && f.month <= 12 && f.day >= 1 &&
            f.day <= kDaysInMonth[f.month];
@@ -131,16 +147,44 @@ DateFault ReadRawDate(QStringView text, DateFields* f) {
     return IsInDateRange(*f) ? DateFault::None : DateFault::Raw;
 }
 
+// The digits of a field of the dashed form, at most `longest` of them; a
+// field that has another character, or none, is no field.
+bool ReadDashedField(QStringView part, qsizetype longest, int64_t* value) {
+    uint64_t digits = 0;
+    if (part.isEmpty() || part.size() > longest || !ExtractValidInteger(part, &digits)) {
+        return false;
+    }
+    *value = static_cast<int64_t>(digits);
+    return true;
+}
+
+// Four digits and a dash begin the dashed form, wherever the locale writes dashes.
+bool IsDashedForm(QStringView text) {
+    return text.size() > 4 && text[4] == u'-' && IsAllDigits(text.first(4));
+}
+
+// "yyyy-mm-dd" with one or two digits for month and day, and nothing else.
 DateFault ReadDashedDate(QStringView text, DateFields* f) {
     const qsizetype first = text.indexOf(u'-');
     const qsizetype second = first < 0 ? -1 : text.indexOf(u'-', first + 1);
-    if (second < 0 || text.indexOf(u'-', second + 1) >= 0) {
+    if (second < 0 || !ReadDashedField(text.first(first), 4, &f->year) ||
+        !ReadDashedField(text.sliced(first + 1, second - first - 1), 2, &f->month) ||
+        !ReadDashedField(text.sliced(second + 1), 2, &f->day)) {
         return DateFault::Dashed;
     }
-    f->year = LenientInteger(text.first(first));
-    f->month = LenientInteger(text.sliced(first + 1, second - first - 1));
-    f->day = LenientInteger(text.sliced(second + 1));
     return IsInDateRange(*f) ? DateFault::None : DateFault::Dashed;
+}
+
+// Eight letters or digits and nothing else: the raw form, typed or mistyped.
+bool IsRawForm(QStringView text) {
+    return text.size() == 8 && std::all_of(text.begin(), text.end(), [](QChar c) {
+               return c.unicode() < 0x80 && c.isLetterOrNumber();
+           });
+}
+
+bool HasFullWidthDigits(QStringView text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19; });
 }
 
 DateFault ReadYearPart(QStringView part, int64_t* year) {
@@ -211,22 +255,25 @@ DateFault ReadPartedDate(QStringView text, char16_t separator, DateForm form, Da
     return ReadYearPart(*parts.year, &f->year);
 }
 
+// The form is told by the text's separators, never by its length.
 DateFault ReadDate(QStringView text, DateForm form, DateFields* f) {
-    const bool hasSlash = text.contains(u'/');
-    if (!hasSlash && form.separator != u'/' && text.contains(form.separator)) {
-        // Where the locale parts dates with "-", "yyyy-mm-dd" still reads as itself.
-        if (form.separator == u'-' && text.size() == 10 && ReadDashedDate(text, f) == DateFault::None) {
-            return DateFault::None;
-        }
-        return ReadPartedDate(text, form.separator, form, f);
+    if (HasFullWidthDigits(text)) {
+        return DateFault::FullWidth;
     }
-    if (!hasSlash && text.size() == 8) {
-        return ReadRawDate(text, f);
+    if (text.contains(u'/')) {
+        return ReadPartedDate(text, u'/', form, f);
     }
-    if (!hasSlash && text.size() == 10) {
+    // Where the locale parts dates with "-", "yyyy-mm-dd" still reads as itself.
+    if (IsDashedForm(text)) {
         return ReadDashedDate(text, f);
     }
-    return ReadPartedDate(text, u'/', form, f);
+    if (form.separator != u'/' && text.contains(form.separator)) {
+        return ReadPartedDate(text, form.separator, form, f);
+    }
+    if (IsRawForm(text)) {
+        return ReadRawDate(text, f);
+    }
+    return DateFault::NoForm;
 }
 
 // The order of the first day, month and year letters of a date format, quoted
@@ -298,8 +345,11 @@ std::optional<DayIndex> ReadStoredRawDate(QStringView text) {
     return static_cast<DayIndex>(value);
 }
 
-bool IsAllDigits(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return IsAsciiDigit(c); });
+// Files that write the year first write it whole: "2/11/26" is month or
+// day first, not the year 2002. A date without a year begins with its month.
+bool BeginsWithWholeYear(QStringView text) {
+    const qsizetype slash = text.indexOf(u'/');
+    return slash < 0 || text.indexOf(u'/', slash + 1) < 0 || (slash == 4 && IsAllDigits(text.first(4)));
 }
 
 // Moves forward month by month, each step to the first of the next month; false
@@ -452,6 +502,9 @@ std::optional<DayIndex> ReadStoredDayIndex(QStringView text, DateOrder order) {
     if (text.size() >= 8 && text.size() <= 10 && IsAllDigits(text)) {
         return ReadStoredRawDate(text);
     }
+    if (order == DateOrder::YearMonthDay && !BeginsWithWholeYear(text)) {
+        return std::nullopt;
+    }
     QString reason;
     const DayIndex day = ParseIntoDayIndex(text, DateForm{order, u'/'}, &reason);
     if (!reason.isNull()) {
@@ -464,6 +517,7 @@ DayIndex ParseIntoDayIndex(QStringView text, DateForm form, QString* error) {
     if (error) {
         *error = QString();
     }
+    text = text.trimmed();
     if (text.isEmpty() || text == u"?" || isFuzzyEqualToString(text, u"<Unknown>")) {
         return 0;
     }

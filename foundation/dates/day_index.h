@@ -53,18 +53,21 @@ char16_t* WriteDayIndex(char16_t* out, DayIndex day, bool padded);
 QString FormatRawDayIndex(DayIndex day);
 char16_t* WriteRawDayIndex(char16_t* out, DayIndex day);
 
-// Reads "yyyymmdd", "yyyy-mm-dd" or day, month and an optional year in the
-// locale's order, parted by "/" or the locale's own separator; without a year,
-// month and day in their order (year first: month, then day). Empty text, "?"
-// and "<Unknown>" give 0 with no error; a failure gives 0 and a short reason
-// through error, which is always reset first.
+// Reads "yyyymmdd", "yyyy-mm-dd" (one or two digits for month and day) or
+// day, month and an optional year in the locale's order, parted by "/" or the
+// locale's own separator; without a year, month and day in their order (year
+// first: month, then day). The separators tell the form, and blanks around
+// the text are left out. Empty text, "?" and "<Unknown>" give 0 with no
+// error; a failure gives 0 and a short reason through error, which is always
+// reset first; text in no form names the forms the locale reads.
 DayIndex ParseIntoDayIndex(QStringView text, QString* error = nullptr);
 // The same in the form given.
 DayIndex ParseIntoDayIndex(QStringView text, DateForm form, QString* error);
 
 // A date as a file keeps it: "yyyymmdd" of any year a day index holds, the
-// other forms of ParseIntoDayIndex with "/" in the order given, and "0" and
-// the texts of no date as 0. Nothing for text that is no date in that order.
+// other forms of ParseIntoDayIndex with "/" in the order given (year first
+// only with the year's four digits), and "0" and the texts of no date as 0.
+// Nothing for text that is no date in that order.
 std::optional<DayIndex> ReadStoredDayIndex(QStringView text, DateOrder order);
 
 // The date moved by whole months (the day clamped to the new month), then by days.

@@ -65,28 +65,46 @@ const Field* FieldOrder(DateOrder order) {
     return kMonthFirst;
 }
 
-TimeFields ReadFields(QStringView text, DateOrder dateOrder) {
+// The third number ends the date.
+constexpr int kLastDateNumber = 2;
+
+// Nothing for text without a whole date, or whose year-first date does not
+// begin with the year's four digits; a year of two digits is one of this
+// century, as typed dates read it.
+std::optional<TimeFields> ReadFields(QStringView text, DateOrder dateOrder) {
     const Field* order = FieldOrder(dateOrder);
     TimeFields fields;
     int count = 0;
+    qsizetype yearDigits = 0;
     qsizetype i = 0;
     while (i < text.size() && count < kFieldCount) {
         if (!IsAsciiDigit(text[i])) {
             ++i;
             continue;
         }
+        const qsizetype start = i;
         int64_t number = 0;
         for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
             number = std::min(number * 10 + (text[i].unicode() - u'0'), kLargestField);
         }
-        // A number cut off by the end of the text is only taken as the seconds.
-        if (i == text.size() && count != kSecond) {
+        // A number cut off by the end of the text is only taken where it ends
+        // the date (a date alone is its midnight) or as the seconds.
+        if (i == text.size() && count != kLastDateNumber && count != kSecond) {
             break;
+        }
+        if (order[count] == kYear) {
+            yearDigits = i - start;
         }
         fields.value[order[count++]] = number;
         if (count == kFieldCount && i < text.size()) {
             ApplyDayHalf(text, i, &fields.value[kHour]);
         }
+    }
+    if (count <= kLastDateNumber || (dateOrder == DateOrder::YearMonthDay && yearDigits != 4)) {
+        return std::nullopt;
+    }
+    if (yearDigits == 2) {
+        fields.value[kYear] += 100 * (DayIndexForToday() / 10000 / 100);
     }
     return fields;
 }
@@ -131,10 +149,24 @@ QString FormatThroughCalendar(double timeStamp, DayWriter writeDay) {
 }
 
 std::optional<TimeFields> ReadRawForm(QStringView text);
+bool BeginsWithDashedDay(QStringView text);
+bool HasDashedDay(QStringView text);
+
+// A text that begins "yyyy-" is read year first, and only with a whole
+// dashed day: a mistyped field is no moment, never another day.
+std::optional<TimeFields> FieldsOf(QStringView text, DateOrder order) {
+    if (std::optional<TimeFields> raw = ReadRawForm(text)) {
+        return raw;
+    }
+    if (BeginsWithDashedDay(text)) {
+        return HasDashedDay(text) ? ReadFields(text, DateOrder::YearMonthDay) : std::nullopt;
+    }
+    return ReadFields(text, order);
+}
 
 std::optional<double> ParseThroughCalendar(QStringView text, DateOrder order) {
-    const std::optional<TimeFields> raw = ReadRawForm(text);
-    const QDateTime moment = MomentOf(raw ? *raw : ReadFields(text, order));
+    const std::optional<TimeFields> fields = FieldsOf(text, order);
+    const QDateTime moment = fields ? MomentOf(*fields) : QDateTime();
     if (!moment.isValid()) {
         return std::nullopt;
     }
@@ -453,25 +485,70 @@ bool ReadFixedRawForm(QStringView text, TimeFields* fields) {
     return true;
 }
 
+// The last field of a date: up to maxDigits digits, then the end of the text
+// or the blank before the time.
+bool ReadLastDateField(const char16_t** at, const char16_t* end, int maxDigits, int64_t* number) {
+    const char16_t* p = *at;
+    if (!ReadField(&p, end, maxDigits, 0, number) && !ReadField(&p, end, maxDigits, u' ', number)) {
+        return false;
+    }
+    *at = p;
+    return true;
+}
+
+// "yyyy-mm-dd", with one or two digits for month and day.
+bool ReadDashedDay(const char16_t** p, const char16_t* end, TimeFields* fields) {
+    int64_t* value = fields->value;
+    return ReadField(p, end, 4, u'-', &value[kYear]) && ReadField(p, end, 2, u'-', &value[kMonth]) &&
+           ReadLastDateField(p, end, 2, &value[kDay]);
+}
+
+// "yyyymmdd": eight digits, ten for the years past 9999 that a day index holds.
+bool ReadRawDay(const char16_t** p, const char16_t* end, TimeFields* fields) {
+    const char16_t* digitsEnd =
+        std::find_if(*p, std::min(end, *p + 11), [](char16_t c) { return !IsAsciiDigit(char32_t(c)); });
+    int64_t date = 0;
+    if (digitsEnd - *p < 8 || digitsEnd - *p > 10 || !ReadLastDateField(p, end, 10, &date)) {
+        return false;
+    }
+    fields->value[kYear] = date / 10000;
+    fields->value[kMonth] = date / 100 % 100;
+    fields->value[kDay] = date % 100;
+    return true;
+}
+
+bool BeginsWithDashedDay(QStringView text) {
+    return text.size() > 4 && text[4] == u'-' &&
+           std::all_of(text.begin(), text.begin() + 4, [](QChar c) { return IsAsciiDigit(c); });
+}
+
+// "yyyy-m-d" alone or before a blank.
+bool HasDashedDay(QStringView text) {
+    const char16_t* p = text.utf16();
+    TimeFields fields;
+    return ReadDashedDay(&p, p + text.size(), &fields);
+}
+
+// The forms that name their own order: the raw or the dashed day, then the
+// time, or nothing for midnight.
 std::optional<TimeFields> ReadRawForm(QStringView text) {
     if (TimeFields fields; ReadFixedRawForm(text, &fields)) {
         return fields;
     }
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
-    // Eight digits, ten for the years past 9999 that a day index holds.
-    const char16_t* digitsEnd =
-        std::find_if(p, std::min(end, p + 11), [](char16_t c) { return !IsAsciiDigit(char32_t(c)); });
-    int64_t date = 0;
+    const bool dashed = text.size() > 4 && text[4] == u'-';
     TimeFields fields;
     int64_t* value = fields.value;
-    if (digitsEnd - p < 8 || digitsEnd - p > 10 || !ReadField(&p, end, 10, u' ', &date) ||
-        !ReadClock(&p, end, &value[kHour], &value[kMinute], &value[kSecond])) {
+    if (!(dashed ? ReadDashedDay(&p, end, &fields) : ReadRawDay(&p, end, &fields))) {
         return std::nullopt;
     }
-    value[kYear] = date / 10000;
-    value[kMonth] = date / 100 % 100;
-    value[kDay] = date % 100;
+    if (p == end) {
+        return text.back() == u' ' ? std::nullopt : std::optional<TimeFields>(fields);
+    }
+    if (!ReadClock(&p, end, &value[kHour], &value[kMinute], &value[kSecond])) {
+        return std::nullopt;
+    }
     return fields;
 }
 
@@ -622,7 +699,7 @@ std::optional<double> ReadDateAndTime(QStringView text, DateOrder order) {
 }
 
 bool IsLocaleFreeTimeText(QStringView text) {
-    return text.isEmpty() || text == u"-" || ReadRawForm(text).has_value();
+    return text.isEmpty() || text == u"-" || BeginsWithDashedDay(text) || ReadRawForm(text).has_value();
 }
 
 void ForgetTimeZoneOffsets() {

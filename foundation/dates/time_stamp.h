@@ -25,15 +25,17 @@ double LastDayIndexTimeStamp();
 
 // Reads the numbers of the text as month, day, year, hour, minute and second (day
 // and month, or year, month and day, in the locale's order); a trailing "am" or
-// "pm" after the seconds adjusts the hour. Fields missing from the text take
-// the calendar's defaults; text that names no moment, a field outside its
-// range among them, gives 0. Text that begins with an 8-digit "yyyymmdd" day
-// is read in the file form.
+// "pm" after the seconds adjusts the hour. A year of two digits is one of
+// this century, and year first the year has four. Time fields missing from
+// the text take the calendar's defaults (a date alone is its midnight); text
+// that names no moment, without a whole date or with a field outside its
+// range, gives 0. Text that begins with an 8-digit "yyyymmdd" or a
+// "yyyy-mm-dd" day is read in that form, whatever the order.
 double ParseDateAndTime(QStringView text);
 // The same in the order given; nothing for text that names no moment ("-" and
 // the empty text give 0).
 std::optional<double> ReadDateAndTime(QStringView text, DateOrder order);
-// Whether the text reads alike in every order: none, or the file form.
+// Whether the text reads alike in every order: none, or a raw or dashed day.
 bool IsLocaleFreeTimeText(QStringView text);
 
 // Both look up the offset of local time from UTC once per week and keep it a

@@ -70,17 +70,13 @@ bool IsFullWidthDigit(QChar c) {
 }
 
 // The other spelling of a grouping separator: the keyboard's apostrophe for
-// the typographic one, one no-break space for the other.
+// the typographic one. Spaces of every kind are read alike without it.
 QChar OtherGroupSpelling(QChar c) {
     switch (c.unicode()) {
         case u'\u2019':
             return u'\'';
         case u'\'':
             return u'\u2019';
-        case u'\u202f':
-            return u'\u00a0';
-        case u'\u00a0':
-            return u'\u202f';
         default:
             return c;
     }
@@ -119,14 +115,30 @@ struct AmountReader {
     bool finish(Money* cents, QString* reason) const;
 };
 
-bool IsGroupSeparatorAt(QStringView text, qsizetype at) {
-    const QChar c = text[at];
-    if (c != g_groupSeparatorChar && c != OtherGroupSpelling(g_groupSeparatorChar)) {
-        return false;
+bool IsSpaceAt(QStringView text, qsizetype at) {
+    return at < text.size() && IsSpace(text[at].unicode());
+}
+
+// The end of the run of blanks at `at` when a digit stands on both sides of
+// it; 0 for blanks elsewhere, which stand before or after a symbol.
+qsizetype BlanksBetweenDigits(QStringView text, qsizetype at) {
+    if (at == 0 || !IsAsciiDigit(text[at - 1])) {
+        return 0;
     }
-    // A no-break space stands before a symbol as often as between groups.
-    return !IsSpace(c.unicode()) || (at > 0 && at + 1 < text.size() && IsAsciiDigit(text[at - 1].unicode()) &&
-                                     IsAsciiDigit(text[at + 1].unicode()));
+    qsizetype end = at;
+    while (IsSpaceAt(text, end)) {
+        ++end;
+    }
+    return end < text.size() && IsAsciiDigit(text[end]) ? end : 0;
+}
+
+// A keyboard types an ordinary space where the locale writes a no-break one.
+bool GroupsWithBlanks() {
+    return IsSpace(g_groupSeparatorChar.unicode());
+}
+
+bool IsGroupSeparator(QChar c) {
+    return c == g_groupSeparatorChar || c == OtherGroupSpelling(g_groupSeparatorChar);
 }
 
 bool AmountReader::read(QStringView text, qsizetype* at, QString* reason) {
@@ -149,11 +161,18 @@ bool AmountReader::read(QStringView text, qsizetype* at, QString* reason) {
         minusSeen = true;
         return true;
     }
-    if (IsGroupSeparatorAt(text, *at - 1)) {
-        return readGroupSeparator(reason);
-    }
     if (IsSpace(c.unicode())) {
-        return true;
+        // Blanks between digits part groups, or else part a number in two.
+        const qsizetype end = BlanksBetweenDigits(text, *at - 1);
+        if (end == 0) {
+            return true;
+        }
+        *at = end;
+        return GroupsWithBlanks() ? readGroupSeparator(reason)
+                                  : Fail(reason, QStringLiteral("misplaced grouping separator"));
+    }
+    if (IsGroupSeparator(c)) {
+        return readGroupSeparator(reason);
     }
     if (IsFullWidthDigit(c)) {
         return Fail(reason, QStringLiteral("full-width digits"));

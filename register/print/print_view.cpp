@@ -13,6 +13,7 @@
 #include "register/prefs/preferences.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QMarginsF>
 #include <QPainter>
@@ -22,6 +23,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -85,6 +88,11 @@ int PagesFor(uint64_t rows, uint64_t rowsPerPage) {
     return static_cast<int>(std::min<uint64_t>(pages, INT_MAX));
 }
 
+// The kinds of rows measured by their longest text, apart from every date and type.
+constexpr int64_t kDatedRows = std::numeric_limits<int64_t>::max();
+constexpr int64_t kChecks = std::numeric_limits<int64_t>::min();
+constexpr int64_t kStarredChecks = kChecks + 1;
+
 // Printed text is black on the paper, whatever the screen's appearance.
 QColor PaperTextColor() {
     return NamedSystemColor(SystemColorRole::Text, false);
@@ -97,6 +105,12 @@ QPointF MarginOrigin(const QPrinter& printer) {
         return margins;
     }
     return margins - printer.pageLayout().paintRect(QPageLayout::Point).topLeft();
+}
+
+// The page setup's factor; one that is not positive would divide every length
+// by zero or flip the page.
+double UsableScale(double scaling) {
+    return scaling > 0.0 && std::isfinite(scaling) ? scaling : 1.0;
 }
 
 }  // namespace
@@ -125,32 +139,106 @@ void PRPrintView::setup(QPrinter& printer) {
 }
 
 void PRPrintView::setColumnWidths() {
-    const double digit = SizeOfTextInFont(QStringLiteral("0"), font_).width();
+    digitWidth_ = SizeOfTextInFont(QStringLiteral("0"), font_).width();
+    flexibleTitlesWidth_ = std::max(SizeOfTextInFont(g_columNames[kColumnDescription], font_).width(),
+                                    SizeOfTextInFont(g_columNames[kColumnMemo], font_).width());
+    const double digit = digitWidth_;
     const bool showEntry = document_ && document_->showEntryDate();
     const bool showChange = document_ && document_->showChangeDate();
     for (RegisterColumn column = 0; column < kColumnCount; ++column) {
         const double width = static_cast<double>(kColumnInfos[column].characters) * digit + kColumnGap;
         switch (column) {
             case kColumnEntryDate:
-                columnWidths_[column] = showEntry ? width : 0.0;
+                fixedWidths_[column] = showEntry ? width : 0.0;
                 break;
             case kColumnChangeDate:
-                columnWidths_[column] = showChange ? width : 0.0;
+                fixedWidths_[column] = showChange ? width : 0.0;
                 break;
             case kColumnDescription:
             case kColumnBalance:
             case kColumnMemo:
+                fixedWidths_[column] = 0.0;
                 break;
             case kColumnPayment:
             case kColumnDeposit:
-                fixedAmountWidths_[column] = width;
-                neededAmountWidths_[column] = std::max(width, widestAmountWidth(column) + kColumnGap);
-                columnWidths_[column] = neededAmountWidths_[column];
+                fixedWidths_[column] = std::max(width, widestAmountWidth(column) + kColumnGap);
                 break;
             default:
-                columnWidths_[column] = width;
+                fixedWidths_[column] = width;
         }
     }
+    contentMeasured_ = false;
+}
+
+// The column's title or its widest text, whichever is wider, and its gap;
+// never wider than its fixed width, past which a text is cut as before.
+double PRPrintView::contentWidth(RegisterColumn column) const {
+    if (column == kColumnEntryDate || column == kColumnChangeDate) {
+        return fixedWidths_[column];
+    }
+    const QString& title = column == kColumnCleared ? kCheckMark : g_columNames[column];
+    const double widest = std::max(SizeOfTextInFont(title, font_).width(), widestTextWidth(column));
+    return std::min(std::ceil(widest) + kColumnGap, fixedWidths_[column]);
+}
+
+// The widest text of the column's rows. A register has many rows: dates and
+// check numbers are measured by their longest, with every digit the font's
+// widest, and a mark once for each text it has.
+double PRPrintView::widestTextWidth(RegisterColumn column) const {
+    if (column == kColumnPayment || column == kColumnDeposit) {
+        return widestAmountWidth(column);
+    }
+    if (!document_) {
+        return 0.0;
+    }
+    const PRTransactionList& rows = document_->displayTrans();
+    const QFontMetricsF metrics(font_);
+    if (column == kColumnDate || column == kColumnNumber) {
+        // The row whose text is longest in each kind: a date with the latest
+        // year, the largest check number with and without its star, each type.
+        QHash<int64_t, qsizetype> longest;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const PRTransaction& row = *rows[i];
+            const bool check = column == kColumnNumber && row.type() == kTypeCheck;
+            const int64_t kind = column == kColumnDate ? (row.date() > 9999 ? kDatedRows : row.date())
+                                 : check               ? (row.duplicate() ? kStarredChecks : kChecks)
+                                                       : row.type();
+            const auto found = longest.find(kind);
+            if (found == longest.end()) {
+                longest.insert(kind, i);
+            } else if (column == kColumnDate ? row.date() > rows[*found]->date()
+                                             : check && row.checkNumber() > rows[*found]->checkNumber()) {
+                *found = i;
+            }
+        }
+        double widest = 0.0;
+        for (const qsizetype i : std::as_const(longest)) {
+            widest = std::max(widest, WidestFiguresWidth(rows[i]->displayTextForColumn(column), metrics));
+        }
+        return widest;
+    }
+    QHash<QString, double> measured;
+    double widest = 0.0;
+    for (const PRTransactionRef& row : rows) {
+        const QString text = row->displayTextForColumn(column);
+        auto found = measured.constFind(text);
+        if (found == measured.cend()) {
+            found = measured.insert(text, SizeOfTextInFont(text, font_).width());
+        }
+        widest = std::max(widest, *found);
+    }
+    return widest;
+}
+
+void PRPrintView::setContentWidths() {
+    if (!contentMeasured_) {
+        for (RegisterColumn column = 0; column < kColumnCount; ++column) {
+            const bool fixed = fixedWidths_[column] > 0.0;
+            contentWidths_[column] = fixed ? contentWidth(column) : 0.0;
+        }
+        contentMeasured_ = true;
+    }
+    columnWidths_ = contentWidths_;
 }
 
 double PRPrintView::widestAmountWidth(RegisterColumn column) const {
@@ -159,28 +247,37 @@ double PRPrintView::widestAmountWidth(RegisterColumn column) const {
     return longest ? std::ceil(WidestFiguresWidth(FormatMoney(*longest), QFontMetricsF(font_))) : 0.0;
 }
 
-// Payment and Deposit grow for their widest amount as far as the page leaves
-// Description and Memo their least width; never below their fixed width.
-void PRPrintView::setAmountWidths() {
-    double others = 2.0 * kMinimumFlexibleWidth;
+double PRPrintView::minimumFlexibleWidth() const {
+    return std::max(static_cast<double>(kFlexibleCharacters) * digitWidth_, flexibleTitlesWidth_) +
+           kColumnGap;
+}
+
+double PRPrintView::widthOfFixedColumns() const {
     double fixed = 0.0;
-    double needed = 0.0;
     for (RegisterColumn column = 0; column < kColumnCount; ++column) {
-        if (fixedAmountWidths_[column] > 0.0) {
-            fixed += fixedAmountWidths_[column];
-            needed += neededAmountWidths_[column];
-        } else if (column != kColumnDescription && column != kColumnMemo) {
-            others += columnWidths_[column];
+        if (column != kColumnDescription && column != kColumnMemo) {
+            fixed += columnWidths_[column];
         }
     }
-    const double room = std::max(pageRect_.width() - others, fixed);
-    const double share = needed > room ? (room - fixed) / (needed - fixed) : 1.0;
-    for (RegisterColumn column = 0; column < kColumnCount; ++column) {
-        if (fixedAmountWidths_[column] > 0.0) {
-            const double growth = neededAmountWidths_[column] - fixedAmountWidths_[column];
-            columnWidths_[column] = fixedAmountWidths_[column] + growth * share;
-        }
+    return fixed;
+}
+
+// The page setup's scale, or the smaller one at which every column, with
+// Description and Memo at their least, fits the paper's width: a register
+// without its descriptions, or with amounts past the edge, is of no use.
+double PRPrintView::neededWidth() const {
+    return widthOfFixedColumns() + 2.0 * minimumFlexibleWidth();
+}
+
+bool PRPrintView::fitsAtScale(double printableWidth) const {
+    return printableWidth / UsableScale(scaling_) >= neededWidth();
+}
+
+double PRPrintView::pageScaleFor(double printableWidth) const {
+    if (!(printableWidth > 0.0) || !(neededWidth() > 0.0) || fitsAtScale(printableWidth)) {
+        return UsableScale(scaling_);
     }
+    return printableWidth / neededWidth();
 }
 
 int PRPrintView::pageCount(QPrinter& printer) {
@@ -188,25 +285,25 @@ int PRPrintView::pageCount(QPrinter& printer) {
         setup(printer);
     }
     const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Point).size();
-    pageScale_ = scaling_ > 0.0 && std::isfinite(scaling_) ? scaling_ : 1.0;
-    pageRect_ = QRectF(0.0, 0.0, (paper.width() - kLeftMargin - kRightMargin) / pageScale_,
+    const double printableWidth = paper.width() - kLeftMargin - kRightMargin;
+    columnWidths_ = fixedWidths_;
+    if (!fitsAtScale(printableWidth)) {
+        setContentWidths();
+    }
+    pageScale_ = pageScaleFor(printableWidth);
+    pageRect_ = QRectF(0.0, 0.0, printableWidth / pageScale_,
                        (paper.height() - kTopMargin - kBottomMargin) / pageScale_);
     transactionsPerPage_ = RowsPerPage(pageRect_.height(), lineHeight_);
     pages_ = PagesFor(transactionCount_, transactionsPerPage_);
-    setAmountWidths();
     setFlexibleWidths();
     return pages_;
 }
 
+// Description and Memo share what the other columns leave; the page scale
+// leaves them at least their least width.
 void PRPrintView::setFlexibleWidths() {
-    double fixed = 0.0;
-    for (RegisterColumn column = 0; column < kColumnCount; ++column) {
-        if (column != kColumnDescription && column != kColumnMemo) {
-            fixed += columnWidths_[column];
-        }
-    }
-    const float half = static_cast<float>(pageRect_.width() - fixed) / 2.0f;
-    const double flexible = std::max(static_cast<float>(kMinimumFlexibleWidth), half);
+    const double half = (pageRect_.width() - widthOfFixedColumns()) / 2.0;
+    const double flexible = std::max(minimumFlexibleWidth(), half);
     columnWidths_[kColumnDescription] = flexible;
     columnWidths_[kColumnMemo] = flexible;
 }

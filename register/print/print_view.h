@@ -49,7 +49,10 @@ struct PrintLine {
 // document's name, the date and the page number, the column titles over a
 // thin rule, and one line per transaction in the print font, every other line
 // shaded. Lengths are in view units: points divided by the page scale, so a
-// scale of 0.5 fits about twice as many lines on a page.
+// scale of 0.5 fits about twice as many lines on a page. On paper too narrow
+// for every column at its width, with Description and Memo at their least,
+// the columns are no wider than their title and widest text, and where that
+// is still too wide the page prints at the smaller scale that fits them.
 class PRPrintView : public KLPrintView {
   public:
     static constexpr double kTopMargin = 54.0;
@@ -58,8 +61,9 @@ class PRPrintView : public KLPrintView {
     static constexpr double kRightMargin = 54.0;
     // Kept free at the right of every column.
     static constexpr double kColumnGap = 9.0;
-    // The least width of Description and Memo.
-    static constexpr double kMinimumFlexibleWidth = 18.0;
+    // The least width of Description and Memo, in digits of the print font;
+    // wider where their titles need it.
+    static constexpr uint64_t kFlexibleCharacters = 10;
 
     PRPrintView() = default;
     explicit PRPrintView(PRDocument* document) : document_(document) {}
@@ -69,15 +73,17 @@ class PRPrintView : public KLPrintView {
 
     // The page setup's scaling factor; Qt's page setup has none, so whoever
     // makes the view sets it (1 unless told). Pagination takes it as the page
-    // scale; a factor that is not positive prints at 100 %.
+    // scale, or the smaller one that fits the columns to the paper; a factor
+    // that is not positive prints at 100 %.
     double scaling() const { return scaling_; }
     void setScaling(double scaling) { scaling_ = scaling; }
 
     // Takes the print font, line height, row count, date, the printer's
     // margins and the fixed column widths. Runs from the first pageCount.
     void setup(QPrinter& printer);
-    // Paginates for the printer's paper: the page rectangle, the lines per
-    // page, the width of Description and Memo; the number of pages.
+    // Paginates for the printer's paper: the page scale, the page rectangle,
+    // the lines per page, the width of Description and Memo; the number of
+    // pages.
     int pageCount(QPrinter& printer) override;
     // Page `page` (from 1) in view units.
     QRectF rectForPage(int page) const;
@@ -105,6 +111,8 @@ class PRPrintView : public KLPrintView {
     int pages() const { return pages_; }
     // 0 for a column that is not printed.
     double columnWidth(RegisterColumn column) const { return columnWidths_[column]; }
+    // What Description and Memo are given at least, their gap included.
+    double minimumFlexibleWidth() const;
     static int32_t columnAlignment(RegisterColumn column);
     // The fixed widths in digits; 0 for the columns that share the rest.
     static uint64_t columnCharacters(RegisterColumn column);
@@ -112,7 +120,14 @@ class PRPrintView : public KLPrintView {
   private:
     void setColumnWidths();
     double widestAmountWidth(RegisterColumn column) const;
-    void setAmountWidths();
+    double contentWidth(RegisterColumn column) const;
+    double widestTextWidth(RegisterColumn column) const;
+    void setContentWidths();
+    double widthOfFixedColumns() const;
+    // The fixed columns with Description and Memo at their least.
+    double neededWidth() const;
+    bool fitsAtScale(double printableWidth) const;
+    double pageScaleFor(double printableWidth) const;
     void setFlexibleWidths();
     void drawHeader(QPainter& painter, int page) const;
     void drawColumnTitles(QPainter& painter, const QRectF& page) const;
@@ -129,9 +144,13 @@ class PRPrintView : public KLPrintView {
     QRectF pageRect_;
     DayIndex date_ = 0;
     int pages_ = 0;
+    double digitWidth_ = 0.0;
+    double flexibleTitlesWidth_ = 0.0;
+    // The widths of the fixed columns: their digits, Payment and Deposit at
+    // least as wide as their widest amount; then no wider than their text.
+    std::array<double, kColumnCount> fixedWidths_{};
+    std::array<double, kColumnCount> contentWidths_{};
+    bool contentMeasured_ = false;
+    // What the page gives each column.
     std::array<double, kColumnCount> columnWidths_{};
-    // Payment and Deposit: their fixed width, and the width their widest
-    // amount needs (at least the fixed one); the page may grant less.
-    std::array<double, kColumnCount> fixedAmountWidths_{};
-    std::array<double, kColumnCount> neededAmountWidths_{};
 };

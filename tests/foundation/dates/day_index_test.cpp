@@ -32,6 +32,17 @@ void ExpectParses(const ParseCase& c) {
     }
 }
 
+struct LocaleParseCase {
+    const char* locale;
+    ParseCase parse;
+};
+
+void ExpectParsesInItsLocale(const LocaleParseCase& c) {
+    DateOrderLocale locale(c.locale);
+    SCOPED_TRACE(c.locale);
+    ExpectParses(c.parse);
+}
+
 DayIndex ThisYear() {
     return QDate::currentDate().year();
 }
@@ -95,14 +106,14 @@ TEST(DayIndex, ParsesTheThreeFormsMonthFirst) {
         {"12/25/1899", 0, "invalid year value"},
         {"12/25/3001", 0, "invalid year value"},
         {"12/25/-17", 0, "invalid year value"},
-        {"12-25-2017", 0, "invalid date (yyyy-mm-dd)"},
+        {"12-25-2017", 0, "not in month/day/year, yyyy-mm-dd or yyyymmdd format"},
         {"2017-13-01", 0, "invalid date (yyyy-mm-dd)"},
         {"2017-12-2-", 0, "invalid date (yyyy-mm-dd)"},
         {"2017122x", 0, "invalid raw date (yyyymmdd)"},
         {"18991225", 0, "invalid raw date (yyyymmdd)"},
         {"20171232", 0, "invalid raw date (yyyymmdd)"},
         {"1/2/3/2017", 0, "not in month/day/year format"},
-        {"201712251", 0, "not in month/day/year format"},
+        {"201712251", 0, "not in month/day/year, yyyy-mm-dd or yyyymmdd format"},
     };
     for (const auto& c : cases) {
         ExpectParses(c);
@@ -158,16 +169,13 @@ TEST(DayIndex, TakesTheDateFormFromTheLocalesShortFormat) {
 TEST(DayIndex, ReadsTheLocalesOwnForms) {
     const DayIndex year = ThisYear() * 10000;
     const DayIndex century = ThisYear() / 100 * 100;
-    const struct {
-        const char* locale;
-        ParseCase parse;
-    } cases[] = {
+    const LocaleParseCase cases[] = {
         {"en_US", {"12/24/2026", 20261224, nullptr}},
         {"en_US", {"5/3", year + 503, nullptr}},
         {"en_US", {"12/24/26", (century + 26) * 10000 + 1224, nullptr}},
         {"en_US", {"2026-12-24", 20261224, nullptr}},
         {"en_US", {"20261224", 20261224, nullptr}},
-        {"en_US", {"24.12.2026", 0, "invalid date (yyyy-mm-dd)"}},
+        {"en_US", {"24.12.2026", 0, "not in month/day/year, yyyy-mm-dd or yyyymmdd format"}},
         {"en_US", {"1/2/3/4", 0, "not in month/day/year format"}},
         {"de_DE", {"24.12.2026", 20261224, nullptr}},
         {"de_DE", {"24.12.26", (century + 26) * 10000 + 1224, nullptr}},
@@ -180,7 +188,7 @@ TEST(DayIndex, ReadsTheLocalesOwnForms) {
         {"de_DE", {"12.24.2026", 0, "invalid month value"}},
         {"de_DE", {"30.2.2026", 0, "invalid day value"}},
         {"de_DE", {"1.2.3.2026", 0, "not in day.month.year or day/month/year format"}},
-        {"de_DE", {"24", 0, "not in day.month.year or day/month/year format"}},
+        {"de_DE", {"24", 0, "not in day.month.year, day/month/year, yyyy-mm-dd or yyyymmdd format"}},
         {"de_CH", {"24.12.2026", 20261224, nullptr}},
         {"de_CH", {"1.2.26", (century + 26) * 10000 + 201, nullptr}},
         {"de_CH", {"24.12.", year + 1224, nullptr}},
@@ -205,10 +213,8 @@ TEST(DayIndex, ReadsTheLocalesOwnForms) {
         {"nl_NL", {"2026-12-24", 20261224, nullptr}},
         {"nl_NL", {"1-2-3-4", 0, "not in day-month-year or day/month/year format"}},
     };
-    for (const auto& c : cases) {
-        DateOrderLocale locale(c.locale);
-        SCOPED_TRACE(c.locale);
-        ExpectParses(c.parse);
+    for (const LocaleParseCase& c : cases) {
+        ExpectParsesInItsLocale(c);
     }
 }
 
@@ -230,6 +236,11 @@ TEST(DayIndex, ReadsStoredDatesInTheOrderGiven) {
         {"00000101", DateOrder::MonthDayYear, std::nullopt},
         {"20230229", DateOrder::MonthDayYear, std::nullopt},
         {"2026-12-24", DateOrder::MonthDayYear, 20261224},
+        // Year first, a file writes the whole year.
+        {"2/11/26", DateOrder::YearMonthDay, std::nullopt},
+        {"026/11/26", DateOrder::YearMonthDay, std::nullopt},
+        {"2026/2/11", DateOrder::YearMonthDay, 20260211},
+        {"2/11", DateOrder::YearMonthDay, ThisYear() * 10000 + 211},
         {"0", DateOrder::MonthDayYear, 0},
         {"", DateOrder::MonthDayYear, 0},
         {"<Unknown>", DateOrder::DayMonthYear, 0},
@@ -241,6 +252,67 @@ TEST(DayIndex, ReadsStoredDatesInTheOrderGiven) {
     for (const auto& c : cases) {
         EXPECT_EQ(ReadStoredDayIndex(QString::fromLatin1(c.text), c.order), c.expected)
             << c.text << " " << int(c.order);
+    }
+}
+
+// The locales a register is used in, as a user there sees them.
+constexpr const char* kLocales[] = {"en_US", "de_DE", "fr_FR", "de_CH", "hi_IN", "ja_JP", "en_GB"};
+
+// The dashed form reads only with digits in its fields; a field's other
+// characters used to be dropped, "2026-1x-05" reading as 5 January.
+TEST(DayIndex, DashedDatesReadOnlyWithDigitsInEveryField) {
+    const char* dashed = "invalid date (yyyy-mm-dd)";
+    const ParseCase cases[] = {
+        {"2026-01-05", 20260105, nullptr},
+        {"2026-1-5", 20260105, nullptr},
+        {" 2026-01-05\t", 20260105, nullptr},
+        {"2026-12-31", 20261231, nullptr},
+        {"2026-1x-05", 0, dashed},
+        {"2026-01-5x", 0, dashed},
+        {"2026- 1-05", 0, dashed},
+        {"2026-01 -05", 0, dashed},
+        {"2026-+1-05", 0, dashed},
+        {"2026-001-05", 0, dashed},
+        {"2026-01-", 0, dashed},
+        {"2026--05", 0, dashed},
+        {"2026-01-05-", 0, dashed},
+        {"2026-13-05", 0, dashed},
+        {"2026-02-30", 0, dashed},
+        {"2026-01-05 12", 0, dashed},
+    };
+    for (const char* name : kLocales) {
+        DateOrderLocale locale(name);
+        SCOPED_TRACE(name);
+        for (const ParseCase& c : cases) {
+            ExpectParses(c);
+        }
+    }
+}
+
+// The form is told by the text's separators, not by its length: text in none
+// of the forms names every form the locale reads.
+TEST(DayIndex, TextInNoFormNamesTheFormsTheLocaleReads) {
+    const LocaleParseCase cases[] = {
+        {"en_US", {"24.12.26", 0, "not in month/day/year, yyyy-mm-dd or yyyymmdd format"}},
+        {"en_US", {"2017122x", 0, "invalid raw date (yyyymmdd)"}},
+        {"en_GB", {"24.12.2026", 0, "not in day/month/year, yyyy-mm-dd or yyyymmdd format"}},
+        {"fr_FR", {"24.12.2026", 0, "not in day/month/year, yyyy-mm-dd or yyyymmdd format"}},
+        {"hi_IN", {"24-12-2026", 0, "not in day/month/year, yyyy-mm-dd or yyyymmdd format"}},
+        {"ja_JP", {"2026.01.02", 0, "not in year/month/day, yyyy-mm-dd or yyyymmdd format"}},
+        {"de_DE", {"24-12-2026", 0, "not in day.month.year, day/month/year, yyyy-mm-dd or yyyymmdd format"}},
+        {"de_CH", {"24 12 2026", 0, "not in day.month.year, day/month/year, yyyy-mm-dd or yyyymmdd format"}},
+    };
+    for (const LocaleParseCase& c : cases) {
+        ExpectParsesInItsLocale(c);
+    }
+    // Full-width digits are named as amounts name them, in every form.
+    for (const char* name : kLocales) {
+        DateOrderLocale locale(name);
+        SCOPED_TRACE(name);
+        for (const char* text : {"\uff12\uff10\uff12\uff16/\uff10\uff11/\uff10\uff12",
+                                 "\uff12\uff10\uff12\uff16-01-02", "\uff12\uff14.12.2026", "2026010\uff12"}) {
+            ExpectParses({text, 0, "full-width digits"});
+        }
     }
 }
 

@@ -198,7 +198,11 @@ TEST(TimeStamp, ReadsNumbersSeparatedByAnything) {
         {"1/2/2017 13:02:03 pm", 0.0},
         {"2/30/2024 10:00:00", 0.0},
         {"2/29/2023 10:00:00", 0.0},
-        {"12/25/17 13:05:09", StampOf(17, 12, 25, 13, 5, 9)},
+        // A two-digit year is one of this century, as a typed date's.
+        {"12/25/17 13:05:09", StampOf(QDate::currentDate().year() / 100 * 100 + 17, 12, 25, 13, 5, 9)},
+        // A date alone is its midnight; without a whole date there is no moment.
+        {"12/25/2017", StampOf(2017, 12, 25, 0, 0, 0)},
+        {"12/25", 0.0},
         {"12/31/2000 23:59:59", -1.0},
     };
     for (const auto& c : cases) {
@@ -239,6 +243,23 @@ TEST(TimeStamp, ReadsInTheOrderGiven) {
         {"12/24/2026 25:22:01", DateOrder::MonthDayYear, std::nullopt},
         {"-", DateOrder::DayMonthYear, 0.0},
         {"", DateOrder::DayMonthYear, 0.0},
+        // The dashed and raw days name their own order, also without a time.
+        {"2026-12-24 16:22:01", DateOrder::MonthDayYear, stamp},
+        {"2026-12-24 16:22:01", DateOrder::DayMonthYear, stamp},
+        {"2026-12-24 16:22:01", DateOrder::YearMonthDay, stamp},
+        {"2026-12-24", DateOrder::DayMonthYear, StampOf(2026, 12, 24, 0, 0, 0)},
+        {"2026-12-24 16.22.01", DateOrder::MonthDayYear, stamp},
+        {"2026-1x-24 16:22:01", DateOrder::YearMonthDay, std::nullopt},
+        {"2026-12-2x 16:22:01", DateOrder::YearMonthDay, std::nullopt},
+        {"2026- 12-24 16:22:01", DateOrder::YearMonthDay, std::nullopt},
+        {"20261224", DateOrder::MonthDayYear, StampOf(2026, 12, 24, 0, 0, 0)},
+        {"12/24/2026", DateOrder::MonthDayYear, StampOf(2026, 12, 24, 0, 0, 0)},
+        {"12/24/2026", DateOrder::DayMonthYear, std::nullopt},
+        {"12/24", DateOrder::MonthDayYear, std::nullopt},
+        // Year first, the year is written whole.
+        {"2/11/26 10:00:00", DateOrder::YearMonthDay, std::nullopt},
+        {"2/11/26 10:00:00", DateOrder::MonthDayYear, StampOf(2026, 2, 11, 10, 0, 0)},
+        {"2/11/26 10:00:00", DateOrder::DayMonthYear, StampOf(2026, 11, 2, 10, 0, 0)},
     };
     DateOrderLocale locale("en_US");
     for (const auto& c : cases) {
@@ -247,6 +268,10 @@ TEST(TimeStamp, ReadsInTheOrderGiven) {
     }
     EXPECT_TRUE(IsLocaleFreeTimeText(u"20261224 16:22:01"));
     EXPECT_TRUE(IsLocaleFreeTimeText(u"-"));
+    EXPECT_TRUE(IsLocaleFreeTimeText(u"2026-12-24 16:22:01"));
+    EXPECT_TRUE(IsLocaleFreeTimeText(u"2026-1-2"));
+    EXPECT_TRUE(IsLocaleFreeTimeText(u"20261224"));
+    EXPECT_FALSE(IsLocaleFreeTimeText(u"12-24-2026 16:22:01"));
     EXPECT_FALSE(IsLocaleFreeTimeText(u"12/24/2026 16:22:01"));
 }
 

@@ -132,7 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"EndingBalanceFarFromItsRows",
                     {.balance = "9223372036854775000", .firstAmount = "-1000", .secondAmount = "0"},
                     kBalancesTooLarge},
-        RefusalCase{"TimeInYear555551", {.change = "6666602:"}, kTimeTooLate},
+        RefusalCase{"TimeInYear555551", {.change = "5555510301 12:00:00"}, kTimeTooLate},
+        // One number is no date, not the year of a date in any order.
+        RefusalCase{"TimeWithoutADate",
+                    {.change = "6666602:"},
+                    "The time \"6666602:\" is not a valid date and time."},
         RefusalCase{"OldLocaleTime", {.change = "3/2/2024 9:30:00"}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

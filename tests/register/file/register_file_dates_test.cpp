@@ -55,6 +55,15 @@ class RegisterFileDatesTest : public ::testing::Test {
   protected:
     QString path(const char* name) const { return folder_.filePath(QString::fromLatin1(name)); }
 
+    // Opens the file of the folder, naming what the alerts said where it does not.
+    ::testing::AssertionResult opens(PRDocument& document, const char* name) {
+        alerts_.alerts.clear();
+        if (document.loadNativeFile(path(name))) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << alerts_.messages().join(u' ').toStdString();
+    }
+
     AlertRecorder alerts_;
     QTemporaryDir folder_;
 };
@@ -137,6 +146,11 @@ TEST_F(RegisterFileDatesTest, DatesNoOrderReadAreRefusedByName) {
         {RegisterWithDates({{"2/13/2026", "-"}, {"13/2/2026", "-"}}),
          "The dates \"2/13/2026\" and \"13/2/2026\" are written with day, month and year in different "
          "orders."},
+        {RegisterWithDates({{"20260305", "12/24"}}), "The time \"12/24\" is not a valid date and time."},
+        {RegisterWithDates({{"2026-1x-05", "-"}}), "The date \"2026-1x-05\" is not a valid date."},
+        {RegisterWithDates({{"2026-01-5x", "-"}}), "The date \"2026-01-5x\" is not a valid date."},
+        {RegisterWithDates({{"20260305", "2026-1x-24 16:22:01"}}),
+         "The time \"2026-1x-24 16:22:01\" is not a valid date and time."},
         {RegisterWithDates({{"20260305", "24/12/2026 16:22:01"}}, "2/28/2025"),
          "The dates \"2/28/2025\" and \"24/12/2026 16:22:01\" are written with day, month and year in "
          "different orders."},
@@ -157,6 +171,60 @@ TEST_F(RegisterFileDatesTest, DatesNoOrderReadAreRefusedByName) {
             ASSERT_EQ(document.checkingAccount().transactions().size(), 1) << locale;
             EXPECT_EQ(document.checkingAccount().transactions()[0]->name(), QStringLiteral("Kept")) << locale;
         }
+    }
+}
+
+// The locales a register is used in, as a user there sees them.
+constexpr const char* kLocales[] = {"en_US", "de_DE", "fr_FR", "de_CH", "hi_IN", "ja_JP", "en_GB"};
+
+// A dashed or raw date or time names its own order and leaves the order of
+// the slash dates to them; a time without a clock is that day's midnight.
+TEST_F(RegisterFileDatesTest, DashedAndRawTimesTakeNoPartInTheOrder) {
+    WriteText(path("Mixed.HMpennyroll"), RegisterWithDates({{"2/28/2025", "2026-12-24 16:22:01"},
+                                                            {"3/31/2026", "12/24/2026"},
+                                                            {"2026-1-5", "2026-12-24"},
+                                                            {"20260105", "20261224"}},
+                                                           "2/28/2025"));
+    const uint64_t midnight = StampOf(2026, 12, 24, 0, 0, 0);
+    for (const char* locale : kLocales) {
+        DateOrderLocale reader(locale);
+        PRDocument document;
+        ASSERT_TRUE(opens(document, "Mixed.HMpennyroll")) << locale;
+        const PRTransactionList& rows = document.checkingAccount().transactions();
+        ASSERT_EQ(rows.size(), 4) << locale;
+        EXPECT_EQ(rows[0]->date(), 20250228) << locale;
+        EXPECT_EQ(rows[0]->entryTime(), StampOf(2026, 12, 24, 16, 22, 1)) << locale;
+        EXPECT_EQ(rows[1]->date(), 20260331) << locale;
+        EXPECT_EQ(rows[1]->entryTime(), midnight) << locale;
+        EXPECT_EQ(rows[2]->date(), 20260105) << locale;
+        EXPECT_EQ(rows[2]->entryTime(), midnight) << locale;
+        EXPECT_EQ(rows[3]->entryTime(), midnight) << locale;
+        EXPECT_EQ(document.checkingAccount().lastStatementDate(), 20250228) << locale;
+    }
+}
+
+// Slash dates with two-digit years are this century's, read month or day
+// first as the locale takes them: a year-first reading needs the year's four
+// digits, and "2/11/26" is never the year 2002.
+TEST_F(RegisterFileDatesTest, TwoDigitYearsAreThisCenturysInEveryLocale) {
+    WriteText(path("Short.HMpennyroll"),
+              RegisterWithDates({{"2/11/26", "2/11/26 9:30:00"}, {"3/5/26", "-"}}, "2/1/25"));
+    const DayIndex century = DayIndexForToday() / 10000 / 100 * 100;
+    for (const char* locale : kLocales) {
+        DateOrderLocale reader(locale);
+        PRDocument document;
+        ASSERT_TRUE(opens(document, "Short.HMpennyroll")) << locale;
+        const bool monthFirst = LocaleDateOrder() == DateOrder::MonthDayYear;
+        const PRTransactionList& rows = document.checkingAccount().transactions();
+        ASSERT_EQ(rows.size(), 2) << locale;
+        EXPECT_EQ(rows[0]->date(), (century + 26) * 10000 + (monthFirst ? 211 : 1102)) << locale;
+        EXPECT_EQ(rows[0]->entryTime(), monthFirst ? StampOf(century + 26, 2, 11, 9, 30, 0)
+                                                   : StampOf(century + 26, 11, 2, 9, 30, 0))
+            << locale;
+        EXPECT_EQ(rows[1]->date(), (century + 26) * 10000 + (monthFirst ? 305 : 503)) << locale;
+        EXPECT_EQ(document.checkingAccount().lastStatementDate(),
+                  (century + 25) * 10000 + (monthFirst ? 201 : 102))
+            << locale;
     }
 }
 

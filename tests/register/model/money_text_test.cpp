@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -75,7 +78,7 @@ TEST(MoneyText, ParsesTypedAmounts) {
         {"- 3", -300, nullptr},
         {"$-1.00", -100, nullptr},
         {"-$1.00", -100, nullptr},
-        {"1 2", 1200, nullptr},
+        {"1 2", 0, "misplaced grouping separator"},
         {"\t12\u00a0", 1200, nullptr},
         {"$", 0, nullptr},
         {"3.505", 0, "too many digits after the decimal"},
@@ -213,7 +216,7 @@ TEST(MoneyTextLocales, TypedFormsAreReadOrRefusedWithAReason) {
         {"de_DE", {"1.234", 123400, nullptr}},
         {"de_DE", {"1.234.567,89", 123456789, nullptr}},
         {"de_DE", {"12,34", 1234, nullptr}},
-        {"de_DE", {"1 234,56", 123456, nullptr}},
+        {"de_DE", {"1 234,56", 0, misplaced}},
         {"de_DE", {"\u20ac12,34", 1234, nullptr}},
         {"de_DE", {"12,34 \u20ac", 1234, nullptr}},
         {"de_DE", {"-1.234,5", -123450, nullptr}},
@@ -276,6 +279,42 @@ TEST(MoneyTextLocales, TypedFormsAreReadOrRefusedWithAReason) {
         MoneyLocale locale(c.locale);
         SCOPED_TRACE(c.locale);
         ExpectParses(c.parse);
+    }
+}
+
+// A French keyboard types an ordinary space where the locale writes a narrow
+// no-break one: blanks of every kind between digits are held to the rule of
+// the grouping separator where the locale groups with a space, and part a
+// number in two, which is refused, where it groups with anything else.
+TEST(MoneyTextLocales, BlanksBetweenDigitsCloseAGroupOnlyWhereTheLocaleGroupsWithASpace) {
+    const struct {
+        const char* text;  // "_" for the blank, "," for the locale's decimal separator
+        Money grouped;     // where the locale groups with a space; 0: refused
+    } cases[] = {
+        {"1_234", 123400},    {"12_345_678,9", 1234567890},
+        {"1_234,56", 123456}, {"12_34", 0},
+        {"1_5", 0},           {"12_34,56", 0},
+        {"1_2345", 0},        {"1__234", 123400},
+        {"1,2_3", 0},
+    };
+    const char16_t blanks[] = {u' ', u'\u00a0', u'\u202f'};
+    for (const char* name : kLocales) {
+        MoneyLocale locale(name);
+        const bool spaceGroups = QLocale().groupSeparator().front().isSpace();
+        for (const char16_t blank : blanks) {
+            for (const auto& c : cases) {
+                QString text = QString::fromLatin1(c.text);
+                text.replace(u'_', QChar(blank)).replace(u',', g_decimalSeparatorChar);
+                SCOPED_TRACE(std::string(name) + " \"" + text.toStdString() + "\"");
+                const bool reads = spaceGroups && c.grouped != 0;
+                ExpectParses({text.toUtf8().constData(), reads ? c.grouped : 0,
+                              reads ? nullptr : "misplaced grouping separator"});
+                // Blanks around the amount stay harmless.
+                const QString padded = QChar(blank) + text + QChar(blank);
+                QString reason;
+                EXPECT_EQ(ParseMoney(padded, &reason), reads ? c.grouped : 0);
+            }
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "register/print/print_view.h"
 
+#include "foundation/graphics/figure_text.h"
 #include "foundation/graphics/font_helpers.h"
 #include "register/model/register_document.h"
 #include "register/prefs/preferences.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -29,6 +31,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -120,16 +124,19 @@ TEST_F(PrintViewTest, SetupTakesTheFontTheMarginsAndTheShownRows) {
     EXPECT_EQ(margins, QMarginsF(54, 54, 54, 36));
 }
 
+// In landscape, as the page setup starts, every column fits at 100 %.
 TEST_F(PrintViewTest, PaginatesTheLinesLeftUnderTheHeader) {
+    printer_->setPageOrientation(QPageLayout::Landscape);
     PRPrintView view(&document_);
     view.pageCount(*printer_);
 
-    EXPECT_EQ(view.pageRect(), QRectF(0, 0, kLetterWidth - 108, kLetterHeight - 90));
+    EXPECT_EQ(view.pageScale(), 1.0);
+    EXPECT_EQ(view.pageRect(), QRectF(0, 0, kLetterHeight - 108, kLetterWidth - 90));
     const double line = view.lineHeight();
     EXPECT_EQ(view.transactionsPerPage(),
-              static_cast<uint64_t>(std::floor((kLetterHeight - 90 - 3 * line - 1) / line)));
+              static_cast<uint64_t>(std::floor((kLetterWidth - 90 - 3 * line - 1) / line)));
     EXPECT_EQ(view.rectForPage(3),
-              QRectF(0, 2 * (kLetterHeight - 90), kLetterWidth - 108, kLetterHeight - 90));
+              QRectF(0, 2 * (kLetterWidth - 90), kLetterHeight - 108, kLetterWidth - 90));
 }
 
 struct PageCountCase {
@@ -232,7 +239,11 @@ ExpectedColumns ColumnsFor(const PRPrintView& view, bool entryDate, bool changeD
         expected.widths.append(width);
         fixed += width;
     }
-    const double flexible = std::max(18.0, (view.pageRect().width() - fixed) / 2);
+    const double least =
+        std::max(10 * digit, SizeOfTextInFont(g_columNames[kColumnDescription], view.font()).width()) + 9;
+    EXPECT_NEAR(view.minimumFlexibleWidth(), least, 1e-4);
+    EXPECT_EQ(view.pageScale(), 1.0);
+    const double flexible = std::max(least, (view.pageRect().width() - fixed) / 2);
     for (qsizetype i = 0; i < expected.columns.size(); ++i) {
         if (expected.widths[i] == 0) {
             expected.widths[i] = flexible;
@@ -283,13 +294,77 @@ TEST_P(ColumnLayoutTest, ColumnsStandSideBySideWithTheirGaps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shown, ColumnLayoutTest,
-                         ::testing::Values(ColumnCase{"DatesHidden", false, false, kLetterWidth},
-                                           ColumnCase{"EntryDateShown", true, false, kLetterWidth},
-                                           ColumnCase{"BothDatesShown", true, true, kLetterHeight},
-                                           ColumnCase{"NarrowPaperKeeps18Points", true, true, 400}),
+                         ::testing::Values(ColumnCase{"DatesHidden", false, false, kLetterHeight},
+                                           ColumnCase{"EntryDateShown", true, false, 1000},
+                                           ColumnCase{"BothDatesShown", true, true, 1200}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Paper too narrow for the columns at their widths gives each no more than
+// its title or widest text needs, and where that is still too wide, prints
+// smaller, to the paper's width.
+TEST_F(PrintViewTest, NarrowPaperNarrowsTheColumnsToTheirTextThenScales) {
+    for (const bool dates : {false, true}) {
+        SCOPED_TRACE(dates);
+        document_.setShowEntryDate(dates);
+        document_.setShowChangeDate(dates);
+        // Checks with and without the star of a duplicate number, other types
+        // and a row without a date.
+        PRTransactionList rows = {MakeRow(-700, 20240115, "Rent", kTypeCheck),
+                                  MakeRow(-800, 20240116, "Rent", kTypeCheck), MakeRow(-900, 0, "Fee"),
+                                  MakeRow(5000, 20240117, "Pay", kTypeDeposit), MakeRow(-100, 20240118)};
+        rows[0]->setCheckNumber(99999);
+        rows[1]->setCheckNumber(1234567);
+        rows[1]->setDuplicate(true);
+        document_.setDisplayTrans(rows);
+        PRPrintView wide(&document_);
+        printer_->setPageSize(
+            QPageSize(QSizeF(2000, kLetterHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        wide.pageCount(*printer_);
+        for (const double paper : {kLetterWidth, 400.0}) {
+            SCOPED_TRACE(paper);
+            printer_->setPageSize(
+                QPageSize(QSizeF(paper, kLetterHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
+            PRPrintView view(&document_);
+            view.pageCount(*printer_);
+            double fixed = 0;
+            for (const PrintCell& cell : view.cellsAt(100)) {
+                const RegisterColumn column = cell.column;
+                if (column == kColumnDescription || column == kColumnMemo) {
+                    EXPECT_GE(view.columnWidth(column), view.minimumFlexibleWidth() - 1e-9);
+                    continue;
+                }
+                SCOPED_TRACE(g_columNames[column].toStdString());
+                fixed += view.columnWidth(column);
+                EXPECT_LE(view.columnWidth(column), wide.columnWidth(column));
+                if (column == kColumnEntryDate || column == kColumnChangeDate) {
+                    // Times are about as wide as their column: it stays.
+                    EXPECT_EQ(view.columnWidth(column), wide.columnWidth(column));
+                    continue;
+                }
+                const QString& title =
+                    column == kColumnCleared ? QStringLiteral("\u2713") : g_columNames[column];
+                // What the texts take, and at most, with every digit the widest.
+                const QFontMetricsF metrics(view.font());
+                double widest = SizeOfTextInFont(title, view.font()).width();
+                double most = widest;
+                for (const PRTransactionRef& row : document_.displayTrans()) {
+                    const QString text = row->displayTextForColumn(column);
+                    widest = std::max(widest, SizeOfTextInFont(text, view.font()).width());
+                    most = std::max(most, WidestFiguresWidth(text, metrics));
+                }
+                EXPECT_GE(cell.rect.width(), widest - 1e-9);
+                EXPECT_LE(view.columnWidth(column), std::ceil(most) + 9 + 1e-9);
+            }
+            const double printable = paper - 108;
+            EXPECT_NEAR(view.pageScale(),
+                        std::min(1.0, printable / (fixed + 2 * view.minimumFlexibleWidth())), 1e-9);
+            EXPECT_NEAR(view.pageRect().width() * view.pageScale(), printable, 1e-9);
+        }
+    }
+}
+
 TEST_F(PrintViewTest, EntryDateTakesHalfItsWidthFromDescriptionAndMemo) {
+    printer_->setPageSize(QPageSize(QPageSize::A3));
     printer_->setPageOrientation(QPageLayout::Landscape);
     showRows(1);
     PRPrintView without(&document_);
@@ -298,7 +373,8 @@ TEST_F(PrintViewTest, EntryDateTakesHalfItsWidthFromDescriptionAndMemo) {
     PRPrintView with(&document_);
     with.pageCount(*printer_);
 
-    ASSERT_GT(with.columnWidth(kColumnDescription), 18.0);
+    ASSERT_EQ(with.pageScale(), 1.0);
+    ASSERT_GT(with.columnWidth(kColumnDescription), with.minimumFlexibleWidth());
     const double entry = with.columnWidth(kColumnEntryDate);
     EXPECT_NEAR(entry, 18 * SizeOfTextInFont(QStringLiteral("0"), with.font()).width() + 9, 1e-4);
     EXPECT_NEAR(without.columnWidth(kColumnDescription) - with.columnWidth(kColumnDescription), entry / 2,
@@ -307,6 +383,7 @@ TEST_F(PrintViewTest, EntryDateTakesHalfItsWidthFromDescriptionAndMemo) {
 }
 
 TEST_F(PrintViewTest, TitlesRuleAndFirstLineStandUnderTheHeaderLine) {
+    printer_->setPageOrientation(QPageLayout::Landscape);
     showRows(2);
     PRPrintView view(&document_);
     view.pageCount(*printer_);
@@ -324,7 +401,7 @@ TEST_F(PrintViewTest, LastPageIsStripedBelowItsLastRow) {
     PRPrintView probe(&document_);
     probe.pageCount(*printer_);
     const double line = probe.lineHeight();
-    printer_->setPageSize(QPageSize(QSizeF(kLetterWidth, std::ceil(43 * line + 1 + 90)), QPageSize::Point,
+    printer_->setPageSize(QPageSize(QSizeF(kLetterHeight, std::ceil(43 * line + 1 + 90)), QPageSize::Point,
                                     QString(), QPageSize::ExactMatch));
     showRows(45);
     PRPrintView view(&document_);
@@ -347,6 +424,7 @@ TEST_F(PrintViewTest, LastPageIsStripedBelowItsLastRow) {
 }
 
 TEST_F(PrintViewTest, HalfScaleFitsAboutTwiceTheLines) {
+    printer_->setPageOrientation(QPageLayout::Landscape);
     showRows(200);
     PRPrintView full(&document_);
     full.pageCount(*printer_);
@@ -365,6 +443,7 @@ TEST_F(PrintViewTest, HalfScaleFitsAboutTwiceTheLines) {
 // A scale that is not positive would divide every length by zero or flip
 // the page: it prints at 100 %.
 TEST_F(PrintViewTest, ScaleThatIsNotPositivePrintsAtFullSize) {
+    printer_->setPageOrientation(QPageLayout::Landscape);
     showRows(60);
     PRPrintView full(&document_);
     const int fullPages = full.pageCount(*printer_);
@@ -380,12 +459,14 @@ TEST_F(PrintViewTest, ScaleThatIsNotPositivePrintsAtFullSize) {
     }
 }
 
-// A font so large that not one line fits under the header still prints
-// every row, one a page, instead of dividing by no lines.
+// A font so large that not one line fits under the header, on paper wide
+// enough for its columns, still prints every row, one a page, instead of
+// dividing by no lines.
 TEST_F(PrintViewTest, FontTooLargeForOneLinePrintsOneRowPerPage) {
     QFont huge = DefaultUserFontOfSize(12.0);
     huge.setPointSizeF(400.0);
     PRPreferences::sharedInstance().setPrintFont(huge);
+    printer_->setPageSize(QPageSize(QSizeF(5000, 200), QPageSize::Point, QString(), QPageSize::ExactMatch));
     showRows(3);
     PRPrintView view(&document_);
 
@@ -503,38 +584,31 @@ TEST_F(PrintViewTest, AmountColumnsHoldTheWidestAmountInEveryLocale) {
     }
 }
 
-// On paper that leaves the amount columns no room to grow, an amount that
-// does not fit prints as "###", never cut.
-TEST_F(PrintViewTest, AnAmountThePageCannotHoldPrintsAsTheMarker) {
+// Paper that leaves the amount columns no room to grow prints smaller, and
+// the largest amount stands whole in its column, never cut nor "###".
+TEST_F(PrintViewTest, TheLargestAmountPrintsWholeOnPaperWithoutRoomForIt) {
     showRows(1);
     PRPrintView probe(&document_);
     probe.pageCount(*printer_);
     const QFontMetricsF metrics(probe.font());
-    const double fixedAmount =
-        PRPrintView::columnCharacters(kColumnPayment) * metrics.horizontalAdvance(u'0') + 9;
-    double paper =
-        PRPrintView::kLeftMargin + PRPrintView::kRightMargin + 2 * PRPrintView::kMinimumFlexibleWidth;
-    for (const RegisterColumn column :
-         {kColumnDate, kColumnNumber, kColumnCleared, kColumnTax, kColumnVoid}) {
+    double paper = PRPrintView::kLeftMargin + PRPrintView::kRightMargin + 2 * probe.minimumFlexibleWidth();
+    for (const RegisterColumn column : {kColumnDate, kColumnNumber, kColumnCleared, kColumnTax, kColumnVoid,
+                                        kColumnPayment, kColumnDeposit}) {
         paper += probe.columnWidth(column);
     }
-    paper += 2 * fixedAmount;
     printer_->setPageSize(
         QPageSize(QSizeF(paper, kLetterHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
     const Money most = std::numeric_limits<Money>::max();
     document_.setDisplayTrans({MakeRow(-most, 20240301, "Everything"), MakeRow(most, 20240302, "Back")});
     PRPrintView view(&document_);
     view.pageCount(*printer_);
-    EXPECT_NEAR(view.columnWidth(kColumnPayment), fixedAmount, 1e-3) << "the page leaves no room to grow";
-    EXPECT_NEAR(view.columnWidth(kColumnDeposit), fixedAmount, 1e-3);
+    EXPECT_LT(view.pageScale(), 1.0);
     for (const PRTransactionRef& row : document_.displayTrans()) {
         for (const PrintCell& cell : view.cellsAt(100)) {
             if (cell.column == kColumnPayment || cell.column == kColumnDeposit) {
                 const QString text = view.cellText(*row, cell);
-                if (!text.isEmpty()) {
-                    EXPECT_EQ(text, QString(text.size(), u'#'));
-                    EXPECT_LE(metrics.horizontalAdvance(text), cell.rect.width());
-                }
+                EXPECT_EQ(text, row->displayTextForColumn(cell.column));
+                EXPECT_LE(metrics.horizontalAdvance(text), cell.rect.width());
             }
         }
     }
@@ -543,15 +617,128 @@ TEST_F(PrintViewTest, AnAmountThePageCannotHoldPrintsAsTheMarker) {
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     }
     const QString printed = PdfText(pdf_);
-    qsizetype markers = 0;
-    for (auto runs = QRegularExpression(QStringLiteral("#{3,}")).globalMatch(printed); runs.hasNext();
-         runs.next()) {
-        ++markers;
-    }
-    EXPECT_EQ(markers, 2) << printed.toStdString();
-    EXPECT_FALSE(printed.contains(QStringLiteral("92,233"))) << printed.toStdString();
+    EXPECT_EQ(printed.count(QStringLiteral("92,233,720,368,547,758.07")), 2) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("###"))) << printed.toStdString();
     EXPECT_FALSE(printed.contains(CutNumber())) << printed.toStdString();
 }
+
+// The words pdftotext finds on each page of a file, with their boxes in points.
+QList<QPair<QString, QRectF>> PdfWords(const QString& pdf) {
+    const QString boxes = RunPdfTool("pdftotext", {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                       "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<QPair<QString, QRectF>> words;
+    for (const QRegularExpressionMatch& m : word.globalMatch(boxes)) {
+        words.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                            QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
+struct PageCase {
+    const char* name;
+    QPageSize::PageSizeId size;
+    QPageLayout::Orientation orientation;
+};
+
+struct FontCase {
+    const char* name;
+    const char* family;
+    const char* locale;
+};
+
+void PrintTo(const std::tuple<PageCase, FontCase>& c, std::ostream* out) {
+    *out << std::get<0>(c).name << " " << std::get<1>(c).name;
+}
+
+class PageLayoutTest : public PrintViewTest,
+                       public ::testing::WithParamInterface<std::tuple<PageCase, FontCase>> {};
+
+// On every page size and orientation, in a Latin and a CJK font, every
+// column lies on the page, Description and Memo keep room for ten digits and
+// their titles, and the longest amount stands whole.
+TEST_P(PageLayoutTest, EveryColumnFitsThePageWithRoomForTheDescription) {
+    const auto& [page, font] = GetParam();
+    ASSERT_TRUE(QFontDatabase::hasFamily(QString::fromLatin1(font.family)))
+        << font.family << " is missing: ./dev installs it";
+    testing_support::ScopedLocale locale(QString::fromLatin1(font.locale), [] { LoadMoneyFormat(); });
+    QFont printFont(QString::fromLatin1(font.family));
+    printFont.setPointSizeF(12.0);
+    PRPreferences::sharedInstance().setPrintFont(printFont);
+    printer_->setPageSize(QPageSize(page.size));
+    printer_->setPageOrientation(page.orientation);
+    document_.setFilePath(QStringLiteral("/tmp/Household.HMpennyroll"));
+    document_.setDisplayTrans({MakeRow(-123456789, 20241224, "Groceries for the holidays"),
+                               MakeRow(98765432100, 20241225, "Salary"), MakeRow(-500, 20241226, "Bakery")});
+    PRPrintView view(&document_);
+    ASSERT_EQ(view.pageCount(*printer_), 1);
+
+    const QRectF r = view.rectForPage(1);
+    const QFontMetricsF metrics(view.font());
+    const double digit = metrics.horizontalAdvance(u'0');
+    for (const PrintCell& cell : view.cellsAt(r.y() + 100)) {
+        SCOPED_TRACE(g_columNames[cell.column].toStdString());
+        EXPECT_GE(cell.rect.left(), r.left());
+        EXPECT_LE(cell.rect.right(), r.right());
+        if (cell.column == kColumnDescription || cell.column == kColumnMemo) {
+            EXPECT_GE(cell.rect.width(), 10 * digit - 1e-9);
+            EXPECT_GE(cell.rect.width(), metrics.horizontalAdvance(g_columNames[cell.column]));
+        }
+    }
+    for (const PRTransactionRef& row : document_.displayTrans()) {
+        for (const PrintCell& cell : view.cellsAt(r.y() + 100)) {
+            if (cell.column == kColumnPayment || cell.column == kColumnDeposit) {
+                const QString text = row->displayTextForColumn(cell.column);
+                EXPECT_EQ(view.cellText(*row, cell), text);
+                EXPECT_LE(metrics.horizontalAdvance(text), cell.rect.width()) << text.toStdString();
+            }
+        }
+    }
+    const PrintHeader header = view.headerForPage(1);
+    EXPECT_GE(header.name.origin.x(), r.left());
+    EXPECT_LE(header.pageNumber.origin.x() + metrics.horizontalAdvance(header.pageNumber.text),
+              r.right() + 1e-6);
+
+    ASSERT_TRUE(RunPrintOperation(view, *printer_));
+    if (!HavePdfTool("pdftotext")) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+    const double paperWidth = printer_->pageLayout().fullRect(QPageLayout::Point).width();
+    QStringList printed;
+    for (const auto& [text, box] : PdfWords(pdf_)) {
+        printed.append(text);
+        EXPECT_GE(box.left(), PRPrintView::kLeftMargin - 1) << text.toStdString();
+        EXPECT_LE(box.right(), paperWidth - PRPrintView::kRightMargin + 1) << text.toStdString();
+    }
+    for (const char* title : {"Date", "Description", "Payment", "Deposit", "Tax", "Void", "Memo", "Groceries",
+                              "Salary", "Bakery"}) {
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(title)))
+            << title << " in " << printed.join(u' ').toStdString();
+    }
+    const QString text = WithPlainBlanks(printed.join(u' '));
+    for (const Money cents : {Money{123456789}, Money{98765432100}}) {
+        const QString digits = WithPlainBlanks(FormatMoney(cents).mid(g_currencySymbol.size()));
+        EXPECT_TRUE(text.contains(digits)) << digits.toStdString() << " in " << text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PageLayoutTest,
+    ::testing::Combine(::testing::Values(PageCase{"A4Portrait", QPageSize::A4, QPageLayout::Portrait},
+                                         PageCase{"A4Landscape", QPageSize::A4, QPageLayout::Landscape},
+                                         PageCase{"A5Portrait", QPageSize::A5, QPageLayout::Portrait},
+                                         PageCase{"A5Landscape", QPageSize::A5, QPageLayout::Landscape},
+                                         PageCase{"LetterPortrait", QPageSize::Letter, QPageLayout::Portrait},
+                                         PageCase{"LetterLandscape", QPageSize::Letter,
+                                                  QPageLayout::Landscape},
+                                         PageCase{"A6Portrait", QPageSize::A6, QPageLayout::Portrait},
+                                         PageCase{"A6Landscape", QPageSize::A6, QPageLayout::Landscape}),
+                       ::testing::Values(FontCase{"DejaVu", "DejaVu Sans", "en_US"},
+                                         FontCase{"NotoCjk", "Noto Sans CJK JP", "ja_JP"})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
 
 // The window controller prints the view under the job title of the
 // application's display name and the window.
