@@ -317,5 +317,31 @@ TEST_F(TabStripTest, AClickChoosesATabWhenTheButtonIsReleased) {
     EXPECT_EQ(bar()->currentIndex(), 0);
 }
 
+// A changed name that only just fits, or only just does not, at every width
+// of a scan: the mark stays where the name without it would fit whole.
+TEST_F(TabStripTest, AChangedNameThatAlmostFitsKeepsItsMark) {
+    QStringList titles;
+    for (int i = 0; i < 7; ++i) {
+        titles.append(QStringLiteral("1%1-Mike.HMpennyroll[*]").arg(i));
+    }
+    for (int width = 600; width <= 1400; width += 7) {
+        windows_.clear();
+        open(titles, width);
+        for (const int changed : {3, 6}) {
+            window(changed)->setWindowModified(true);
+        }
+        settle();
+        WindowTabBar* tabs = qobject_cast<WindowTabBar*>(bar());
+        ASSERT_NE(tabs, nullptr);
+        for (const int changed : {3, 6}) {
+            if (tabs->isTabVisible(changed)) {
+                const QString shown = Shown(tabs->shownText(changed));
+                EXPECT_TRUE(shown.endsWith(QLatin1Char('*')))
+                    << width << " wide, tab " << changed << " shows " << shown.toStdString();
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace window_tabbing
