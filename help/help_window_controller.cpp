@@ -12,6 +12,7 @@
 #include "platform/notification_names.h"
 #include "platform/platform_types.h"
 #include "platform/system_beep.h"
+#include "platform/window_tabbing.h"
 #include "shell/services/shared_panels.h"
 #include "shell/toolbar/toolbar_content_view.h"
 #include "shell/toolbar/toolbar_view.h"
@@ -90,6 +91,10 @@ void KLLumovexHelpWC::buildWindow() {
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     window_->resize(900, 640);
     window_->setMinimumSize(480, 320);
+    // A plain main window would share the register windows' kind, and a
+    // document opened while the help is in front would become its tab.
+    window_tabbing::setTabbingIdentifier(window_.get(), QStringLiteral("kl.helpWindow"));
+    window_tabbing::setTabbingMode(window_.get(), window_tabbing::TabbingMode::Disallowed);
     auto* content = new KLToolbarContentView(window_.get());
     window_->setCentralWidget(content);
     toolbarView_ = new KLToolbarView(content);

@@ -194,8 +194,11 @@ void WindowTabBar::paintEvent(QPaintEvent* event) {
 QString WindowTabBar::elidedTitle(int index, Qt::TextElideMode mode, int width,
                                   const QFontMetrics& metrics) const {
     const QString title = tabTitle(index);
-    if (!tabChanged(index) || metrics.horizontalAdvance(title) <= width) {
-        return metrics.elidedText(title, mode, width);
+    // Whether the whole title fits is the cut's own judgement: a title its
+    // advance says fits may still be cut, by the bearing of its last glyph.
+    const QString whole = metrics.elidedText(title, mode, width);
+    if (!tabChanged(index) || whole == title) {
+        return whole;
     }
     const QString mark(kUnsavedMark);
     return metrics.elidedText(title.chopped(1), mode, width - metrics.horizontalAdvance(mark)) + mark;

@@ -3,6 +3,7 @@
 #include "platform/window_order.h"
 #include "platform/window_tab_strip.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
 #include <QToolBar>
@@ -40,6 +41,28 @@ bool TabsWhenShown(const QMainWindow* window, const QMainWindow* host) {
             break;
     }
     return false;
+}
+
+// The shown windows modal to the window, as a sheet is.
+QList<QWidget*> SheetsOf(const QMainWindow* window) {
+    QList<QWidget*> sheets;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->windowModality() == Qt::WindowModal && top->parentWidget() &&
+            top->parentWidget()->window() == window) {
+            sheets.append(top);
+        }
+    }
+    return sheets;
+}
+
+// Raises and activates the window, or the sheet over it that takes its keys.
+void OrderFront(QMainWindow* window) {
+    window->raise();
+    const QList<QWidget*> sheets = SheetsOf(window);
+    for (QWidget* sheet : sheets) {
+        sheet->raise();
+    }
+    (sheets.isEmpty() ? static_cast<QWidget*>(window) : sheets.last())->activateWindow();
 }
 
 QMainWindow* FrontmostWindowToTabWith(const QMainWindow* window) {
@@ -150,8 +173,7 @@ void makeKeyAndOrderFront(QMainWindow* window) {
         group->selectWindow(window);
     }
     window->show();
-    window->raise();
-    window->activateWindow();
+    OrderFront(window);
 }
 
 void addTabbedWindow(QMainWindow* host, QMainWindow* window, Placement placement) {
@@ -242,6 +264,7 @@ void TabGroup::selectWindow(QMainWindow* window) {
     switching_ = true;
     if (previous && previous != window) {
         rememberFocus(previous);
+        hideSheets(previous);
         window->setGeometry(previous->geometry());
         if (previous->isVisible()) {
             window->show();
@@ -250,8 +273,8 @@ void TabGroup::selectWindow(QMainWindow* window) {
     }
     switching_ = false;
     restoreFocus(window);
-    window->raise();
-    window->activateWindow();
+    showSheets(window);
+    OrderFront(window);
     refreshStrips();
 }
 
@@ -263,6 +286,28 @@ void TabGroup::rememberFocus(QMainWindow* window) {
 // was asked to before; Qt then moves that hidden window's keyboard focus to
 // the first widget of its focus chain. The tab comes forward with the focus
 // it had, as any window is activated.
+// A tab's sheets go behind with it and come forward with it: a sheet left
+// over another tab would ask about a document not shown, and its own tab
+// would come back blocked by a question it no longer shows.
+void TabGroup::hideSheets(QMainWindow* window) {
+    QList<QPointer<QWidget>> hidden;
+    for (QWidget* sheet : SheetsOf(window)) {
+        sheet->hide();
+        hidden.append(sheet);
+    }
+    if (!hidden.isEmpty()) {
+        sheetsBehind_.insert(window, hidden);
+    }
+}
+
+void TabGroup::showSheets(QMainWindow* window) {
+    for (const QPointer<QWidget>& sheet : sheetsBehind_.take(window)) {
+        if (sheet) {
+            sheet->show();
+        }
+    }
+}
+
 void TabGroup::restoreFocus(QMainWindow* window) {
     const QPointer<QWidget> focus = focusBehind_.take(window);
     if (focus && focus->window() == window && focus->isEnabled() && focus->isVisibleTo(window)) {
@@ -274,6 +319,7 @@ void TabGroup::pruneDestroyed(QObject* gone) {
     // QWidget announces its end before its pointers are cleared.
     windows_.removeIf([gone](const QPointer<QObject>& w) { return !w || w.data() == gone; });
     focusBehind_.remove(gone);
+    sheetsBehind_.remove(gone);
     if (selected_.data() == gone) {
         selected_ = nullptr;
     }
@@ -304,6 +350,10 @@ void TabGroup::leave(QWidget* window, bool handOver) {
     const QRect frame = window->geometry();
     windows_.removeAt(index);
     focusBehind_.remove(window);
+    if (auto* mainWindow = qobject_cast<QMainWindow*>(window); mainWindow && window->isVisible()) {
+        showSheets(mainWindow);
+    }
+    sheetsBehind_.remove(window);
     window->removeEventFilter(this);
     disconnect(window, &QObject::destroyed, this, nullptr);
     window->setProperty(kGroupProperty, QVariant());
@@ -317,8 +367,8 @@ void TabGroup::leave(QWidget* window, bool handOver) {
             next->setGeometry(frame);
             next->show();
             restoreFocus(next);
-            next->raise();
-            next->activateWindow();
+            showSheets(next);
+            OrderFront(next);
         }
     }
     if (rest.size() == 1) {

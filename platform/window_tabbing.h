@@ -83,6 +83,8 @@ class TabGroup : public QObject {
     int indexOf(const QObject* window) const;
     void rememberFocus(QMainWindow* window);
     void restoreFocus(QMainWindow* window);
+    void hideSheets(QMainWindow* window);
+    void showSheets(QMainWindow* window);
 
     // Held as objects: a window announcing its end is no longer a QMainWindow,
     // so it is compared, never cast.
@@ -90,6 +92,8 @@ class TabGroup : public QObject {
     QPointer<QObject> selected_;
     // Where the keyboard was in each tab when it went behind.
     QHash<const QObject*, QPointer<QWidget>> focusBehind_;
+    // The window-modal windows (sheets) of each tab that went behind.
+    QHash<const QObject*, QList<QPointer<QWidget>>> sheetsBehind_;
     bool switching_ = false;
 };
 

@@ -263,7 +263,9 @@ bool KLDocumentAppDelegate::openFile(const QString& pathOrUrl, bool newBatch) {
         return true;
     }
     if (QMainWindow* shown = windowForFile(path)) {
-        window_tabbing::makeKeyAndOrderFront(shown);
+        // Deferred as a new window's is, so that windows come forward in the
+        // order their files were named.
+        bringForwardLater(shown);
         return true;
     }
     KLWindowTabManager& tabManager = KLWindowTabManager::sharedInstance();

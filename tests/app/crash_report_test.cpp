@@ -5,6 +5,7 @@
 #include "platform/bundle_info.h"
 #include "platform/crash_handler.h"
 
+#include "tests/app/private_home.h"
 #include "tests/support/crash_report_checks.h"
 
 #include <gtest/gtest.h>
@@ -22,20 +23,6 @@
 namespace {
 
 using crash_report_checks::ReportNames;
-
-// The application's environment below `home`, as a desktop session sets it.
-QProcessEnvironment PrivateEnvironment(const QString& home) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/.runtime"));
-    environment.insert(QStringLiteral("TMPDIR"), home + QStringLiteral("/tmp"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return environment;
-}
 
 // The application listens for the open requests of later launches once its
 // crash handler is in place: the socket says it is up.
@@ -56,16 +43,13 @@ TEST(ApplicationCrashTest, SegvEndsTheAppBySignalWithOneReportThatTheSupportMail
     }
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const QString runtime = home.filePath(QStringLiteral(".runtime"));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_TRUE(QFile::setPermissions(
-        runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("tmp"))));
+    ASSERT_TRUE(private_home::MakeFolders(home.path()));
+    const QString runtime = private_home::RuntimeFolder(home.path());
     const QString reports = home.filePath(QStringLiteral(".local/state/Harrowmint/CrashReports"));
     ASSERT_TRUE(ReportNames(reports).isEmpty());
 
     QProcess app;
-    app.setProcessEnvironment(PrivateEnvironment(home.path()));
+    app.setProcessEnvironment(private_home::Environment(home.path()));
     app.setWorkingDirectory(home.path());
     app.setChildProcessModifier(crash_report_checks::NoCoreFiles);
     const int64_t started = QDateTime::currentSecsSinceEpoch();

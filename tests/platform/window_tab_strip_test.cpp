@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace window_tabbing {
@@ -150,19 +151,44 @@ TEST_F(TabStripTest, ALongTitleIsCutShortAndLeavesRoomForTheOthers) {
     EXPECT_TRUE(!pullDown || !pullDown->isVisible());
 }
 
+// Names cut short, at widths from wide to narrow, and a name that only just
+// fits or only just does not, at every width of a scan.
+struct CutCase {
+    const char* name;
+    QString pattern;  // %1: the tab's number
+    int tabs;
+    QList<int> changed;
+    QList<int> widths;
+};
+
+QList<int> Scan(int from, int to, int step) {
+    QList<int> widths;
+    for (int width = from; width <= to; width += step) {
+        widths.append(width);
+    }
+    return widths;
+}
+
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ChangedMarkTest : public TabStripTest, public testing::WithParamInterface<CutCase> {};
+
 // However short the tab, a changed document's name gives way to the ellipsis
 // and its unsaved mark stays at the end, in the bar and in the pull-down.
-TEST_F(TabStripTest, AChangedDocumentKeepsItsMarkWhateverTheCut) {
-    const QString name = QStringLiteral("03-Charlie.HMpennyroll");
+TEST_P(ChangedMarkTest, AChangedDocumentKeepsItsMarkWhateverTheCut) {
+    const CutCase& c = GetParam();
     QStringList titles;
-    for (int i = 0; i < 12; ++i) {
-        titles.append(QStringLiteral("%1 %2[*]").arg(name).arg(i));
+    for (int i = 0; i < c.tabs; ++i) {
+        titles.append(c.pattern.arg(i) + QStringLiteral("[*]"));
     }
-    for (const int width : {2400, 900, 500, 260}) {
+    const QString stem = c.pattern.section(u'%', 0, 0);
+    for (const int width : c.widths) {
         SCOPED_TRACE(testing::Message() << width << " wide");
         windows_.clear();
         open(titles, width);
-        for (const int changed : {0, 11}) {
+        for (const int changed : c.changed) {
             window(changed)->setWindowModified(true);
         }
         settle();
@@ -173,17 +199,35 @@ TEST_F(TabStripTest, AChangedDocumentKeepsItsMarkWhateverTheCut) {
                 continue;
             }
             const QString shown = Shown(tabs->shownText(i));
-            const bool changed = i == 0 || i == 11;
-            EXPECT_EQ(shown.endsWith(QLatin1Char('*')), changed) << i << " shows " << shown.toStdString();
-            EXPECT_TRUE(shown.contains(QChar(0x2026)) || shown.startsWith(name)) << shown.toStdString();
+            EXPECT_EQ(shown.endsWith(QLatin1Char('*')), c.changed.contains(i))
+                << i << " shows " << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QChar(0x2026)) || shown.startsWith(stem)) << shown.toStdString();
         }
         for (QAction* item : StripOf(shown())->findChild<WindowTabStrip*>()->overflowMenu()->actions()) {
             const int index = item->data().toInt();
-            EXPECT_EQ(Shown(item->text()).endsWith(QLatin1Char('*')), index == 0 || index == 11) << index;
+            EXPECT_EQ(Shown(item->text()).endsWith(QLatin1Char('*')), c.changed.contains(index)) << index;
         }
     }
-    // A name cut short at all: the narrowest bar.
+}
+
+const CutCase kCutCases[] = {
+    {"long names", QStringLiteral("03-Charlie.HMpennyroll %1"), 12, {0, 11}, {2400, 900, 500, 260}},
+    {"names that only just fit", QStringLiteral("1%1-Mike.HMpennyroll"), 7, {3, 6}, Scan(600, 1400, 7)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cuts, ChangedMarkTest, testing::ValuesIn(kCutCases));
+
+TEST_F(TabStripTest, ALongNameOnANarrowBarIsCutShort) {
+    const QString name = QStringLiteral("03-Charlie.HMpennyroll");
+    QStringList titles;
+    for (int i = 0; i < 12; ++i) {
+        titles.append(QStringLiteral("%1 %2[*]").arg(name).arg(i));
+    }
+    open(titles, 260);
+    window(11)->setWindowModified(true);
+    settle();
     WindowTabBar* tabs = qobject_cast<WindowTabBar*>(bar());
+    ASSERT_NE(tabs, nullptr);
     EXPECT_TRUE(Shown(tabs->shownText(11)).contains(QChar(0x2026)));
 }
 
