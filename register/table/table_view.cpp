@@ -7,6 +7,7 @@
 #include "register/table/register_table_model.h"
 #include "register/table/register_table_owner.h"
 #include "register/table/table_grid.h"
+#include "register/table/table_selection_model.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -51,6 +52,16 @@ void PRTableView::paintEvent(QPaintEvent* event) {
         QPainter painter(viewport());
         PaintTableGrid(painter, *this, event->region());
     }
+}
+
+void PRTableView::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    QItemSelectionModel* byDefault = selectionModel();
+    if (!model || qobject_cast<PRTableSelectionModel*>(byDefault)) {
+        return;
+    }
+    setSelectionModel(new PRTableSelectionModel(model, this));
+    delete byDefault;
 }
 
 // Qt's header asks whether each column it draws is selected, row by row, even

@@ -30,6 +30,8 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     // NO: a click into an inactive register window only activates it.
     bool acceptsFirstMouse() const;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // The rows get a selection that replaces many ranges without comparing them.
+    void setModel(QAbstractItemModel* model) override;
     // The column titles get a selection of their own that stays empty.
     void setSelectionModel(QItemSelectionModel* selectionModel) override;
     void keyboardSearch(const QString& search) override;
