@@ -6,6 +6,7 @@
 #include "register/table/register_cell_delegate.h"
 #include "register/table/register_table_model.h"
 #include "register/table/register_table_owner.h"
+#include "register/table/table_cells.h"
 #include "register/table/table_grid.h"
 #include "register/table/table_selection_model.h"
 
@@ -46,9 +47,19 @@ void PRTableView::setPaintsOwnGrid(bool own) {
 }
 
 // The table takes no drops, so no drop indicator is drawn over the grid.
+// A selection of many ranges draws its cells itself: Qt would go through every
+// range for every cell.
 void PRTableView::paintEvent(QPaintEvent* event) {
-    QTableView::paintEvent(event);
-    if (paintsOwnGrid_ && showGrid()) {
+    const QItemSelection selection = selectionModel() ? selectionModel()->selection() : QItemSelection();
+    if (selection.size() <= PRTableSelectionModel::kComparedRanges) {
+        QTableView::paintEvent(event);
+    } else {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        QPainter painter(viewport());
+        PaintTableCells(painter, *this, option, event->region(), selection);
+    }
+    if (showGrid() && (paintsOwnGrid_ || selection.size() > PRTableSelectionModel::kComparedRanges)) {
         QPainter painter(viewport());
         PaintTableGrid(painter, *this, event->region());
     }

@@ -31,12 +31,7 @@ class TableSelectionModelTest : public RegisterWindowTest {
 
     void SetUp() override {
         RegisterWindowTest::SetUp();
-        PRAccount& account = checking();
-        for (int i = 0; i < kRows; ++i) {
-            account.transactions().append(MakeRow(-100 - i, 20000101 + i % 28, "Row"));
-        }
-        controller->showAll();
-        settle();
+        addNumberedRows(kRows, [](int i) { return MakeRow(-100 - i, 20000101 + i % 28, "Row"); });
     }
 
     void selectEveryOtherRow() {
