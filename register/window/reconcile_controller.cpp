@@ -41,6 +41,9 @@ void PRReconcileController::begin(const ReconcileStatement& statement) {
     if (reconciliation_.begin(statement)) {
         showPane();
         window_.showAtTop(top);
+        // The short list may not hold that row: its place is kept for the way back.
+        topBeforeBegin_ = top;
+        topAfterBegin_ = window_.topShownTransaction();
     }
 }
 
@@ -51,7 +54,7 @@ void PRReconcileController::resume() {
 }
 
 void PRReconcileController::finish() {
-    const PRTransactionRef top = window_.topShownTransaction();
+    const PRTransactionRef top = topToShowAfter();
     if (reconciliation_.finish()) {
         hidePane();
         window_.showAtTop(top);
@@ -60,11 +63,17 @@ void PRReconcileController::finish() {
 }
 
 void PRReconcileController::cancel() {
-    const PRTransactionRef top = window_.topShownTransaction();
+    const PRTransactionRef top = topToShowAfter();
     if (reconciliation_.cancel()) {
         hidePane();
         window_.showAtTop(top);
     }
+}
+
+PRTransactionRef PRReconcileController::topToShowAfter() const {
+    const PRTransactionRef top = window_.topShownTransaction();
+    // Not scrolled since Begin: back to the rows the whole list showed.
+    return topBeforeBegin_ && top == topAfterBegin_ ? topBeforeBegin_ : top;
 }
 
 void PRReconcileController::restart() {

@@ -60,8 +60,13 @@ class PRReconcileController : public QObject {
   private:
     void showPane();
     void hidePane();
+    // The row to keep at the top when the whole list comes back.
+    PRTransactionRef topToShowAfter() const;
 
     PRReconcileWindow& window_;
+    // The top rows of the whole list before Begin and of the short list after it.
+    PRTransactionRef topBeforeBegin_;
+    PRTransactionRef topAfterBegin_;
     PRReconciliation reconciliation_;
     // The window may own the pane once it sits in the window's layout.
     QPointer<PRReconcilePane> pane_;
