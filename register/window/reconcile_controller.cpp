@@ -13,8 +13,9 @@ constexpr int kCongratulationsDelayMs = 500;
 
 }  // namespace
 
-void PRReconcileWindow::giveCongratulationsLater() {
-    QTimer::singleShot(kCongratulationsDelayMs, [] { PRCongratulationsDialog::giveCongratulations(); });
+void PRReconcileWindow::giveCongratulationsLater(QObject& owner) {
+    QTimer::singleShot(kCongratulationsDelayMs, &owner,
+                       [] { PRCongratulationsDialog::giveCongratulations(); });
 }
 
 PRReconcileController::PRReconcileController(PRReconcileWindow& window, QWidget* paneParent)
@@ -58,7 +59,7 @@ void PRReconcileController::finish() {
     if (reconciliation_.finish()) {
         hidePane();
         window_.showAtTop(top);
-        window_.giveCongratulationsLater();
+        window_.giveCongratulationsLater(*this);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "shell/controls/selected_row_runs.h"
 #include "shell/controls/table_centering.h"
 #include "tests/register/window/register_window_test_support.h"
+#include "tests/support/desktop_palette.h"
 
 namespace {
 
@@ -52,17 +53,22 @@ TEST_F(TableCellsTest, ManyRunsAreDrawnAsQtDrawsAFew) {
         const char* name;
         int centredRow;
         bool ownGrid;
+        bool dark;
     };
     const Case cases[] = {
-        {"middle", kRows / 2, true},
-        {"end with the blank row", kRows, true},
-        {"Qt's grid", kRows / 3, false},
+        {"middle", kRows / 2, true, false},
+        {"end with the blank row", kRows, true, false},
+        {"Qt's grid", kRows / 3, false, false},
+        {"dark", kRows / 4, true, true},
     };
+    const QPalette light = QApplication::palette();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QApplication::setPalette(c.dark ? testing_support::DarkDesktopPalette(light) : light);
         table().setPaintsOwnGrid(c.ownGrid);
         SelectAndCenter(&table(), c.centredRow);
         settle();
+        ASSERT_EQ(table().palette().color(QPalette::Base).lightness() < 128, c.dark);
         const int top = table().rowAt(0);
         int bottom = table().rowAt(table().viewport()->height() - 1);
         bottom = bottom < 0 ? kRows : bottom;
@@ -82,6 +88,8 @@ TEST_F(TableCellsTest, ManyRunsAreDrawnAsQtDrawsAFew) {
         EXPECT_TRUE(render(whole) == byQt);
         EXPECT_TRUE(render(piece) == pieceByQt);
     }
+    QApplication::setPalette(light);
+    settle();
 }
 
 }  // namespace
