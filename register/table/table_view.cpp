@@ -10,6 +10,7 @@
 #include "register/table/table_grid.h"
 #include "register/table/table_selection_model.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -73,6 +74,17 @@ void PRTableView::setModel(QAbstractItemModel* model) {
     }
     setSelectionModel(new PRTableSelectionModel(model, this));
     delete byDefault;
+}
+
+// Many ranges changed: the rows shown are repainted whole, which is cheaper
+// than finding each range's region. Assistive technologies are told by Qt.
+void PRTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    if (QAccessible::isActive() ||
+        selected.size() + deselected.size() <= PRTableSelectionModel::kComparedRanges) {
+        QTableView::selectionChanged(selected, deselected);
+        return;
+    }
+    viewport()->update();
 }
 
 // Qt's header asks whether each column it draws is selected, row by row, even

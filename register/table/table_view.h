@@ -60,6 +60,7 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     void showRowAtTop(int64_t row);
 
   protected:
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
