@@ -4,7 +4,7 @@
 // which a sort by another column scatters into many runs. Without a window:
 // deleting 10,000 shown rows near the top of 1,000,000 and near the end.
 // Delete, Cut and Void of rows in one run against the same count in many
-// runs, and a paste near the top against one at the end.
+// runs, Select All over them and a repaint with them, and a paste near the top against one at the end.
 // PR_BENCH_SHOWN_ROWS sets another number of shown rows for the window.
 #include "bench/benchmark_main.h"
 #include "bench/generated_register.h"
@@ -287,6 +287,49 @@ BENCHMARK(BM_CommandOnRuns)
     ->ArgNames({"command", "many_runs"})
     ->ArgsProduct({{int64_t(RowCommand::kDelete), int64_t(RowCommand::kCut), int64_t(RowCommand::kVoid)},
                    {kOneRun, kManyRuns}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Select All over 10,000 selected rows in one run or in 10,000, each with
+// its redraw: the old selection is replaced without comparing range by range.
+void BM_SelectAllOverRuns(benchmark::State& state) {
+    PRWindowController* window = WindowByDate(state);
+    if (!window) {
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        SelectForCommand(*window, Runs(state.range(0)));
+        state.ResumeTiming();
+        window->performAction(QStringLiteral("selectAll"), nullptr);
+        Redraw();
+    }
+}
+BENCHMARK(BM_SelectAllOverRuns)
+    ->ArgName("many_runs")
+    ->Arg(kOneRun)
+    ->Arg(kManyRuns)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A repaint of the shown rows, the status line and the column titles with
+// 10,000 rows selected in one run or in 10,000.
+void BM_RepaintOverRuns(benchmark::State& state) {
+    PRWindowController* window = WindowByDate(state);
+    if (!window) {
+        return;
+    }
+    SelectForCommand(*window, Runs(state.range(0)));
+    for (auto _ : state) {
+        window->statusView()->repaint();
+        window->transactionTable()->horizontalHeader()->viewport()->repaint();
+        window->transactionTable()->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_RepaintOverRuns)
+    ->ArgName("many_runs")
+    ->Arg(kOneRun)
+    ->Arg(kManyRuns)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -6,8 +6,11 @@
 #include "register/table/register_cell_delegate.h"
 #include "register/table/register_table_model.h"
 #include "register/table/register_table_owner.h"
+#include "register/table/table_cells.h"
 #include "register/table/table_grid.h"
+#include "register/table/table_selection_model.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -45,12 +48,43 @@ void PRTableView::setPaintsOwnGrid(bool own) {
 }
 
 // The table takes no drops, so no drop indicator is drawn over the grid.
+// A selection of many ranges draws its cells itself: Qt would go through every
+// range for every cell.
 void PRTableView::paintEvent(QPaintEvent* event) {
-    QTableView::paintEvent(event);
-    if (paintsOwnGrid_ && showGrid()) {
+    const QItemSelection selection = selectionModel() ? selectionModel()->selection() : QItemSelection();
+    if (selection.size() <= PRTableSelectionModel::kComparedRanges) {
+        QTableView::paintEvent(event);
+    } else {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        QPainter painter(viewport());
+        PaintTableCells(painter, *this, option, event->region(), selection);
+    }
+    if (showGrid() && (paintsOwnGrid_ || selection.size() > PRTableSelectionModel::kComparedRanges)) {
         QPainter painter(viewport());
         PaintTableGrid(painter, *this, event->region());
     }
+}
+
+void PRTableView::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    QItemSelectionModel* byDefault = selectionModel();
+    if (!model || qobject_cast<PRTableSelectionModel*>(byDefault)) {
+        return;
+    }
+    setSelectionModel(new PRTableSelectionModel(model, this));
+    delete byDefault;
+}
+
+// Many ranges changed: the rows shown are repainted whole, which is cheaper
+// than finding each range's region. Assistive technologies are told by Qt.
+void PRTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    if (QAccessible::isActive() ||
+        selected.size() + deselected.size() <= PRTableSelectionModel::kComparedRanges) {
+        QTableView::selectionChanged(selected, deselected);
+        return;
+    }
+    viewport()->update();
 }
 
 // Qt's header asks whether each column it draws is selected, row by row, even

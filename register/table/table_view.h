@@ -30,6 +30,8 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     // NO: a click into an inactive register window only activates it.
     bool acceptsFirstMouse() const;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // The rows get a selection that replaces many ranges without comparing them.
+    void setModel(QAbstractItemModel* model) override;
     // The column titles get a selection of their own that stays empty.
     void setSelectionModel(QItemSelectionModel* selectionModel) override;
     void keyboardSearch(const QString& search) override;
@@ -58,6 +60,7 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     void showRowAtTop(int64_t row);
 
   protected:
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;

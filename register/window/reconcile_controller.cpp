@@ -13,8 +13,9 @@ constexpr int kCongratulationsDelayMs = 500;
 
 }  // namespace
 
-void PRReconcileWindow::giveCongratulationsLater() {
-    QTimer::singleShot(kCongratulationsDelayMs, [] { PRCongratulationsDialog::giveCongratulations(); });
+void PRReconcileWindow::giveCongratulationsLater(QObject& owner) {
+    QTimer::singleShot(kCongratulationsDelayMs, &owner,
+                       [] { PRCongratulationsDialog::giveCongratulations(); });
 }
 
 PRReconcileController::PRReconcileController(PRReconcileWindow& window, QWidget* paneParent)
@@ -41,6 +42,9 @@ void PRReconcileController::begin(const ReconcileStatement& statement) {
     if (reconciliation_.begin(statement)) {
         showPane();
         window_.showAtTop(top);
+        // The short list may not hold that row: its place is kept for the way back.
+        topBeforeBegin_ = top;
+        topAfterBegin_ = window_.topShownTransaction();
     }
 }
 
@@ -51,20 +55,26 @@ void PRReconcileController::resume() {
 }
 
 void PRReconcileController::finish() {
-    const PRTransactionRef top = window_.topShownTransaction();
+    const PRTransactionRef top = topToShowAfter();
     if (reconciliation_.finish()) {
         hidePane();
         window_.showAtTop(top);
-        window_.giveCongratulationsLater();
+        window_.giveCongratulationsLater(*this);
     }
 }
 
 void PRReconcileController::cancel() {
-    const PRTransactionRef top = window_.topShownTransaction();
+    const PRTransactionRef top = topToShowAfter();
     if (reconciliation_.cancel()) {
         hidePane();
         window_.showAtTop(top);
     }
+}
+
+PRTransactionRef PRReconcileController::topToShowAfter() const {
+    const PRTransactionRef top = window_.topShownTransaction();
+    // Not scrolled since Begin: back to the rows the whole list showed.
+    return topBeforeBegin_ && top == topAfterBegin_ ? topBeforeBegin_ : top;
 }
 
 void PRReconcileController::restart() {

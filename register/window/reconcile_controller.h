@@ -18,8 +18,9 @@ class PRReconcileWindow : public PRReconcileHost {
     virtual void reloadRows() = 0;
     // The toolbar's account switch.
     virtual void setAccountSwitchEnabled(bool enabled) = 0;
-    // After Finish: the congratulations, 0.5 s later on the main loop.
-    virtual void giveCongratulationsLater();
+    // After Finish: the congratulations, 0.5 s later on the main loop, unless
+    // the owner (the reconciliation of the window) is gone by then.
+    virtual void giveCongratulationsLater(QObject& owner);
     // The pane went while it held the focus: typing goes on in the table.
     virtual void focusRows() {}
     // The transaction at the top of the table, and scrolling one there: the
@@ -60,8 +61,13 @@ class PRReconcileController : public QObject {
   private:
     void showPane();
     void hidePane();
+    // The row to keep at the top when the whole list comes back.
+    PRTransactionRef topToShowAfter() const;
 
     PRReconcileWindow& window_;
+    // The top rows of the whole list before Begin and of the short list after it.
+    PRTransactionRef topBeforeBegin_;
+    PRTransactionRef topAfterBegin_;
     PRReconciliation reconciliation_;
     // The window may own the pane once it sits in the window's layout.
     QPointer<PRReconcilePane> pane_;

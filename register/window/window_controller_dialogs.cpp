@@ -238,6 +238,10 @@ void PRWindowController::showAtTop(const PRTransactionRef& transaction) {
     const auto found = std::find(shown.begin(), shown.end(), transaction);
     if (transaction && found != shown.end()) {
         transactionTable_->showRowAtTop(found - shown.begin());
+    } else {
+        // The scroller's range follows the new row count now, so the row
+        // the list keeps at its top is the one a look at it finds.
+        transactionTable_->doItemsLayout();
     }
 }
 

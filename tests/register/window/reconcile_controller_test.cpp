@@ -56,7 +56,7 @@ class FakeWindow : public PRReconcileWindow {
     }
     void reloadRows() override { ++reloads; }
     void setAccountSwitchEnabled(bool enabled) override { switchEnabled = enabled; }
-    void giveCongratulationsLater() override { ++congratulations; }
+    void giveCongratulationsLater(QObject&) override { ++congratulations; }
 
     PRDocument document;
     RecordingUndoDelegate delegate;

@@ -229,5 +229,40 @@ TEST_F(RegisterManyRowsTest, TheRowsInViewStayInViewWhenAReconciliationEnds) {
     EXPECT_EQ(table().rowAt(0), now) << "the short list's top row is at the top again";
 }
 
+// Begin and then Finish or Cancel, the short list not scrolled: the whole
+// list comes back where it was, though the short list did not hold its rows.
+TEST_F(RegisterManyRowsTest, ReconcilingWithoutScrollingComesBackWhereTheListWas) {
+    constexpr int kReconciledRows = 3000;
+    constexpr int kOpen = 400;
+    struct Case {
+        const char* name;
+        void (PRReconcileController::*end)();
+    };
+    const Case cases[] = {{"finish", &PRReconcileController::finish},
+                          {"cancel", &PRReconcileController::cancel}};
+    addManyRows(kReconciledRows + kOpen);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < kReconciledRows; ++i) {
+            doc().displayTrans()[i]->setClearState(kReconciled);
+        }
+        table().showRowAtTop(kReconciledRows / 3);
+        settle();
+        const PRTransactionRef top = doc().displayTrans()[table().rowAt(0)];
+        ASSERT_EQ(top->clearState(), kReconciled);
+        const Money balance = checking().balance();
+        controller->reconciliation()->begin({balance, balance, dayOf(0), dayOf(kReconciledRows + kOpen)});
+        settle();
+        ASSERT_EQ(controller->displayedCount(), kOpen);
+
+        (controller->reconciliation()->*c.end)();
+        settle();
+
+        ASSERT_FALSE(doc().reconciling());
+        ASSERT_EQ(controller->displayedCount(), kReconciledRows + kOpen);
+        EXPECT_EQ(doc().displayTrans()[table().rowAt(0)], top);
+    }
+}
+
 }  // namespace
 }  // namespace register_testing

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -82,6 +83,16 @@ class RegisterWindowTest : public testing::Test {
     PRRegisterTableModel& model() const { return *controller->tableModel(); }
     PRAccount& checking() const { return doc().checkingAccount(); }
     PRAccount& savings() const { return doc().savingAccount(); }
+
+    // Rows made by their number straight into checking, then shown.
+    void addNumberedRows(int count, const std::function<PRTransactionRef(int)>& make) {
+        PRAccount& account = checking();
+        for (int i = 0; i < count; ++i) {
+            account.transactions().append(make(i));
+        }
+        controller->showAll();
+        settle();
+    }
 
     // Rows straight into the shown account, then the window shows them.
     void addRows(std::initializer_list<PRTransactionRef> rows, bool checkingAccount = true) {
