@@ -182,11 +182,6 @@ bool IsRawForm(QStringView text) {
            });
 }
 
-bool HasFullWidthDigits(QStringView text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19; });
-}
-
 DateFault ReadYearPart(QStringView part, int64_t* year) {
     uint64_t value = 0;
     if (!ExtractValidInteger(part, &value)) {

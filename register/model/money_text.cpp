@@ -65,10 +65,6 @@ QString SymbolKeys(const QString& symbol) {
     return keys;
 }
 
-bool IsFullWidthDigit(QChar c) {
-    return c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19;
-}
-
 // The other spelling of a grouping separator: the keyboard's apostrophe for
 // the typographic one. Spaces of every kind are read alike without it.
 QChar OtherGroupSpelling(QChar c) {
@@ -173,9 +169,6 @@ bool AmountReader::read(QStringView text, qsizetype* at, QString* reason) {
     }
     if (IsGroupSeparator(c)) {
         return readGroupSeparator(reason);
-    }
-    if (IsFullWidthDigit(c)) {
-        return Fail(reason, QStringLiteral("full-width digits"));
     }
     if (!IsAsciiDigit(c.unicode())) {
         return Fail(reason, QStringLiteral("illegal character"));
@@ -284,6 +277,12 @@ QString FormatMoney(Money cents) {
 Money ParseMoney(QStringView text, QString* reason) {
     if (reason) {
         *reason = QString();
+    }
+    // An input method's full-width mode types every character so, minus signs
+    // and separators too: the digits name the cause wherever they stand.
+    if (HasFullWidthDigits(text)) {
+        Fail(reason, QStringLiteral("full-width digits"));
+        return 0;
     }
     AmountReader reader;
     for (qsizetype at = 0; at < text.size();) {

@@ -113,6 +113,15 @@ double UsableScale(double scaling) {
     return scaling > 0.0 && std::isfinite(scaling) ? scaling : 1.0;
 }
 
+// A name that would run under the centred date is cut in its middle, where
+// names of one household's files differ least.
+QString NameWithin(const QString& name, const QFont& font, double room) {
+    if (SizeOfTextInFont(name, font).width() <= room) {
+        return name;
+    }
+    return QFontMetricsF(font).elidedText(name, Qt::ElideMiddle, std::max(room, 0.0));
+}
+
 }  // namespace
 
 int32_t PRPrintView::columnAlignment(RegisterColumn column) {
@@ -316,10 +325,11 @@ PrintHeader PRPrintView::headerForPage(int page) const {
     const QRectF r = rectForPage(page);
     const QString path = document_ ? document_->filePath() : QString();
     PrintHeader header;
-    header.name = {path.isEmpty() ? QStringLiteral("Untitled") : fileNameMinusExtension(path), r.topLeft()};
     const QString date = FormatDayIndex(date_, false);
     const double dateWidth = SizeOfTextInFont(date, font_).width();
     header.date = {date, QPointF(r.x() + (r.width() - dateWidth) / 2.0, r.y())};
+    const QString name = path.isEmpty() ? QStringLiteral("Untitled") : fileNameMinusExtension(path);
+    header.name = {NameWithin(name, font_, header.date.origin.x() - kColumnGap - r.x()), r.topLeft()};
     const QString number = FormatString(u"Page %d of %d", {page, pages_});
     header.pageNumber = {number, QPointF(r.right() - SizeOfTextInFont(number, font_).width(), r.y())};
     return header;

@@ -22,8 +22,9 @@ struct PrintHeaderText {
     QPointF origin;
 };
 
-// The header line of a page: the document's name at the left, the print date
-// centred and the page number ending at the right edge.
+// The header line of a page: the document's name at the left (cut in its
+// middle where it would reach the date), the print date centred and the page
+// number ending at the right edge.
 struct PrintHeader {
     PrintHeaderText name;
     PrintHeaderText date;

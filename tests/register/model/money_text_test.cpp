@@ -274,6 +274,10 @@ TEST(MoneyTextLocales, TypedFormsAreReadOrRefusedWithAReason) {
         {"ja_JP", {"\uffe5-5", -500, nullptr}},
         {"ja_JP", {"12,34", 0, misplaced}},
         {"ja_JP", {"\uff11\uff12\uff13", 0, "full-width digits"}},
+        // Full-width mode types the minus sign and the separators so as well.
+        {"ja_JP", {"\uff0d\uff15", 0, "full-width digits"}},
+        {"ja_JP", {"\uffe5\uff0d\uff11\uff0c\uff12\uff13\uff14\uff0e\uff15", 0, "full-width digits"}},
+        {"ja_JP", {"\uff0d5", 0, "illegal character"}},
     };
     for (const LocaleParseCase& c : cases) {
         MoneyLocale locale(c.locale);

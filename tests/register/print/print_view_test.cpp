@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -723,22 +724,81 @@ TEST_P(PageLayoutTest, EveryColumnFitsThePageWithRoomForTheDescription) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, PageLayoutTest,
-    ::testing::Combine(::testing::Values(PageCase{"A4Portrait", QPageSize::A4, QPageLayout::Portrait},
-                                         PageCase{"A4Landscape", QPageSize::A4, QPageLayout::Landscape},
-                                         PageCase{"A5Portrait", QPageSize::A5, QPageLayout::Portrait},
-                                         PageCase{"A5Landscape", QPageSize::A5, QPageLayout::Landscape},
-                                         PageCase{"LetterPortrait", QPageSize::Letter, QPageLayout::Portrait},
-                                         PageCase{"LetterLandscape", QPageSize::Letter,
-                                                  QPageLayout::Landscape},
-                                         PageCase{"A6Portrait", QPageSize::A6, QPageLayout::Portrait},
-                                         PageCase{"A6Landscape", QPageSize::A6, QPageLayout::Landscape}),
-                       ::testing::Values(FontCase{"DejaVu", "DejaVu Sans", "en_US"},
-                                         FontCase{"NotoCjk", "Noto Sans CJK JP", "ja_JP"})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
-    });
+const auto kPageCases =
+    ::testing::Values(PageCase{"A4Portrait", QPageSize::A4, QPageLayout::Portrait},
+                      PageCase{"A4Landscape", QPageSize::A4, QPageLayout::Landscape},
+                      PageCase{"A5Portrait", QPageSize::A5, QPageLayout::Portrait},
+                      PageCase{"A5Landscape", QPageSize::A5, QPageLayout::Landscape},
+                      PageCase{"LetterPortrait", QPageSize::Letter, QPageLayout::Portrait},
+                      PageCase{"LetterLandscape", QPageSize::Letter, QPageLayout::Landscape},
+                      PageCase{"A6Portrait", QPageSize::A6, QPageLayout::Portrait},
+                      PageCase{"A6Landscape", QPageSize::A6, QPageLayout::Landscape});
+const auto kFontCases = ::testing::Values(FontCase{"DejaVu", "DejaVu Sans", "en_US"},
+                                          FontCase{"NotoCjk", "Noto Sans CJK JP", "ja_JP"});
+
+std::string PageAndFontName(const ::testing::TestParamInfo<std::tuple<PageCase, FontCase>>& info) {
+    return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageLayoutTest, ::testing::Combine(kPageCases, kFontCases), PageAndFontName);
+
+class LongNameHeaderTest : public PageLayoutTest {};
+
+// A file name longer than the room left of the date is cut in its middle
+// and ends before the date, in a Latin and a CJK font on every page: the
+// header's three parts never print over each other.
+TEST_P(LongNameHeaderTest, NameEndsBeforeTheDate) {
+    const auto& [page, font] = GetParam();
+    ASSERT_TRUE(QFontDatabase::hasFamily(QString::fromLatin1(font.family)))
+        << font.family << " is missing: ./dev installs it";
+    const bool cjk = QString::fromLatin1(font.locale) == u"ja_JP";
+    const QString name =
+        cjk ? QStringLiteral("山田家の家計簿・普通預金口座・二〇二六年一月から十二月までの全取引")
+            : QStringLiteral("Household checking account of the Miller family, 2026 to 2027");
+    QFont printFont(QString::fromLatin1(font.family));
+    printFont.setPointSizeF(12.0);
+    PRPreferences::sharedInstance().setPrintFont(printFont);
+    printer_->setPageSize(QPageSize(page.size));
+    printer_->setPageOrientation(page.orientation);
+    document_.setFilePath(QStringLiteral("/tmp/%1.HMpennyroll").arg(name));
+    showRows(3);
+    PRPrintView view(&document_);
+    ASSERT_EQ(view.pageCount(*printer_), 1);
+
+    const PrintHeader header = view.headerForPage(1);
+    const double nameRight = header.name.origin.x() + SizeOfTextInFont(header.name.text, view.font()).width();
+    EXPECT_LE(nameRight, header.date.origin.x() - PRPrintView::kColumnGap + 1e-6);
+    const double dateRight = header.date.origin.x() + SizeOfTextInFont(header.date.text, view.font()).width();
+    EXPECT_LT(dateRight, header.pageNumber.origin.x());
+    ASSERT_FALSE(header.name.text.isEmpty());
+    EXPECT_EQ(header.name.text.front(), name.front()) << header.name.text.toStdString();
+    EXPECT_EQ(header.name.text.back(), name.back()) << header.name.text.toStdString();
+
+    ASSERT_TRUE(RunPrintOperation(view, *printer_));
+    if (!HavePdfTool("pdftotext")) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+    const QList<QPair<QString, QRectF>> words = PdfWords(pdf_);
+    ASSERT_FALSE(words.isEmpty());
+    double top = std::numeric_limits<double>::max();
+    for (const auto& word : words) {
+        top = std::min(top, word.second.top());
+    }
+    QList<QRectF> headerLine;
+    for (const auto& [text, box] : words) {
+        if (std::abs(box.top() - top) < 0.5) {
+            headerLine.append(box);
+        }
+    }
+    std::sort(headerLine.begin(), headerLine.end(),
+              [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+    for (qsizetype i = 1; i < headerLine.size(); ++i) {
+        EXPECT_GE(headerLine[i].left(), headerLine[i - 1].right() - 0.5) << "word " << i << " of the header";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LongNameHeaderTest, ::testing::Combine(kPageCases, kFontCases),
+                         PageAndFontName);
 
 // The window controller prints the view under the job title of the
 // application's display name and the window.
