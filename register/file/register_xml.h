@@ -37,13 +37,13 @@ inline QStringView TextView(const KLXmlDecoder& decoder) {
 // Reads steps up to the closing tag of the element with the key, or the end.
 void SkipTo(KLXmlDecoder& decoder, RegisterKey key);
 
+// What a register file cut short is told by, after it is named damaged.
+inline constexpr char16_t kEndsBeforeTheRegister[] = u"It ends before the register does.";
+
 // Keeps the names of the open elements while one register text is read, so
 // that an element closed under another name (a damaged file) stops reading
 // with an error, as the decoder does for other damage. The newest check is
 // the one in effect on its thread; it follows only its own decoder.
-// What a register file cut short is told by, after it is named damaged.
-inline constexpr char16_t kEndsBeforeTheRegister[] = u"It ends before the register does.";
-
 class NestingCheck {
   public:
     explicit NestingCheck(KLXmlDecoder& decoder);
