@@ -98,6 +98,15 @@ class TextLayouts {
         }
     }
 
+    // How far the first line's baseline stands below where `ascent` puts it.
+    double baselineDrop(double ascent) const {
+        if (layouts_.empty() || layouts_.front()->lineCount() == 0) {
+            return 0.0;
+        }
+        const QTextLine first = layouts_.front()->lineAt(0);
+        return first.y() + first.ascent() - ascent;
+    }
+
   private:
     std::vector<std::unique_ptr<QTextLayout>> layouts_;
     double height_ = 0.0;
@@ -139,6 +148,16 @@ void AttributedText::drawInRect(QPainter& painter, const QRectF& rect, bool dark
     painter.setClipRect(rect, Qt::IntersectClip);
     ApplyPen(painter, *this, darkMode);
     TextLayouts(*this, std::max(rect.width() - rightIndent, 0.0)).draw(painter, rect.topLeft());
+    painter.restore();
+}
+
+void AttributedText::drawOnFontBaseline(QPainter& painter, const QRectF& rect, bool darkMode) const {
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    ApplyPen(painter, *this, darkMode);
+    const TextLayouts layouts(*this, std::max(rect.width() - rightIndent, 0.0));
+    const double drop = layouts.baselineDrop(QFontMetricsF(font).ascent());
+    layouts.draw(painter, rect.topLeft() - QPointF(0.0, drop));
     painter.restore();
 }
 

@@ -49,6 +49,10 @@ struct AttributedText {
     void drawAtPoint(QPainter& painter, QPointF topLeft, bool darkMode) const;
     // Laid out in the rectangle less the right indent, clipped to it.
     void drawInRect(QPainter& painter, const QRectF& rect, bool darkMode) const;
+    // As drawInRect, with the first line's baseline at the font's ascent below
+    // the rectangle's top, however tall the fonts its characters fall back to
+    // (a CJK font's taller ascent would push the line down out of its band).
+    void drawOnFontBaseline(QPainter& painter, const QRectF& rect, bool darkMode) const;
 };
 
 // No font means the system font at its standard size; an invalid colour the

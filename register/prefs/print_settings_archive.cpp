@@ -14,8 +14,10 @@ namespace {
 // Larger than any paper a printer takes: 10 m in points.
 constexpr double kLargestLength = 28346.0;
 
-// The margins of the platform's print settings: a quarter inch each side.
-constexpr double kDefaultMargin = 18.0;
+// Marks a record whose margins are the user's: earlier releases stored the
+// print settings' quarter inch, which never reached the page, and their
+// records print with the default margins.
+const QString kMarginsChosenKey = QStringLiteral("marginsChosen");
 
 // QFont::toString writes at least family, size, pixel size, style hint,
 // weight, style, underline, strike-out, fixed pitch and a reserved field;
@@ -111,6 +113,7 @@ QByteArray PageLayoutToData(const QPageLayout& layout) {
         {QStringLiteral("orientation"), int(layout.orientation())},
         {QStringLiteral("margins"),
          QJsonArray{margins.left(), margins.top(), margins.right(), margins.bottom()}},
+        {kMarginsChosenKey, true},
     };
     return QJsonDocument(record).toJson(QJsonDocument::Compact);
 }
@@ -120,9 +123,12 @@ std::optional<QPageLayout> PageLayoutFromData(const QByteArray& data) {
     const std::optional<QPageSize> size = PageSizeFromJson(record);
     const std::optional<QPageLayout::Orientation> orientation =
         OrientationFromJson(record.value(QStringLiteral("orientation")));
-    const std::optional<QMarginsF> margins = MarginsFromJson(record.value(QStringLiteral("margins")));
+    std::optional<QMarginsF> margins = MarginsFromJson(record.value(QStringLiteral("margins")));
     if (!size || !orientation || !margins) {
         return std::nullopt;
+    }
+    if (record.value(kMarginsChosenKey) != QJsonValue(true)) {
+        margins = DefaultPrintMargins();
     }
     const QPageLayout layout(*size, *orientation, *margins, QPageLayout::Point);
     if (!layout.isValid() || !HasRoomInside(layout)) {
@@ -131,7 +137,10 @@ std::optional<QPageLayout> PageLayoutFromData(const QByteArray& data) {
     return layout;
 }
 
+QMarginsF DefaultPrintMargins() {
+    return QMarginsF(54.0, 54.0, 54.0, 36.0);
+}
+
 QPageLayout DefaultPrintLayout() {
-    const QMarginsF margins(kDefaultMargin, kDefaultMargin, kDefaultMargin, kDefaultMargin);
-    return QPageLayout(DefaultPageSize(), QPageLayout::Landscape, margins, QPageLayout::Point);
+    return QPageLayout(DefaultPageSize(), QPageLayout::Landscape, DefaultPrintMargins(), QPageLayout::Point);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QMarginsF>
 #include <QPageLayout>
 
 #include <optional>
@@ -17,11 +18,15 @@ QByteArray FontToData(const QFont& font);
 std::optional<QFont> FontFromData(const QByteArray& data);
 
 // Page size (id, and the size in points for a custom size), orientation and
-// margins in points, as compact JSON.
+// margins in points, as compact JSON. A record of an earlier release, whose
+// margins were never printed with, reads with the default margins.
 QByteArray PageLayoutToData(const QPageLayout& layout);
 // Null for anything but a complete record of a page that has room inside its
 // margins.
 std::optional<QPageLayout> PageLayoutFromData(const QByteArray& data);
 
-// The printer's default paper (by the locale without a printer), landscape.
+// Left, top, right and bottom, in points: what a page setup starts with.
+QMarginsF DefaultPrintMargins();
+// The printer's default paper (by the locale without a printer), landscape,
+// with the default margins.
 QPageLayout DefaultPrintLayout();

@@ -11,14 +11,17 @@
 #include "register/model/longest_amounts.h"
 #include "register/model/register_document.h"
 #include "register/prefs/preferences.h"
+#include "register/prefs/print_settings_archive.h"
 
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QMarginsF>
+#include <QPageSize>
 #include <QPainter>
 #include <QPen>
 #include <QPrinter>
+#include <QSet>
 
 #include <algorithm>
 #include <climits>
@@ -99,8 +102,8 @@ QColor PaperTextColor() {
 }
 
 // Where the page's margins begin, seen from the painter's origin.
-QPointF MarginOrigin(const QPrinter& printer) {
-    const QPointF margins(PRPrintView::kLeftMargin, PRPrintView::kTopMargin);
+QPointF MarginOrigin(const QPrinter& printer, const QMarginsF& printed) {
+    const QPointF margins(printed.left(), printed.top());
     if (printer.fullPage()) {
         return margins;
     }
@@ -142,8 +145,6 @@ void PRPrintView::setup(QPrinter& printer) {
     }
     transactionCount_ = document_ ? static_cast<uint64_t>(document_->displayTrans().size()) : 0;
     date_ = DayIndexForToday();
-    printer.setPageMargins(QMarginsF(kLeftMargin, kTopMargin, kRightMargin, kBottomMargin),
-                           QPageLayout::Point);
     setColumnWidths();
 }
 
@@ -182,9 +183,6 @@ void PRPrintView::setColumnWidths() {
 // The column's title or its widest text, whichever is wider, and its gap;
 // never wider than its fixed width, past which a text is cut as before.
 double PRPrintView::contentWidth(RegisterColumn column) const {
-    if (column == kColumnEntryDate || column == kColumnChangeDate) {
-        return fixedWidths_[column];
-    }
     const QString& title = column == kColumnCleared ? kCheckMark : g_columNames[column];
     const double widest = std::max(SizeOfTextInFont(title, font_).width(), widestTextWidth(column));
     return std::min(std::ceil(widest) + kColumnGap, fixedWidths_[column]);
@@ -196,6 +194,9 @@ double PRPrintView::contentWidth(RegisterColumn column) const {
 double PRPrintView::widestTextWidth(RegisterColumn column) const {
     if (column == kColumnPayment || column == kColumnDeposit) {
         return widestAmountWidth(column);
+    }
+    if (column == kColumnEntryDate || column == kColumnChangeDate) {
+        return widestTimeStampWidth(column);
     }
     if (!document_) {
         return 0.0;
@@ -250,6 +251,29 @@ void PRPrintView::setContentWidths() {
     columnWidths_ = contentWidths_;
 }
 
+// Time stamps differ in their digits, which are measured as the widest, so
+// one text of each shape (digits as "0") stands for all of that shape.
+double PRPrintView::widestTimeStampWidth(RegisterColumn column) const {
+    if (!document_) {
+        return 0.0;
+    }
+    const QFontMetricsF metrics(font_);
+    QSet<QString> shapes;
+    double widest = 0.0;
+    for (const PRTransactionRef& row : document_->displayTrans()) {
+        const QString text = row->displayTextForColumn(column);
+        QString shape = text;
+        for (QChar& c : shape) {
+            c = c.isDigit() ? QChar(u'0') : c;
+        }
+        if (!shapes.contains(shape)) {
+            shapes.insert(shape);
+            widest = std::max(widest, WidestFiguresWidth(text, metrics));
+        }
+    }
+    return widest;
+}
+
 double PRPrintView::widestAmountWidth(RegisterColumn column) const {
     const std::optional<Money> longest =
         document_ ? LongestShownAmount(document_->displayTrans(), column) : std::nullopt;
@@ -289,19 +313,32 @@ double PRPrintView::pageScaleFor(double printableWidth) const {
     return printableWidth / neededWidth();
 }
 
+QMarginsF PRPrintView::printedMargins(const QPageLayout& layout) {
+    const QMarginsF margins = layout.margins(QPageLayout::Point);
+    const double paperWidth = layout.fullRect(QPageLayout::Point).width();
+    const double fullMarginsWidth = QPageSize(QPageSize::A5).size(QPageSize::Point).width();
+    if (margins != DefaultPrintMargins() || !(paperWidth < fullMarginsWidth)) {
+        return margins;
+    }
+    return margins * (paperWidth / fullMarginsWidth);
+}
+
 int PRPrintView::pageCount(QPrinter& printer) {
     if (lineHeight_ == 0.0) {
         setup(printer);
     }
+    // The printer keeps the page setup's margins: the pages are drawn from
+    // the paper's corner (MarginOrigin), inside the margins printed with.
+    margins_ = printedMargins(printer.pageLayout());
     const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Point).size();
-    const double printableWidth = paper.width() - kLeftMargin - kRightMargin;
+    const double printableWidth = paper.width() - margins_.left() - margins_.right();
+    const double printableHeight = paper.height() - margins_.top() - margins_.bottom();
     columnWidths_ = fixedWidths_;
     if (!fitsAtScale(printableWidth)) {
         setContentWidths();
     }
     pageScale_ = pageScaleFor(printableWidth);
-    pageRect_ = QRectF(0.0, 0.0, printableWidth / pageScale_,
-                       (paper.height() - kTopMargin - kBottomMargin) / pageScale_);
+    pageRect_ = QRectF(0.0, 0.0, printableWidth / pageScale_, printableHeight / pageScale_);
     transactionsPerPage_ = RowsPerPage(pageRect_.height(), lineHeight_);
     pages_ = PagesFor(transactionCount_, transactionsPerPage_);
     setFlexibleWidths();
@@ -374,7 +411,7 @@ void PRPrintView::drawPage(QPainter& painter, QPrinter& printer, int page) {
     const QRectF r = rectForPage(page);
     painter.save();
     painter.scale(printer.logicalDpiX() / 72.0, printer.logicalDpiY() / 72.0);
-    painter.translate(MarginOrigin(printer));
+    painter.translate(MarginOrigin(printer, margins_));
     painter.scale(pageScale_, pageScale_);
     painter.translate(-r.topLeft());
     painter.setClipRect(r, Qt::IntersectClip);
@@ -387,9 +424,14 @@ void PRPrintView::drawPage(QPainter& painter, QPrinter& printer, int page) {
 
 void PRPrintView::drawHeader(QPainter& painter, int page) const {
     const PrintHeader header = headerForPage(page);
+    const double right = rectForPage(page).right();
     for (const PrintHeaderText* part : {&header.name, &header.date, &header.pageNumber}) {
-        attributedStringFromString(part->text, font_, kAlignmentLeft, PaperTextColor())
-            .drawAtPoint(painter, part->origin, false);
+        // The name is cut to its room already; the rectangle only sets the baseline.
+        const QRectF rect(part->origin,
+                          QPointF(std::max(right, part->origin.x()), part->origin.y() + lineHeight_));
+        attributedStringFromString(part->text, font_, kAlignmentLeft, PaperTextColor(), LineBreakMode::Clip,
+                                   0.0)
+            .drawOnFontBaseline(painter, rect, false);
     }
 }
 
@@ -397,7 +439,7 @@ void PRPrintView::drawColumnTitles(QPainter& painter, const QRectF& page) const 
     for (const PrintCell& cell : cellsAt(page.y() + 2.0 * lineHeight_)) {
         const QString& title = cell.column == kColumnCleared ? kCheckMark : g_columNames[cell.column];
         attributedStringFromString(title, font_, cell.alignment, PaperTextColor())
-            .drawInRect(painter, cell.rect, false);
+            .drawOnFontBaseline(painter, cell.rect, false);
     }
 }
 
@@ -430,7 +472,7 @@ void PRPrintView::drawLines(QPainter& painter, int page) const {
             const QString text = cellText(transaction, cell);
             if (!text.isEmpty()) {
                 attributedStringFromString(text, font_, cell.alignment, PaperTextColor())
-                    .drawInRect(painter, cell.rect, false);
+                    .drawOnFontBaseline(painter, cell.rect, false);
             }
         }
     }

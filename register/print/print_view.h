@@ -6,6 +6,8 @@
 
 #include <QFont>
 #include <QList>
+#include <QMarginsF>
+#include <QPageLayout>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -56,10 +58,6 @@ struct PrintLine {
 // is still too wide the page prints at the smaller scale that fits them.
 class PRPrintView : public KLPrintView {
   public:
-    static constexpr double kTopMargin = 54.0;
-    static constexpr double kBottomMargin = 36.0;
-    static constexpr double kLeftMargin = 54.0;
-    static constexpr double kRightMargin = 54.0;
     // Kept free at the right of every column.
     static constexpr double kColumnGap = 9.0;
     // The least width of Description and Memo, in digits of the print font;
@@ -79,13 +77,18 @@ class PRPrintView : public KLPrintView {
     double scaling() const { return scaling_; }
     void setScaling(double scaling) { scaling_ = scaling; }
 
-    // Takes the print font, line height, row count, date, the printer's
-    // margins and the fixed column widths. Runs from the first pageCount.
+    // Takes the print font, line height, row count, date and the fixed
+    // column widths. Runs from the first pageCount.
     void setup(QPrinter& printer);
-    // Paginates for the printer's paper: the page scale, the page rectangle,
-    // the lines per page, the width of Description and Memo; the number of
-    // pages.
+    // Paginates for the printer's paper inside the margins of its page
+    // setup: the page scale, the page rectangle, the lines per page, the
+    // width of Description and Memo; the number of pages.
     int pageCount(QPrinter& printer) override;
+    // The margins a page setup prints with, in points: its own, but the
+    // default ones narrowed in proportion on paper narrower than A5.
+    static QMarginsF printedMargins(const QPageLayout& layout);
+    // The margins of the last pagination, in points.
+    const QMarginsF& margins() const { return margins_; }
     // Page `page` (from 1) in view units.
     QRectF rectForPage(int page) const;
     void drawPage(QPainter& painter, QPrinter& printer, int page) override;
@@ -125,6 +128,7 @@ class PRPrintView : public KLPrintView {
     double widestTextWidth(RegisterColumn column) const;
     void setContentWidths();
     double widthOfFixedColumns() const;
+    double widestTimeStampWidth(RegisterColumn column) const;
     // The fixed columns with Description and Memo at their least.
     double neededWidth() const;
     bool fitsAtScale(double printableWidth) const;
@@ -143,6 +147,7 @@ class PRPrintView : public KLPrintView {
     double scaling_ = 1.0;
     double pageScale_ = 1.0;
     QRectF pageRect_;
+    QMarginsF margins_;
     DayIndex date_ = 0;
     int pages_ = 0;
     double digitWidth_ = 0.0;

@@ -36,7 +36,7 @@ TEST(PrintSettingsArchive, UnusablePageLayoutDataGivesNothing) {
         R"({"pageSize": 0, "orientation": 7, "margins": [0, 0, 0, 0]})",
         R"({"pageSize": 0, "orientation": 1, "margins": [0, -5, 0, 0]})",
         R"({"pageSize": 0, "orientation": 1, "margins": [0, 0, 0]})",
-        R"({"pageSize": 0, "orientation": 1, "margins": [400, 0, 400, 0]})",
+        R"({"pageSize": 0, "orientation": 1, "margins": [400, 0, 400, 0], "marginsChosen": true})",
         R"({"pageSize": 31, "width": 0, "height": 100, "orientation": 0, "margins": [0, 0, 0, 0]})",
         R"({"pageSize": 31, "width": 1e300, "height": 100, "orientation": 0, "margins": [0, 0, 0, 0]})",
     };
@@ -45,6 +45,32 @@ TEST(PrintSettingsArchive, UnusablePageLayoutDataGivesNothing) {
         SCOPED_TRACE(record);
         EXPECT_FALSE(PageLayoutFromData(QByteArray(record)));
     }
+}
+
+// Earlier releases stored the print settings' quarter inch, which never
+// reached the page: their records print with the default margins, and a
+// record of ours keeps the margins of the page setup.
+TEST(PrintSettingsArchive, MarginsAreThePageSetupsOnlyInRecordsThatSaySo) {
+    const struct {
+        const char* record;
+        QMarginsF margins;
+    } cases[] = {
+        {R"({"pageSize": 2, "orientation": 1, "margins": [18, 18, 18, 18]})", DefaultPrintMargins()},
+        {R"({"pageSize": 2, "orientation": 1, "margins": [18, 18, 18, 18], "marginsChosen": false})",
+         DefaultPrintMargins()},
+        {R"({"pageSize": 2, "orientation": 1, "margins": [18, 18, 18, 18], "marginsChosen": true})",
+         QMarginsF(18, 18, 18, 18)},
+        {R"({"pageSize": 2, "orientation": 1, "margins": [0, 144, 0, 0], "marginsChosen": true})",
+         QMarginsF(0, 144, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        const std::optional<QPageLayout> layout = PageLayoutFromData(QByteArray(c.record));
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->margins(QPageLayout::Point), c.margins);
+    }
+    EXPECT_EQ(DefaultPrintMargins(), QMarginsF(54, 54, 54, 36));
+    EXPECT_EQ(DefaultPrintLayout().margins(QPageLayout::Point), DefaultPrintMargins());
 }
 
 TEST(PrintSettingsArchive, DefaultLayoutIsLandscapeOnRealPaper) {

@@ -4,6 +4,7 @@
 #include "foundation/graphics/font_helpers.h"
 #include "register/model/register_document.h"
 #include "register/prefs/preferences.h"
+#include "register/prefs/print_settings_archive.h"
 #include "shell/documents/document_window_controller.h"
 #include "tests/register/model/register_test_support.h"
 #include "tests/support/qt_printers.h"
@@ -21,6 +22,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMainWindow>
 #include <QPageSize>
 #include <QPrinter>
@@ -32,6 +34,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -82,6 +85,8 @@ class PrintViewTest : public ::testing::Test {
         printer->setOutputFileName(path);
         printer->setPageSize(QPageSize(QPageSize::Letter));
         printer->setPageOrientation(QPageLayout::Portrait);
+        // As the register window sets it from the preferences.
+        printer->setPageMargins(DefaultPrintMargins(), QPageLayout::Point);
         return printer;
     }
 
@@ -337,11 +342,6 @@ TEST_F(PrintViewTest, NarrowPaperNarrowsTheColumnsToTheirTextThenScales) {
                 SCOPED_TRACE(g_columNames[column].toStdString());
                 fixed += view.columnWidth(column);
                 EXPECT_LE(view.columnWidth(column), wide.columnWidth(column));
-                if (column == kColumnEntryDate || column == kColumnChangeDate) {
-                    // Times are about as wide as their column: it stays.
-                    EXPECT_EQ(view.columnWidth(column), wide.columnWidth(column));
-                    continue;
-                }
                 const QString& title =
                     column == kColumnCleared ? QStringLiteral("\u2713") : g_columNames[column];
                 // What the texts take, and at most, with every digit the widest.
@@ -356,7 +356,7 @@ TEST_F(PrintViewTest, NarrowPaperNarrowsTheColumnsToTheirTextThenScales) {
                 EXPECT_GE(cell.rect.width(), widest - 1e-9);
                 EXPECT_LE(view.columnWidth(column), std::ceil(most) + 9 + 1e-9);
             }
-            const double printable = paper - 108;
+            const double printable = paper - view.margins().left() - view.margins().right();
             EXPECT_NEAR(view.pageScale(),
                         std::min(1.0, printable / (fixed + 2 * view.minimumFlexibleWidth())), 1e-9);
             EXPECT_NEAR(view.pageRect().width() * view.pageScale(), printable, 1e-9);
@@ -483,6 +483,69 @@ TEST_F(PrintViewTest, FontTooLargeForOneLinePrintsOneRowPerPage) {
 
 // A font that measures no height would put every line on one spot and leave
 // no line height to divide the page by: the default print font stands in.
+// The rows of ink in the image between x0 and x1 (pixels darker than the
+// shading), top and bottom; nullopt where there is none.
+std::optional<std::pair<int, int>> InkRows(const QImage& image, int x0, int x1, int y0, int y1) {
+    std::optional<std::pair<int, int>> rows;
+    for (int y = std::max(y0, 0); y < std::min(y1, image.height()); ++y) {
+        for (int x = std::max(x0, 0); x < std::min(x1, image.width()); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                rows = rows ? std::make_pair(rows->first, y) : std::make_pair(y, y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// A description in Japanese falls back to a CJK font whose ascent is taller
+// than the print font's: it still stands on the row's baseline, inside its
+// band, and nothing of it reaches the shaded line below.
+TEST_F(PrintViewTest, TextInAFallbackFontStaysInsideItsRow) {
+    if (!HavePdfTool("pdftoppm")) {
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    }
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Noto Sans CJK JP"))) << "./dev installs it";
+    QFont printFont(QStringLiteral("DejaVu Sans"));
+    printFont.setPointSizeF(12.0);
+    PRPreferences::sharedInstance().setPrintFont(printFont);
+    document_.setDisplayTrans({MakeRow(-1250, 20241224, "\u98df\u6599\u54c1\u306e\u8cb7\u3044\u7269")});
+    PRPrintView view(&document_);
+    ASSERT_TRUE(RunPrintOperation(view, *printer_));
+    constexpr int kDpi = 144;
+    const QString stem = QDir(testing_support::TestHome()).filePath(QStringLiteral("fallback"));
+    RunPdfTool("pdftoppm", {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"),
+                            QStringLiteral("-singlefile"), pdf_, stem});
+    const QImage page(stem + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+
+    // View units to pixels of the rendered page.
+    const double scale = view.pageScale() * kDpi / 72.0;
+    const QPointF origin(view.margins().left() * kDpi / 72.0, view.margins().top() * kDpi / 72.0);
+    const auto toPixels = [&](const QRectF& rect) {
+        return QRectF(origin + rect.topLeft() * scale, rect.size() * scale).toAlignedRect();
+    };
+    const QList<PrintLine> lines = view.linesOfPage(1);
+    const QRect band = toPixels(lines[0].rect);
+    const QRect below = toPixels(lines[1].rect);
+    QRect description, date;
+    for (const PrintCell& cell : view.cellsAt(lines[0].rect.y())) {
+        if (cell.column == kColumnDescription) {
+            description = toPixels(cell.rect);
+        } else if (cell.column == kColumnDate) {
+            date = toPixels(cell.rect);
+        }
+    }
+    const auto cjk =
+        InkRows(page, description.left(), description.right(), band.top() + 1, below.bottom() + 1);
+    const auto digits = InkRows(page, date.left(), date.right(), band.top() + 1, below.bottom() + 1);
+    ASSERT_TRUE(cjk && digits);
+    EXPECT_LE(cjk->second, band.bottom() + 1);
+    EXPECT_FALSE(InkRows(page, description.left(), description.right(), below.top() + 1, below.bottom() + 1));
+    // Digits stand on the baseline; CJK glyphs reach a little below it.
+    EXPECT_LE(std::abs(cjk->second - digits->second), 0.12 * 12.0 * scale);
+}
+
 TEST_F(PrintViewTest, FontWithoutHeightFallsBackToTheDefaultPrintFont) {
     QFont tiny = DefaultUserFontOfSize(12.0);
     tiny.setPointSizeF(0.1);
@@ -592,7 +655,8 @@ TEST_F(PrintViewTest, TheLargestAmountPrintsWholeOnPaperWithoutRoomForIt) {
     PRPrintView probe(&document_);
     probe.pageCount(*printer_);
     const QFontMetricsF metrics(probe.font());
-    double paper = PRPrintView::kLeftMargin + PRPrintView::kRightMargin + 2 * probe.minimumFlexibleWidth();
+    double paper =
+        DefaultPrintMargins().left() + DefaultPrintMargins().right() + 2 * probe.minimumFlexibleWidth();
     for (const RegisterColumn column : {kColumnDate, kColumnNumber, kColumnCleared, kColumnTax, kColumnVoid,
                                         kColumnPayment, kColumnDeposit}) {
         paper += probe.columnWidth(column);
@@ -709,8 +773,8 @@ TEST_P(PageLayoutTest, EveryColumnFitsThePageWithRoomForTheDescription) {
     QStringList printed;
     for (const auto& [text, box] : PdfWords(pdf_)) {
         printed.append(text);
-        EXPECT_GE(box.left(), PRPrintView::kLeftMargin - 1) << text.toStdString();
-        EXPECT_LE(box.right(), paperWidth - PRPrintView::kRightMargin + 1) << text.toStdString();
+        EXPECT_GE(box.left(), view.margins().left() - 1) << text.toStdString();
+        EXPECT_LE(box.right(), paperWidth - view.margins().right() + 1) << text.toStdString();
     }
     for (const char* title : {"Date", "Description", "Payment", "Deposit", "Tax", "Void", "Memo", "Groceries",
                               "Salary", "Bakery"}) {
@@ -741,6 +805,118 @@ std::string PageAndFontName(const ::testing::TestParamInfo<std::tuple<PageCase, 
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageLayoutTest, ::testing::Combine(kPageCases, kFontCases), PageAndFontName);
+
+struct MarginCase {
+    const char* name;
+    QPageSize::PageSizeId size;
+    QPageLayout::Orientation orientation;
+    std::optional<QMarginsF> chosen;  // none: the default margins
+    QMarginsF printed;
+};
+
+void PrintTo(const MarginCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PageSetupMarginsTest : public PrintViewTest, public ::testing::WithParamInterface<MarginCase> {};
+
+// The page prints inside the margins of the page setup: the header line
+// stands at the top margin and the left one, the page number ends at the
+// right one, and no word crosses them.
+TEST_P(PageSetupMarginsTest, PagePrintsInsideThePageSetupsMargins) {
+    if (!HavePdfTool("pdftotext")) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+    const MarginCase& c = GetParam();
+    printer_->setPageSize(QPageSize(c.size));
+    printer_->setPageOrientation(c.orientation);
+    printer_->setPageMargins(c.chosen.value_or(DefaultPrintMargins()), QPageLayout::Point);
+    document_.setFilePath(QStringLiteral("/tmp/Household.HMpennyroll"));
+    showRows(3);
+    PRPrintView view(&document_);
+    ASSERT_TRUE(RunPrintOperation(view, *printer_));
+
+    EXPECT_NEAR(view.margins().left(), c.printed.left(), 0.01);
+    EXPECT_NEAR(view.margins().top(), c.printed.top(), 0.01);
+    EXPECT_NEAR(view.margins().right(), c.printed.right(), 0.01);
+    EXPECT_NEAR(view.margins().bottom(), c.printed.bottom(), 0.01);
+    const QSizeF paper = printer_->pageLayout().fullRect(QPageLayout::Point).size();
+    const auto words = PdfWords(pdf_);
+    ASSERT_FALSE(words.isEmpty());
+    const auto household = std::find_if(words.begin(), words.end(), [](const auto& word) {
+        return word.first == QStringLiteral("Household");
+    });
+    ASSERT_NE(household, words.end());
+    EXPECT_NEAR(household->second.left(), c.printed.left(), 1.5);
+    EXPECT_NEAR(household->second.top(), c.printed.top(), 4 * view.pageScale());
+    for (const auto& [text, box] : words) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_GE(box.left(), c.printed.left() - 1);
+        EXPECT_LE(box.right(), paper.width() - c.printed.right() + 1);
+        EXPECT_GE(box.top(), c.printed.top() - 1);
+        EXPECT_LE(box.bottom(), paper.height() - c.printed.bottom() + 1);
+    }
+}
+
+// A6 is narrower than A5: the default margins narrow in proportion.
+const double kA6Share = QPageSize(QPageSize::A6).size(QPageSize::Point).width() /
+                        QPageSize(QPageSize::A5).size(QPageSize::Point).width();
+
+INSTANTIATE_TEST_SUITE_P(
+    Margins, PageSetupMarginsTest,
+    ::testing::Values(MarginCase{"A4PortraitDefault", QPageSize::A4, QPageLayout::Portrait, std::nullopt,
+                                 QMarginsF(54, 54, 54, 36)},
+                      MarginCase{"LetterLandscapeTwoInchesAtTheTop", QPageSize::Letter,
+                                 QPageLayout::Landscape, QMarginsF(54, 144, 54, 36),
+                                 QMarginsF(54, 144, 54, 36)},
+                      MarginCase{"A4PortraitNone", QPageSize::A4, QPageLayout::Portrait,
+                                 QMarginsF(0, 0, 0, 0), QMarginsF(0, 0, 0, 0)},
+                      MarginCase{"A5PortraitDefault", QPageSize::A5, QPageLayout::Portrait, std::nullopt,
+                                 QMarginsF(54, 54, 54, 36)},
+                      MarginCase{"A6PortraitDefault", QPageSize::A6, QPageLayout::Portrait, std::nullopt,
+                                 QMarginsF(54, 54, 54, 36) * kA6Share},
+                      MarginCase{"A6PortraitChosen", QPageSize::A6, QPageLayout::Portrait,
+                                 QMarginsF(20, 30, 20, 30), QMarginsF(20, 30, 20, 30)},
+                      MarginCase{"A6LandscapeDefault", QPageSize::A6, QPageLayout::Landscape, std::nullopt,
+                                 QMarginsF(54, 54, 54, 36)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TypeSizeCase {
+    const char* name;
+    QPageSize::PageSizeId size;
+    bool dates;
+    double least;  // the effective type size at least, in points
+};
+
+class TypeSizeTest : public PrintViewTest, public ::testing::WithParamInterface<TypeSizeCase> {};
+
+// Small paper prints the 12-point font larger than it did with the full
+// default margins and the Entry and Change dates at their 18 digits
+// (A5 6.6, A6 4 and, with both dates, 2.6 points).
+TEST_P(TypeSizeTest, SmallPaperKeepsTheTypeReadable) {
+    const TypeSizeCase& c = GetParam();
+    printer_->setPageSize(QPageSize(c.size));
+    document_.setShowEntryDate(c.dates);
+    document_.setShowChangeDate(c.dates);
+    document_.setDisplayTrans({MakeRow(-123456, 20241224, "Groceries for the holidays"),
+                               MakeRow(98765, 20241225, "Salary"), MakeRow(-500, 20241226, "Bakery")});
+    for (const PRTransactionRef& row : document_.displayTrans()) {
+        // 24 December 2026, 16:22:05 and 23:59:59 UTC, in seconds since 2001.
+        row->setEntryTime(819822125);
+        row->setModificationTime(819849599);
+    }
+    PRPrintView view(&document_);
+    view.pageCount(*printer_);
+    const double typeSize = view.font().pointSizeF() * view.pageScale();
+    EXPECT_GE(typeSize, c.least);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paper, TypeSizeTest,
+                         ::testing::Values(TypeSizeCase{"A5", QPageSize::A5, false, 7.5},
+                                           TypeSizeCase{"A5WithDates", QPageSize::A5, true, 4.9},
+                                           TypeSizeCase{"A6", QPageSize::A6, false, 5.4},
+                                           TypeSizeCase{"A6WithDates", QPageSize::A6, true, 3.4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class LongNameHeaderTest : public PageLayoutTest {};
 
