@@ -1,6 +1,7 @@
 #include "register/model/money_text.h"
 
 #include "foundation/strings/char_types.h"
+#include "foundation/strings/foreign_digits.h"
 
 #include <QStringList>
 
@@ -103,8 +104,16 @@ struct AmountReader {
     // The units' digits since the last grouping separator, or since the start.
     qsizetype groupDigits = 0;
     bool grouped = false;
+    // The units begin with "0", which no grouped number does.
+    bool leadingZero = false;
+    bool symbolSeen = false;
+    // A currency symbol stands after the number: only blanks may follow it.
+    bool symbolAfterNumber = false;
 
+    bool numberStarted() const { return digitSeen || scale != 0; }
     bool read(QStringView text, qsizetype* at, QString* reason);
+    bool readSymbol(QString* reason);
+    bool readDashedCents(QStringView text, qsizetype at, QString* reason) const;
     bool readDigit(QChar c, QString* reason);
     bool readGroupSeparator(QString* reason);
     bool endUnits(QString* reason) const;
@@ -137,12 +146,56 @@ bool IsGroupSeparator(QChar c) {
     return c == g_groupSeparatorChar || c == OtherGroupSpelling(g_groupSeparatorChar);
 }
 
+// What a number is made of, blanks aside; none of it may follow a symbol
+// after the number.
+bool IsNumberChar(QChar c) {
+    return IsAsciiDigit(c) || c == g_decimalSeparatorChar || (IsGroupSeparator(c) && !IsSpace(c.unicode()));
+}
+
+// The end of the dashes written for no cents at `at`: "5,-", "5,–", "5.--".
+qsizetype EndOfCentsDashes(QStringView text, qsizetype at) {
+    while (at < text.size() && (text[at] == u'-' || text[at] == u'\u2013' || text[at] == u'\u2014')) {
+        ++at;
+    }
+    return at;
+}
+
+// A decimal point or comma after a digit, then dashes, then at most blanks
+// and a currency symbol where none stood before: the units written without
+// cents, as on price tags.
+bool IsDashedCentsAt(QStringView text, qsizetype at, bool symbolAllowed) {
+    const QChar c = text[at];
+    if (at == 0 || !IsAsciiDigit(text[at - 1]) || (c != u'.' && c != u',' && c != g_decimalSeparatorChar)) {
+        return false;
+    }
+    qsizetype rest = EndOfCentsDashes(text, at + 1);
+    if (rest == at + 1) {
+        return false;
+    }
+    while (IsSpaceAt(text, rest)) {
+        ++rest;
+    }
+    if (symbolAllowed) {
+        rest += CurrencySymbolAt(text.sliced(rest));
+    }
+    while (IsSpaceAt(text, rest)) {
+        ++rest;
+    }
+    return rest == text.size();
+}
+
 bool AmountReader::read(QStringView text, qsizetype* at, QString* reason) {
     if (const qsizetype symbol = CurrencySymbolAt(text.sliced(*at))) {
         *at += symbol;
-        return true;
+        return readSymbol(reason);
     }
     const QChar c = text[(*at)++];
+    if (symbolAfterNumber && IsNumberChar(c)) {
+        return Fail(reason, QStringLiteral("misplaced currency sign"));
+    }
+    if (scale == 0 && IsDashedCentsAt(text, *at - 1, !symbolSeen)) {
+        return readDashedCents(text, *at - 1, reason);
+    }
     if (c == g_decimalSeparatorChar) {
         if (scale != 0) {
             return Fail(reason, QStringLiteral("two decimal separators"));
@@ -176,11 +229,36 @@ bool AmountReader::read(QStringView text, qsizetype* at, QString* reason) {
     return readDigit(c, reason);
 }
 
+// The symbol stands before the number or after it, never inside it: a
+// symbol between digits must not join them into one number.
+bool AmountReader::readSymbol(QString* reason) {
+    if (symbolSeen) {
+        return Fail(reason, QStringLiteral("two currency signs"));
+    }
+    symbolSeen = true;
+    symbolAfterNumber = numberStarted();
+    return true;
+}
+
+// "5,-" is read by no rule of the amount: the reason shows the text to type.
+bool AmountReader::readDashedCents(QStringView text, qsizetype at, QString* reason) const {
+    if (!endUnits(reason)) {
+        return false;
+    }
+    const qsizetype rest = EndOfCentsDashes(text, at + 1);
+    QString typed = text.first(at).toString();
+    typed.append(g_decimalSeparatorChar).append(u"00").append(text.sliced(rest));
+    return Fail(reason, QStringLiteral("a dash for the cents is not read; type %1").arg(typed.trimmed()));
+}
+
 bool AmountReader::readDigit(QChar c, QString* reason) {
-    digitSeen = true;
     if (scale == 0) {
+        if (!digitSeen) {
+            leadingZero = c == u'0';
+        }
         ++groupDigits;
     }
+    digitSeen = true;
     if (scale >= 100) {
         scale = 1000;
         return true;
@@ -199,7 +277,7 @@ bool AmountReader::readDigit(QChar c, QString* reason) {
 // (some locales write 1234.567), or one between two separators.
 bool AmountReader::readGroupSeparator(QString* reason) {
     const bool sized = groupDigits == kGroupSize || groupDigits == g_higherGroupSize;
-    if (scale != 0 || groupDigits == 0 || (grouped && !sized)) {
+    if (scale != 0 || groupDigits == 0 || leadingZero || (grouped && !sized)) {
         return Fail(reason, QStringLiteral("misplaced grouping separator"));
     }
     grouped = true;
@@ -279,9 +357,11 @@ Money ParseMoney(QStringView text, QString* reason) {
         *reason = QString();
     }
     // An input method's full-width mode types every character so, minus signs
-    // and separators too: the digits name the cause wherever they stand.
-    if (HasFullWidthDigits(text)) {
-        Fail(reason, QStringLiteral("full-width digits"));
+    // and separators too, and another script's keyboard its own digits: the
+    // digits name the cause wherever they stand.
+    const QString foreignDigits = ForeignDigitsName(text);
+    if (!foreignDigits.isNull()) {
+        Fail(reason, foreignDigits);
         return 0;
     }
     AmountReader reader;

@@ -26,12 +26,15 @@ QString FormatMoney(Money cents);
 
 // Reads an amount as typed, and every amount FormatMoney writes: the whole
 // currency symbol (also in its full-width or narrow form, and in any case) and
-// blanks around it are skipped, at most two decimals. A grouping separator
-// (also the keyboard's apostrophe for a typographic one) must stand where a
-// group follows it: three digits after the last one before the decimals or
-// the end, three or the locale's higher group size (two in lakh grouping,
-// 12,34,567) between two. Blanks between two digits are a grouping separator
-// where the locale groups with a space of any kind, and refused elsewhere. On
-// failure answers 0 and stores a short reason; the reason is always reset
-// first, and is null on success.
+// blanks around it are skipped, at most two decimals. The symbol stands once,
+// before the number or after it, never between its digits or separators. A
+// grouping separator (also the keyboard's apostrophe for a typographic one)
+// must stand where a group follows it: three digits after the last one before
+// the decimals or the end, three or the locale's higher group size (two in
+// lakh grouping, 12,34,567) between two, and never after a first group that
+// begins with "0". Blanks between two digits are a grouping separator where
+// the locale groups with a space of any kind, and refused elsewhere. Digits
+// other than "0" to "9" are refused by their name, and "5,-" with the text to
+// type instead. On failure answers 0 and stores a short reason; the reason is
+// always reset first, and is null on success.
 Money ParseMoney(QStringView text, QString* reason = nullptr);

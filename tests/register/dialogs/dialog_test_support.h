@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/register/model/register_test_support.h"
+#include "tests/support/typed_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,7 +34,7 @@ class SheetTest : public ::testing::Test {
         field->setFocus();
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, text);
+        testing_support::TypeText(field, text);
     }
 
     // Clicks a check box on its box, wherever the layout stretched it to.

@@ -1,6 +1,7 @@
 #include "register/model/money_text.h"
 
 #include "register/dialogs/money_formatter.h"
+#include "tests/register/model/register_test_support.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/scoped_locale.h"
 
@@ -36,7 +37,7 @@ void ExpectParses(const ParseCase& c) {
     QString reason = QStringLiteral("stale");
     EXPECT_EQ(ParseMoney(QString::fromUtf8(c.text), &reason), c.expected) << c.text;
     if (c.reason) {
-        EXPECT_EQ(reason, QString::fromLatin1(c.reason)) << c.text;
+        EXPECT_EQ(reason, QString::fromUtf8(c.reason)) << c.text;
     } else {
         EXPECT_TRUE(reason.isNull()) << c.text << ": " << reason.toStdString();
     }
@@ -278,6 +279,49 @@ TEST(MoneyTextLocales, TypedFormsAreReadOrRefusedWithAReason) {
         {"ja_JP", {"\uff0d\uff15", 0, "full-width digits"}},
         {"ja_JP", {"\uffe5\uff0d\uff11\uff0c\uff12\uff13\uff14\uff0e\uff15", 0, "full-width digits"}},
         {"ja_JP", {"\uff0d5", 0, "illegal character"}},
+        // A currency sign between digits used to be skipped, joining them.
+        {"fr_FR", {"12\u20ac50", 0, "misplaced currency sign"}},
+        {"fr_FR", {"2\u20ac50", 0, "misplaced currency sign"}},
+        {"fr_FR", {"1\u20ac2\u20ac3", 0, "misplaced currency sign"}},
+        {"fr_FR", {"1 \u20ac 234", 0, "misplaced currency sign"}},
+        {"fr_FR", {"12,50 \u20ac", 1250, nullptr}},
+        {"fr_FR", {"-5 \u20ac", -500, nullptr}},
+        {"fr_FR", {"0 500", 0, misplaced}},
+        {"fr_FR", {"0\u202f500", 0, misplaced}},
+        {"de_DE", {"12\u20ac50", 0, "misplaced currency sign"}},
+        {"de_DE", {"1 \u20ac 234", 0, "misplaced currency sign"}},
+        {"de_DE", {"\u20ac -5", -500, nullptr}},
+        {"de_DE", {"0.500", 0, misplaced}},
+        {"de_DE", {"0,50", 50, nullptr}},
+        {"de_DE", {"5,-", 0, "a dash for the cents is not read; type 5,00"}},
+        {"de_DE", {"5.-", 0, "a dash for the cents is not read; type 5,00"}},
+        {"de_DE", {"1.234,\u2013 \u20ac", 0, "a dash for the cents is not read; type 1.234,00 \u20ac"}},
+        {"de_DE", {"12.34,-", 0, misplaced}},
+        {"de_CH", {"12CHF50", 0, "misplaced currency sign"}},
+        {"de_CH", {"12 chf 50", 0, "misplaced currency sign"}},
+        {"de_CH", {"CHF 12.50 CHF", 0, "two currency signs"}},
+        {"de_CH", {"0\u2019005", 0, misplaced}},
+        {"de_CH", {"0'005", 0, misplaced}},
+        {"de_CH", {"12.-", 0, "a dash for the cents is not read; type 12.00"}},
+        {"de_CH", {"CHF 5.--", 0, "a dash for the cents is not read; type CHF 5.00"}},
+        {"en_US", {"12$50", 0, "misplaced currency sign"}},
+        {"en_US", {"0,500", 0, misplaced}},
+        {"en_US", {"0,001", 0, misplaced}},
+        {"en_US", {"0,001.50", 0, misplaced}},
+        {"en_US", {"012,345", 0, misplaced}},
+        {"en_US", {"10,500", 1050000, nullptr}},
+        {"en_US", {"0.500", 0, "too many digits after the decimal"}},
+        {"en_US", {"5,-", 0, "a dash for the cents is not read; type 5.00"}},
+        {"en_US", {"5.-3", 0, "misplaced minus signs"}},
+        {"en_GB", {"12\u00a350", 0, "misplaced currency sign"}},
+        {"en_GB", {"12\u20ac50", 0, "illegal character"}},
+        {"hi_IN", {"12\u20b950", 0, "misplaced currency sign"}},
+        {"hi_IN", {"0,00,500", 0, misplaced}},
+        {"hi_IN", {"\u096b", 0, "Devanagari digits"}},
+        {"ja_JP", {"12\u00a550", 0, "misplaced currency sign"}},
+        {"ja_JP", {"12\uffe550", 0, "misplaced currency sign"}},
+        {"ja_JP", {"5 \uffe5", 500, nullptr}},
+        {"ja_JP", {"5 \u00a5", 500, nullptr}},
     };
     for (const LocaleParseCase& c : cases) {
         MoneyLocale locale(c.locale);
@@ -320,6 +364,113 @@ TEST(MoneyTextLocales, BlanksBetweenDigitsCloseAGroupOnlyWhereTheLocaleGroupsWit
             }
         }
     }
+}
+
+// A case of every locale, its text and reason written with the marks of
+// UnmarkedAmount.
+struct MarkedCase {
+    const char* text;
+    Money expected;
+    const char* reason;  // null: success
+};
+
+template <size_t N>
+void ExpectInEveryLocale(const MarkedCase (&cases)[N]) {
+    for (const char* name : kLocales) {
+        MoneyLocale locale(name);
+        for (const MarkedCase& c : cases) {
+            const QString text = register_testing::UnmarkedAmount(c.text);
+            SCOPED_TRACE(std::string(name) + " \"" + text.toStdString() + "\"");
+            QString reason = QStringLiteral("stale");
+            EXPECT_EQ(ParseMoney(text, &reason), c.expected);
+            if (c.reason) {
+                EXPECT_EQ(reason, register_testing::UnmarkedAmount(c.reason));
+            } else {
+                EXPECT_TRUE(reason.isNull()) << reason.toStdString();
+            }
+        }
+    }
+}
+
+// The currency sign stands before or after the number, with the minus sign
+// and blanks around it; between digits it used to be skipped, joining them.
+TEST(MoneyTextLocales, ACurrencySignStandsOnlyBeforeOrAfterTheNumber) {
+    const char* misplaced = "misplaced currency sign";
+    const MarkedCase cases[] = {
+        {"{s}_-5", -500, nullptr},
+        {"-{s}5", -500, nullptr},
+        {"{s}-5", -500, nullptr},
+        {"-5_{s}", -500, nullptr},
+        {"12{d}50_{s}", 1250, nullptr},
+        {"{s}_12{d}50", 1250, nullptr},
+        {"_5_{s}_", 500, nullptr},
+        {"1{g}234{d}{s}", 123400, nullptr},
+        {"12{s}50", 0, misplaced},
+        {"2{s}50", 0, misplaced},
+        {"1{s}2{s}3", 0, misplaced},
+        {"1_{s}_234", 0, misplaced},
+        {"12_{s}50", 0, misplaced},
+        {"12{d}{s}50", 0, misplaced},
+        {"{d}{s}5", 0, misplaced},
+        {"12{s}{d}50", 0, misplaced},
+        {"1{s}_{g}234", 0, misplaced},
+        {"{s}5{s}", 0, "two currency signs"},
+        {"{s}{s}5", 0, "two currency signs"},
+        {"5{s}-", 0, "misplaced minus signs"},
+    };
+    ExpectInEveryLocale(cases);
+}
+
+// No locale writes a group after a first group that begins with a zero:
+// "0,500" is no five hundred.
+TEST(MoneyTextLocales, AGroupAfterALeadingZeroIsRefused) {
+    const char* misplaced = "misplaced grouping separator";
+    const MarkedCase cases[] = {
+        {"0{g}500", 0, misplaced},      {"0{g}001", 0, misplaced}, {"{s}0{g}500{d}00", 0, misplaced},
+        {"00{g}500", 0, misplaced},     {"0_500", 0, misplaced},   {"-0{g}005", 0, misplaced},
+        {"10{g}500", 1050000, nullptr}, {"0{d}50", 50, nullptr},   {"0", 0, nullptr},
+    };
+    ExpectInEveryLocale(cases);
+}
+
+// "5,-" means no cents on a price tag; the reason shows what to type instead.
+TEST(MoneyTextLocales, ADashForTheCentsSaysWhatToType) {
+    const char* fiveUnits = "a dash for the cents is not read; type 5{d}00";
+    const MarkedCase cases[] = {
+        {"5{d}-", 0, fiveUnits},
+        {"5.-", 0, fiveUnits},
+        {"5,-", 0, fiveUnits},
+        {"5{d}--", 0, fiveUnits},
+        {"5{d}\u2013", 0, fiveUnits},
+        {"_5{d}-_", 0, fiveUnits},
+        {"12{d}-", 0, "a dash for the cents is not read; type 12{d}00"},
+        {"-5{d}-_{s}", 0, "a dash for the cents is not read; type -5{d}00_{s}"},
+        {"{s}5{d}-", 0, "a dash for the cents is not read; type {s}5{d}00"},
+        {"1{g}234{d}-", 0, "a dash for the cents is not read; type 1{g}234{d}00"},
+        {"5{d}-3", 0, "misplaced minus signs"},
+        {"5{d}-x", 0, "misplaced minus signs"},
+        {"5{d}5{d}-", 0, "two decimal separators"},
+        {"5-", 0, "misplaced minus signs"},
+        {"{d}-5", -50, nullptr},
+    };
+    ExpectInEveryLocale(cases);
+}
+
+// Digits of another script are named wherever they stand, as full-width
+// digits are, rather than called illegal characters.
+TEST(MoneyTextLocales, DigitsOfAnotherScriptAreNamed) {
+    const MarkedCase cases[] = {
+        {"\u0665", 0, "Arabic-Indic digits"},
+        {"{s}\u0665{d}00", 0, "Arabic-Indic digits"},
+        {"12{s}\u06650", 0, "Arabic-Indic digits"},
+        {"\u096b", 0, "Devanagari digits"},
+        {"1\u0968{g}345", 0, "Devanagari digits"},
+        {"-\u096b{d}-", 0, "Devanagari digits"},
+        {"\u09eb", 0, "Bengali digits"},
+        {"\uff15", 0, "full-width digits"},
+        {"\U0001D7D3", 0, "digits of another script"},
+    };
+    ExpectInEveryLocale(cases);
 }
 
 TEST(MoneyText, FollowsADayFirstLocalesSymbol) {

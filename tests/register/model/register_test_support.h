@@ -73,4 +73,15 @@ inline PRTransactionRef MakeRow(Money amount, DayIndex date = 20240301, const ch
     return row;
 }
 
+// Amount text written with marks for what the money format of the locale
+// read last spells its own way: "{s}" its currency symbol, "{d}" its decimal
+// separator, "{g}" its grouping separator, "_" a blank.
+inline QString UnmarkedAmount(const char* marked) {
+    return QString::fromUtf8(marked)
+        .replace(QStringLiteral("{s}"), g_currencySymbol)
+        .replace(QStringLiteral("{d}"), g_decimalSeparatorChar)
+        .replace(QStringLiteral("{g}"), g_groupSeparatorChar)
+        .replace(u'_', u' ');
+}
+
 }  // namespace register_testing

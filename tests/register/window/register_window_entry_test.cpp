@@ -586,5 +586,49 @@ TEST_F(RegisterEntryTest, SwissAmountsInTheCellsReadBack) {
     EXPECT_EQ(doc().displayTrans()[0]->amount(), -123450);
 }
 
+// In every locale the Payment and Deposit cells refuse a currency sign
+// between digits, a group after a leading zero, another script's digits and
+// a dash for the cents, saying why; the row keeps its amount. Before, the
+// sign was skipped and "12€50" stored 1 250,00 €.
+TEST_F(RegisterEntryTest, AmountCellsRefuseMisplacedSignsAndSayWhy) {
+    const struct {
+        const char* text;  // marked as UnmarkedAmount reads it
+        const char* reason;
+    } cases[] = {
+        {"12{s}50", "misplaced currency sign"},
+        {"1 {s} 234", "misplaced currency sign"},
+        {"0{g}500", "misplaced grouping separator"},
+        {"\u0665", "Arabic-Indic digits"},
+        {"5{d}-", "a dash for the cents is not read; type 5{d}00"},
+    };
+    const char* locales[] = {"en_US", "de_DE", "fr_FR", "de_CH", "hi_IN", "ja_JP", "en_GB"};
+    for (const char* name : locales) {
+        reopenIn(name);
+        addRows({MakeRow(-2500, 20240302, "Fuel"), MakeRow(97500, 20240303, "Pay", kTypeDeposit)});
+        for (const auto& c : cases) {
+            for (const auto& [row, column] : {std::pair{0, kColumnPayment}, std::pair{1, kColumnDeposit}}) {
+                const QString text = UnmarkedAmount(c.text);
+                SCOPED_TRACE(std::string(name) + " \"" + text.toStdString() + "\" in column " +
+                             std::to_string(int(column)));
+                alerts.alerts.clear();
+                doubleClickCell(row, column);
+                type(text);
+                press(Qt::Key_Return);
+                ASSERT_EQ(alerts.messages(), QStringList{QStringLiteral("Invalid amount value.")});
+                // The cell tidies the blanks of the text it names.
+                const QString& told = alerts.alerts.front().moreInfo;
+                EXPECT_TRUE(
+                    told.startsWith(QStringLiteral("The amount you entered, ")) &&
+                    told.endsWith(QStringLiteral(", can't be used: %1.").arg(UnmarkedAmount(c.reason))))
+                    << told.toStdString();
+            }
+        }
+        EXPECT_EQ(doc().displayTrans()[0]->amount(), -2500) << name;
+        EXPECT_EQ(doc().displayTrans()[1]->amount(), 97500) << name;
+        EXPECT_EQ(checking().balance(), 95000) << name;
+        EXPECT_FALSE(controller->undoManager()->isUndoAvailable()) << name;
+    }
+}
+
 }  // namespace
 }  // namespace register_testing

@@ -7,6 +7,7 @@
 #include "register/window/window_controller.h"
 #include "tests/register/model/register_test_support.h"
 #include "tests/support/scoped_locale.h"
+#include "tests/support/typed_text.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ class RegisterWindowTest : public testing::Test {
     void type(const QString& text) {
         QLineEdit* field = editor();
         ASSERT_NE(field, nullptr) << "no cell is being edited";
-        QTest::keyClicks(field, text);
+        testing_support::TypeText(field, text);
     }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
