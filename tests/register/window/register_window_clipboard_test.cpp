@@ -19,6 +19,7 @@
 #include "tests/support/test_environment.h"
 #include "tests/support/x_test_display.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -214,6 +215,17 @@ class RegisterClipboardOnXTest : public RegisterWindowTest {
             EXPECT_EQ(SystemBeepCount(), beeps + 1);
             EXPECT_EQ(told.size(), 1);
         }
+        // The field's menu opens without asking.
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(2, 2));
+        QApplication::sendEvent(find.descriptionField, &request);
+        QMenu* menu = find.descriptionField->findChild<QMenu*>();
+        ASSERT_NE(menu, nullptr);
+        for (QAction* item : menu->actions()) {
+            if (item->text().startsWith(QStringLiteral("&Paste"))) {
+                EXPECT_EQ(item->isEnabled(), text_paste::mayHoldText());
+            }
+        }
+        menu->close();
         text_paste::setFailureReporter({});
 
         // What the program copied itself is known at once.
