@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include <algorithm>
+
 KLMenuItemSpec KLMenuItemSpec::item(const QString& title, const QString& action, const QKeySequence& shortcut,
                                     const QString& objectName, KLActionResponder* target) {
     KLMenuItemSpec description;
@@ -56,6 +58,11 @@ KLActionResponder* TargetOf(const QAction* item) {
     return static_cast<KLActionResponder*>(item->property(kTargetProperty).value<void*>());
 }
 
+bool IsFirstReceiver(const QObject* watched) {
+    const QObject* focus = QGuiApplication::focusObject();
+    return focus ? watched == focus : watched == QApplication::activeWindow();
+}
+
 // Validates the items a key equivalent may trigger before the shortcut map
 // looks at their enabled state.
 class ShortcutValidator : public QObject {
@@ -70,7 +77,9 @@ class ShortcutValidator : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ShortcutOverride) {
+        // Once a press: the event goes on to the parents of a focus widget
+        // that leaves it.
+        if (event->type() == QEvent::ShortcutOverride && IsFirstReceiver(watched)) {
             if (auto* window = qobject_cast<QMainWindow*>(QApplication::activeWindow())) {
                 validateShortcuts(window, *static_cast<QKeyEvent*>(event));
             }
@@ -92,6 +101,31 @@ void ForEachItem(const QList<QAction*>& actions, const std::function<void(QActio
             ForEachItem(submenu->actions(), visit);
         }
     }
+}
+
+// Whether the press is the shortcut, as the shortcut map reads a press: the
+// keys with their modifiers (the keypad's aside), and for a key that is no
+// letter also without Shift, which a shifted symbol ("Ctrl+?") brings along.
+// Of a sequence of several presses only the last is compared.
+bool PressIsShortcut(const QKeyEvent& key, const QKeySequence& shortcut) {
+    if (shortcut.isEmpty()) {
+        return false;
+    }
+    const QKeyCombination wanted = shortcut[shortcut.count() - 1];
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const auto pressedKey = Qt::Key(key.key());
+    if (wanted == QKeyCombination(modifiers, pressedKey)) {
+        return true;
+    }
+    const bool letter = pressedKey >= Qt::Key_A && pressedKey <= Qt::Key_Z;
+    return !letter && (modifiers & Qt::ShiftModifier) &&
+           wanted == QKeyCombination(modifiers & ~Qt::ShiftModifier, pressedKey);
+}
+
+bool PressIsShortcutOf(const QKeyEvent& key, const QAction* item) {
+    const QList<QKeySequence> shortcuts = item->shortcuts();
+    return std::any_of(shortcuts.begin(), shortcuts.end(),
+                       [&key](const QKeySequence& shortcut) { return PressIsShortcut(key, shortcut); });
 }
 
 void ValidateItem(QAction* item, QMainWindow* window) {
@@ -200,14 +234,11 @@ void validateShortcuts(QMainWindow* window, const QKeyEvent& key) {
     if (!bar) {
         return;
     }
+    // Only the items the press triggers: a validation may cost something
+    // (Paste asks what the clipboard holds), and every key comes here.
     ForEachItem(bar->actions(), [window, &key](QAction* item) {
-        // Any of the item's keys; same key: Qt may still match other
-        // modifiers (shifted symbols).
-        for (const QKeySequence& shortcut : item->shortcuts()) {
-            if (!shortcut.isEmpty() && shortcut[0].key() == key.key()) {
-                ValidateItem(item, window);
-                return;
-            }
+        if (PressIsShortcutOf(key, item)) {
+            ValidateItem(item, window);
         }
     });
 }
@@ -222,10 +253,9 @@ QAction* itemForKey(const QMainWindow* window, const QKeyEvent& key) {
     if (!bar) {
         return nullptr;
     }
-    const QKeySequence pressed(key.keyCombination());
     QAction* found = nullptr;
     ForEachItem(bar->actions(), [&](QAction* item) {
-        if (!found && item->shortcuts().contains(pressed)) {
+        if (!found && PressIsShortcutOf(key, item)) {
             found = item;
         }
     });

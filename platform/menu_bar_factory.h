@@ -76,13 +76,14 @@ QMainWindow* windowOfItem(const QAction* item);
 
 // Validates every action item of the menu now.
 void validateMenu(QMenu* menu, QMainWindow* window);
-// Validates the items of the window's bar that the key may trigger.
+// Validates the items of the window's bar whose shortcut the press is (keys
+// and modifiers both); other presses validate nothing.
 void validateShortcuts(QMainWindow* window, const QKeyEvent& key);
 // A title as a menu item or a tab shows it: "&" is the toolkit's mnemonic
 // mark, so each one is doubled to be shown as itself.
 QString mnemonicEscaped(const QString& title);
-// The item of the window's bar (or its submenus) that has the pressed key
-// among its keys; null when none has.
+// The item of the window's bar (or its submenus) whose shortcut the press
+// is, read as validateShortcuts reads it; null when none has.
 QAction* itemForKey(const QMainWindow* window, const QKeyEvent& key);
 // The responder the item's action goes to now: the item's own target, or the
 // first of the window's responder chain that answers the action; null for an

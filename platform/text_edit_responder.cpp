@@ -2,11 +2,9 @@
 
 #include "platform/action_dispatch.h"
 #include "platform/edit_commands.h"
+#include "platform/text_paste.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -75,6 +73,8 @@ class TextEditResponder : public QObject, public KLActionResponder {
     void performAction(const QString& action, QAction*) override {
         if (Is(action, edit_command::kDelete)) {
             DeleteSelection(widget_);
+        } else if (Is(action, edit_command::kPaste)) {
+            text_paste::pasteInto(widget_);
         } else {
             // The three widgets have these as slots of the same names.
             QMetaObject::invokeMethod(widget_, action.toLatin1().constData());
@@ -90,8 +90,7 @@ class TextEditResponder : public QObject, public KLActionResponder {
             return state.hasSelection && !state.readOnly;
         }
         if (Is(action, edit_command::kPaste)) {
-            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-            return !state.readOnly && data && data->hasText();
+            return !state.readOnly && text_paste::mayHoldText();
         }
         if (Is(action, edit_command::kUndo) || Is(action, edit_command::kRedo)) {
             return !state.readOnly;

@@ -11,6 +11,9 @@ class PRDocument;
 // The register pasteboard: copied transactions as XML under this type, and as
 // tab-separated text lines for other applications.
 inline constexpr const char kTransactionsPasteboardType[] = "hmpennyroll.transactions";
+// The most XML a paste takes from another program: more than a copy of a
+// million rows.
+inline constexpr qsizetype kMaximumPasteboardBytes = qsizetype(1) << 30;
 
 // The XML declaration and a transactions element with one inline trans per
 // row worth saving, in the given order.

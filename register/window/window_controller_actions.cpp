@@ -1,6 +1,7 @@
 // The commands of the register window.
 
 #include "foundation/formatting/format_string.h"
+#include "platform/clipboard_contents.h"
 #include "register/alerts/register_alerts.h"
 #include "register/file/register_bounds.h"
 #include "register/file/register_pasteboard.h"
@@ -21,6 +22,7 @@
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QPointer>
 #include <QPrinter>
 #include <QTimer>
 
@@ -142,10 +144,19 @@ void PRWindowController::copy() {
 }
 
 void PRWindowController::paste() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    const QString xml = data && data->hasFormat(PasteboardType())
-                            ? QString::fromUtf8(data->data(PasteboardType()))
-                            : QString();
+    // Another program holding the clipboard gets a short time to answer,
+    // during which the window may go.
+    QPointer<QObject> alive(this);
+    const ClipboardReading reading = clipboard_contents::read(PasteboardType(), kMaximumPasteboardBytes);
+    if (!alive || isClosed()) {
+        return;
+    }
+    if (!reading.failure().isNull()) {
+        GiveRegisterAlert(QStringLiteral("Can't paste."),
+                          FormatString(u"I can't paste the transactions. %@", {reading.failure()}));
+        return;
+    }
+    const QString xml = QString::fromUtf8(reading.data);
     normalize();
     if (!transactionTable_->commitEditing()) {
         return;

@@ -1,6 +1,7 @@
 // The register window's commands as the responder chain and the toolbar
 // reach them, with their validation.
 
+#include "platform/clipboard_contents.h"
 #include "platform/edit_commands.h"
 #include "register/file/register_pasteboard.h"
 #include "register/prefs/preferences.h"
@@ -16,11 +17,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMainWindow>
-#include <QMimeData>
 
 #include <functional>
 
@@ -32,7 +31,7 @@ enum class Rule {
     Dirty,              // save
     DirtyWithFile,      // revert
     Selection,          // copy
-    PasteboardRows,     // paste: not locked, register rows on the pasteboard
+    PasteboardRows,     // paste: not locked, register rows on the pasteboard (or not known)
     UnlockedSelection,  // changes of the selected rows
     Unlocked,           // new rows and transfers
     UnlockedIdle,       // not locked and no reconciliation running
@@ -96,9 +95,10 @@ const QHash<QString, Command>& Commands() {
     return commands;
 }
 
-bool PasteboardHoldsRows() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasFormat(QString::fromLatin1(kTransactionsPasteboardType));
+// Known without waiting for the program that holds the clipboard: until it
+// has told its forms, it may hold rows, and a paste asks it.
+bool PasteboardMayHoldRows() {
+    return clipboard_contents::offers(QString::fromLatin1(kTransactionsPasteboardType)) != ClipboardOffer::No;
 }
 
 }  // namespace
@@ -140,7 +140,7 @@ bool PRWindowController::validateAction(const QString& action, QAction* item) {
         case Rule::Selection:
             return selection;
         case Rule::PasteboardRows:
-            return !locked && PasteboardHoldsRows();
+            return !locked && PasteboardMayHoldRows();
         case Rule::UnlockedSelection:
             return !locked && selection;
         case Rule::Unlocked:

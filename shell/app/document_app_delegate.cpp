@@ -3,8 +3,10 @@
 #include "foundation/environment/kernel.h"
 #include "foundation/files/file_helpers.h"
 #include "foundation/files/file_locator.h"
+#include "foundation/formatting/format_string.h"
 #include "platform/open_request_server.h"
 #include "platform/platform_types.h"
+#include "platform/text_paste.h"
 #include "platform/user_defaults.h"
 #include "platform/window_order.h"
 #include "platform/window_tabbing.h"
@@ -17,6 +19,7 @@
 #include "shell/documents/document_window_controller.h"
 #include "shell/documents/recent_documents.h"
 #include "shell/documents/window_tab_manager.h"
+#include "shell/services/alert.h"
 #include "shell/services/shared_panels.h"
 #include "shell/windows/application_windows.h"
 #include "shell/windows/panel_windows.h"
@@ -33,6 +36,16 @@
 #include <QUrl>
 
 namespace {
+
+// The fields paste without waiting long for the program that holds the
+// clipboard; a paste that got nothing in time says why.
+void InstallTextPaste() {
+    text_paste::install();
+    text_paste::setFailureReporter([](QWidget*, const QString& reason) {
+        KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Can't paste."),
+                                                   FormatString(u"I can't paste the text. %@", {reason}));
+    });
+}
 
 // Control, Option and Command held at launch skip the reopen list.
 constexpr Qt::KeyboardModifiers kSkipReopenModifiers = kControlModifier | kOptionModifier | kCommandModifier;
@@ -147,6 +160,7 @@ void KLDocumentAppDelegate::applicationWillFinishLaunching() {
     // Quitting is the quit sequence's alone.
     QApplication::setQuitOnLastWindowClosed(false);
     menu_bar_factory::setSpec([this] { return menuBarSpec(); });
+    InstallTextPaste();
     preliminaryInit();
 }
 

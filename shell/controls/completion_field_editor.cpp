@@ -1,6 +1,8 @@
 #include "shell/controls/completion_field_editor.h"
 
 #include "platform/key_codes.h"
+#include "platform/text_editing_menu.h"
+#include "platform/text_paste.h"
 #include "shell/controls/popover_base_vc.h"
 
 #include <QAbstractItemView>
@@ -112,24 +114,11 @@ int64_t LengthOfLastCodePoint(const QString& text) {
     return n >= 2 && text.at(n - 1).isLowSurrogate() && text.at(n - 2).isHighSurrogate() ? 2 : 1;
 }
 
-QString EditingTitle(const char* title, std::optional<QKeySequence::StandardKey> key) {
-    QString shown = QCoreApplication::translate("QLineEdit", title);
-    if (key) {
-        shown += QLatin1Char('\t') + QKeySequence(*key).toString(QKeySequence::NativeText);
-    }
-    return shown;
-}
-
-void AddEditingItem(QMenu* menu, const char* title, std::optional<QKeySequence::StandardKey> key,
-                    bool enabled, std::function<void()> action) {
-    QAction* item = menu->addAction(EditingTitle(title, key));
-    item->setEnabled(enabled);
-    QObject::connect(item, &QAction::triggered, menu, std::move(action));
-}
-
 }  // namespace
 
 KLCompletionFieldEditor::KLCompletionFieldEditor(QWidget* parent) : QLineEdit(parent) {
+    // Its paste ends a completion first.
+    setProperty(text_paste::kPastesItselfProperty, true);
     connect(this, &QLineEdit::selectionChanged, this, [this] { selectionDidChange(); });
     connect(this, &QLineEdit::cursorPositionChanged, this, [this] { selectionDidChange(); });
 }
@@ -345,6 +334,11 @@ void KLCompletionFieldEditor::keyPressEvent(QKeyEvent* event) {
         default:
             break;
     }
+    if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
+        stopCompletion();
+        text_paste::pasteInto(this);
+        return;
+    }
     if (InsertsText(event)) {
         allowCompletion_ = true;
     } else if (IsStoppingCommand(event)) {
@@ -470,34 +464,7 @@ void KLCompletionFieldEditor::contextMenuEvent(QContextMenuEvent* event) {
 // The usual editing commands; those that change the text or the selection
 // end a completion.
 QMenu* KLCompletionFieldEditor::editingMenu() {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const bool editable = !isReadOnly();
-    const bool selected = hasSelectedText();
-    const bool plain = echoMode() == QLineEdit::Normal;
-    const bool pasteable = !QGuiApplication::clipboard()->text().isEmpty();
-    AddEditingItem(menu, "&Undo", QKeySequence::Undo, editable && isUndoAvailable(), [this] { undo(); });
-    AddEditingItem(menu, "&Redo", QKeySequence::Redo, editable && isRedoAvailable(), [this] { redo(); });
-    menu->addSeparator();
-    AddEditingItem(menu, "Cu&t", QKeySequence::Cut, editable && selected && plain, [this] {
-        stopCompletion();
-        cut();
-    });
-    AddEditingItem(menu, "&Copy", QKeySequence::Copy, selected && plain, [this] { copy(); });
-    AddEditingItem(menu, "&Paste", QKeySequence::Paste, editable && pasteable, [this] {
-        stopCompletion();
-        paste();
-    });
-    AddEditingItem(menu, "Delete", std::nullopt, editable && selected, [this] {
-        stopCompletion();
-        del();
-    });
-    menu->addSeparator();
-    AddEditingItem(menu, "Select All", QKeySequence::SelectAll, !text().isEmpty(), [this] {
-        stopCompletion();
-        selectAll();
-    });
-    return menu;
+    return NewTextEditingMenu(this, [this] { stopCompletion(); });
 }
 
 void KLCompletionFieldEditor::dropEvent(QDropEvent* event) {
@@ -506,8 +473,12 @@ void KLCompletionFieldEditor::dropEvent(QDropEvent* event) {
 }
 
 void KLCompletionFieldEditor::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::MiddleButton) {
-        stopCompletion();  // pastes the primary selection
+    if (event->button() == Qt::MiddleButton && !isReadOnly() &&
+        QGuiApplication::clipboard()->supportsSelection()) {
+        stopCompletion();
+        deselect();
+        text_paste::pasteInto(this, QClipboard::Selection);  // the primary selection
+        return;
     }
     QLineEdit::mouseReleaseEvent(event);
 }

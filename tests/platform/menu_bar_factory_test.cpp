@@ -75,7 +75,8 @@ class MenuBarFactoryTest : public testing::Test {
     QMainWindow window_;
     QLineEdit* field_ = nullptr;
     QMenuBar* bar_ = nullptr;
-    SwitchableResponder windowController_{{"saveDocument", "clearRecent", "undo"}};
+    SwitchableResponder windowController_{
+        {"saveDocument", "clearRecent", "undo", "pasteRows", "pasteMatching", "zoomIn", "checking"}};
     SwitchableResponder handler_{{"showAbout"}};
     QList<qsizetype> fills_;
 };
@@ -148,6 +149,51 @@ TEST_F(MenuBarFactoryTest, AKeyFindsTheItemAmongAllMenusThatHasItAmongItsKeys) {
     EXPECT_EQ(
         menu_bar_factory::itemForKey(&bare, QKeyEvent(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier)),
         nullptr);
+}
+
+// A validation may be costly (Paste asks what the clipboard holds), so a
+// press validates only the items whose shortcut it is, modifiers and all.
+TEST_F(MenuBarFactoryTest, APressValidatesOnlyTheItemsWhoseShortcutItIs) {
+    QMenu* edit = menu("editMenu");
+    using Item = KLMenuItemSpec;
+    menu_bar_factory::addItem(edit, Item::item("Paste", "pasteRows", QKeySequence(Qt::CTRL | Qt::Key_V)),
+                              &window_);
+    menu_bar_factory::addItem(
+        edit, Item::item("Paste Matching", "pasteMatching", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)),
+        &window_);
+    // A shifted symbol: Ctrl and the key that Shift gives "+" on.
+    menu_bar_factory::addItem(edit, Item::item("Zoom In", "zoomIn", QKeySequence(Qt::CTRL | Qt::Key_Plus)),
+                              &window_);
+    menu_bar_factory::addItem(edit, Item::item("Checking", "checking", QKeySequence(Qt::CTRL | Qt::Key_1)),
+                              &window_);
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList validated;
+    };
+    const Case cases[] = {
+        {"v", Qt::Key_V, Qt::NoModifier, {}},
+        {"Shift+v", Qt::Key_V, Qt::ShiftModifier, {}},
+        {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, {"pasteRows"}},
+        {"Ctrl+Shift+V", Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, {"pasteMatching"}},
+        {"Alt+V", Qt::Key_V, Qt::AltModifier, {}},
+        {"Ctrl+Alt+V", Qt::Key_V, Qt::ControlModifier | Qt::AltModifier, {}},
+        {"Ctrl+keypad 1", Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier, {"checking"}},
+        {"1", Qt::Key_1, Qt::NoModifier, {}},
+        {"Ctrl+Shift+plus", Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, {"zoomIn"}},
+        {"plus", Qt::Key_Plus, Qt::NoModifier, {}},
+    };
+    for (const Case& c : cases) {
+        windowController_.validated.clear();
+        QTest::keyClick(field_, c.key, c.modifiers);
+        EXPECT_EQ(windowController_.validated, c.validated) << c.name;
+    }
+    // Typing a word validates nothing, whatever shortcuts share its letters.
+    windowController_.validated.clear();
+    QTest::keyClicks(field_, "Movie vsz");
+    EXPECT_TRUE(windowController_.validated.isEmpty());
+    EXPECT_TRUE(field_->text().endsWith("Movie vsz"));
 }
 
 TEST_F(MenuBarFactoryTest, DisabledShortcutLeavesTheKeyToTheFocusedField) {

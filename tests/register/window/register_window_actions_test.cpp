@@ -1,6 +1,8 @@
 // The commands of the register window: rows, flags, the pasteboard, sorting,
 // finding and the account switch.
 
+#include "platform/edit_commands.h"
+#include "platform/menu_bar_factory.h"
 #include "register/file/register_pasteboard.h"
 #include "register/model/find_criteria.h"
 #include "register/prefs/preferences.h"
@@ -461,6 +463,54 @@ TEST_F(RegisterActionsTest, MenuShortcutsAreCheckedBeforeTheyAct) {
     QTest::keyClick(&table(), Qt::Key_T, Qt::ControlModifier);
     settle();
     EXPECT_EQ(checking().transactions().size(), 11) << "New Transaction";
+}
+
+// Paste's validation asks what the clipboard holds; only its own shortcut
+// validates it, never a key of a word typed into the table or a cell.
+TEST_F(RegisterActionsTest, OnlyPasteItsShortcutValidatesPaste) {
+    QMenuBar* bar =
+        menu_bar_factory::build(controller->window(), RegisterMenuBarSpec(FrameworkMenuBarSpec()));
+    QAction* paste = nullptr;
+    for (QAction* item : bar->findChildren<QAction*>()) {
+        if (menu_bar_factory::actionOf(item) == QLatin1String(edit_command::kPaste)) {
+            paste = item;
+        }
+    }
+    ASSERT_NE(paste, nullptr);
+    addTenRows();
+    // A validation would find no rows on the clipboard and disable the item.
+    QGuiApplication::clipboard()->setText(QStringLiteral("not rows"));
+    struct Case {
+        const char* name;
+        std::function<void()> keys;
+        bool validated;
+    };
+    const Case cases[] = {
+        {"v", [&] { press(Qt::Key_V); }, false},
+        {"Shift+V", [&] { press(Qt::Key_V, Qt::ShiftModifier); }, false},
+        {"Ctrl+Shift+V", [&] { press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier); }, false},
+        {"Alt+V", [&] { press(Qt::Key_V, Qt::AltModifier); }, false},
+        {"Ctrl+V", [&] { press(Qt::Key_V, Qt::ControlModifier); }, true},
+        {"typing into a cell",
+         [&] {
+             doubleClickCell(3, kColumnDescription);
+             QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
+             type(QStringLiteral("Movie vivid"));
+             press(Qt::Key_Return);
+             EXPECT_EQ(cellText(3, kColumnDescription), QStringLiteral("Movie vivid"));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        selectRow(5);
+        paste->setEnabled(true);
+        c.keys();
+        if (table().isEditing()) {
+            press(Qt::Key_Escape);
+        }
+        EXPECT_EQ(paste->isEnabled(), !c.validated) << c.name;
+        EXPECT_EQ(doc().displayTrans().size(), 10) << c.name;
+    }
 }
 
 // Escape closes a menu and leaves the keyboard focus on the menu bar, outside

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QClipboard>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Pasting text into the program's fields and text views without waiting long
+// for the program that holds the clipboard (clipboard_contents): Qt's own
+// paste waits through its timeouts for an owner that doesn't answer, and so
+// does its fields' menu as it opens. Once installed, the paste keys of every
+// editable text widget, a field's menu and the middle button's paste of the X
+// primary selection into a field go this way.
+namespace text_paste {
+
+// A widget that takes the paste key and offers its own menu (pasting with
+// pasteInto) carries this property, true.
+inline constexpr char kPastesItselfProperty[] = "kl.pastesItself";
+
+// Once for the application.
+void install();
+// Pastes the text where the widget's own paste would; NO when nothing came in
+// time or whole, which is told with a beep and the reporter.
+bool pasteInto(QWidget* widget, QClipboard::Mode mode = QClipboard::Clipboard);
+// Whether the clipboard may hold text, for a menu's Paste; never waits.
+bool mayHoldText();
+
+// How a paste that got nothing is told besides the beep (an alert).
+using FailureReporter = std::function<void(QWidget* widget, const QString& reason)>;
+void setFailureReporter(FailureReporter reporter);
+
+}  // namespace text_paste

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+struct xcb_connection_t;
+class QSocketNotifier;
+
+// What the owner of an X selection did with a request for its contents.
+enum class SelectionAnswer {
+    Delivered,    // the data came whole
+    Refused,      // the owner has nothing in that form
+    NoOwner,      // no program holds the selection
+    NoAnswer,     // the owner did not answer within the bound
+    TooLarge,     // more than the caller takes
+    Unavailable,  // the display can't be reached
+};
+
+struct SelectionReply {
+    SelectionAnswer answer = SelectionAnswer::Unavailable;
+    QByteArray data;
+    // Of a request for the forms offered: their atom names, in the owner's order.
+    QStringList targets;
+    // The owner's window when the request went out; 0 for none.
+    uint32_t owner = 0;
+};
+
+// Reads an X selection (CLIPBOARD, PRIMARY) on a display connection of its
+// own, so that an owner that never answers costs no more than the bound
+// (Qt's clipboard waits through a 5 s timeout for each step of each read).
+// Replies come through the event loop; so the owner may even be this thread
+// (a dialog of the desktop's toolkit), which answers while the loop runs.
+class XSelectionReader : public QObject {
+  public:
+    using Done = std::function<void(const SelectionReply&)>;
+
+    // Empty: the display $DISPLAY names.
+    explicit XSelectionReader(const QByteArray& display = {});
+    ~XSelectionReader() override;
+
+    bool isConnected() const;
+    // How long the owner may take over each step of its answer; a transfer
+    // in many parts gets ten steps' time in all.
+    void setAnswerBound(std::chrono::milliseconds step);
+    std::chrono::milliseconds answerBound() const { return step_; }
+
+    // The window that holds the selection now, 0 for none; asks the X server,
+    // never the owner.
+    uint32_t owner(const QByteArray& selection);
+    // Asks the owner for the forms it offers, or for its contents in one form
+    // (a target's atom name). The reply comes later from the event loop, never
+    // before these return.
+    void requestTargets(const QByteArray& selection, Done done);
+    void requestData(const QByteArray& selection, const QByteArray& target, qsizetype maxBytes, Done done);
+    // requestData, waiting for the reply with the event loop running and the
+    // user's input held back until it has come.
+    SelectionReply readData(const QByteArray& selection, const QByteArray& target, qsizetype maxBytes);
+
+  private:
+    struct Request;
+    struct PropertyRead;
+
+    void start(const QByteArray& selection, const QByteArray& target, qsizetype maxBytes, Done done);
+    void answerLater(SelectionReply reply, Done done);
+    void finish(uint32_t window, SelectionAnswer answer);
+    void nextStep(Request& request);
+    void scheduleDrain();
+    void drain();
+    void selectionNotified(uint32_t window, uint32_t property);
+    void propertyChanged(uint32_t window, uint32_t property, bool newValue);
+    PropertyRead readProperty(uint32_t window, uint32_t property, qsizetype maxBytes);
+    QStringList atomNames(const QByteArray& atoms);
+    uint32_t atom(const QByteArray& name);
+    Request* find(uint32_t window);
+
+    xcb_connection_t* connection_ = nullptr;
+    uint32_t root_ = 0;
+    QSocketNotifier* notifier_ = nullptr;
+    std::chrono::milliseconds step_{1000};
+    bool drainPending_ = false;
+    QHash<QByteArray, uint32_t> atoms_;
+    std::map<uint32_t, std::unique_ptr<Request>> requests_;
+};
