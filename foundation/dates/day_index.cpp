@@ -3,6 +3,7 @@
 #include "foundation/dates/app_calendar.h"
 #include "foundation/strings/char_types.h"
 #include "foundation/strings/decimal_writer.h"
+#include "foundation/strings/foreign_digits.h"
 #include "foundation/strings/string_helpers.h"
 
 #include <QDate>
@@ -27,7 +28,7 @@ struct LocaleForm {
 };
 LocaleForm g_localeForm;
 
-enum class DateFault { None, Raw, Dashed, NotInForm, NoForm, FullWidth, Month, Day, Year, BeyondEnd };
+enum class DateFault { None, Raw, Dashed, NotInForm, NoForm, OtherDigits, Month, Day, Year, BeyondEnd };
 
 // "month/day/year", "day.month.year", ...: the fields in the order, parted by the separator.
 QString FieldsText(DateOrder order, char16_t separator) {
@@ -61,7 +62,7 @@ QString NoFormText(DateForm form) {
     return QStringLiteral("not in %1, yyyy-mm-dd or yyyymmdd format").arg(forms);
 }
 
-QString ReasonText(DateFault fault, DateForm form) {
+QString ReasonText(DateFault fault, DateForm form, QStringView text) {
     switch (fault) {
         case DateFault::Raw:
             return QStringLiteral("invalid raw date (yyyymmdd)");
@@ -71,8 +72,8 @@ QString ReasonText(DateFault fault, DateForm form) {
             return NotInFormText(form);
         case DateFault::NoForm:
             return NoFormText(form);
-        case DateFault::FullWidth:
-            return QStringLiteral("full-width digits");
+        case DateFault::OtherDigits:
+            return ForeignDigitsName(text);
         case DateFault::Month:
             return QStringLiteral("invalid month value");
         case DateFault::Day:
@@ -182,9 +183,11 @@ bool IsRawForm(QStringView text) {
            });
 }
 
+// An empty year part is no year of this century: a text without a year has
+// only two parts.
 DateFault ReadYearPart(QStringView part, int64_t* year) {
     uint64_t value = 0;
-    if (!ExtractValidInteger(part, &value)) {
+    if (part.isEmpty() || !ExtractValidInteger(part, &value)) {
         return DateFault::Year;
     }
     if (value < 100) {
@@ -218,9 +221,30 @@ DateParts PartsInOrder(DateOrder order, QStringView a, QStringView b, std::optio
     return {a, b, c};
 }
 
-// Parts separated by "/" or by the locale's own separator, which may also end
-// the text ("24.12." is 24 December).
+// Three or more significant digits can only be a year.
+bool IsYearOnly(QStringView part) {
+    uint64_t value = 0;
+    return ExtractValidInteger(part, &value) && value >= 100;
+}
+
+// A part after a separator, with the blanks the locale writes there left out.
+QStringView PartAfterSeparator(QStringView part, char16_t separator, DateForm form) {
+    if (separator != form.separator || !form.blanksAfterSeparator) {
+        return part;
+    }
+    while (!part.isEmpty() && part.front().isSpace()) {
+        part = part.sliced(1);
+    }
+    return part;
+}
+
+// Parts separated by "/" or by the locale's own separator. A separator with
+// nothing after it adds nothing ("24/12/" is "24/12"), and the locale's own
+// may also end its form ("24.12." is 24 December, and so is "24.12..").
 DateFault ReadPartedDate(QStringView text, char16_t separator, DateForm form, DateFields* f) {
+    if (text.endsWith(separator)) {
+        text.chop(1);
+    }
     if (separator != u'/' && text.endsWith(separator)) {
         text.chop(1);
     }
@@ -230,10 +254,17 @@ DateFault ReadPartedDate(QStringView text, char16_t separator, DateForm form, Da
         return DateFault::NotInForm;
     }
     const QStringView a = text.first(first);
-    const QStringView b = second < 0 ? text.sliced(first + 1) : text.sliced(first + 1, second - first - 1);
+    const QStringView b = PartAfterSeparator(
+        second < 0 ? text.sliced(first + 1) : text.sliced(first + 1, second - first - 1), separator, form);
     const std::optional<QStringView> c =
-        second < 0 ? std::nullopt : std::optional<QStringView>(text.sliced(second + 1));
+        second < 0 ? std::nullopt
+                   : std::optional<QStringView>(PartAfterSeparator(text.sliced(second + 1), separator, form));
     const DateParts parts = PartsInOrder(form.order, a, b, c);
+    // A year where the locale's order has day or month ("2026/12/24" month
+    // or day first) is in none of its forms.
+    if (IsYearOnly(parts.month) || IsYearOnly(parts.day)) {
+        return DateFault::NoForm;
+    }
     uint64_t month = 0, day = 0;
     if (!ExtractValidInteger(parts.month, &month) || month == 0 || month > 12) {
         return DateFault::Month;
@@ -252,8 +283,9 @@ DateFault ReadPartedDate(QStringView text, char16_t separator, DateForm form, Da
 
 // The form is told by the text's separators, never by its length.
 DateFault ReadDate(QStringView text, DateForm form, DateFields* f) {
-    if (HasFullWidthDigits(text)) {
-        return DateFault::FullWidth;
+    // Digits of another script are named wherever they stand.
+    if (!ForeignDigitsName(text).isNull()) {
+        return DateFault::OtherDigits;
     }
     if (text.contains(u'/')) {
         return ReadPartedDate(text, u'/', form, f);
@@ -316,6 +348,20 @@ char16_t SeparatorOfFormat(QStringView format) {
         }
     }
     return u'/';
+}
+
+// Whether the format writes a blank after the separator ("d. MMMM yyyy"),
+// quoted text left out.
+bool HasBlankAfter(QStringView format, char16_t separator) {
+    bool quoted = false;
+    for (qsizetype i = 0; i + 1 < format.size(); ++i) {
+        if (format[i] == u'\'') {
+            quoted = !quoted;
+        } else if (!quoted && format[i] == separator && format[i + 1].isSpace()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 const LocaleForm& ReadLocaleForm() {
@@ -424,7 +470,10 @@ void RereadDateOrder() {
     const QLocale locale = AppLocale();
     const QString format = locale.dateFormat(QLocale::ShortFormat);
     const QString text = locale.toString(QDate(2017, 12, 25), QLocale::ShortFormat);
-    g_localeForm.form = {OrderOfFormat(format), SeparatorOfFormat(format)};
+    const char16_t separator = SeparatorOfFormat(format);
+    g_localeForm.form = {
+        OrderOfFormat(format), separator,
+        separator != u'/' && HasBlankAfter(locale.dateFormat(QLocale::LongFormat), separator)};
     g_localeForm.legacyDayFirst = !text.isEmpty() && text.front() == u'2';
     g_localeForm.read = true;
 }
@@ -523,7 +572,7 @@ DayIndex ParseIntoDayIndex(QStringView text, DateForm form, QString* error) {
     }
     if (fault != DateFault::None) {
         if (error) {
-            *error = ReasonText(fault, form);
+            *error = ReasonText(fault, form, text);
         }
         return 0;
     }

@@ -37,10 +37,12 @@ inline constexpr int kDateOrderCount = 3;
 
 // How typed dates are read: the order of day, month and year and the
 // character between them besides "/" (the locale's own, "." or "-"; "/" when
-// it has no other).
+// it has no other), and whether blanks may follow that character, as where
+// the locale writes "24. Dezember 2026".
 struct DateForm {
     DateOrder order = DateOrder::MonthDayYear;
     char16_t separator = u'/';
+    bool blanksAfterSeparator = false;
 };
 
 // "m/d/yyyy", "d/m/yyyy" or "yyyy/m/d" in the locale's order; padded gives
@@ -56,10 +58,12 @@ char16_t* WriteRawDayIndex(char16_t* out, DayIndex day);
 // Reads "yyyymmdd", "yyyy-mm-dd" (one or two digits for month and day) or
 // day, month and an optional year in the locale's order, parted by "/" or the
 // locale's own separator; without a year, month and day in their order (year
-// first: month, then day). The separators tell the form, and blanks around
+// first: month, then day). A separator that ends the text adds nothing
+// ("24/12/" is "24/12"). The separators tell the form, and blanks around
 // the text are left out. Empty text, "?" and "<Unknown>" give 0 with no
 // error; a failure gives 0 and a short reason through error, which is always
-// reset first; text in no form names the forms the locale reads.
+// reset first; text in no form, or with a year where the order has none,
+// names the forms the locale reads, and digits of other scripts are named.
 DayIndex ParseIntoDayIndex(QStringView text, QString* error = nullptr);
 // The same in the form given.
 DayIndex ParseIntoDayIndex(QStringView text, DateForm form, QString* error);
@@ -76,8 +80,8 @@ std::optional<DayIndex> ReadStoredDayIndex(QStringView text, DateOrder order);
 DayIndex AddToDayIndex(DayIndex day, int32_t months, int32_t days);
 
 // The locale's form of dates: the order of day, month and year of its short
-// date format, and the separator that follows its first field. Read once, at
-// the first use.
+// date format, the separator that follows its first field, and whether its
+// long format writes a blank after that separator. Read once, at the first use.
 DateForm LocaleDateForm();
 DateOrder LocaleDateOrder();
 // Whether the locale's short date of 25 December 2017 begins with the digit 2,

@@ -4,10 +4,12 @@
 #include "foundation/dates/day_index.h"
 #include "foundation/strings/char_types.h"
 #include "foundation/strings/decimal_writer.h"
+#include "foundation/strings/foreign_digits.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <atomic>
@@ -30,23 +32,132 @@ enum Field { kMonth, kDay, kYear, kHour, kMinute, kSecond, kFieldCount };
 
 struct TimeFields {
     int64_t value[kFieldCount] = {1, 1, 1, 0, 0, 0};
+    // Seconds ahead of UTC of a zone the text names; local time without one.
+    std::optional<int32_t> utcOffset;
 };
 
-// After the seconds: the character that ended them, any spaces, then "am" or "pm".
-void ApplyDayHalf(QStringView text, qsizetype i, int64_t* hour) {
-    ++i;
-    while (i < text.size() && text[i] == u' ') {
+qsizetype SkipBlanks(QStringView text, qsizetype i) {
+    while (i < text.size() && text[i].isSpace()) {
         ++i;
     }
-    if (text.size() - i < 2) {
-        return;
+    return i;
+}
+
+// The digits at i, capped; i moves past them.
+int64_t ReadNumber(QStringView text, qsizetype* i) {
+    int64_t number = 0;
+    for (; *i < text.size() && IsAsciiDigit(text[*i]); ++*i) {
+        number = std::min(number * 10 + (text[*i].unicode() - u'0'), kLargestField);
     }
-    const QStringView half = text.sliced(i, 2);
-    if (half == u"pm" && *hour != 12) {
-        *hour += 12;
-    } else if (half == u"am" && *hour == 12) {
-        *hour = 0;
+    return number;
+}
+
+// "am" or "pm" in either case: 12 am is midnight, 1 pm is 13:00.
+bool ReadDayHalf(QStringView text, qsizetype* i, int64_t* hour) {
+    if (text.size() - *i < 2) {
+        return false;
     }
+    const QStringView half = text.sliced(*i, 2);
+    if (half.compare(u"pm", Qt::CaseInsensitive) == 0) {
+        *hour += *hour != 12 ? 12 : 0;
+    } else if (half.compare(u"am", Qt::CaseInsensitive) == 0) {
+        *hour = *hour == 12 ? 0 : *hour;
+    } else {
+        return false;
+    }
+    *i += 2;
+    return true;
+}
+
+// Up to two digits at i; how many were read.
+int ReadTwoDigitsAt(QStringView text, qsizetype i, int64_t* value) {
+    int count = 0;
+    *value = 0;
+    for (; count < 2 && i + count < text.size() && IsAsciiDigit(text[i + count]); ++count) {
+        *value = *value * 10 + (text[i + count].unicode() - u'0');
+    }
+    return count;
+}
+
+// A sign, the hours and perhaps the minutes: "+01", "+0100", "-05:30".
+bool ReadZoneOffset(QStringView text, qsizetype* i, int32_t* offset) {
+    if (*i >= text.size() || (text[*i] != u'+' && text[*i] != u'-')) {
+        return false;
+    }
+    qsizetype p = *i + 1;
+    int64_t hours = 0;
+    int64_t minutes = 0;
+    const int hourDigits = ReadTwoDigitsAt(text, p, &hours);
+    if (hourDigits == 0) {
+        return false;
+    }
+    p += hourDigits;
+    const qsizetype minutesAt = p + (p < text.size() && text[p] == u':' ? 1 : 0);
+    if (ReadTwoDigitsAt(text, minutesAt, &minutes) == 2) {
+        p = minutesAt + 2;
+    } else {
+        minutes = 0;
+    }
+    if (minutes > 59) {
+        return false;
+    }
+    *offset = int32_t((text[*i] == u'-' ? -1 : 1) * (hours * 3600 + minutes * 60));
+    *i = p;
+    return true;
+}
+
+// "Z", "UTC" or "GMT", perhaps with an offset after the name, or an offset alone.
+bool ReadZone(QStringView text, qsizetype* i, std::optional<int32_t>* offset) {
+    const QStringView rest = text.sliced(*i);
+    int32_t seconds = 0;
+    if (rest.startsWith(u"Z", Qt::CaseInsensitive)) {
+        *i += 1;
+    } else if (rest.startsWith(u"UTC", Qt::CaseInsensitive) || rest.startsWith(u"GMT", Qt::CaseInsensitive)) {
+        *i += 3;
+        ReadZoneOffset(text, i, &seconds);
+    } else if (!ReadZoneOffset(text, i, &seconds)) {
+        return false;
+    }
+    *offset = seconds;
+    return true;
+}
+
+// What may follow a time: blanks, "am" or "pm", a zone, and nothing else.
+bool ReadTimeTail(QStringView text, qsizetype i, TimeFields* fields) {
+    i = SkipBlanks(text, i);
+    if (ReadDayHalf(text, &i, &fields->value[kHour])) {
+        i = SkipBlanks(text, i);
+    }
+    if (i < text.size() && ReadZone(text, &i, &fields->utcOffset)) {
+        i = SkipBlanks(text, i);
+    }
+    return i == text.size();
+}
+
+// A ":" or "." and the digits of the next field of a time.
+bool ReadTimeField(QStringView text, qsizetype* i, int64_t* value) {
+    if (*i + 1 >= text.size() || (text[*i] != u':' && text[*i] != u'.') || !IsAsciiDigit(text[*i + 1])) {
+        return false;
+    }
+    ++*i;
+    *value = ReadNumber(text, i);
+    return true;
+}
+
+// The time at i to the end of the text: hours and minutes, perhaps the
+// seconds, then what may follow a time. The end of the text ends a field as
+// any separator does: "16:22" is 16:22:00.
+bool ReadTimeOfDay(QStringView text, qsizetype i, TimeFields* fields) {
+    if (i >= text.size() || !IsAsciiDigit(text[i])) {
+        return false;
+    }
+    int64_t* value = fields->value;
+    value[kHour] = ReadNumber(text, &i);
+    if (!ReadTimeField(text, &i, &value[kMinute])) {
+        return false;
+    }
+    ReadTimeField(text, &i, &value[kSecond]);
+    return ReadTimeTail(text, i, fields);
 }
 
 // The fields in the order the text gives them.
@@ -65,46 +176,47 @@ const Field* FieldOrder(DateOrder order) {
     return kMonthFirst;
 }
 
-// The third number ends the date.
-constexpr int kLastDateNumber = 2;
+qsizetype NextDigit(QStringView text, qsizetype i) {
+    while (i < text.size() && !IsAsciiDigit(text[i])) {
+        ++i;
+    }
+    return i;
+}
 
-// Nothing for text without a whole date, or whose year-first date does not
+// The date's three numbers, whatever parts them, then the time when digits
+// follow (a date alone is its midnight). Nothing for text without a whole
+// date, with a time that does not read, with digits of another script (they
+// would part the digits around them), or whose year-first date does not
 // begin with the year's four digits; a year of two digits is one of this
 // century, as typed dates read it.
 std::optional<TimeFields> ReadFields(QStringView text, DateOrder dateOrder) {
+    if (!ForeignDigitsName(text).isNull()) {
+        return std::nullopt;
+    }
     const Field* order = FieldOrder(dateOrder);
     TimeFields fields;
-    int count = 0;
     qsizetype yearDigits = 0;
     qsizetype i = 0;
-    while (i < text.size() && count < kFieldCount) {
-        if (!IsAsciiDigit(text[i])) {
-            ++i;
-            continue;
+    for (int count = 0; count < kHour; ++count) {
+        i = NextDigit(text, i);
+        if (i == text.size()) {
+            return std::nullopt;
         }
         const qsizetype start = i;
-        int64_t number = 0;
-        for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
-            number = std::min(number * 10 + (text[i].unicode() - u'0'), kLargestField);
-        }
-        // A number cut off by the end of the text is only taken where it ends
-        // the date (a date alone is its midnight) or as the seconds.
-        if (i == text.size() && count != kLastDateNumber && count != kSecond) {
-            break;
-        }
+        fields.value[order[count]] = ReadNumber(text, &i);
         if (order[count] == kYear) {
             yearDigits = i - start;
         }
-        fields.value[order[count++]] = number;
-        if (count == kFieldCount && i < text.size()) {
-            ApplyDayHalf(text, i, &fields.value[kHour]);
-        }
     }
-    if (count <= kLastDateNumber || (dateOrder == DateOrder::YearMonthDay && yearDigits != 4)) {
+    if (dateOrder == DateOrder::YearMonthDay && yearDigits != 4) {
         return std::nullopt;
     }
     if (yearDigits == 2) {
         fields.value[kYear] += 100 * (DayIndexForToday() / 10000 / 100);
+    }
+    const qsizetype hour = NextDigit(text, i);
+    if (hour < text.size() && !ReadTimeOfDay(text, hour, &fields)) {
+        return std::nullopt;
     }
     return fields;
 }
@@ -121,8 +233,14 @@ QDateTime MomentOf(const TimeFields& fields) {
     if (!date.isValid() || value[kDay] < 1 || value[kDay] > date.daysInMonth()) {
         return QDateTime();
     }
-    return QDateTime(date.addDays(value[kDay] - 1),
-                     QTime(int(value[kHour]), int(value[kMinute]), int(value[kSecond])), Qt::LocalTime);
+    const QDate day = date.addDays(value[kDay] - 1);
+    const QTime clock(static_cast<int>(value[kHour]), static_cast<int>(value[kMinute]),
+                      static_cast<int>(value[kSecond]));
+    if (fields.utcOffset) {
+        // A zone of more than 14 hours is none, and gives no moment.
+        return QDateTime(day, clock, QTimeZone(*fields.utcOffset));
+    }
+    return QDateTime(day, clock, Qt::LocalTime);
 }
 
 // How the day of a moment is written: in the locale's order, or as the
@@ -436,11 +554,6 @@ struct LocalMoment {
     int64_t second;
 };
 
-bool ReadClock(const char16_t** p, const char16_t* end, int64_t* hour, int64_t* minute, int64_t* seconds) {
-    return ReadField(p, end, 2, u':', hour) && ReadField(p, end, 2, u':', minute) &&
-           ReadField(p, end, 2, 0, seconds);
-}
-
 // "yyyymmdd h:mm:ss", the locale-free form files keep, as fields for the
 // calendar; nothing for any other text.
 // The digit at p as a number from 0 to 9; above 9 for any other character.
@@ -486,10 +599,11 @@ bool ReadFixedRawForm(QStringView text, TimeFields* fields) {
 }
 
 // The last field of a date: up to maxDigits digits, then the end of the text
-// or the blank before the time.
+// or the blank or "T" before the time.
 bool ReadLastDateField(const char16_t** at, const char16_t* end, int maxDigits, int64_t* number) {
     const char16_t* p = *at;
-    if (!ReadField(&p, end, maxDigits, 0, number) && !ReadField(&p, end, maxDigits, u' ', number)) {
+    if (!ReadField(&p, end, maxDigits, 0, number) && !ReadField(&p, end, maxDigits, u' ', number) &&
+        !ReadField(&p, end, maxDigits, u'T', number)) {
         return false;
     }
     *at = p;
@@ -539,58 +653,67 @@ std::optional<TimeFields> ReadRawForm(QStringView text) {
     const char16_t* const end = p + text.size();
     const bool dashed = text.size() > 4 && text[4] == u'-';
     TimeFields fields;
-    int64_t* value = fields.value;
     if (!(dashed ? ReadDashedDay(&p, end, &fields) : ReadRawDay(&p, end, &fields))) {
         return std::nullopt;
     }
     if (p == end) {
-        return text.back() == u' ' ? std::nullopt : std::optional<TimeFields>(fields);
+        return IsAsciiDigit(text.back()) ? std::optional<TimeFields>(fields) : std::nullopt;
     }
-    if (!ReadClock(&p, end, &value[kHour], &value[kMinute], &value[kSecond])) {
+    if (!ReadTimeOfDay(text, p - text.utf16(), &fields)) {
+        return std::nullopt;
+    }
+    return fields;
+}
+
+// "m/d/yyyy" (day or year first in those orders) and its time, as fields.
+std::optional<TimeFields> ReadSlashForm(QStringView text, DateOrder order) {
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    TimeFields fields;
+    int64_t* value = fields.value;
+    int64_t first = 0;
+    int64_t second = 0;
+    if (order == DateOrder::YearMonthDay) {
+        if (!ReadField(&p, end, 4, u'/', &value[kYear]) || !ReadField(&p, end, 2, u'/', &value[kMonth]) ||
+            !ReadField(&p, end, 2, u' ', &value[kDay])) {
+            return std::nullopt;
+        }
+    } else if (ReadField(&p, end, 2, u'/', &first) && ReadField(&p, end, 2, u'/', &second) &&
+               ReadField(&p, end, 4, u' ', &value[kYear])) {
+        const bool dayFirst = order == DateOrder::DayMonthYear;
+        value[kMonth] = dayFirst ? second : first;
+        value[kDay] = dayFirst ? first : second;
+    } else {
+        return std::nullopt;
+    }
+    if (!ReadTimeOfDay(text, p - text.utf16(), &fields)) {
         return std::nullopt;
     }
     return fields;
 }
 
 // "m/d/yyyy h:mm:ss" (day or year first in those orders), or the raw form,
-// with every field in range; anything else is left to the general reader.
+// in local time with every field in range; anything else, a zone the text
+// names among it, is left to the general reader.
 std::optional<LocalMoment> ReadWrittenForm(QStringView text, DateOrder order) {
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + text.size();
-    int64_t first = 0;
-    int64_t second = 0;
-    int64_t year = 0;
-    int64_t hour = 0;
-    int64_t minute = 0;
-    int64_t seconds = 0;
-    int64_t month = 0;
-    int64_t day = 0;
-    if (const std::optional<TimeFields> raw = ReadRawForm(text)) {
-        month = raw->value[kMonth];
-        day = raw->value[kDay];
-        year = raw->value[kYear];
-        hour = raw->value[kHour];
-        minute = raw->value[kMinute];
-        seconds = raw->value[kSecond];
-    } else if (order == DateOrder::YearMonthDay) {
-        if (!ReadField(&p, end, 4, u'/', &year) || !ReadField(&p, end, 2, u'/', &month) ||
-            !ReadField(&p, end, 2, u' ', &day) || !ReadClock(&p, end, &hour, &minute, &seconds)) {
-            return std::nullopt;
-        }
-    } else if (ReadField(&p, end, 2, u'/', &first) && ReadField(&p, end, 2, u'/', &second) &&
-               ReadField(&p, end, 4, u' ', &year) && ReadClock(&p, end, &hour, &minute, &seconds)) {
-        const bool dayFirst = order == DateOrder::DayMonthYear;
-        month = dayFirst ? second : first;
-        day = dayFirst ? first : second;
-    } else {
+    std::optional<TimeFields> fields = ReadRawForm(text);
+    if (!fields) {
+        fields = ReadSlashForm(text, order);
+    }
+    if (!fields || fields->utcOffset) {
         return std::nullopt;
     }
+    const int64_t* value = fields->value;
+    const int64_t year = value[kYear];
+    const int64_t month = value[kMonth];
+    const int64_t day = value[kDay];
     if (year < kFirstFastYear || year > kLastFastYear || month < 1 || month > 12 || day < 1 ||
-        day > LastDayOfMonth(DayIndex(year * 10000 + month * 100 + 1)) || hour > 23 || minute > 59 ||
-        seconds > 59) {
+        day > LastDayOfMonth(DayIndex(year * 10000 + month * 100 + 1)) || value[kHour] > 23 ||
+        value[kMinute] > 59 || value[kSecond] > 59) {
         return std::nullopt;
     }
-    return LocalMoment{DaysFromCivil(year, month, day), hour * 3600 + minute * 60 + seconds};
+    return LocalMoment{DaysFromCivil(year, month, day),
+                       value[kHour] * 3600 + value[kMinute] * 60 + value[kSecond]};
 }
 
 // Whole seconds count down to the earlier second, as the general way counts

@@ -23,14 +23,17 @@ char16_t* WriteTimeForFile(char16_t* out, double timeStamp);
 // The latest time stamp whose date, in any time zone, a day index holds.
 double LastDayIndexTimeStamp();
 
-// Reads the numbers of the text as month, day, year, hour, minute and second (day
-// and month, or year, month and day, in the locale's order); a trailing "am" or
-// "pm" after the seconds adjusts the hour. A year of two digits is one of
-// this century, and year first the year has four. Time fields missing from
-// the text take the calendar's defaults (a date alone is its midnight); text
-// that names no moment, without a whole date or with a field outside its
-// range, gives 0. Text that begins with an 8-digit "yyyymmdd" or a
-// "yyyy-mm-dd" day is read in that form, whatever the order.
+// Reads the first three numbers of the text as month, day and year (day and
+// month, or year, month and day, in the locale's order), then the time when
+// digits follow: hours and minutes, perhaps the seconds, parted by ":" or
+// ".", then perhaps "am" or "pm" and a zone ("Z", "UTC", "+01:00", "-0500"),
+// which move the moment from that zone's time to the moment it names. A year
+// of two digits is one of this century, and year first the year has four. A
+// date alone is its midnight; text that names no moment (without a whole
+// date, with a field outside its range, a time without its minutes or with
+// anything else after it, digits of another script) gives 0. Text that
+// begins with an 8-digit "yyyymmdd" or a "yyyy-mm-dd" day is read in that
+// form, whatever the order; a "T" may stand between it and the time.
 double ParseDateAndTime(QStringView text);
 // The same in the order given; nothing for text that names no moment ("-" and
 // the empty text give 0).

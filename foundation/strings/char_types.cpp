@@ -3,7 +3,6 @@
 #include <QChar>
 #include <QString>
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -118,10 +117,6 @@ char16_t LowerCaseChar(char16_t c) {
 
 bool IsLineBreak(char32_t c) {
     return IsLineBreakOf(c, QChar::category(c));
-}
-
-bool HasFullWidthDigits(QStringView text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return IsFullWidthDigit(c.unicode()); });
 }
 
 bool IsSpace(char32_t c) {

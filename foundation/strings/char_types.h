@@ -62,8 +62,3 @@ constexpr bool IsAsciiDigit(char32_t c) {
 inline bool IsAsciiDigit(QChar c) {
     return IsAsciiDigit(char32_t(c.unicode()));
 }
-// "０" to "９", as an input method types digits in its full-width mode.
-constexpr bool IsFullWidthDigit(char32_t c) {
-    return c >= 0xFF10 && c <= 0xFF19;
-}
-bool HasFullWidthDigits(QStringView text);

@@ -125,7 +125,9 @@ TEST(DayIndex, ShortYearsAndMissingYearsComeFromToday) {
     const DayIndex century = ThisYear() / 100 * 100;
     EXPECT_EQ(ParseIntoDayIndex(u"12/25/17"), (century + 17) * 10000 + 1225);
     EXPECT_EQ(ParseIntoDayIndex(u"12/25/0"), century * 10000 + 1225);
-    EXPECT_EQ(ParseIntoDayIndex(u"12/25/"), century * 10000 + 1225);
+    // The slash that ends the text adds nothing: no year is this year, not
+    // the century's first.
+    EXPECT_EQ(ParseIntoDayIndex(u"12/25/"), ThisYear() * 10000 + 1225);
     EXPECT_EQ(ParseIntoDayIndex(u"12/25"), ThisYear() * 10000 + 1225);
 }
 
@@ -145,22 +147,26 @@ TEST(DayIndex, ParsesDayFirstInADayFirstLocale) {
 
 // The order and separator come from the locale's short date format itself.
 TEST(DayIndex, TakesTheDateFormFromTheLocalesShortFormat) {
+    // Blanks may follow the separator where the long format writes one after
+    // it ("d. MMMM yyyy"), not where only a quoted word has it ("'г'.").
     const struct {
         const char* locale;
         DateOrder order;
         char16_t separator;
+        bool blanksAfterSeparator;
     } cases[] = {
-        {"en_US", DateOrder::MonthDayYear, u'/'}, {"de_DE", DateOrder::DayMonthYear, u'.'},
-        {"fr_FR", DateOrder::DayMonthYear, u'/'}, {"de_CH", DateOrder::DayMonthYear, u'.'},
-        {"hi_IN", DateOrder::DayMonthYear, u'/'}, {"ja_JP", DateOrder::YearMonthDay, u'/'},
-        {"en_GB", DateOrder::DayMonthYear, u'/'}, {"nl_NL", DateOrder::DayMonthYear, u'-'},
-        {"sv_SE", DateOrder::YearMonthDay, u'-'}, {"C", DateOrder::DayMonthYear, u'/'},
-        {"bg_BG", DateOrder::DayMonthYear, u'.'}, {"ar_SA", DateOrder::DayMonthYear, u'/'},
+        {"en_US", DateOrder::MonthDayYear, u'/', false}, {"de_DE", DateOrder::DayMonthYear, u'.', true},
+        {"fr_FR", DateOrder::DayMonthYear, u'/', false}, {"de_CH", DateOrder::DayMonthYear, u'.', true},
+        {"hi_IN", DateOrder::DayMonthYear, u'/', false}, {"ja_JP", DateOrder::YearMonthDay, u'/', false},
+        {"en_GB", DateOrder::DayMonthYear, u'/', false}, {"nl_NL", DateOrder::DayMonthYear, u'-', false},
+        {"sv_SE", DateOrder::YearMonthDay, u'-', false}, {"C", DateOrder::DayMonthYear, u'/', false},
+        {"bg_BG", DateOrder::DayMonthYear, u'.', false}, {"ar_SA", DateOrder::DayMonthYear, u'/', false},
     };
     for (const auto& c : cases) {
         DateOrderLocale locale(c.locale);
         EXPECT_EQ(int(LocaleDateForm().order), int(c.order)) << c.locale;
         EXPECT_EQ(QChar(LocaleDateForm().separator), QChar(c.separator)) << c.locale;
+        EXPECT_EQ(LocaleDateForm().blanksAfterSeparator, c.blanksAfterSeparator) << c.locale;
     }
 }
 
@@ -212,6 +218,34 @@ TEST(DayIndex, ReadsTheLocalesOwnForms) {
         {"nl_NL", {"1-2-2026", 20260201, nullptr}},
         {"nl_NL", {"2026-12-24", 20261224, nullptr}},
         {"nl_NL", {"1-2-3-4", 0, "not in day-month-year or day/month/year format"}},
+        // A separator that ends the text adds nothing: the date without it,
+        // this year's where it has no year.
+        {"en_US", {"12/24/", year + 1224, nullptr}},
+        {"en_US", {"12/24/2026/", 20261224, nullptr}},
+        {"de_DE", {"24/12/", year + 1224, nullptr}},
+        {"de_DE", {"24.12..", year + 1224, nullptr}},
+        {"de_DE", {"24.12.2026.", 20261224, nullptr}},
+        {"de_CH", {"24/12/", year + 1224, nullptr}},
+        {"de_CH", {"24.12..", year + 1224, nullptr}},
+        {"fr_FR", {"24/12/", year + 1224, nullptr}},
+        {"hi_IN", {"24/12/", year + 1224, nullptr}},
+        {"en_GB", {"24/12/", year + 1224, nullptr}},
+        {"en_GB", {" 24/12/ ", year + 1224, nullptr}},
+        {"ja_JP", {"12/24/", year + 1224, nullptr}},
+        {"ja_JP", {"2026/12/24/", 20261224, nullptr}},
+        // Only one: an empty year left after it is no year of this century.
+        {"en_US", {"12/24//", 0, "invalid year value"}},
+        {"de_DE", {"24.12...", 0, "invalid year value"}},
+        {"fr_FR", {"24/12//", 0, "invalid year value"}},
+        {"ja_JP", {"/12/24", 0, "invalid year value"}},
+        {"de_DE", {"24..", 0, "not in day.month.year or day/month/year format"}},
+        // Blanks after the dots, as the German long date writes them; not before.
+        {"de_DE", {"24. 12. 2026", 20261224, nullptr}},
+        {"de_DE", {"24. 12.", year + 1224, nullptr}},
+        {"de_DE", {"24.\u00a012.\u00a02026", 20261224, nullptr}},
+        {"de_CH", {"1. 2. 26", (century + 26) * 10000 + 201, nullptr}},
+        {"de_DE", {"24 .12.2026", 0, "invalid day value"}},
+        {"de_DE", {"24/ 12/2026", 0, "invalid month value"}},
     };
     for (const LocaleParseCase& c : cases) {
         ExpectParsesInItsLocale(c);
@@ -241,6 +275,11 @@ TEST(DayIndex, ReadsStoredDatesInTheOrderGiven) {
         {"026/11/26", DateOrder::YearMonthDay, std::nullopt},
         {"2026/2/11", DateOrder::YearMonthDay, 20260211},
         {"2/11", DateOrder::YearMonthDay, ThisYear() * 10000 + 211},
+        // A slash that ends the date adds nothing; an empty year is none.
+        {"12/24/", DateOrder::MonthDayYear, ThisYear() * 10000 + 1224},
+        {"24/12/", DateOrder::DayMonthYear, ThisYear() * 10000 + 1224},
+        {"12/24//", DateOrder::MonthDayYear, std::nullopt},
+        {"/12/24", DateOrder::YearMonthDay, std::nullopt},
         {"0", DateOrder::MonthDayYear, 0},
         {"", DateOrder::MonthDayYear, 0},
         {"<Unknown>", DateOrder::DayMonthYear, 0},
@@ -301,17 +340,54 @@ TEST(DayIndex, TextInNoFormNamesTheFormsTheLocaleReads) {
         {"ja_JP", {"2026.01.02", 0, "not in year/month/day, yyyy-mm-dd or yyyymmdd format"}},
         {"de_DE", {"24-12-2026", 0, "not in day.month.year, day/month/year, yyyy-mm-dd or yyyymmdd format"}},
         {"de_CH", {"24 12 2026", 0, "not in day.month.year, day/month/year, yyyy-mm-dd or yyyymmdd format"}},
+        // A year where the order has day or month: the year-first form is
+        // none of these locales', whatever its separator.
+        {"en_US", {"2026/12/24", 0, "not in month/day/year, yyyy-mm-dd or yyyymmdd format"}},
+        {"en_US", {"2026/12", 0, "not in month/day/year, yyyy-mm-dd or yyyymmdd format"}},
+        {"en_US", {"12/2026/24", 0, "not in month/day/year, yyyy-mm-dd or yyyymmdd format"}},
+        {"de_DE", {"2026/12/24", 0, "not in day.month.year, day/month/year, yyyy-mm-dd or yyyymmdd format"}},
+        {"de_DE", {"2026.12.24", 0, "not in day.month.year, day/month/year, yyyy-mm-dd or yyyymmdd format"}},
+        {"de_CH", {"2026.12.24", 0, "not in day.month.year, day/month/year, yyyy-mm-dd or yyyymmdd format"}},
+        {"fr_FR", {"2026/12/24", 0, "not in day/month/year, yyyy-mm-dd or yyyymmdd format"}},
+        {"hi_IN", {"2026/12/24", 0, "not in day/month/year, yyyy-mm-dd or yyyymmdd format"}},
+        {"en_GB", {"2026/12/24", 0, "not in day/month/year, yyyy-mm-dd or yyyymmdd format"}},
+        {"ja_JP", {"24/12/2026", 0, "not in year/month/day, yyyy-mm-dd or yyyymmdd format"}},
+        {"ja_JP", {"2026/12/", 0, "not in year/month/day, yyyy-mm-dd or yyyymmdd format"}},
+        {"en_US", {"24. 12. 2026", 0, "not in month/day/year, yyyy-mm-dd or yyyymmdd format"}},
+        {"fr_FR", {"24. 12. 2026", 0, "not in day/month/year, yyyy-mm-dd or yyyymmdd format"}},
+        // A mistyped day or month of two digits is still named as such.
+        {"de_DE", {"32.12.2026", 0, "invalid day value"}},
+        {"en_US", {"24/12/2026", 0, "invalid month value"}},
+        {"en_US", {"000000012/25/2017", 20171225, nullptr}},
     };
     for (const LocaleParseCase& c : cases) {
         ExpectParsesInItsLocale(c);
     }
-    // Full-width digits are named as amounts name them, in every form.
+    // Digits of other scripts are named as amounts name them, in every form
+    // and wherever they stand; so are full-width digits.
+    const struct {
+        const char* text;
+        const char* reason;
+    } digits[] = {
+        {"\uff12\uff10\uff12\uff16/\uff10\uff11/\uff10\uff12", "full-width digits"},
+        {"\uff12\uff10\uff12\uff16-01-02", "full-width digits"},
+        {"\uff12\uff14.12.2026", "full-width digits"},
+        {"2026010\uff12", "full-width digits"},
+        {"\u0662\u0664/\u0661\u0662/\u0662\u0660\u0662\u0666", "Arabic-Indic digits"},
+        {"24/12/\u0662\u0660\u0662\u0666", "Arabic-Indic digits"},
+        {"\u0665/3", "Arabic-Indic digits"},
+        {"\u06f2\u06f4/\u06f1\u06f2/2026", "extended Arabic-Indic digits"},
+        {"\u0968\u096a/\u0967\u0968/\u0968\u0966\u0968\u096c", "Devanagari digits"},
+        {"\u0968\u096a.\u0967\u0968.2026", "Devanagari digits"},
+        {"2026-\u0967\u0968-24", "Devanagari digits"},
+        {"\u09e8\u09ea/12/2026", "Bengali digits"},
+        {"\U0001d7d0\U0001d7d2/12/2026", "digits of another script"},
+    };
     for (const char* name : kLocales) {
         DateOrderLocale locale(name);
         SCOPED_TRACE(name);
-        for (const char* text : {"\uff12\uff10\uff12\uff16/\uff10\uff11/\uff10\uff12",
-                                 "\uff12\uff10\uff12\uff16-01-02", "\uff12\uff14.12.2026", "2026010\uff12"}) {
-            ExpectParses({text, 0, "full-width digits"});
+        for (const auto& c : digits) {
+            ExpectParses({c.text, 0, c.reason});
         }
     }
 }

@@ -181,13 +181,41 @@ TEST(TimeStamp, ReadsNumbersSeparatedByAnything) {
         {"1/2/2017 1:02:03 pm", StampOf(2017, 1, 2, 13, 2, 3)},
         {"1/2/2017 12:00:00 am", StampOf(2017, 1, 2, 0, 0, 0)},
         {"1/2/2017 12:30:00 pm", StampOf(2017, 1, 2, 12, 30, 0)},
-        {"1/2/2017 1:02:03 PM", StampOf(2017, 1, 2, 1, 2, 3)},
         {"1/2/2017 1:02:03   pm", StampOf(2017, 1, 2, 13, 2, 3)},
-        // The "p" ends the seconds and leaves one character: too few.
-        {"1/2/2017 1:02:03pm", StampOf(2017, 1, 2, 1, 2, 3)},
-        // A number cut off by the end of the text is dropped unless it is the seconds.
-        {"1/2/2017 13:05", StampOf(2017, 1, 2, 13, 0, 0)},
+        // "PM" and a "pm" right after the seconds are the afternoon too; they
+        // used to leave 1:02:03.
+        {"1/2/2017 1:02:03 PM", StampOf(2017, 1, 2, 13, 2, 3)},
+        {"1/2/2017 1:02:03pm", StampOf(2017, 1, 2, 13, 2, 3)},
+        // The end of the text ends the minutes as a blank does; they used to
+        // be dropped, "13:05" reading as 13:00:00.
+        {"1/2/2017 13:05", StampOf(2017, 1, 2, 13, 5, 0)},
         {"1/2/2017 13:05 ", StampOf(2017, 1, 2, 13, 5, 0)},
+        {"1/2/2017T13:05", StampOf(2017, 1, 2, 13, 5, 0)},
+        {"1/2/2017 13.05", StampOf(2017, 1, 2, 13, 5, 0)},
+        {"1/2/2017 1:02 pm", StampOf(2017, 1, 2, 13, 2, 0)},
+        {"1/2/2017 12:30 AM", StampOf(2017, 1, 2, 0, 30, 0)},
+        // A zone after the time names the moment in that zone, with or
+        // without the seconds; the tests' local time is UTC.
+        {"1/2/2017 13:05 +01:00", StampOf(2017, 1, 2, 12, 5, 0)},
+        {"1/2/2017 13:05+0100", StampOf(2017, 1, 2, 12, 5, 0)},
+        {"1/2/2017 13:05:09 -05", StampOf(2017, 1, 2, 18, 5, 9)},
+        {"1/2/2017 13:05:09 -05:30", StampOf(2017, 1, 2, 18, 35, 9)},
+        {"1/2/2017 13:05Z", StampOf(2017, 1, 2, 13, 5, 0)},
+        {"1/2/2017 13:05:09 UTC", StampOf(2017, 1, 2, 13, 5, 9)},
+        {"1/2/2017 1:05:09 pm GMT+2", StampOf(2017, 1, 2, 11, 5, 9)},
+        // A time that does not read names no moment: an hour alone, a zone
+        // no place keeps, anything else after the time, or digits of another
+        // script, which used to part the digits around them.
+        {"1/2/2017 13", 0.0},
+        {"1/2/2017 13:", 0.0},
+        {"1/2/2017 13:05 later", 0.0},
+        {"1/2/2017 13:05 +01 05", 0.0},
+        {"1/2/2017 13:05:09 +15:00", 0.0},
+        {"1/2/2017 13:05:09 +01:60", 0.0},
+        {"1/2/2017 13:05:09 +", 0.0},
+        {"1/2/2017 13:0\u0665", 0.0},
+        {"1/\u0662/2017 13:05:09", 0.0},
+        {"1/2/2017 13:05:\uff10\uff19", 0.0},
         // A field past its range names no moment: it does not carry over.
         {"13/1/2017 0:00:00", 0.0},
         {"0/1/2017 0:00:00", 0.0},
@@ -206,7 +234,7 @@ TEST(TimeStamp, ReadsNumbersSeparatedByAnything) {
         {"12/31/2000 23:59:59", -1.0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ParseDateAndTime(QString::fromLatin1(c.text)), c.expected) << c.text;
+        EXPECT_EQ(ParseDateAndTime(QString::fromUtf8(c.text)), c.expected) << c.text;
     }
 }
 
@@ -256,6 +284,32 @@ TEST(TimeStamp, ReadsInTheOrderGiven) {
         {"12/24/2026", DateOrder::MonthDayYear, StampOf(2026, 12, 24, 0, 0, 0)},
         {"12/24/2026", DateOrder::DayMonthYear, std::nullopt},
         {"12/24", DateOrder::MonthDayYear, std::nullopt},
+        // A time without its seconds, after a "T", or with a zone, reads in
+        // every form and order.
+        {"2026-12-24 16:22", DateOrder::MonthDayYear, StampOf(2026, 12, 24, 16, 22, 0)},
+        {"2026-12-24 16:22", DateOrder::DayMonthYear, StampOf(2026, 12, 24, 16, 22, 0)},
+        {"2026-12-24 16:22", DateOrder::YearMonthDay, StampOf(2026, 12, 24, 16, 22, 0)},
+        {"20261224 16:22", DateOrder::MonthDayYear, StampOf(2026, 12, 24, 16, 22, 0)},
+        {"20261224 16:22", DateOrder::DayMonthYear, StampOf(2026, 12, 24, 16, 22, 0)},
+        {"12/24/2026 16:22", DateOrder::MonthDayYear, StampOf(2026, 12, 24, 16, 22, 0)},
+        {"24/12/2026 16:22", DateOrder::DayMonthYear, StampOf(2026, 12, 24, 16, 22, 0)},
+        {"2026/12/24 16:22", DateOrder::YearMonthDay, StampOf(2026, 12, 24, 16, 22, 0)},
+        {"2026-12-24T16:22:01", DateOrder::DayMonthYear, stamp},
+        {"2026-12-24T16:22", DateOrder::MonthDayYear, StampOf(2026, 12, 24, 16, 22, 0)},
+        {"20261224T16:22:01", DateOrder::YearMonthDay, stamp},
+        {"12/24/2026T16:22", DateOrder::MonthDayYear, StampOf(2026, 12, 24, 16, 22, 0)},
+        {"2026-12-24T16:22:01Z", DateOrder::MonthDayYear, stamp},
+        {"2026-12-24T17:22:01+01:00", DateOrder::DayMonthYear, stamp},
+        {"2026-12-24 11:22-0500", DateOrder::YearMonthDay, StampOf(2026, 12, 24, 16, 22, 0)},
+        {"20261224 17:22:01 +01", DateOrder::MonthDayYear, stamp},
+        {"20261224 4:22:01 pm", DateOrder::DayMonthYear, stamp},
+        {"24/12/2026 17:22:01 +01:00", DateOrder::DayMonthYear, stamp},
+        {"2026-12-24 16", DateOrder::MonthDayYear, std::nullopt},
+        {"20261224 16", DateOrder::MonthDayYear, std::nullopt},
+        {"2026-12-24 16:22 later", DateOrder::YearMonthDay, std::nullopt},
+        {"20261224 16:22:01 +1500", DateOrder::MonthDayYear, std::nullopt},
+        {"12/24/2026 16", DateOrder::MonthDayYear, std::nullopt},
+        {"20261224T", DateOrder::MonthDayYear, std::nullopt},
         // Year first, the year is written whole.
         {"2/11/26 10:00:00", DateOrder::YearMonthDay, std::nullopt},
         {"2/11/26 10:00:00", DateOrder::MonthDayYear, StampOf(2026, 2, 11, 10, 0, 0)},
@@ -271,6 +325,8 @@ TEST(TimeStamp, ReadsInTheOrderGiven) {
     EXPECT_TRUE(IsLocaleFreeTimeText(u"2026-12-24 16:22:01"));
     EXPECT_TRUE(IsLocaleFreeTimeText(u"2026-1-2"));
     EXPECT_TRUE(IsLocaleFreeTimeText(u"20261224"));
+    EXPECT_TRUE(IsLocaleFreeTimeText(u"20261224 16:22"));
+    EXPECT_TRUE(IsLocaleFreeTimeText(u"20261224T16:22:01+01:00"));
     EXPECT_FALSE(IsLocaleFreeTimeText(u"12-24-2026 16:22:01"));
     EXPECT_FALSE(IsLocaleFreeTimeText(u"12/24/2026 16:22:01"));
 }
@@ -288,6 +344,10 @@ TEST(TimeStamp, UsesTheLocalTimeZone) {
     EXPECT_EQ(FormatTimeForApp(stamp), QStringLiteral("12/25/2017 8:05:09"));
     EXPECT_EQ(ParseDateAndTime(u"12/25/2017 8:05:09"), stamp);
     EXPECT_EQ(FormatTimeForApp(1.0), QStringLiteral("12/31/2000 19:00:01"));
+    // A zone the text names counts, not the local one.
+    EXPECT_EQ(ParseDateAndTime(u"12/25/2017 13:05:09Z"), stamp);
+    EXPECT_EQ(ParseDateAndTime(u"20171225 14:05:09 +01:00"), stamp);
+    EXPECT_EQ(ParseDateAndTime(u"12/25/2017 8:05"), stamp - 9);
 }
 
 TEST(TimeStamp, FollowsLocalTimeInEveryZone) {

@@ -3,6 +3,9 @@
 #include "register/dialogs/formatted_field.h"
 #include "register/dialogs/reconcile_dialog.h"
 #include "register/model/account.h"
+#include "tests/foundation/dates/date_order_locale.h"
+
+#include <QDate>
 
 #include <QPushButton>
 
@@ -82,6 +85,37 @@ TEST_F(ReconcileDialogTest, OKNeedsAClosingBalanceAndOrderedDates) {
         EXPECT_EQ(dialog->okButton()->isEnabled(), c.enabled)
             << c.open << " " << c.close << " " << c.openDate << " " << c.closeDate;
     }
+}
+
+// The closing date reads as a typed Date cell does: a separator that ends it
+// adds nothing, so it is this year's and after the opening date, not one of
+// 2000 before it that leaves OK disabled.
+TEST_F(ReconcileDialogTest, AClosingDateEndingInASeparatorIsThisYears) {
+    const DayIndex year = QDate::currentDate().year() * 10000;
+    const struct {
+        const char* locale;
+        const char* typed;
+    } cases[] = {
+        {"en_US", "12/24/"}, {"de_DE", "24/12/"},  {"de_DE", "24.12.."},
+        {"fr_FR", "24/12/"}, {"de_CH", "24.12.."}, {"hi_IN", "24/12/"},
+        {"ja_JP", "12/24/"}, {"en_GB", "24/12/"},  {"de_DE", "24. 12."},
+    };
+    account_.setLastStatementDate(year + 101);
+    for (const auto& c : cases) {
+        DateOrderLocale locale(c.locale);
+        PRReconcileDialog* dialog = open();
+        retype(dialog->closeAmountField, QStringLiteral("1250"));
+        retype(dialog->closeDateField, QString::fromUtf8(c.typed));
+        EXPECT_TRUE(dialog->closeDateField->hasValidText()) << c.locale << " " << c.typed;
+        EXPECT_EQ(dialog->statement().openDate, year + 102) << c.locale;
+        EXPECT_EQ(dialog->statement().closeDate, year + 1224) << c.locale << " " << c.typed;
+        EXPECT_TRUE(dialog->okButton()->isEnabled()) << c.locale << " " << c.typed;
+        QTest::keyClick(dialog->closeDateField, Qt::Key_Escape);
+        settle();
+        ASSERT_TRUE(dialog_.isNull()) << c.locale;
+    }
+    EXPECT_TRUE(alerts_.alerts.empty());
+    EXPECT_TRUE(statements_.empty());
 }
 
 TEST_F(ReconcileDialogTest, ReturnHandsOverTheStatement) {

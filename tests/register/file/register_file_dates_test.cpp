@@ -154,6 +154,15 @@ TEST_F(RegisterFileDatesTest, DatesNoOrderReadAreRefusedByName) {
         {RegisterWithDates({{"20260305", "24/12/2026 16:22:01"}}, "2/28/2025"),
          "The dates \"2/28/2025\" and \"24/12/2026 16:22:01\" are written with day, month and year in "
          "different orders."},
+        // A time whose fields do not all read is named, never read without them.
+        {RegisterWithDates({{"20260305", "2026-12-24 16"}}),
+         "The time \"2026-12-24 16\" is not a valid date and time."},
+        {RegisterWithDates({{"20260305", "20261224 16:22 later"}}),
+         "The time \"20261224 16:22 later\" is not a valid date and time."},
+        {RegisterWithDates({{"20260305", "12/24/2026 16:22 +15:00"}}),
+         "The time \"12/24/2026 16:22 +15:00\" is not a valid date and time."},
+        {RegisterWithDates({{"20260305", "2026-12-24 16:2\u0662"}}),
+         "The time \"2026-12-24 16:2\u0662\" is not a valid date and time."},
     };
     for (const char* locale : {"en_US", "de_DE", "ja_JP"}) {
         DateOrderLocale reader(locale);
@@ -200,6 +209,41 @@ TEST_F(RegisterFileDatesTest, DashedAndRawTimesTakeNoPartInTheOrder) {
         EXPECT_EQ(rows[2]->entryTime(), midnight) << locale;
         EXPECT_EQ(rows[3]->entryTime(), midnight) << locale;
         EXPECT_EQ(document.checkingAccount().lastStatementDate(), 20250228) << locale;
+    }
+}
+
+// A time without its seconds, after a "T", with "am" or "pm" or with a zone
+// reads as the moment it names in every locale: "2026-12-24 16:22" used to
+// lose its minutes. A slash time still tells the order of the file.
+TEST_F(RegisterFileDatesTest, TimesWithoutSecondsOrWithAZoneReadInEveryLocale) {
+    const uint64_t minute = StampOf(2026, 12, 24, 16, 22, 0);
+    const uint64_t second = StampOf(2026, 12, 24, 16, 22, 1);
+    const struct {
+        const char* entry;
+        uint64_t expected;
+    } cases[] = {
+        {"2026-12-24 16:22", minute},          {"20261224 16:22", minute},   {"2026-12-24T16:22:01", second},
+        {"2026-12-24T17:22:01+01:00", second}, {"20261224 16:22Z", minute},  {"20261224 4:22 pm", minute},
+        {"20261224 11:22:01 -05:00", second},  {"12/24/2026 16:22", minute},
+    };
+    QByteArray text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<pennyroll version="1" sub="1"><accounts><account type="checking"><date>0</date><balance>0</balance><lastStmt>0</lastStmt><transactions>
+)";
+    for (const auto& c : cases) {
+        text += QByteArray("<trans><date>20260305</date><entry>") + c.entry +
+                "</entry><amount>0</amount></trans>\n";
+    }
+    text += "</transactions></account></accounts></pennyroll>\n";
+    WriteText(path("Times.HMpennyroll"), text);
+    for (const char* locale : kLocales) {
+        DateOrderLocale reader(locale);
+        PRDocument document;
+        ASSERT_TRUE(opens(document, "Times.HMpennyroll")) << locale;
+        const PRTransactionList& rows = document.checkingAccount().transactions();
+        ASSERT_EQ(rows.size(), qsizetype(std::size(cases))) << locale;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i]->entryTime(), cases[i].expected) << locale << " " << cases[i].entry;
+        }
     }
 }
 

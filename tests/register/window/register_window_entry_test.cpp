@@ -274,10 +274,31 @@ TEST_F(RegisterEntryTest, TypedDatesFollowTheLocalesForm) {
         const char* typed;
         DayIndex stored;
     } cases[] = {
-        {"en_US", "5/3", year + 503},    {"en_US", "12/24/2026", 20261224}, {"de_DE", "24.12.2026", 20261224},
-        {"de_DE", "1.2.2026", 20260201}, {"de_CH", "24.12.", year + 1224},  {"fr_FR", "5/3", year + 305},
-        {"hi_IN", "24/12/26", 20261224}, {"en_GB", "5/3", year + 305},      {"ja_JP", "5/3", year + 503},
-        {"ja_JP", "2026/1/5", 20260105}, {"ja_JP", "2026/12/24", 20261224},
+        {"en_US", "5/3", year + 503},
+        {"en_US", "12/24/2026", 20261224},
+        {"de_DE", "24.12.2026", 20261224},
+        {"de_DE", "1.2.2026", 20260201},
+        {"de_CH", "24.12.", year + 1224},
+        {"fr_FR", "5/3", year + 305},
+        {"hi_IN", "24/12/26", 20261224},
+        {"en_GB", "5/3", year + 305},
+        {"ja_JP", "5/3", year + 503},
+        {"ja_JP", "2026/1/5", 20260105},
+        {"ja_JP", "2026/12/24", 20261224},
+        // A separator that ends the text adds nothing: this year's date, not
+        // one of 2000 that jumps to the top of the register.
+        {"en_US", "12/24/", year + 1224},
+        {"de_DE", "24/12/", year + 1224},
+        {"de_DE", "24.12..", year + 1224},
+        {"fr_FR", "24/12/", year + 1224},
+        {"de_CH", "24/12/", year + 1224},
+        {"de_CH", "24.12..", year + 1224},
+        {"hi_IN", "24/12/", year + 1224},
+        {"en_GB", "24/12/", year + 1224},
+        {"ja_JP", "12/24/", year + 1224},
+        // Blanks after the dots, as many Germans write dates.
+        {"de_DE", "24. 12. 2026", 20261224},
+        {"de_CH", "24. 12.", year + 1224},
     };
     addRows({MakeRow(-2500, 20240302, "Fuel")});
     for (const auto& c : cases) {
@@ -292,15 +313,46 @@ TEST_F(RegisterEntryTest, TypedDatesFollowTheLocalesForm) {
     }
     DateOrderLocale japan("ja_JP");
     EXPECT_EQ(FormatDayIndex(20260105, true), QStringLiteral("2026/01/05"));
-    DateOrderLocale germany("de_DE");
-    doubleClickCell(0, kColumnDate);
-    type(QStringLiteral("1.2.3.2026"));
-    press(Qt::Key_Return);
-    ASSERT_EQ(alerts.alerts.size(), 1u);
-    EXPECT_EQ(
-        alerts.alerts.front().moreInfo,
-        QStringLiteral("The date you entered, 1.2.3.2026, is not a valid date: not in day.month.year or "
-                       "day/month/year format. Please enter a new value."));
+}
+
+// A refused date names the forms the locale reads, or the digits it met;
+// the row keeps its date.
+TEST_F(RegisterEntryTest, ARefusedTypedDateNamesTheLocalesFormsOrItsDigits) {
+    const char* germanForms = "not in day.month.year, day/month/year, yyyy-mm-dd or yyyymmdd format";
+    const char* dayFirstForms = "not in day/month/year, yyyy-mm-dd or yyyymmdd format";
+    const struct {
+        const char* locale;
+        const char* typed;
+        const char* reason;
+    } cases[] = {
+        {"en_US", "2026/12/24", "not in month/day/year, yyyy-mm-dd or yyyymmdd format"},
+        {"de_DE", "2026/12/24", germanForms},
+        {"de_DE", "2026.12.24", germanForms},
+        {"de_DE", "1.2.3.2026", "not in day.month.year or day/month/year format"},
+        {"de_CH", "2026.12.24", germanForms},
+        {"fr_FR", "2026/12/24", dayFirstForms},
+        {"en_GB", "24. 12. 2026", dayFirstForms},
+        {"ja_JP", "24/12/2026", "not in year/month/day, yyyy-mm-dd or yyyymmdd format"},
+        {"hi_IN", "\u0968\u096a/\u0967\u0968/\u0968\u0966\u0968\u096c", "Devanagari digits"},
+        {"hi_IN", "\u0662\u0664/12/2026", "Arabic-Indic digits"},
+        {"en_US", "12/24/\uff12\uff10\uff12\uff16", "full-width digits"},
+    };
+    addRows({MakeRow(-2500, 20240302, "Fuel")});
+    for (const auto& c : cases) {
+        DateOrderLocale locale(c.locale);
+        alerts.alerts.clear();
+        const QString typed = QString::fromUtf8(c.typed);
+        doubleClickCell(0, kColumnDate);
+        type(typed);
+        press(Qt::Key_Return);
+        ASSERT_EQ(alerts.alerts.size(), 1u) << c.locale << " " << c.typed;
+        EXPECT_EQ(
+            alerts.alerts.front().moreInfo,
+            QStringLiteral("The date you entered, %1, is not a valid date: %2. Please enter a new value.")
+                .arg(typed, QString::fromLatin1(c.reason)))
+            << c.locale;
+        EXPECT_EQ(checking().transactions().front()->date(), 20240302) << c.locale << " " << c.typed;
+    }
 }
 
 TEST_F(RegisterEntryTest, TypeLettersAreCompletedAndDigitsAreNot) {
