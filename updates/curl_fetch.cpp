@@ -160,6 +160,9 @@ void CurlFetch::configure(const QUrl& url) {
     curl_easy_setopt(easy_, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(easy_, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    // A name lookup that hangs (a resolver that never answers) is left to end on its own thread:
+    // neither an abort nor a time-out waits for it.
+    curl_easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, UserAgent().constData());
     // A proxy's answer to the tunnel is no answer of the server's: its status is read apart.

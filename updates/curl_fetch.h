@@ -30,7 +30,8 @@ class SocketWatch;
 //
 // headerReceived() comes once, for the final answer; readyRead() as its body
 // arrives (takeBody()); finished() once, with failure() set or not. Nothing
-// comes after abort(), which may be called from a slot of any of them.
+// comes after abort(), which may be called from a slot of any of them, and
+// which returns at once whatever the fetch waits for, a name lookup included.
 class CurlFetch : public QObject {
     Q_OBJECT
   public:

@@ -46,18 +46,6 @@ FetchResult Fetch(const QString& address, int64_t cap = 1024 * 1024) {
     return result;
 }
 
-// One environment variable set for the test's time.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const QByteArray& value) : name_(name) {
-        setenv(name, value.constData(), 1);
-    }
-    ~ScopedVariable() { unsetenv(name_); }
-
-  private:
-    const char* name_;
-};
-
 class CurlFetchTest : public UpdatesTest {
   protected:
     FetchResult fetchRaw(const QByteArray& answer) {
