@@ -2,6 +2,7 @@
 
 #include "platform/bundle_info.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
@@ -142,11 +143,21 @@ bool KLOpenRequestServer::listen() {
         return false;
     }
     connect(server_, &QLocalServer::newConnection, this, &KLOpenRequestServer::acceptConnections);
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        connect(application, &QCoreApplication::aboutToQuit, this, &KLOpenRequestServer::close);
+    }
     return true;
 }
 
 bool KLOpenRequestServer::isListening() const {
     return server_ && server_->isListening();
+}
+
+void KLOpenRequestServer::close() {
+    // The name goes with the socket file; a later copy may have it by the time this object goes.
+    if (server_) {
+        server_->close();
+    }
 }
 
 void KLOpenRequestServer::acceptConnections() {

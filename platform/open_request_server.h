@@ -37,9 +37,14 @@ class KLOpenRequestServer : public QObject {
 
     // Hands the paths to a running copy. True when one took them.
     bool sendToRunningInstance(const QStringList& paths, int timeoutMs = 2000) const;
-    // Starts listening; false when the name cannot be taken.
+    // Starts listening; false when the name cannot be taken. Listening stops
+    // as the application quits, before the rest of its quit runs, so that a
+    // launch meanwhile takes the name and opens its own window at once
+    // instead of handing its files to a copy that no longer opens any.
     bool listen();
     bool isListening() const;
+    // Stops listening and gives the name up.
+    void close();
 
     // Paths that arrive from later launches, already absolute; called from
     // the event loop once the request has left the socket, so the handler

@@ -2,10 +2,10 @@
 
 #include "platform/bundle_info.h"
 #include "updates/certificate_fault.h"
+#include "updates/proxy_fault.h"
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRegularExpression>
 #include <QSocketNotifier>
 
 #include <curl/curl.h>
@@ -80,30 +80,6 @@ QString ErrorText(int error) {
     return QString::fromLocal8Bit(english ? strerror_l(error, english) : std::strerror(error));
 }
 
-// The host and port libcurl could not connect to, when they are not the
-// address's own: a proxy's, which libcurl names in its error text.
-std::optional<QString> UnreachedProxy(const char* errorText, const QUrl& url) {
-    static const QRegularExpression connect(QStringLiteral("^Failed to connect to (\\S+) port (\\d+) "));
-    const QRegularExpressionMatch match = connect.match(QString::fromUtf8(errorText));
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    const QString host = match.captured(1);
-    const int port = match.captured(2).toInt();
-    if (host.compare(url.host(), Qt::CaseInsensitive) == 0 && port == url.port(443)) {
-        return std::nullopt;
-    }
-    return QStringLiteral("%1:%2").arg(host).arg(port);
-}
-
-// Why the proxy refused the tunnel to the server.
-QString ProxyRefusal(long status) {
-    if (status == 407) {
-        return QStringLiteral("the proxy asks for a user name and password that it accepts (status 407).");
-    }
-    return QStringLiteral("the proxy answered with status %1.").arg(status);
-}
-
 QByteArray UserAgent() {
     return QByteArray(bundle::kName) + '/' + bundle::kVersion;
 }
@@ -160,6 +136,9 @@ void CurlFetch::configure(const QUrl& url) {
     curl_easy_setopt(easy_, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(easy_, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    // A name lookup that hangs (a resolver that never answers) is left to end on its own thread:
+    // neither an abort nor a time-out waits for it.
+    curl_easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(easy_, CURLOPT_USERAGENT, UserAgent().constData());
     // A proxy's answer to the tunnel is no answer of the server's: its status is read apart.
@@ -351,10 +330,7 @@ void CurlFetch::transferDone(int code) {
         finish(ownFailure_);
         return;
     }
-    long proxyStatus = 0;
-    curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
-    if (proxyStatus != 0 && proxyStatus / 100 != 2) {
-        finish(Failure::Unreachable, ProxyRefusal(proxyStatus));
+    if (proxyFailed(result)) {
         return;
     }
     // A chunk that can't be read fails under several codes, each with these words.
@@ -415,7 +391,7 @@ void CurlFetch::transferDone(int code) {
             curl_easy_getinfo(easy_, CURLINFO_OS_ERRNO, &error);
             const QString why = Sentence(error != 0 ? ErrorText(int(error))
                                                     : QString::fromLatin1(curl_easy_strerror(result)));
-            const std::optional<QString> proxy = UnreachedProxy(errorText_, url_);
+            const std::optional<QString> proxy = UnreachedProxy(errorText_, url_.host(), url_.port(443));
             finish(
                 Failure::Unreachable,
                 proxy ? QStringLiteral("the connection to the proxy %1 failed: %2").arg(*proxy, why) : why);
@@ -430,15 +406,57 @@ void CurlFetch::transferDone(int code) {
         case CURLE_COULDNT_RESOLVE_HOST:
             finish(Failure::Unreachable, QStringLiteral("its name can't be found."));
             return;
-        case CURLE_COULDNT_RESOLVE_PROXY:
-            finish(Failure::Unreachable, QStringLiteral("the proxy's name can't be found."));
-            return;
         default:
             break;
     }
     const QString detail = errorText_[0] != '\0' ? QString::fromUtf8(errorText_)
                                                  : QString::fromLatin1(curl_easy_strerror(result));
     finish(Failure::Unreachable, Sentence(detail));
+}
+
+bool CurlFetch::proxyFailed(int code) {
+    const auto result = CURLcode(code);
+    const auto errorSays = [this](const char* words) {
+        return std::strncmp(errorText_, words, std::strlen(words)) == 0;
+    };
+    long proxyStatus = 0;
+    curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
+    curl_off_t secured = 0;
+    curl_easy_getinfo(easy_, CURLINFO_APPCONNECT_TIME_T, &secured);
+    if (proxyStatus != 0 && proxyStatus / 100 != 2) {
+        finish(Failure::Unreachable, ProxyRefusal(proxyStatus));
+    } else if (result == CURLE_COULDNT_RESOLVE_PROXY) {
+        // libcurl says so too of a value it can't read as a proxy's address.
+        if (errorSays("Could not resolve proxy")) {
+            finish(Failure::Unreachable, UnfoundProxyText());
+        } else {
+            finish(Failure::UnusableProxy, UnusableProxyText(false));
+        }
+    } else if (result == CURLE_COULDNT_CONNECT && errorSays("Unsupported proxy")) {
+        finish(Failure::UnusableProxy, UnusableProxyText(true));
+    } else if (proxyStatus == 0 && (secured == 0 || errorSays("Proxy CONNECT")) &&
+               (result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR || result == CURLE_GOT_NOTHING)) {
+        // Only the request for a tunnel goes out unsecured: the proxy ended the connection before answering.
+        finish(Failure::Unreachable,
+               QStringLiteral("the proxy %1 closed the connection without answering.").arg(connectedPeer()));
+    } else if (proxyStatus != 0 && result == CURLE_SSL_CONNECT_ERROR) {
+        finish(Failure::Unreachable,
+               QStringLiteral("no secure (HTTPS) connection could be made with it through the proxy %1.")
+                   .arg(connectedPeer()));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QString CurlFetch::connectedPeer() const {
+    char* address = nullptr;
+    long port = 0;
+    curl_easy_getinfo(easy_, CURLINFO_PRIMARY_IP, &address);
+    curl_easy_getinfo(easy_, CURLINFO_PRIMARY_PORT, &port);
+    const QString host = QString::fromLatin1(address ? address : "");
+    return (host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host) : host) +
+           QStringLiteral(":%1").arg(port);
 }
 
 void CurlFetch::declaredOversize() {

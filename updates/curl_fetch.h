@@ -30,7 +30,8 @@ class SocketWatch;
 //
 // headerReceived() comes once, for the final answer; readyRead() as its body
 // arrives (takeBody()); finished() once, with failure() set or not. Nothing
-// comes after abort(), which may be called from a slot of any of them.
+// comes after abort(), which may be called from a slot of any of them, and
+// which returns at once whatever the fetch waits for, a name lookup included.
 class CurlFetch : public QObject {
     Q_OBJECT
   public:
@@ -50,6 +51,7 @@ class CurlFetch : public QObject {
         TooLarge,          // more body sent than the cap
         InsecureRedirect,  // a redirect to anything but HTTPS
         UnusableAddress,   // an address that can't be used (a port out of range, say)
+        UnusableProxy,     // a proxy setting that can't be used (failureDetail() names it and says why)
         TooManyRedirects,
     };
     struct Limits {
@@ -75,7 +77,8 @@ class CurlFetch : public QObject {
     QByteArray takeBody();
     // --- After finished()
     Failure failure() const { return failure_; }
-    // For Unreachable, why in a sentence; for Untrusted, what is wrong, in plain words.
+    // For Unreachable, why in a sentence; for Untrusted, what is wrong, in plain words; for
+    // UnusableProxy, the setting and why, to follow "The proxy setting ".
     const QString& failureDetail() const { return failureDetail_; }
     // The bytes of the answer now read that arrived, header and body.
     int64_t bytesReceived() const { return headerBytes_ + bodyBytes_; }
@@ -106,6 +109,10 @@ class CurlFetch : public QObject {
     void act(int socket, int events);
     void settle();
     void transferDone(int code);
+    // Finishes the fetch when the proxy or its setting failed it; NO otherwise.
+    bool proxyFailed(int code);
+    // The address and port of the last connection: the proxy's, when one is used.
+    QString connectedPeer() const;
     void readAnswerUrl();
     void declaredOversize();
     // Fails the fetch with a reason of our own once libcurl gives up on it.

@@ -271,6 +271,8 @@ QString TransferSession::fetchFailureReason() const {
                              "The server at %1 redirected the request to an address that can't be used.")
                              .arg(site)
                        : QStringLiteral("The address %1 can't be used.").arg(fetch_->url().toString());
+        case CurlFetch::Failure::UnusableProxy:
+            return QStringLiteral("The proxy setting %1").arg(fetch_->failureDetail());
         case CurlFetch::Failure::TooManyRedirects:
             return QStringLiteral("The server redirected the request more than %1 times.")
                 .arg(CurlFetch::kMaxRedirects);

@@ -1,6 +1,7 @@
 #include "shell/app/support_settings.h"
 
 #include "foundation/logging/log_entry.h"
+#include "foundation/strings/address_text.h"
 #include "platform/user_defaults.h"
 
 #include <QSettings>
@@ -56,7 +57,8 @@ QString WebPage(const QString& text, QString* refusal = nullptr) {
 }
 
 // A refused setting is logged once, not at every use; once the setting is
-// used or gone, a later refusal is logged again.
+// used or gone, a later refusal is logged again. The log goes to support:
+// without the setting's password.
 void NoteRefusedWebSite(const QString& refused, const QString& reason, const QString& used) {
     static std::mutex* mutex = new std::mutex;
     static QString* lastRefused = new QString;
@@ -67,7 +69,7 @@ void NoteRefusedWebSite(const QString& refused, const QString& reason, const QSt
     *lastRefused = refused;
     if (!refused.isEmpty()) {
         LogString(QStringLiteral("Ignoring the web site setting \"%1\" (\"%2\"): %3. Using \"%4\" instead.")
-                      .arg(QString::fromLatin1(kWebSiteKey), refused, reason, used));
+                      .arg(QString::fromLatin1(kWebSiteKey), AddressWithoutPassword(refused), reason, used));
     }
 }
 

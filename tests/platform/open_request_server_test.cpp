@@ -13,6 +13,8 @@
 
 #include <QLocalServer>
 
+#include <memory>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +64,31 @@ TEST(OpenRequestServer, HandlerMayRunAnEventLoopThatDeletesTheConnection) {
     ASSERT_TRUE(testing_support::BecomesEqual([&] { return received.size(); }, 2));
     EXPECT_EQ(received[1], QStringList{QStringLiteral("/tmp/good.HMpennyroll")});
     EXPECT_TRUE(first.isListening());
+}
+
+// A launch while a copy quits, as the rest of the quit runs (saving the
+// session, ending transfers): the quitting copy answers no request any more,
+// so the launch must find the name free, listen itself and open its window.
+TEST(OpenRequestServer, AQuittingCopyGivesTheNameUpBeforeTheRestOfItsQuit) {
+    const QString name = UniqueName();
+    auto quitting = std::make_unique<KLOpenRequestServer>(name);
+    ASSERT_TRUE(quitting->listen());
+    KLOpenRequestServer launched(name);
+    bool handedOver = true;
+    bool listened = false;
+    QObject restOfTheQuit;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &restOfTheQuit, [&] {
+        handedOver = launched.sendToRunningInstance({QStringLiteral("/tmp/a.HMpennyroll")});
+        listened = launched.listen();
+    });
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_FALSE(quitting->isListening());
+    EXPECT_FALSE(handedOver);
+    EXPECT_TRUE(listened);
+    // Nor does the quitting copy take the name from the launch as it goes.
+    quitting.reset();
+    EXPECT_TRUE(testing_support::HandOverToRunningCopy(name, {QStringLiteral("/tmp/b.HMpennyroll")}));
 }
 
 TEST(OpenRequestServer, NoRunningCopyMeansTheLaunchGoesOn) {

@@ -1,11 +1,14 @@
 #include "updates/checker_controller.h"
 
 #include "platform/menu_bar_factory.h"
+#include "platform/user_defaults.h"
 #include "shell/app/document_app_delegate.h"
 #include "shell/app/document_application.h"
+#include "shell/app/support_settings.h"
 #include "shell/commands/framework_commands.h"
 #include "shell/documents/document.h"
 #include "shell/documents/document_window_controller.h"
+#include "tests/updates/unanswered_lookups.h"
 #include "tests/updates/updates_test_support.h"
 #include "updates/app_updater.h"
 #include "updates/live_workers.h"
@@ -121,8 +124,8 @@ QAction* MenuItem(QMainWindow* window, const char* action) {
 struct RunningTransfer {
     const char* name;
     std::function<std::unique_ptr<KLCheckerController>()> make;
-    // Serves the transfer and starts it from the window; YES once it runs.
-    std::function<bool(KLCheckerController&, HttpsTestServer&)> start;
+    // Serves the transfer and starts it from the window; its worker once it runs, else null.
+    std::function<KLAppUpdaterThread*(KLCheckerController&, HttpsTestServer&)> start;
 };
 
 void PrintTo(const RunningTransfer& transfer, std::ostream* os) {
@@ -138,7 +141,11 @@ void PrintTo(QuitBy by, std::ostream* os) {
     *os << kQuitByNames[int(by)];
 }
 
-bool StartDownload(KLCheckerController& checker, HttpsTestServer& server) {
+KLAppUpdaterThread* RunningWorker(KLCheckerController& checker, const std::function<bool()>& running) {
+    return WaitUntil([&] { return checker.isWorking() && running(); }) ? checker.currentDownload() : nullptr;
+}
+
+KLAppUpdaterThread* StartDownload(KLCheckerController& checker, HttpsTestServer& server) {
     const QByteArray body(400 * 1024, 'p');
     server.setRoute(QStringLiteral("/downloads"), Page("<a href=\"pennyroll_2110.deb\">"));
     TestRoute stalled = Page(body);
@@ -150,19 +157,34 @@ bool StartDownload(KLCheckerController& checker, HttpsTestServer& server) {
     auto& updater = static_cast<KLAppUpdater&>(checker);
     updater.proceed();  // Check Now
     if (!WaitUntil([&] { return updater.window()->currentPane() == updater.availablePane(); })) {
-        return false;
+        return nullptr;
     }
     updater.proceed();  // Download
-    return WaitUntil(
-        [&] { return updater.isWorking() && updater.currentDownload()->doneLength() >= 100 * 1024; });
+    return RunningWorker(checker, [&] { return updater.currentDownload()->doneLength() >= 100 * 1024; });
 }
 
-bool StartNewsFetch(KLCheckerController& checker, HttpsTestServer& server) {
+KLAppUpdaterThread* StartNewsFetch(KLCheckerController& checker, HttpsTestServer& server) {
     TestRoute silent;
     silent.silent = true;
     server.setRoute(QStringLiteral("/news/index.html"), silent);
     checker.proceed();  // Check Now
-    return WaitUntil([&] { return checker.isWorking() && server.requests().size() == 1; });
+    return RunningWorker(checker, [&] { return server.requests().size() == 1; });
+}
+
+// A check whose site's name the resolver never answers (a network whose DNS server is down).
+KLAppUpdaterThread* StartCheckWhoseLookupHangs(KLCheckerController& checker, HttpsTestServer&) {
+    KLUserDefaults::standard().setValue(Key(kWebSiteKey),
+                                        QStringLiteral("https://%1").arg(QLatin1String(kUnansweredHost)));
+    checker.proceed();  // Check Now
+    return RunningWorker(checker, [] { return UnansweredLookups::waiting() == 1; });
+}
+
+// The same check, cancelled in its window before the user quits.
+KLAppUpdaterThread* StartAndCancelCheckWhoseLookupHangs(KLCheckerController& checker,
+                                                        HttpsTestServer& server) {
+    KLAppUpdaterThread* worker = StartCheckWhoseLookupHangs(checker, server);
+    checker.cancel();
+    return worker;
 }
 
 class QuitWhileCheckingTest : public UpdatesTest,
@@ -173,6 +195,7 @@ class QuitWhileCheckingTest : public UpdatesTest,
         UpdatesTest::TearDown();
     }
     std::unique_ptr<EmptyDocumentApp> delegate_ = std::make_unique<EmptyDocumentApp>();
+    UnansweredLookups lookups_;
 };
 
 // The application's event loop ends; the transfer is cancelled, keeps
@@ -191,11 +214,11 @@ TEST_P(QuitWhileCheckingTest, CancelsTheTransferAndQuits) {
         dialogReturned = true;
     });
     QTimer::singleShot(0, checker.get(), [&] {
-        if (!transfer.start(*checker, *server_)) {
+        worker = transfer.start(*checker, *server_);
+        if (!worker) {
             QCoreApplication::exit(2);
             return;
         }
-        worker = checker->currentDownload();
         if (by == QuitBy::KeyInTheWindow) {
             QTest::keyClick(checker->window(), Qt::Key_Q, Qt::ControlModifier);
         } else {
@@ -215,16 +238,29 @@ TEST_P(QuitWhileCheckingTest, CancelsTheTransferAndQuits) {
     EXPECT_TRUE(FilesIn(downloadsFolder()).isEmpty()) << FilesIn(downloadsFolder()).join(u' ').toStdString();
 }
 
+std::string QuitCaseName(const testing::TestParamInfo<QuitWhileCheckingTest::ParamType>& info) {
+    return std::string(std::get<0>(info.param).name) + kQuitByNames[int(std::get<1>(info.param))];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuitWhileCheckingTest,
     testing::Combine(
         testing::Values(
             RunningTransfer{"Download", [] { return std::make_unique<KLAppUpdater>(); }, StartDownload},
-            RunningTransfer{"NewsFetch", [] { return std::make_unique<KLNewsUpdater>(); }, StartNewsFetch}),
+            RunningTransfer{"NewsFetch", [] { return std::make_unique<KLNewsUpdater>(); }, StartNewsFetch},
+            RunningTransfer{"CheckWhoseLookupHangs", [] { return std::make_unique<KLAppUpdater>(); },
+                            StartCheckWhoseLookupHangs}),
         testing::Values(QuitBy::KeyInTheWindow, QuitBy::FileMenu)),
-    [](const testing::TestParamInfo<QuitWhileCheckingTest::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) + kQuitByNames[int(std::get<1>(info.param))];
-    });
+    QuitCaseName);
+
+// Cancelled first, the window has gone: the quit comes from a document window.
+INSTANTIATE_TEST_SUITE_P(CancelledFirst, QuitWhileCheckingTest,
+                         testing::Combine(testing::Values(RunningTransfer{
+                                              "CheckWhoseLookupHangs",
+                                              [] { return std::make_unique<KLAppUpdater>(); },
+                                              StartAndCancelCheckWhoseLookupHangs}),
+                                          testing::Values(QuitBy::FileMenu)),
+                         QuitCaseName);
 
 }  // namespace
 }  // namespace testing_support

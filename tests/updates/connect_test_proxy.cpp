@@ -41,6 +41,10 @@ void ConnectTestProxy::accept() {
         auto* tunnel = new Tunnel;
         tunnel->client = client;
         tunnels_ << tunnel;
+        if (ending_ == Ending::CloseAtOnce) {
+            client->abort();
+            continue;
+        }
         connect(client, &QTcpSocket::readyRead, this, [this, tunnel] { readRequest(tunnel); });
         connect(client, &QTcpSocket::disconnected, this, [this, tunnel] { close(tunnel); });
     }
@@ -59,6 +63,13 @@ void ConnectTestProxy::readRequest(Tunnel* tunnel) {
     requests_ << tunnel->head.left(end + 4);
     const QByteArray rest = tunnel->head.mid(end + 4);
     const int refusal = tunnel->head.startsWith("CONNECT ") ? refusal_ : 405;
+    if (ending_ == Ending::CloseAfterTheRequest || ending_ == Ending::CloseAfterTheGrant) {
+        if (ending_ == Ending::CloseAfterTheGrant) {
+            tunnel->client->write("HTTP/1.1 200 Connection established\r\n\r\n");
+        }
+        tunnel->client->disconnectFromHost();
+        return;
+    }
     if (refusal != 0) {
         tunnel->client->write("HTTP/1.1 " + QByteArray::number(refusal) +
                               " Refused\r\nContent-Length: 0\r\n\r\n");

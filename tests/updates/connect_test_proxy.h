@@ -16,6 +16,11 @@ namespace testing_support {
 // given, so a name that nothing else resolves is reached only through it.
 class ConnectTestProxy : public QObject {
   public:
+    // How the proxy ends each connection: with the tunnel asked for, or by
+    // closing it as soon as it comes, once the request for the tunnel has
+    // come, or once the tunnel was granted, before anything passed through it.
+    enum class Ending { Tunnel, CloseAtOnce, CloseAfterTheRequest, CloseAfterTheGrant };
+
     explicit ConnectTestProxy(uint16_t targetPort);
     ~ConnectTestProxy() override;
 
@@ -23,6 +28,7 @@ class ConnectTestProxy : public QObject {
     QByteArray address(const QByteArray& userInfo = QByteArray()) const;
     // Refuses every tunnel with this status from now on.
     void refuseWith(int status) { refusal_ = status; }
+    void endWith(Ending ending) { ending_ = ending; }
     // The heads of the CONNECT requests, in order.
     const QList<QByteArray>& requests() const { return requests_; }
 
@@ -34,6 +40,7 @@ class ConnectTestProxy : public QObject {
 
     uint16_t targetPort_;
     int refusal_ = 0;
+    Ending ending_ = Ending::Tunnel;
     QTcpServer server_;
     QList<Tunnel*> tunnels_;
     QList<QByteArray> requests_;

@@ -2,6 +2,7 @@
 
 #include "platform/bundle_info.h"
 #include "tests/updates/connect_test_proxy.h"
+#include "tests/updates/unanswered_lookups.h"
 #include "tests/updates/updates_test_support.h"
 
 #include <QTcpServer>
@@ -13,7 +14,11 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testing_support {
 namespace {
@@ -45,18 +50,6 @@ FetchResult Fetch(const QString& address, int64_t cap = 1024 * 1024) {
     EXPECT_TRUE(WaitUntil([&] { return result.finished; }));
     return result;
 }
-
-// One environment variable set for the test's time.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const QByteArray& value) : name_(name) {
-        setenv(name, value.constData(), 1);
-    }
-    ~ScopedVariable() { unsetenv(name_); }
-
-  private:
-    const char* name_;
-};
 
 class CurlFetchTest : public UpdatesTest {
   protected:
@@ -212,7 +205,7 @@ TEST_F(CurlFetchTest, AServerWithoutTlsIsToldInPlainWords) {
 
 // --- Proxies from the environment, as curl reads them
 
-class ProxyTest : public CurlFetchTest, public testing::WithParamInterface<const char*> {
+class ProxiedFetchTest : public CurlFetchTest {
   protected:
     void SetUp() override {
         CurlFetchTest::SetUp();
@@ -226,6 +219,8 @@ class ProxyTest : public CurlFetchTest, public testing::WithParamInterface<const
     std::unique_ptr<HttpsTestServer> proxiedServer_;
     std::unique_ptr<ConnectTestProxy> proxy_;
 };
+
+class ProxyTest : public ProxiedFetchTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(ProxyTest, TheFetchGoesThroughTheProxyWithItsUserAndPassword) {
     const ScopedVariable proxy(GetParam(), proxy_->address("someone:secret"));
@@ -297,6 +292,113 @@ TEST_F(ProxyTest, AProxyThatRefusesTheTunnelIsNamed) {
     }
     EXPECT_TRUE(proxiedServer_->requestHeads().isEmpty());
 }
+
+// A proxy that ends the connection before the tunnel has carried anything is
+// named, as curl names it, not the server, which was never reached.
+struct ProxyEndingCase {
+    const char* name;
+    ConnectTestProxy::Ending ending;
+    const char* detail;  // PROXY: its address and port
+};
+
+void PrintTo(const ProxyEndingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProxyEndingTest : public ProxiedFetchTest, public testing::WithParamInterface<ProxyEndingCase> {};
+
+TEST_P(ProxyEndingTest, NamesTheProxy) {
+    const ScopedVariable proxy("https_proxy", proxy_->address());
+    proxy_->endWith(GetParam().ending);
+    const FetchResult result = Fetch(proxiedAddress());
+    EXPECT_EQ(result.failure, CurlFetch::Failure::Unreachable);
+    const QString where = QString::fromLatin1(proxy_->address()).mid(int(std::strlen("http://")));
+    EXPECT_EQ(result.detail.toStdString(),
+              QString::fromLatin1(GetParam().detail).replace(QStringLiteral("PROXY"), where).toStdString());
+    EXPECT_TRUE(proxiedServer_->requestHeads().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProxyEndingTest,
+    testing::Values(ProxyEndingCase{"AtOnce", ConnectTestProxy::Ending::CloseAtOnce,
+                                    "the proxy PROXY closed the connection without answering."},
+                    ProxyEndingCase{"AfterTheRequest", ConnectTestProxy::Ending::CloseAfterTheRequest,
+                                    "the proxy PROXY closed the connection without answering."},
+                    ProxyEndingCase{"AfterTheGrant", ConnectTestProxy::Ending::CloseAfterTheGrant,
+                                    "no secure (HTTPS) connection could be made with it through the proxy "
+                                    "PROXY."}),
+    [](const testing::TestParamInfo<ProxyEndingCase>& info) { return std::string(info.param.name); });
+
+// A proxy setting that can't be used is named with its variable, as curl
+// picks it, and its value without the password.
+struct ProxySettingCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> variables;
+    CurlFetch::Failure failure;
+    const char* detail;
+};
+
+void PrintTo(const ProxySettingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProxySettingTest : public CurlFetchTest, public testing::WithParamInterface<ProxySettingCase> {};
+
+TEST_P(ProxySettingTest, NamesTheSettingWithoutItsPassword) {
+    std::vector<std::unique_ptr<ScopedVariable>> variables;
+    for (const auto& [name, value] : GetParam().variables) {
+        variables.push_back(std::make_unique<ScopedVariable>(name, value));
+    }
+    const FetchResult result = Fetch(QStringLiteral("https://%1:8443/page").arg(kProxiedHost));
+    EXPECT_EQ(result.failure, GetParam().failure);
+    EXPECT_EQ(result.detail.toStdString(), GetParam().detail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProxySettingTest,
+    testing::Values(
+        ProxySettingCase{"PortOutOfRange",
+                         {{"https_proxy", "http://someone:secret@127.0.0.1:99999"}},
+                         CurlFetch::Failure::UnusableProxy,
+                         "https_proxy (\"http://someone@127.0.0.1:99999\") can't be used: it is not a valid "
+                         "proxy address."},
+        ProxySettingCase{"PortThatIsNoNumber",
+                         {{"HTTPS_PROXY", "http://127.0.0.1:notaport"}},
+                         CurlFetch::Failure::UnusableProxy,
+                         "HTTPS_PROXY (\"http://127.0.0.1:notaport\") can't be used: it is not a valid proxy "
+                         "address."},
+        ProxySettingCase{
+            "BlankInTheHost",
+            {{"all_proxy", "http://someone:secret@bad host:3128"}},
+            CurlFetch::Failure::UnusableProxy,
+            "all_proxy (\"http://someone@bad host:3128\") can't be used: it is not a valid proxy "
+            "address."},
+        ProxySettingCase{"SchemeAlone",
+                         {{"ALL_PROXY", "ftp://"}},
+                         CurlFetch::Failure::UnusableProxy,
+                         "ALL_PROXY (\"ftp://\") can't be used: it is not a valid proxy address."},
+        ProxySettingCase{"KindNotSpoken",
+                         {{"https_proxy", "ftp://someone:secret@127.0.0.1:21"}},
+                         CurlFetch::Failure::UnusableProxy,
+                         "https_proxy (\"ftp://someone@127.0.0.1:21\") can't be used: only http, https and "
+                         "socks proxies are supported."},
+        // An empty variable counts as unset, in curl's order of them.
+        ProxySettingCase{"EmptyOnesSkipped",
+                         {{"https_proxy", ""}, {"HTTPS_PROXY", ""}, {"ALL_PROXY", "http://x y"}},
+                         CurlFetch::Failure::UnusableProxy,
+                         "ALL_PROXY (\"http://x y\") can't be used: it is not a valid proxy address."},
+        ProxySettingCase{"TheFirstInCurlsOrder",
+                         {{"all_proxy", "http://127.0.0.1:1"}, {"https_proxy", "http://x y"}},
+                         CurlFetch::Failure::UnusableProxy,
+                         "https_proxy (\"http://x y\") can't be used: it is not a valid proxy address."},
+        // kUnfoundHost, which the lookups of this program never find.
+        ProxySettingCase{
+            "NameNotFound",
+            {{"https_proxy", "someone:secret@unfound.pennyroll.test:3128"}},
+            CurlFetch::Failure::Unreachable,
+            "the name of the proxy in https_proxy (\"someone@unfound.pennyroll.test:3128\") can't "
+            "be found."}),
+    [](const testing::TestParamInfo<ProxySettingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace testing_support

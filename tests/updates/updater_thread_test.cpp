@@ -259,6 +259,20 @@ TEST_F(UpdateCheckTest, AFailureIsLoggedWithoutThePasswordOfTheAddress) {
     EXPECT_FALSE(logLine.contains("secret")) << logLine.constData();
 }
 
+// Nor one in a proxy setting that can't be used, which the reason names.
+TEST_F(UpdateCheckTest, AnUnusableProxySettingIsNamedWithoutItsPassword) {
+    const ScopedVariable proxy("https_proxy", "http://someone:secret@127.0.0.1:99999");
+    const qsizetype logged = LogText().size();
+    const WorkerOutcome outcome = check();
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.reason.toStdString(),
+              "The proxy setting https_proxy (\"http://someone@127.0.0.1:99999\") can't be used: it is not a "
+              "valid proxy address.");
+    const QByteArray logLine = LogText().mid(logged);
+    EXPECT_TRUE(logLine.contains(outcome.reason.toUtf8())) << logLine.constData();
+    EXPECT_FALSE(logLine.contains("secret")) << logLine.constData();
+}
+
 TEST_F(UpdateCheckTest, TheNewsPageIsReadIntoMemory) {
     server_->setRoute(QStringLiteral("/news/index.html"), Page("<p>news</p>"));
     const WorkerOutcome outcome = RunWorker(new KLNewsUpdaterThread(WebSiteAddress()));

@@ -52,6 +52,14 @@ void DeliverPostedWork() {
     QCoreApplication::processEvents();
 }
 
+ScopedVariable::ScopedVariable(const char* name, const QByteArray& value) : name_(name) {
+    qputenv(name, value);
+}
+
+ScopedVariable::~ScopedVariable() {
+    qunsetenv(name_);
+}
+
 WorkerOutcome RunWorker(KLAppUpdaterThread* worker) {
     WorkerOutcome outcome;
     QObject context;

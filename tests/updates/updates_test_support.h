@@ -33,6 +33,18 @@ bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 20000)
 // something did not happen looks at what the code did, not at how long it had.
 void DeliverPostedWork();
 
+// One environment variable set for the test's time.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const QByteArray& value);
+    ~ScopedVariable();
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const char* name_;
+};
+
 // What a worker reported, copied when it completed.
 struct WorkerOutcome {
     bool completed = false;

@@ -32,6 +32,8 @@ struct RefusedSiteCase {
     const char* name;
     const char* setting;
     const char* why;  // null: nothing is logged
+    // The setting as the log names it, when not as it stands: the log goes to support, a password never.
+    const char* logged = nullptr;
 };
 
 void PrintTo(const RefusedSiteCase& c, std::ostream* os) {
@@ -63,10 +65,11 @@ TEST_P(RefusedWebSiteTest, IsLoggedOnceWithTheReason) {
         return;
     }
     EXPECT_EQ(added.count(QLatin1Char('\n')), 1) << added.toStdString();
-    EXPECT_TRUE(
-        added.contains(QStringLiteral("Ignoring the web site setting \"kl.webSite\" (\"%1\"): %2.")
-                           .arg(QString::fromUtf8(GetParam().setting), QString::fromUtf8(GetParam().why))))
+    const char* shown = GetParam().logged ? GetParam().logged : GetParam().setting;
+    EXPECT_TRUE(added.contains(QStringLiteral("Ignoring the web site setting \"kl.webSite\" (\"%1\"): %2.")
+                                   .arg(QString::fromUtf8(shown), QString::fromUtf8(GetParam().why))))
         << added.toStdString();
+    EXPECT_FALSE(added.contains(QStringLiteral("secret"))) << added.toStdString();
     EXPECT_TRUE(added.contains(QStringLiteral("Using \"%1\" instead.").arg(fallback))) << added.toStdString();
 }
 
@@ -76,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedSiteCase{"Script", " javascript:alert(1) ", "only https addresses are used"},
                     RefusedSiteCase{"NoHost", "https://", "it names no host"},
                     RefusedSiteCase{"Invalid", "https://exa mple.org", "it is not a valid address"},
+                    RefusedSiteCase{"PortOutOfRangeWithPassword",
+                                    "https://someone:secret@127.0.0.1:99999/downloads",
+                                    "it is not a valid address", "https://someone@127.0.0.1:99999/downloads"},
+                    RefusedSiteCase{"HttpWithPassword", "http://someone:secret@example.org",
+                                    "only https addresses are used", "http://someone@example.org"},
                     RefusedSiteCase{"Absent", nullptr, nullptr}, RefusedSiteCase{"Empty", "", nullptr},
                     RefusedSiteCase{"Blank", "   ", nullptr}),
     [](const testing::TestParamInfo<RefusedSiteCase>& info) { return std::string(info.param.name); });
