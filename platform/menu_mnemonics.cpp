@@ -84,8 +84,13 @@ bool CanBeMnemonic(QChar c) {
     return c.isLetterOrNumber();
 }
 
+// An apostrophe stands inside a word ("Don't").
 bool BeginsWord(const QString& title, qsizetype i) {
-    return i == 0 || !title.at(i - 1).isLetterOrNumber();
+    if (i == 0) {
+        return true;
+    }
+    const QChar before = title.at(i - 1);
+    return !before.isLetterOrNumber() && before != QLatin1Char('\'') && before != QChar(0x2019);
 }
 
 // Where the mark of the letter goes; -1 when the title lacks it.

@@ -41,6 +41,8 @@ TEST(MenuMnemonics, TheLetterIsMarkedWhereItBeginsAWordElseWhereItFirstStands) {
         {"Page Setup\u2026", 'u', "Page Set&up\u2026"},
         {"Preferences\u2026", 'E', "Pr&eferences\u2026"},
         {"Tax & Fees", 'f', "Tax && &Fees"},
+        {"Don't Try", 't', "Don't &Try"},
+        {"Don’t Try", 't', "Don’t &Try"},
         {"Tax & Fees", 'z', "Tax && Fees"},  // not in the title
         {"Tax & Fees", 0, "Tax && Fees"},
     };

@@ -255,7 +255,7 @@ void WindowTabsClaims::aChangedDocumentComesForwardAndAsks() {
     const auto* sheet = AttachedSheet(windows[0]);
     QStringList buttons;
     for (const QPushButton* button : sheet->findChildren<QPushButton*>()) {
-        buttons.append(button->text());
+        buttons.append(mnemonics::plainText(button->text()));
     }
     EXPECT_TRUE(buttons.contains(QStringLiteral("Don't Save")));
     answerSaveQuestion(windows[0], QStringLiteral("Cancel"));
