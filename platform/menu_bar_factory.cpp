@@ -1,6 +1,7 @@
 #include "platform/menu_bar_factory.h"
 
 #include "platform/action_dispatch.h"
+#include "platform/menu_mnemonics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -48,6 +50,9 @@ constexpr char kActionProperty[] = "kl.action";
 constexpr char kTargetProperty[] = "kl.target";
 constexpr char kFactoryBarProperty[] = "kl.factoryMenuBar";
 constexpr char kWindowProperty[] = "kl.window";
+constexpr char kFactoryMenuProperty[] = "kl.factoryMenu";
+// The key that opens a window's first menu, as in GTK programs.
+constexpr Qt::Key kFirstMenuKey = Qt::Key_F10;
 
 std::function<KLMenuBarSpec()>& MenuBarDescription() {
     static std::function<KLMenuBarSpec()>* description = new std::function<KLMenuBarSpec()>;
@@ -84,7 +89,22 @@ class ShortcutValidator : public QObject {
                 validateShortcuts(window, *static_cast<QKeyEvent*>(event));
             }
         }
-        return false;
+        return event->type() == QEvent::KeyPress && closesOpenMenus(watched, *static_cast<QKeyEvent*>(event));
+    }
+
+  private:
+    // The key that opened the menus closes them again; an open menu has the
+    // keyboard, so the window's shortcut never sees it.
+    static bool closesOpenMenus(QObject* watched, const QKeyEvent& key) {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu || !menu->property(kFactoryMenuProperty).toBool() || key.key() != kFirstMenuKey ||
+            key.modifiers() != Qt::NoModifier) {
+            return false;
+        }
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+        return true;
     }
 };
 
@@ -135,7 +155,18 @@ void ValidateItem(QAction* item, QMainWindow* window) {
     }
     // An action that nothing answers is disabled.
     KLActionResponder* target = targetOfItem(item, window);
+    const QString shown = item->text();
     item->setEnabled(target && target->validateAction(action, item));
+    // A validator gives an item its plain title of the moment ("Undo Paste"):
+    // it gets its letter again.
+    if (item->text() != shown) {
+        item->setText(mnemonicEscaped(item->text()));
+        for (QObject* holder : item->associatedObjects()) {
+            if (auto* menu = qobject_cast<QMenu*>(holder)) {
+                mnemonics::markItems(menu->actions());
+            }
+        }
+    }
 }
 
 using FillFunction = std::function<void(QMenu*, QMainWindow*)>;
@@ -144,8 +175,9 @@ using FillFunction = std::function<void(QMenu*, QMainWindow*)>;
 // time it opens.
 QMenu* MakeMenu(const QString& title, const QString& objectName, QWidget* parent, QMainWindow* window,
                 FillFunction fill = {}) {
-    auto* menu = new QMenu(title, parent);
+    auto* menu = new QMenu(mnemonicEscaped(title), parent);
     menu->setObjectName(objectName);
+    menu->setProperty(kFactoryMenuProperty, true);
     QPointer<QMainWindow> guarded(window);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, guarded, fill = std::move(fill)] {
         if (!guarded) {
@@ -155,8 +187,19 @@ QMenu* MakeMenu(const QString& title, const QString& objectName, QWidget* parent
             fill(menu, guarded);
         }
         validateMenu(menu, guarded);
+        mnemonics::markItems(menu->actions());
     });
     return menu;
+}
+
+// Opens the bar's first menu that can open, as a click on its title does.
+void OpenFirstMenu(QMenuBar* bar) {
+    for (QAction* title : bar->actions()) {
+        if (title->menu() && title->isVisible() && title->isEnabled()) {
+            bar->setActiveAction(title);
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -187,8 +230,11 @@ QMenuBar* build(QMainWindow* window, const KLMenuBarSpec& description) {
     for (const KLMenuSpec& menuSpec : description) {
         QMenu* menu = MakeMenu(menuSpec.title, menuSpec.objectName, bar, window);
         AddItems(menu, menuSpec.items, window);
+        mnemonics::markItems(menu->actions());
         bar->addMenu(menu);
     }
+    mnemonics::markItems(bar->actions());
+    new QShortcut(QKeySequence(kFirstMenuKey), bar, [bar] { OpenFirstMenu(bar); });
     window->setMenuBar(bar);
     return bar;
 }
@@ -200,9 +246,10 @@ QAction* addItem(QMenu* menu, const KLMenuItemSpec& item, QMainWindow* window) {
     if (!item.submenu.isEmpty() || item.fillSubmenu) {
         QMenu* submenu = MakeMenu(item.title, item.objectName, menu, window, item.fillSubmenu);
         AddItems(submenu, item.submenu, window);
+        mnemonics::markItems(submenu->actions());
         return menu->addMenu(submenu);
     }
-    auto* action = new QAction(item.title, menu);
+    auto* action = new QAction(mnemonicEscaped(item.title), menu);
     action->setObjectName(item.objectName);
     action->setShortcuts(QList<QKeySequence>{item.shortcut} + item.moreShortcuts);
     action->setProperty(kActionProperty, item.action);
@@ -244,8 +291,7 @@ void validateShortcuts(QMainWindow* window, const QKeyEvent& key) {
 }
 
 QString mnemonicEscaped(const QString& title) {
-    QString text = title;
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return mnemonics::marked(title, QChar());
 }
 
 QAction* itemForKey(const QMainWindow* window, const QKeyEvent& key) {

@@ -53,7 +53,10 @@ using KLMenuBarSpec = QList<KLMenuSpec>;
 // Every document window gets its own menu bar, made from one description.
 // Items are validated by their targets each time their menu opens and just
 // before a key equivalent acts (a disabled QAction would swallow its
-// shortcut, an enabled one would act unchecked).
+// shortcut, an enabled one would act unchecked). Titles in a description are
+// plain text: the bar gives every menu and item its mnemonic letter (Alt+F
+// opens File, a letter chooses an item of an open menu), and F10 opens the
+// first menu and closes the open ones.
 namespace menu_bar_factory {
 
 // The one description of the menu bar, asked for each new bar.

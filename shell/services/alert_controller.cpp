@@ -2,6 +2,7 @@
 
 #include "foundation/environment/kernel.h"
 #include "foundation/strings/char_types.h"
+#include "platform/menu_mnemonics.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -77,7 +78,6 @@ KLAlertController::KLAlertController(const QString& message, const QString& more
 KLAlertController::~KLAlertController() = default;
 
 void KLAlertController::buildWindow() {
-    setFocusPolicy(Qt::StrongFocus);
     QFont messageFont = g_systemFont;
     messageFont.setBold(true);
     messageField_ = MakeTextField(this, QStringLiteral("messageField"), kMessageFrame, messageFont);
@@ -85,18 +85,41 @@ void KLAlertController::buildWindow() {
     infoField_->setContentsMargins(kInfoSidePadding, 0, kInfoSidePadding, 0);
     suppressionButton_ = new QCheckBox(QString::fromLatin1(kQuestionCheckboxTitle), this);
     suppressionButton_->setGeometry(kCheckboxFrame);
-    suppressionButton_->setFocusPolicy(Qt::NoFocus);
     for (int tag = 0; tag < 3; ++tag) {
         auto* button = new QPushButton(this);
         button->setObjectName(QStringLiteral("button%1").arg(tag + 1));
         button->setGeometry(kButtonFrames[tag]);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Return answers with button 1 wherever the focus is.
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, tag] { closeAlert(tag); });
         buttons_[tag] = button;
     }
     buttons_[0]->setText(QString::fromLatin1(kButton1Title));
     buttons_[0]->setDefault(true);
+    // Tab goes through them as they stand, left to right.
+    setTabOrder(suppressionButton_, buttons_[2]);
+    setTabOrder(buttons_[2], buttons_[1]);
+    setTabOrder(buttons_[1], buttons_[0]);
+}
+
+// The checkbox and the buttons shown get letters of their own; Ctrl with the
+// first letter of button 3 answers too, so it has that one where it can.
+void KLAlertController::giveMnemonics() {
+    QList<QAbstractButton*> controls;
+    QList<mnemonics::Wish> titles;
+    const QList<QAbstractButton*> all = {suppressionButton_, buttons_[0], buttons_[1], buttons_[2]};
+    for (QAbstractButton* control : all) {
+        if (control->focusPolicy() == Qt::NoFocus || control->isHidden()) {
+            continue;
+        }
+        const QString title = control->text();
+        controls.append(control);
+        titles.append({title, control == buttons_[2] && !title.isEmpty() ? title.at(0) : QChar()});
+    }
+    const QList<QChar> letters = mnemonics::chooseLetters(titles);
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        controls[i]->setText(mnemonics::marked(titles[i].title, letters[i]));
+    }
 }
 
 // Grows or shrinks the window by what the explanation needs and by the parts
@@ -130,7 +153,9 @@ void KLAlertController::fitWindow() {
         MoveDown(buttons_[1], delta);
         buttons_[1]->setText(buttonStrings_.at(1));
     } else {
+        // Out of sight for Escape only: Tab passes it by.
         buttons_[1]->move(buttons_[1]->x(), kOutsideY);
+        buttons_[1]->setFocusPolicy(Qt::NoFocus);
     }
     if (buttonStrings_.size() >= 3) {
         MoveDown(buttons_[2], delta);
@@ -140,6 +165,7 @@ void KLAlertController::fitWindow() {
         buttons_[2]->move(buttons_[2]->x(), kOutsideY);
     }
     setFixedSize(kWindowWidth, kWindowHeight + delta);
+    giveMnemonics();
 }
 
 QPushButton* KLAlertController::button(int tag) const {
@@ -191,7 +217,7 @@ int KLAlertController::keyAnswer(const QKeyEvent* event) const {
         return -1;
     }
     const QChar typed = TypedCharacter(event);
-    const QString title = buttons_[2]->text();
+    const QString title = buttonStrings_.value(2);
     if (typed.isNull() || title.isEmpty() ||
         LowerCaseChar(typed.unicode()) != LowerCaseChar(title.at(0).unicode())) {
         return -1;
@@ -217,11 +243,13 @@ bool KLAlertController::event(QEvent* event) {
     return QDialog::event(event);
 }
 
+// The default button starts with the focus, as on the desktop; the keys the
+// buttons leave come on to the alert.
 void KLAlertController::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     raise();
     activateWindow();
-    setFocus(Qt::ActiveWindowFocusReason);
+    buttons_[0]->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 // Closing the window some other way (the window manager) counts as Escape.

@@ -15,9 +15,13 @@ class QPushButton;
 // The window of one alert: a message, an optional explanation, up to three
 // buttons (tags 0, 1, 2; the tag of the button used is the answer) and, when
 // the caller wants it, a suppression checkbox. The window is fitted to its
-// texts when it is made. Keys: Return and Enter answer the first button,
-// Escape the second (also when only one is shown), Ctrl with the first letter
-// of the third button's title the third.
+// texts when it is made. Keys: Return and Enter answer the first button
+// wherever the focus is, Escape the second (also when only one is shown),
+// Ctrl with the first letter of the third button's title the third; Tab and
+// Shift+Tab move the focus through the buttons shown and the checkbox, Space
+// presses the one that has it, and Alt with a button's underlined letter
+// presses that button. The buttons' texts carry their mnemonic marks; the
+// titles as given are buttonStrings().
 class KLAlertController : public QDialog {
     Q_OBJECT
 
@@ -54,6 +58,7 @@ class KLAlertController : public QDialog {
   private:
     void buildWindow();
     void fitWindow();
+    void giveMnemonics();
     int keyAnswer(const QKeyEvent* event) const;
 
     QPushButton* buttons_[3] = {};

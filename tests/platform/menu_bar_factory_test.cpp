@@ -1,7 +1,10 @@
 #include "platform/menu_bar_factory.h"
 
 #include "platform/action_dispatch.h"
+#include "platform/menu_mnemonics.h"
 #include "platform/text_edit_responder.h"
+#include "tests/support/event_waits.h"
+#include "tests/support/menu_mnemonic_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +25,17 @@ class SwitchableResponder : public KLActionResponder {
 
     bool respondsToAction(const QString& action) const override { return actions_.contains(action); }
     void performAction(const QString& action, QAction*) override { performed << action; }
-    bool validateAction(const QString& action, QAction*) override {
+    bool validateAction(const QString& action, QAction* item) override {
         validated << action;
+        if (item && retitles.contains(action)) {
+            item->setText(retitles.value(action));
+        }
         return enabled;
     }
 
     bool enabled = true;
+    // The plain titles validation gives items, by their actions.
+    QHash<QString, QString> retitles;
     QStringList performed;
     QStringList validated;
 
@@ -65,7 +73,7 @@ class MenuBarFactoryTest : public testing::Test {
     QMenu* menu(const char* name) const { return bar_->findChild<QMenu*>(name); }
     QAction* item(const char* menuName, const QString& title) const {
         for (QAction* action : menu(menuName)->actions()) {
-            if (action->text() == title) {
+            if (mnemonics::plainText(action->text()) == title) {
                 return action;
             }
         }
@@ -76,7 +84,7 @@ class MenuBarFactoryTest : public testing::Test {
     QLineEdit* field_ = nullptr;
     QMenuBar* bar_ = nullptr;
     SwitchableResponder windowController_{
-        {"saveDocument", "clearRecent", "undo", "pasteRows", "pasteMatching", "zoomIn", "checking"}};
+        {"saveDocument", "clearRecent", "undo", "pasteRows", "pasteMatching", "zoomIn", "checking", "sortRows"}};
     SwitchableResponder handler_{{"showAbout"}};
     QList<qsizetype> fills_;
 };
@@ -255,6 +263,65 @@ TEST_F(MenuBarFactoryTest, EachItemGoesToItsOwnTargetOrTheFirstResponderThatAnsw
     unanswered->trigger();
     EXPECT_TRUE(windowController_.performed.isEmpty());
     EXPECT_TRUE(handler_.performed.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::CloseMenus;
+using testing_support::KeyOpensMenu;
+using testing_support::OpenMenu;
+
+TEST_F(MenuBarFactoryTest, EveryMenuAndItemShowsItsOwnLetter) {
+    EXPECT_EQ(bar_->actions()[0]->text(), "&File");
+    EXPECT_EQ(bar_->actions()[1]->text(), "&Edit");
+    const QStringList shown = {item("fileMenu", "Save")->text(), item("fileMenu", "About")->text(),
+                               menu("recentMenu")->title()};
+    EXPECT_EQ(shown, QStringList({"&Save", "&About", "&Recent"}));
+}
+
+TEST_F(MenuBarFactoryTest, AltAndTheLetterOfAMenuOpenIt) {
+    const std::pair<Qt::Key, const char*> cases[] = {{Qt::Key_F, "fileMenu"}, {Qt::Key_E, "editMenu"}};
+    for (const auto& [key, name] : cases) {
+        EXPECT_TRUE(KeyOpensMenu(field_, key, Qt::AltModifier, QString::fromLatin1(name))) << name;
+        CloseMenus(&window_);
+    }
+}
+
+TEST_F(MenuBarFactoryTest, TheLetterOfAnItemChoosesItInItsOpenMenu) {
+    ASSERT_TRUE(KeyOpensMenu(field_, Qt::Key_F, Qt::AltModifier, QStringLiteral("fileMenu")));
+    QTest::keyClick(OpenMenu(), Qt::Key_S);
+    EXPECT_TRUE(testing_support::Eventually([&] { return !windowController_.performed.isEmpty(); }));
+    EXPECT_EQ(windowController_.performed, QStringList({"saveDocument"}));
+    EXPECT_EQ(OpenMenu(), nullptr);
+}
+
+TEST_F(MenuBarFactoryTest, F10OpensTheFirstMenuAndClosesItAgain) {
+    EXPECT_TRUE(testing_support::F10OpensTheFirstMenuAndClosesIt(field_, QStringLiteral("fileMenu")));
+    EXPECT_FALSE(menu("fileMenu")->isVisible());
+}
+
+// A validator names an item for the moment in plain text; the item keeps its
+// letter, and a title without it takes a letter no other item has.
+TEST_F(MenuBarFactoryTest, AnItemRenamedByItsValidatorKeepsALetterOfItsOwn) {
+    menu_bar_factory::addItem(menu("editMenu"), KLMenuItemSpec::item("Sort Now", "sortRows"), &window_);
+    struct Case {
+        const char* title;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Undo Typing", "&Undo Typing"},
+        {"Sort & Fill", "Sort && &Fill"},  // no u, and s is Sort Now's
+        {"Undo", "&Undo"},
+    };
+    Q_EMIT menu("editMenu")->aboutToShow();
+    ASSERT_EQ(item("editMenu", "Sort Now")->text(), "&Sort Now");
+    for (const Case& c : cases) {
+        windowController_.retitles["undo"] = QString::fromUtf8(c.title);
+        Q_EMIT menu("editMenu")->aboutToShow();
+        EXPECT_EQ(bar_->findChild<QAction*>("undoEdit")->text(), QString::fromUtf8(c.shown)) << c.title;
+    }
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 // them.
 
 #include "platform/menu_bar_factory.h"
+#include "platform/menu_mnemonics.h"
 #include "platform/window_tab_bar.h"
 #include "platform/window_tab_strip.h"
+#include "shell/app/framework_menus.h"
 #include "tests/register/app/window_tabs_test_support.h"
 #include "tests/support/qt_printers.h"
 #include "tools/help_generator/help_generator.h"
@@ -101,9 +103,9 @@ class WindowTabsClaims : public WindowTabsTest {
 
     static QAction* fileMenuItem(QMainWindow* window, const QString& title) {
         for (QAction* top : menu_bar_factory::menuBarOf(window)->actions()) {
-            if (top->menu() && top->menu()->title() == QStringLiteral("File")) {
+            if (top->menu() && top->menu()->objectName() == QLatin1String(kFileMenuName)) {
                 for (QAction* item : top->menu()->actions()) {
-                    if (item->text() == title) {
+                    if (mnemonics::plainText(item->text()) == title) {
                         return item;
                     }
                 }
@@ -253,7 +255,7 @@ void WindowTabsClaims::aChangedDocumentComesForwardAndAsks() {
     const auto* sheet = AttachedSheet(windows[0]);
     QStringList buttons;
     for (const QPushButton* button : sheet->findChildren<QPushButton*>()) {
-        buttons.append(button->text());
+        buttons.append(mnemonics::plainText(button->text()));
     }
     EXPECT_TRUE(buttons.contains(QStringLiteral("Don't Save")));
     answerSaveQuestion(windows[0], QStringLiteral("Cancel"));

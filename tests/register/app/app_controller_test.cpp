@@ -2,6 +2,7 @@
 // documents, and its own commands.
 
 #include "register/app/app_controller.h"
+#include "platform/menu_mnemonics.h"
 #include "platform/open_request_server.h"
 #include "platform/user_defaults.h"
 #include "shell/app/document_application.h"
@@ -85,7 +86,7 @@ TEST_F(AppControllerTest, LaunchingOpensAnUntitledRegisterWithItsMenus) {
     EXPECT_EQ(g_newTransactionDate, DayIndexForToday());
     QStringList menus;
     for (QAction* action : windows.front()->window()->menuBar()->actions()) {
-        menus.append(action->text());
+        menus.append(mnemonics::plainText(action->text()));
     }
     EXPECT_EQ(menus,
               (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Transaction"),

@@ -4,6 +4,8 @@
 // register rows of the tab shown keep the keyboard. The keys are pressed
 // where the user presses them: in the rows, and in a cell being edited.
 
+#include "platform/menu_mnemonics.h"
+#include "shell/app/framework_menus.h"
 #include "tests/register/app/window_tabs_test_support.h"
 #include "tests/support/event_waits.h"
 
@@ -129,10 +131,10 @@ TEST_F(WindowTabsTest, TheWindowMenuStepsThroughTheTabsOfItsWindowOnly) {
     openThreeTabs();
     const auto item = [](QMainWindow* window, const QString& title) -> QAction* {
         for (QAction* top : menu_bar_factory::menuBarOf(window)->actions()) {
-            if (top->menu() && top->menu()->title() == QStringLiteral("Window")) {
+            if (top->menu() && top->menu()->objectName() == QLatin1String(kWindowMenuName)) {
                 Q_EMIT top->menu()->aboutToShow();
                 for (QAction* candidate : top->menu()->actions()) {
-                    if (candidate->text() == title) {
+                    if (mnemonics::plainText(candidate->text()) == title) {
                         return candidate;
                     }
                 }

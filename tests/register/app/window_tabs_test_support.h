@@ -4,6 +4,7 @@
 // the way the preference "Open documents in tabs" opens them, and driven
 // through their tab strips.
 
+#include "platform/menu_mnemonics.h"
 #include "platform/user_defaults.h"
 #include "platform/window_tab_strip.h"
 #include "platform/window_tabbing.h"
@@ -184,7 +185,7 @@ class WindowTabsTest : public testing::Test {
     static void answerSaveQuestion(QMainWindow* window, const QString& button) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return AttachedSheet(window) != nullptr; }));
         for (QPushButton* candidate : AttachedSheet(window)->findChildren<QPushButton*>()) {
-            if (candidate->text() == button) {
+            if (mnemonics::plainText(candidate->text()) == button) {
                 QTest::mouseClick(candidate, Qt::LeftButton);
                 Settle();
                 return;

@@ -3,6 +3,7 @@
 
 #include "platform/edit_commands.h"
 #include "platform/menu_bar_factory.h"
+#include "platform/menu_mnemonics.h"
 #include "register/file/register_pasteboard.h"
 #include "register/model/find_criteria.h"
 #include "register/prefs/preferences.h"
@@ -521,7 +522,7 @@ TEST_F(RegisterActionsTest, CommandsStayReachableAfterAMenuIsClosedWithEscape) {
     addTenRows();
     QAction* transactionMenu = nullptr;
     for (QAction* action : bar->actions()) {
-        if (action->text() == QStringLiteral("Transaction")) {
+        if (action->menu() && action->menu()->objectName() == QLatin1String(kTransactionMenuName)) {
             transactionMenu = action;
         }
     }
@@ -537,7 +538,7 @@ TEST_F(RegisterActionsTest, CommandsStayReachableAfterAMenuIsClosedWithEscape) {
 
     menu_bar_factory::validateMenu(open, controller->window());
     for (QAction* item : open->actions()) {
-        if (item->text() == QStringLiteral("New Transaction")) {
+        if (mnemonics::plainText(item->text()) == QStringLiteral("New Transaction")) {
             EXPECT_TRUE(item->isEnabled()) << "focus on " << focus->metaObject()->className();
         }
     }

@@ -5,6 +5,7 @@
 #include "foundation/files/file_locator.h"
 #include "platform/linux_paths.h"
 #include "platform/menu_bar_factory.h"
+#include "platform/menu_mnemonics.h"
 #include "platform/open_request_server.h"
 #include "platform/user_defaults.h"
 #include "platform/window_order.h"
@@ -407,10 +408,13 @@ TEST_F(DocumentAppTest, OpenedFilesAreRecentAndClearMenuForgetsThem) {
     ASSERT_TRUE(recent);
     Q_EMIT recent->aboutToShow();
     QStringList titles;
+    QString letters;
     for (QAction* item : recent->actions()) {
-        titles << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        titles << (item->isSeparator() ? QStringLiteral("-") : mnemonics::plainText(item->text()));
+        letters += item->isSeparator() ? QChar(QLatin1Char('-')) : mnemonics::letterOf(item->text());
     }
     EXPECT_EQ(titles, QStringList({"b.note", "a.note", "-", "Clear Menu"}));
+    EXPECT_EQ(letters, QStringLiteral("ba-c"));
 
     recent->actions()[0]->trigger();
     EXPECT_TRUE(NoteOfFile(folder_ + "/b.note"));

@@ -1,5 +1,6 @@
 #include "tests/shell/documents/document_test_support.h"
 
+#include "platform/menu_mnemonics.h"
 #include "shell/services/alert_controller.h"
 
 #include <QAbstractButton>
@@ -123,7 +124,7 @@ QString AlertText(QWidget* alert) {
 
 bool ClickAlertButton(QWidget* alert, const QString& title) {
     for (QAbstractButton* button : alert->findChildren<QAbstractButton*>()) {
-        if (button->text().remove(QLatin1Char('&')) == title) {
+        if (mnemonics::plainText(button->text()) == title) {
             button->click();
             return true;
         }

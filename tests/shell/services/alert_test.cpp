@@ -1,6 +1,7 @@
 #include "shell/services/alert.h"
 #include "tests/support/event_waits.h"
 
+#include "platform/menu_mnemonics.h"
 #include "shell/services/alert_controller.h"
 #include "shell/windows/application_windows.h"
 
@@ -167,7 +168,7 @@ TEST(Alert, ClickedButtonIsTheAnswer) {
 
 TEST(Alert, ButtonsTakeTheTitlesGiven) {
     auto single = KLAlert::sharedInstance().createAlertWithMessage(QStringLiteral("Saved."), {}, {}, nullptr);
-    EXPECT_EQ(single->button(0)->text(), QStringLiteral("OK"));
+    EXPECT_EQ(mnemonics::plainText(single->button(0)->text()), QStringLiteral("OK"));
     EXPECT_FALSE(single->button(1)->isHidden());  // out of sight, yet Escape can still use it
     EXPECT_TRUE(single->button(1)->isEnabled());
     EXPECT_LT(single->button(1)->geometry().bottom(), 0);
@@ -175,7 +176,7 @@ TEST(Alert, ButtonsTakeTheTitlesGiven) {
     auto question =
         KLAlert::sharedInstance().createAlertWithMessage(QStringLiteral("Save?"), {}, kSaveQuestion, nullptr);
     for (int tag = 0; tag < 3; ++tag) {
-        EXPECT_EQ(question->button(tag)->text(), kSaveQuestion.at(tag));
+        EXPECT_EQ(mnemonics::plainText(question->button(tag)->text()), kSaveQuestion.at(tag));
         EXPECT_TRUE(question->rect().contains(question->button(tag)->geometry())) << tag;
     }
     EXPECT_EQ(question->windowTitle(), QGuiApplication::applicationDisplayName());
@@ -194,7 +195,8 @@ TEST(Alert, WindowFitsTheExplanationAndTheCheckbox) {
     EXPECT_TRUE(bare->suppressionButton()->isHidden());
     EXPECT_FALSE(withBox->suppressionButton()->isHidden());
     EXPECT_EQ(withBox->height() - bare->height(), withBox->suppressionButton()->height() + 12);
-    EXPECT_EQ(withBox->suppressionButton()->text(), QStringLiteral("Don't show this message again"));
+    EXPECT_EQ(mnemonics::plainText(withBox->suppressionButton()->text()),
+              QStringLiteral("Don't show this message again"));
 
     const QLabel* info = explained->infoField();
     const int needed = QFontMetrics(info->font())
@@ -219,7 +221,8 @@ TEST(Alert, QuestionKeepsItsOwnCheckboxTitle) {
     auto question =
         KLAlert::sharedInstance().createAlertWithMessage(QStringLiteral("Save?"), {}, kSaveQuestion, &flag);
     EXPECT_FALSE(question->suppressionButton()->isHidden());
-    EXPECT_NE(question->suppressionButton()->text(), QStringLiteral("Don't show this message again"));
+    EXPECT_NE(mnemonics::plainText(question->suppressionButton()->text()),
+              QStringLiteral("Don't show this message again"));
 }
 
 TEST(Alert, SuppressionFlagStartsOffAndTakesTheCheckbox) {
@@ -297,6 +300,124 @@ TEST(Alert, FailedAlertReleasesItsNestingAndComesBackLater) {
     EXPECT_EQ(KLAlert::alertNesting(), 0);
 }
 
+// --- The keyboard, from where the focus is
+
+// The tag of the button that has the focus; -1 for the checkbox, -2 for
+// anything else.
+int FocusedControl(KLAlertController* alert) {
+    QWidget* focus = QApplication::focusWidget();
+    for (int tag = 0; tag < 3; ++tag) {
+        if (focus == alert->button(tag)) {
+            return tag;
+        }
+    }
+    return focus == alert->suppressionButton() ? -1 : -2;
+}
+
+// Presses the key where the focus is, as the user does.
+void PressAtFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+// Waits for the alert to have the keyboard, on its default button.
+bool HasTheKeyboard(KLAlertController* alert) {
+    return testing_support::BecomesEqual([alert] { return FocusedControl(alert); }, 0);
+}
+
+const QStringList kRevertQuestion{QStringLiteral("Revert"), QStringLiteral("Cancel")};
+
+TEST(AlertKeyboard, TabAndShiftTabGoThroughTheButtonsAsTheyStandAndEachShowsItsLetter) {
+    struct Case {
+        const char* name;
+        QStringList titles;
+        bool checkbox;
+        QList<int> tabOrder;  // from the default button on
+        QStringList shown;    // the buttons by tag, then the checkbox
+    };
+    const Case cases[] = {
+        {"one button", {QStringLiteral("Delete")}, false, {0, 0}, {"&Delete"}},
+        {"two buttons", kRevertQuestion, false, {0, 1, 0}, {"Re&vert", "&Cancel"}},
+        {"three buttons", kSaveQuestion, false, {0, 2, 1, 0}, {"&Save", "&Cancel", "&Don't Save"}},
+        {"three buttons and the checkbox",
+         kSaveQuestion,
+         true,
+         {0, -1, 2, 1, 0},
+         {"&Save", "&Cancel", "&Don't Save", "Don't &ask me again"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<int> forward;
+        QList<int> backward;
+        QStringList shown;
+        WhenAlertShows([&](KLAlertController* alert) {
+            ASSERT_TRUE(HasTheKeyboard(alert));
+            for (int tag = 0; tag < c.titles.size(); ++tag) {
+                shown.append(alert->button(tag)->text());
+            }
+            if (c.checkbox) {
+                shown.append(alert->suppressionButton()->text());
+            }
+            for (const auto& [order, key] :
+                 {std::pair(&forward, Qt::Key_Tab), std::pair(&backward, Qt::Key_Backtab)}) {
+                order->append(FocusedControl(alert));
+                for (qsizetype step = 1; step < c.tabOrder.size(); ++step) {
+                    PressAtFocus(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                    order->append(FocusedControl(alert));
+                }
+            }
+            PressAtFocus(Qt::Key_Escape);
+        });
+        bool flag = false;
+        KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Message"), {}, c.titles,
+                                                   c.checkbox ? &flag : nullptr);
+        EXPECT_EQ(forward, c.tabOrder);
+        EXPECT_EQ(backward, QList<int>(c.tabOrder.rbegin(), c.tabOrder.rend()));
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+TEST(AlertKeyboard, KeysAnswerFromWhereTheFocusIs) {
+    struct Case {
+        const char* name;
+        QStringList titles;
+        int tabs;  // Tab presses from the default button
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int64_t answer;
+    };
+    const Case cases[] = {
+        {"Space on Save", kSaveQuestion, 0, Qt::Key_Space, Qt::NoModifier, 0},
+        {"Space on Don't Save", kSaveQuestion, 1, Qt::Key_Space, Qt::NoModifier, 2},
+        {"Space on Cancel", kSaveQuestion, 2, Qt::Key_Space, Qt::NoModifier, 1},
+        {"Return on Don't Save", kSaveQuestion, 1, Qt::Key_Return, Qt::NoModifier, 0},
+        {"Return on Cancel", kSaveQuestion, 2, Qt::Key_Return, Qt::NoModifier, 0},
+        {"Escape on Don't Save", kSaveQuestion, 1, Qt::Key_Escape, Qt::NoModifier, 1},
+        {"Alt+D", kSaveQuestion, 0, Qt::Key_D, Qt::AltModifier, 2},
+        {"Alt+C", kSaveQuestion, 1, Qt::Key_C, Qt::AltModifier, 1},
+        {"Alt+S on Cancel", kSaveQuestion, 2, Qt::Key_S, Qt::AltModifier, 0},
+        {"Ctrl+D on Cancel", kSaveQuestion, 2, Qt::Key_D, Qt::ControlModifier, 2},
+        {"Space on Cancel of two", kRevertQuestion, 1, Qt::Key_Space, Qt::NoModifier, 1},
+        {"Return on Cancel of two", kRevertQuestion, 1, Qt::Key_Return, Qt::NoModifier, 0},
+        {"Escape on Revert", kRevertQuestion, 0, Qt::Key_Escape, Qt::NoModifier, 1},
+        {"Alt+V on Cancel", kRevertQuestion, 1, Qt::Key_V, Qt::AltModifier, 0},
+        {"Alt+C of two", kRevertQuestion, 0, Qt::Key_C, Qt::AltModifier, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WhenAlertShows([&](KLAlertController* alert) {
+            ASSERT_TRUE(HasTheKeyboard(alert));
+            for (int i = 0; i < c.tabs; ++i) {
+                PressAtFocus(Qt::Key_Tab);
+            }
+            PressAtFocus(c.key, c.modifiers);
+            // A button's letter presses it as a click does, drawn down a moment first.
+            EXPECT_TRUE(testing_support::Eventually([alert] { return !alert->isVisible(); }));
+        });
+        EXPECT_EQ(KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Message"), {}, c.titles),
+                  c.answer);
+    }
+}
+
 class SheetAlertTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -360,6 +481,39 @@ TEST_F(SheetAlertTest, HostStaysTheMainWindowUnderItsSheet) {
     QTest::mouseClick(sheet->button(1), Qt::LeftButton);
     EXPECT_EQ(button, 1);
     EXPECT_EQ(AttachedSheet(&host), nullptr);
+}
+
+// The question before closing a changed document is a sheet: its buttons
+// take the keyboard as the modal alert's do.
+TEST_F(SheetAlertTest, TheKeyboardReachesTheButtonsOfASheet) {
+    struct Case {
+        const char* name;
+        int tabs;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int64_t answer;
+    };
+    const Case cases[] = {
+        {"Space on Don't Save", 1, Qt::Key_Space, Qt::NoModifier, 2},
+        {"Alt+C", 0, Qt::Key_C, Qt::AltModifier, 1},
+        {"Return on Cancel", 2, Qt::Key_Return, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int64_t button = -1;
+        KLAlert::sharedInstance().startAlertMessage(
+            QStringLiteral("Save changes to \"Untitled\"?"), {}, kSaveQuestion, false, &host,
+            [&](KLAlertController&, int64_t answer, uint64_t) { button = answer; }, 0);
+        KLAlertController* sheet = VisibleAlert();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(HasTheKeyboard(sheet));
+        for (int i = 0; i < c.tabs; ++i) {
+            PressAtFocus(Qt::Key_Tab);
+        }
+        PressAtFocus(c.key, c.modifiers);
+        EXPECT_TRUE(testing_support::BecomesEqual([&] { return button; }, c.answer));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace
