@@ -204,7 +204,8 @@ bool AmountReader::read(QStringView text, qsizetype* at, QString* reason) {
         return endUnits(reason);
     }
     if (c == u'-') {
-        if (minusSeen || digitSeen) {
+        // After the decimal separator too: ".-5" is no way of writing -0.50.
+        if (minusSeen || numberStarted()) {
             return Fail(reason, QStringLiteral("misplaced minus signs"));
         }
         minusSeen = true;

@@ -27,7 +27,8 @@ QString FormatMoney(Money cents);
 // Reads an amount as typed, and every amount FormatMoney writes: the whole
 // currency symbol (also in its full-width or narrow form, and in any case) and
 // blanks around it are skipped, at most two decimals. The symbol stands once,
-// before the number or after it, never between its digits or separators. A
+// before the number or after it, never between its digits or separators; a
+// minus sign stands before the digits and the decimal separator. A
 // grouping separator (also the keyboard's apostrophe for a typographic one)
 // must stand where a group follows it: three digits after the last one before
 // the decimals or the end, three or the locale's higher group size (two in

@@ -2,6 +2,7 @@
 
 #include "foundation/dates/time_stamp.h"
 #include "foundation/formatting/format_string.h"
+#include "foundation/strings/foreign_digits.h"
 #include "register/model/money_sums.h"
 
 #include <limits>
@@ -41,6 +42,23 @@ TransactionType TypeForLetter(QChar letter) {
         }
     }
     return kTypeCount;
+}
+
+// What a text that names no type is told: a number typed in an input
+// method's full-width mode or in another script's digits is no type's letter.
+RegisterAlertText InvalidTypeAlert(const QString& text) {
+    const QString digits = ForeignDigitsName(text);
+    if (!digits.isNull()) {
+        return {QStringLiteral("Invalid check number."),
+                FormatString(u"Use a positive number for the check, in the digits 0 to 9: %@ are not read.",
+                             {digits}),
+                {}};
+    }
+    return {
+        QStringLiteral("Invalid transaction type."),
+        QStringLiteral("Use a[mex], b[illpay], c[redit], d[iscover], m[aster], t[ransfer], v[isa], blank or "
+                       "a number.\n\nIf you've defined custom types, those are also valid."),
+        {}};
 }
 
 }  // namespace
@@ -133,12 +151,7 @@ TypeEntry PRTransaction::setTypeForString(const std::optional<QString>& text) {
     } else {
         const TransactionType type = text->isEmpty() ? kTypeCount : TypeForLetter(text->front());
         if (type == kTypeCount) {
-            return {false,
-                    RegisterAlertText{QStringLiteral("Invalid transaction type."),
-                                      QStringLiteral("Use a[mex], b[illpay], c[redit], d[iscover], m[aster], "
-                                                     "t[ransfer], v[isa], blank or a number.\n\nIf you've "
-                                                     "defined custom types, those are also valid."),
-                                      {}}};
+            return {false, InvalidTypeAlert(*text)};
         }
         if (type == type_) {
             return {};

@@ -5,6 +5,8 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -14,6 +16,41 @@ void RemoveStoppedOutput(const QPrinter& printer) {
         QFile::remove(printer.outputFileName());
     }
 }
+
+// The sheets of a job in the order they print: the pages of the range, last
+// first where the print panel's Reverse asks for it (Qt leaves the order to
+// the application, for every printer), and as many copies as the printer
+// does not make itself (a PDF file makes none): the whole range again when
+// collated, else each page again. Worked out sheet by sheet, so a job of many
+// copies of many pages holds no list of them.
+class PrintedSheets {
+  public:
+    PrintedSheets(const QPrinter& printer, int first, int last)
+        : first_(first),
+          last_(last),
+          reversed_(printer.pageOrder() == QPrinter::LastPageFirst),
+          collated_(printer.collateCopies()),
+          copies_(printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1)) {}
+
+    int count() const {
+        const int64_t sheets = int64_t(last_ - first_ + 1) * copies_;
+        return int(std::min<int64_t>(sheets, std::numeric_limits<int>::max()));
+    }
+
+    // The page printed on sheet `sheet`, from 0.
+    int pageOf(int sheet) const {
+        const int pages = last_ - first_ + 1;
+        const int offset = collated_ ? sheet % pages : sheet / copies_;
+        return reversed_ ? last_ - offset : first_ + offset;
+    }
+
+  private:
+    int first_;
+    int last_;
+    bool reversed_;
+    bool collated_;
+    int copies_;
+};
 
 }  // namespace
 
@@ -35,16 +72,17 @@ bool RunPrintOperation(KLPrintView& view, QPrinter& printer, KLPrintProgress* pr
     if (!painter.begin(&printer)) {
         return false;
     }
+    const PrintedSheets sheets(printer, first, last);
     if (progress) {
-        progress->begin(last - first + 1);
+        progress->begin(sheets.count());
     }
-    for (int page = first; page <= last; ++page) {
-        if (page > first && !printer.newPage()) {
+    for (int sheet = 0; sheet < sheets.count(); ++sheet) {
+        if (sheet > 0 && !printer.newPage()) {
             painter.end();
             return false;
         }
-        view.drawPage(painter, printer, page);
-        if (progress && !progress->pagePrinted(page - first + 1)) {
+        view.drawPage(painter, printer, sheets.pageOf(sheet));
+        if (progress && !progress->pagePrinted(sheet + 1)) {
             painter.end();
             RemoveStoppedOutput(printer);
             return false;

@@ -25,7 +25,8 @@ class KLPrintProgress {
     virtual bool pagePrinted(int printed) = 0;
 };
 
-// Prints the view's pages within the printer's page range; NO when there was
+// Prints the view's pages within the printer's page range, in the printer's
+// page order and with the copies it does not make itself; NO when there was
 // nothing to print, the printer could not be painted on, or the progress
 // stopped the job. A stopped job's output file is removed; pages already
 // drawn for a printer are the print system's once the painter ends, as Qt

@@ -313,6 +313,17 @@ TEST(MoneyTextLocales, TypedFormsAreReadOrRefusedWithAReason) {
         {"en_US", {"0.500", 0, "too many digits after the decimal"}},
         {"en_US", {"5,-", 0, "a dash for the cents is not read; type 5.00"}},
         {"en_US", {"5.-3", 0, "misplaced minus signs"}},
+        // A minus sign after the decimal separator used to make the cents negative.
+        {"en_US", {".-5", 0, "misplaced minus signs"}},
+        {"en_US", {"$.-02", 0, "misplaced minus signs"}},
+        {"en_US", {". -5", 0, "misplaced minus signs"}},
+        {"en_US", {"-.5", -50, nullptr}},
+        {"en_US", {"$-.5", -50, nullptr}},
+        {"de_DE", {",-5", 0, "misplaced minus signs"}},
+        {"de_DE", {",-", 0, "misplaced minus signs"}},
+        {"de_DE", {"-,5 \u20ac", -50, nullptr}},
+        {"de_CH", {".- 5", 0, "misplaced minus signs"}},
+        {"ja_JP", {"\uffe5.-7", 0, "misplaced minus signs"}},
         {"en_GB", {"12\u00a350", 0, "misplaced currency sign"}},
         {"en_GB", {"12\u20ac50", 0, "illegal character"}},
         {"hi_IN", {"12\u20b950", 0, "misplaced currency sign"}},
@@ -451,7 +462,10 @@ TEST(MoneyTextLocales, ADashForTheCentsSaysWhatToType) {
         {"5{d}-x", 0, "misplaced minus signs"},
         {"5{d}5{d}-", 0, "two decimal separators"},
         {"5-", 0, "misplaced minus signs"},
-        {"{d}-5", -50, nullptr},
+        // Without a digit before it no dash is one for the cents, and a minus
+        // sign stands before the number, not after its decimal separator.
+        {"{d}-5", 0, "misplaced minus signs"},
+        {"-{d}5", -50, nullptr},
     };
     ExpectInEveryLocale(cases);
 }

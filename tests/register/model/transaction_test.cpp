@@ -47,6 +47,10 @@ TEST_F(TransactionTest, TypingTheNumberCell) {
         {"99999999999999999999", -500, kTypeDebit, false, kTypeDebit, 0, "Invalid check number."},
         {"101", -500, kTypeDebit, true, kTypeCheck, 101, nullptr},
         {"9876543210", -500, kTypeDebit, true, kTypeCheck, 9876543210ULL, nullptr},
+        // Another script's digits used to be taken for a type's letter.
+        {"\uff11\uff10\uff11", -500, kTypeDebit, false, kTypeDebit, 0, "Invalid check number."},
+        {"\u0967\u0966\u0967", -500, kTypeDebit, false, kTypeDebit, 0, "Invalid check number."},
+        {"10\u0661", -500, kTypeDebit, false, kTypeDebit, 0, "Invalid check number."},
         {nullptr, 500, kTypeVisa, true, kTypeDeposit, 0, nullptr},
         {nullptr, -500, kTypeVisa, true, kTypeDebit, 0, nullptr},
         {nullptr, 0, kTypeVisa, true, kTypeDebit, 0, nullptr},
@@ -69,6 +73,35 @@ TEST_F(TransactionTest, TypingTheNumberCell) {
         // The row says what to tell; it shows nothing itself.
         EXPECT_TRUE(alerts_.alerts.empty()) << (c.text ? c.text : "(empty)");
     }
+}
+
+// The refusal of a check number in other digits names them, as amounts and
+// dates do, instead of listing the types' letters.
+TEST_F(TransactionTest, CheckNumberInAnotherScriptsDigitsNamesThem) {
+    const struct {
+        const char16_t* text;
+        const char* moreInfo;
+    } cases[] = {
+        {u"\uff11\uff10\uff11",
+         "Use a positive number for the check, in the digits 0 to 9: full-width digits are not read."},
+        {u"\u0967\u0966\u0967",
+         "Use a positive number for the check, in the digits 0 to 9: Devanagari digits are not read."},
+        {u"#\u0661",
+         "Use a positive number for the check, in the digits 0 to 9: Arabic-Indic digits are not read."},
+    };
+    for (const auto& c : cases) {
+        PRTransactionRef row = MakeRow(-500, 20240301, nullptr, kTypeDebit);
+        const TypeEntry entry = row->setTypeForString(QString::fromUtf16(c.text));
+        ASSERT_TRUE(entry.alert);
+        EXPECT_EQ(entry.alert->moreInfo, QString::fromUtf8(c.moreInfo));
+    }
+    // A custom type whose name begins with such a digit is still chosen by it.
+    g_typeNames[kTypeFirstCustom] = QStringLiteral("\uff11st Bank");
+    PRTransactionRef row = MakeRow(-500, 20240301, nullptr, kTypeDebit);
+    const TypeEntry entry = row->setTypeForString(QStringLiteral("\uff11"));
+    EXPECT_TRUE(entry.changed);
+    EXPECT_FALSE(entry.alert);
+    EXPECT_EQ(row->type(), kTypeFirstCustom);
 }
 
 TEST_F(TransactionTest, RetypingACheckNumberCountsOnlyForADuplicate) {
