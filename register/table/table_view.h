@@ -75,6 +75,9 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     QModelIndex nextEditableCell(const QModelIndex& from, bool forward) const;
     // Ctrl+Home and Ctrl+End, with Shift or without.
     static bool isJumpToAnEnd(const QEvent* event);
+    void jumpToAnEnd(QKeyEvent* event);
+    QModelIndex endCell(bool first) const;
+    int columnBeside(int column) const;
     bool isBlankRow(int row) const;
     // Takes the events of a click that only activated the window.
     bool swallowFirstClick(QMouseEvent* event);
@@ -86,5 +89,8 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     QString typeSelectString_;
     QElapsedTimer typeSelectTimer_;
     bool swallowingClick_ = false;
+    // The column a jump to an end keeps while the cursor is put aside; -1
+    // when no jump runs.
+    int jumpColumn_ = -1;
     bool paintsOwnGrid_ = false;
 };
