@@ -148,18 +148,36 @@ bool PRTableView::isEditing(const QWidget* editor) const {
     return open && (!editor || open == editor);
 }
 
-bool PRTableView::commitEditing() {
+QWidget* PRTableView::commitOpenEditor() {
     QWidget* editor = currentEditor();
     if (!editor) {
-        return true;
+        return nullptr;
     }
     QPointer<QWidget> guarded(editor);
     cellDelegate_->commitEditor(editor, CellEndKey::None);
-    if (guarded && isEditing(guarded)) {
-        closeEditor(guarded, QAbstractItemDelegate::NoHint);
+    return guarded && isEditing(guarded) ? guarded.data() : nullptr;
+}
+
+bool PRTableView::commitEditing() {
+    if (QWidget* editor = commitOpenEditor()) {
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
     setFocus(Qt::OtherFocusReason);
     return !isEditing();
+}
+
+void PRTableView::commitEditingBeforeGoingBehind() {
+    QWidget* editor = commitOpenEditor();
+    if (!editor) {
+        return;
+    }
+    if (!owner_.lastCommitRefused()) {
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return;
+    }
+    cellDelegate_->holdWhileHidden(editor);
+    // The refusal took the keyboard; it is the editor's when the window comes back.
+    editor->setFocus(Qt::OtherFocusReason);
 }
 
 void PRTableView::abortEditing() {

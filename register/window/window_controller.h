@@ -107,6 +107,7 @@ class PRWindowController : public KLDocumentWC,
     // by the cell editor (none when the edit ended otherwise).
     void setObjectValue(const QString& value, RegisterColumn column, int64_t row) override;
     void setCellEndKey(CellEndKey key) override { cellEndKey_ = key; }
+    bool lastCommitRefused() const override { return lastCommitRefused_; }
     bool shouldSelectRow(int64_t row) const override;
     bool shouldEditTableColumn(RegisterColumn column, int64_t row) const override;
     bool refuseLockedEdit(RegisterColumn column, int64_t row) override;
@@ -300,6 +301,7 @@ class PRWindowController : public KLDocumentWC,
     // The fresh row whose transfer mirror was added; it gets no second one.
     std::weak_ptr<PRTransaction> mirroredTransaction_;
     CellEndKey cellEndKey_ = CellEndKey::None;
+    bool lastCommitRefused_ = false;
     // Set while the controller selects the fresh row again at a new place.
     bool keepFreshOnSelection_ = false;
 };
