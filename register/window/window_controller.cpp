@@ -147,7 +147,7 @@ void PRWindowController::buildWindow() {
         }
     }
     header->setMinimumSectionSize(24);
-    new PRAmountColumns(*transactionTable_, *this);
+    amountColumns_ = new PRAmountColumns(*transactionTable_, *this);
 
     connect(transactionTable_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewSelectionDidChange(); });

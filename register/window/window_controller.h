@@ -22,6 +22,7 @@
 #include <optional>
 
 class KLSearchField;
+class PRAmountColumns;
 class KLToolbarView;
 class PRRegisterTableModel;
 class PRStatusView;
@@ -195,6 +196,9 @@ class PRWindowController : public KLDocumentWC,
     void focusRows() override;
     PRTransactionRef topShownTransaction() const override;
     void showAtTop(const PRTransactionRef& transaction) override;
+    // -1 for a column hidden or sharing the width the others leave.
+    QList<int> columnWidths() const override;
+    void restoreColumnWidths(const QList<int>& widths) override;
     PRReconcileController* reconciliation() const { return reconciliation_.get(); }
 
     // --- KLActionResponder
@@ -291,6 +295,7 @@ class PRWindowController : public KLDocumentWC,
 
     PRTableView* transactionTable_ = nullptr;
     PRRegisterTableModel* tableModel_ = nullptr;
+    PRAmountColumns* amountColumns_ = nullptr;
     PRStatusView* statusView_ = nullptr;
     KLToolbarView* toolbarView_ = nullptr;
     QWidget* containerView_ = nullptr;
