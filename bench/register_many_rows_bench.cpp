@@ -5,6 +5,7 @@
 // deleting 10,000 shown rows near the top of 1,000,000 and near the end.
 // Delete, Cut and Void of rows in one run against the same count in many
 // runs, Select All over them and a repaint with them, and a paste near the top against one at the end.
+// Ctrl+Home where the cursor stands already, from one row, every row and many runs.
 // PR_BENCH_SHOWN_ROWS sets another number of shown rows for the window.
 #include "bench/benchmark_main.h"
 #include "bench/generated_register.h"
