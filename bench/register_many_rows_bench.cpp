@@ -5,6 +5,7 @@
 // deleting 10,000 shown rows near the top of 1,000,000 and near the end.
 // Delete, Cut and Void of rows in one run against the same count in many
 // runs, Select All over them and a repaint with them, and a paste near the top against one at the end.
+// Ctrl+Home where the cursor stands already, from one row, every row and many runs.
 // PR_BENCH_SHOWN_ROWS sets another number of shown rows for the window.
 #include "bench/benchmark_main.h"
 #include "bench/generated_register.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMainWindow>
 
 #include <memory>
@@ -309,6 +311,44 @@ BENCHMARK(BM_SelectAllOverRuns)
     ->ArgName("many_runs")
     ->Arg(kOneRun)
     ->Arg(kManyRuns)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Ctrl+Home, or Shift+Ctrl+Home, with the cursor on the first row already,
+// and one row, every row (Select All) or 10,000 runs selected; each with its
+// redraw. The selection of every row or of the runs gives way to one row, or
+// to the range from the anchor, as from any other row.
+enum JumpSelection : int64_t { kJumpFromOneRow = 0, kJumpFromEveryRow = 1, kJumpFromManyRuns = 2 };
+
+void BM_EndKeyWhereTheCursorStands(benchmark::State& state) {
+    PRWindowController* window = WindowByDate(state);
+    if (!window) {
+        return;
+    }
+    PRTableView* table = window->transactionTable();
+    const Qt::KeyboardModifiers modifiers =
+        state.range(1) ? Qt::ShiftModifier | Qt::ControlModifier : Qt::ControlModifier;
+    int64_t selectedAfter = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SelectAndCenter(table, 0);
+        if (state.range(0) == kJumpFromEveryRow) {
+            table->selectAll();
+        } else if (state.range(0) == kJumpFromManyRuns) {
+            SelectForCommand(*window, kManyRuns);
+        }
+        Redraw();
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Home, modifiers);
+        QApplication::sendEvent(table, &press);
+        Redraw();
+        selectedAfter = window->selectedRowCount();
+    }
+    state.counters["selected_after"] = double(selectedAfter);
+}
+BENCHMARK(BM_EndKeyWhereTheCursorStands)
+    ->ArgNames({"selected", "shift"})
+    ->ArgsProduct({{kJumpFromOneRow, kJumpFromEveryRow, kJumpFromManyRuns}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -255,11 +255,19 @@ void TabGroup::insertWindow(QMainWindow* window, int index) {
     refreshStrips();
 }
 
+QEvent::Type goingBehindEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 void TabGroup::selectWindow(QMainWindow* window) {
     if (indexOf(window) < 0) {
         return;
     }
     QMainWindow* previous = selectedWindow();
+    if (previous && previous != window && !tellGoingBehind(previous, window)) {
+        return;
+    }
     selected_ = window;
     switching_ = true;
     if (previous && previous != window) {
@@ -276,6 +284,26 @@ void TabGroup::selectWindow(QMainWindow* window) {
     showSheets(window);
     OrderFront(window);
     refreshStrips();
+}
+
+// A strip clicked has marked the chosen tab already: while the shown tab is
+// told, and may show the user a question over itself, the strips mark it.
+// A change of tab asked for meanwhile is made at once, without telling.
+bool TabGroup::tellGoingBehind(QMainWindow* shown, QMainWindow* next) {
+    if (tellingTabBehind_) {
+        return true;
+    }
+    const QPointer<TabGroup> self(this);
+    const QPointer<QMainWindow> guardedNext(next);
+    tellingTabBehind_ = true;
+    refreshStrips();
+    QEvent goingBehind(goingBehindEventType());
+    QCoreApplication::sendEvent(shown, &goingBehind);
+    if (!self) {
+        return false;
+    }
+    tellingTabBehind_ = false;
+    return guardedNext && indexOf(guardedNext) >= 0 && selectedWindow() == shown;
 }
 
 void TabGroup::rememberFocus(QMainWindow* window) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -52,6 +53,11 @@ int tabStripHeight();
 QString displayedTitle(const QMainWindow* window);
 // Makes the window the selected tab of its group, raises and activates it.
 void makeKeyAndOrderFront(QMainWindow* window);
+// Sent to the shown tab of a group before another tab of the group takes its
+// place, while it is still in front and marked in the strips: its owner ends
+// what is being typed there, and may ask or tell the user first. The change
+// of tab waits until the event has been handled.
+QEvent::Type goingBehindEventType();
 
 class TabGroup : public QObject {
     Q_OBJECT
@@ -85,6 +91,9 @@ class TabGroup : public QObject {
     void restoreFocus(QMainWindow* window);
     void hideSheets(QMainWindow* window);
     void showSheets(QMainWindow* window);
+    // Tells the shown tab that `next` is to take its place; NO when the group
+    // changed meanwhile, so that the change asked for no longer applies.
+    bool tellGoingBehind(QMainWindow* shown, QMainWindow* next);
 
     // Held as objects: a window announcing its end is no longer a QMainWindow,
     // so it is compared, never cast.
@@ -95,6 +104,8 @@ class TabGroup : public QObject {
     // The window-modal windows (sheets) of each tab that went behind.
     QHash<const QObject*, QList<QPointer<QWidget>>> sheetsBehind_;
     bool switching_ = false;
+    // Set while the shown tab is told it goes behind.
+    bool tellingTabBehind_ = false;
 };
 
 }  // namespace window_tabbing

@@ -11,6 +11,8 @@ RegisterAlertHandler& CurrentHandler() {
     return handler;
 }
 
+uint64_t g_alertsGiven = 0;
+
 }  // namespace
 
 void SetRegisterAlertHandler(RegisterAlertHandler handler) {
@@ -18,10 +20,15 @@ void SetRegisterAlertHandler(RegisterAlertHandler handler) {
 }
 
 int64_t GiveRegisterAlert(const QString& message, const QString& moreInfo, const QStringList& buttons) {
+    ++g_alertsGiven;
     if (const RegisterAlertHandler& handler = CurrentHandler()) {
         return handler(message, moreInfo, buttons);
     }
     return KLAlert::sharedInstance().giveAlertMessage(message, moreInfo, buttons);
+}
+
+uint64_t RegisterAlertsGiven() {
+    return g_alertsGiven;
 }
 
 int64_t GiveRegisterAlert(const RegisterAlertText& alert) {

@@ -20,6 +20,10 @@ using RegisterAlertHandler =
 void SetRegisterAlertHandler(RegisterAlertHandler handler);
 
 int64_t GiveRegisterAlert(const QString& message, const QString& moreInfo, const QStringList& buttons = {});
+// How many alerts and questions were given since launch: a caller compares
+// the counts before and after its work to know whether it told the user
+// anything.
+uint64_t RegisterAlertsGiven();
 // The alert the model described.
 int64_t GiveRegisterAlert(const RegisterAlertText& alert);
 

@@ -102,16 +102,18 @@ PRWindowController* PRAppController::blankMainController() const {
 }
 
 QMainWindow* PRAppController::openFileWithTabIdentifier(const QString& path, const QString& tabIdentifier) {
-    PRWindowController* controller = blankMainController();
-    if (!controller) {
-        controller = PRWindowController::create();
-    }
+    PRWindowController* const blank = blankMainController();
+    PRWindowController* controller = blank ? blank : PRWindowController::create();
     if (!controller) {
         return nullptr;
     }
-    // The document has told the user why it could not be read.
+    // The document has told the user why it could not be read, and is as it
+    // was before: a blank window asked to take the file stays, only one made
+    // for it goes.
     if (!controller->document()->loadNativeFile(path)) {
-        controller->closeWindow();
+        if (controller != blank) {
+            controller->closeWindow();
+        }
         return nullptr;
     }
     showWindow(*controller, tabIdentifier);

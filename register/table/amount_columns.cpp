@@ -82,6 +82,11 @@ void PRAmountColumns::fit() {
     fitRows(0, owner_.displayedCount() - 1, false);
 }
 
+void PRAmountColumns::fitAfresh() {
+    needed_.fill(0);
+    fit();
+}
+
 void PRAmountColumns::fitRows(int64_t first, int64_t last, bool grownOnly) {
     const PRDocument* document = owner_.document();
     if (!document) {

@@ -32,6 +32,9 @@ class PRAmountColumns : public QObject {
 
     // Fits the columns now to every shown row.
     void fit();
+    // The same, once the columns were given other widths: what the amounts
+    // needed before counts no more.
+    void fitAfresh();
     // The column width that shows the text of an amount of that length whole.
     static int widthFor(const QString& text, const QFont& font);
 

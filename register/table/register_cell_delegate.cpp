@@ -97,6 +97,10 @@ void PRRegisterItemDelegate::commitEditor(QWidget* editor, CellEndKey key) {
     committing_ = false;
 }
 
+void PRRegisterItemDelegate::holdWhileHidden(QWidget* editor) {
+    heldEditor_ = editor;
+}
+
 void PRRegisterItemDelegate::endEditing(QWidget* editor, CellEndKey key, EndEditHint hint) {
     QPointer<QWidget> guarded(editor);
     commitEditor(editor, key);
@@ -126,7 +130,15 @@ bool PRRegisterItemDelegate::eventFilter(QObject* object, QEvent* event) {
                 break;
         }
     }
-    if (committing_ && (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide)) {
+    const bool leaves = event->type() == QEvent::FocusOut || event->type() == QEvent::Hide;
+    if (editor && editor == heldEditor_) {
+        if (event->type() == QEvent::Show) {
+            heldEditor_ = nullptr;
+        } else if (leaves) {
+            return false;
+        }
+    }
+    if (committing_ && leaves) {
         return false;
     }
     return QStyledItemDelegate::eventFilter(object, event);

@@ -4,6 +4,7 @@
 #include "register/table/cell_text_painter.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 class PRTableView;
@@ -55,6 +56,10 @@ class PRRegisterItemDelegate : public QStyledItemDelegate {
     static QRect checkBoxRect(const QStyleOptionViewItem& option, const QWidget* widget);
     // Commits the editor's text, with the key that ended the edit.
     void commitEditor(QWidget* editor, CellEndKey key);
+    // Keeps the editor open with its text while its window is hidden: losing
+    // the keyboard as the window goes behind commits nothing. Once its window
+    // is shown again, the editor ends as any other.
+    void holdWhileHidden(QWidget* editor);
     // The part of a cell's text worth handing to Qt's eliding and shaping,
     // whose cost grows with the whole text: a prefix the cell's width cannot
     // outgrow, marked as cut.
@@ -82,6 +87,7 @@ class PRRegisterItemDelegate : public QStyledItemDelegate {
     // Set while a commit runs: an alert it shows takes the focus from the
     // editor, which must not commit a second time.
     bool committing_ = false;
+    QPointer<QWidget> heldEditor_;
     // Painting is const to Qt; the kept layouts change nothing shown.
     mutable PRCellTextPainter textPainter_;
 };

@@ -27,6 +27,9 @@ class PRTableOwner {
     // by the cell editor (none when the edit ended otherwise).
     virtual void setObjectValue(const QString& value, RegisterColumn column, int64_t row) = 0;
     virtual void setCellEndKey(CellEndKey key) = 0;
+    // Whether the last commit refused its text, telling the user why, and
+    // changed nothing.
+    virtual bool lastCommitRefused() const = 0;
     virtual bool shouldSelectRow(int64_t row) const = 0;
     virtual bool shouldEditTableColumn(RegisterColumn column, int64_t row) const = 0;
     // A cell that would take typing but for the locked document: the refusal

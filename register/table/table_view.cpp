@@ -148,18 +148,36 @@ bool PRTableView::isEditing(const QWidget* editor) const {
     return open && (!editor || open == editor);
 }
 
-bool PRTableView::commitEditing() {
+QWidget* PRTableView::commitOpenEditor() {
     QWidget* editor = currentEditor();
     if (!editor) {
-        return true;
+        return nullptr;
     }
     QPointer<QWidget> guarded(editor);
     cellDelegate_->commitEditor(editor, CellEndKey::None);
-    if (guarded && isEditing(guarded)) {
-        closeEditor(guarded, QAbstractItemDelegate::NoHint);
+    return guarded && isEditing(guarded) ? guarded.data() : nullptr;
+}
+
+bool PRTableView::commitEditing() {
+    if (QWidget* editor = commitOpenEditor()) {
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
     setFocus(Qt::OtherFocusReason);
     return !isEditing();
+}
+
+void PRTableView::commitEditingBeforeGoingBehind() {
+    QWidget* editor = commitOpenEditor();
+    if (!editor) {
+        return;
+    }
+    if (!owner_.lastCommitRefused()) {
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return;
+    }
+    cellDelegate_->holdWhileHidden(editor);
+    // The refusal took the keyboard; it is the editor's when the window comes back.
+    editor->setFocus(Qt::OtherFocusReason);
 }
 
 void PRTableView::abortEditing() {
@@ -208,16 +226,57 @@ QModelIndex PRTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
     const bool toAnEnd =
         (cursorAction == MoveHome || cursorAction == MoveEnd) && modifiers.testFlag(Qt::ControlModifier);
     if (toAnEnd) {
-        // The first or the last transaction: the blank row below them is
-        // never selected.
-        const int64_t count = owner_.displayedCount();
-        if (count == 0) {
-            return currentIndex();
-        }
-        const int column = currentIndex().isValid() ? currentIndex().column() : kColumnDate;
-        return model()->index(cursorAction == MoveHome ? 0 : int(count - 1), column);
+        return endCell(cursorAction == MoveHome);
     }
     return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+// The first or the last transaction in the cursor's column: the blank row
+// below them is never selected.
+QModelIndex PRTableView::endCell(bool first) const {
+    const int64_t count = owner_.displayedCount();
+    if (count == 0) {
+        return currentIndex();
+    }
+    const int column = jumpColumn_ >= 0           ? jumpColumn_
+                       : currentIndex().isValid() ? currentIndex().column()
+                                                  : int(kColumnDate);
+    return model()->index(first ? 0 : int(count - 1), column);
+}
+
+// Qt changes nothing when the cursor stands on the cell a key moves it to, so
+// Ctrl+Home on the first row would keep a selection of every row and its
+// anchor. The cursor is first put aside within its row, leaving the
+// selection and its anchor as they are; the jump is then one Qt makes from
+// there, selecting, or extending from the anchor with Shift, as from any row.
+void PRTableView::jumpToAnEnd(QKeyEvent* event) {
+    const QModelIndex current = currentIndex();
+    const QModelIndex target = endCell(event->key() == Qt::Key_Home);
+    if (current.isValid() && target == current) {
+        const int aside = columnBeside(current.column());
+        if (aside >= 0) {
+            const bool scrolls = hasAutoScroll();
+            setAutoScroll(false);
+            selectionModel()->setCurrentIndex(model()->index(current.row(), aside),
+                                              QItemSelectionModel::NoUpdate);
+            setAutoScroll(scrolls);
+            jumpColumn_ = current.column();
+        }
+    }
+    QTableView::keyPressEvent(event);
+    jumpColumn_ = -1;
+}
+
+// The nearest column shown other than this one; -1 for none.
+int PRTableView::columnBeside(int column) const {
+    for (int distance = 1; distance < kColumnCount; ++distance) {
+        for (const int candidate : {column - distance, column + distance}) {
+            if (candidate >= 0 && candidate < kColumnCount && !isColumnHidden(candidate)) {
+                return candidate;
+            }
+        }
+    }
+    return -1;
 }
 
 bool PRTableView::isJumpToAnEnd(const QEvent* event) {
@@ -342,6 +401,10 @@ void PRTableView::keyPressEvent(QKeyEvent* event) {
                 return;
             default:
                 break;
+        }
+        if (isJumpToAnEnd(event)) {
+            jumpToAnEnd(event);
+            return;
         }
     }
     QTableView::keyPressEvent(event);

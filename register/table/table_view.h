@@ -48,6 +48,10 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     QWidget* currentEditor() const;
     // Commits the cell being edited; YES when none is left open.
     bool commitEditing();
+    // Commits the cell being edited as its window goes behind another tab: a
+    // text the commit refused, telling the user why, stays in the open
+    // editor, to be corrected when the window comes back.
+    void commitEditingBeforeGoingBehind();
     // Closes the cell being edited without committing (Esc).
     void abortEditing();
     // Starts editing the cell with its text selected.
@@ -73,8 +77,13 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
 
   private:
     QModelIndex nextEditableCell(const QModelIndex& from, bool forward) const;
+    // Commits the open editor; the editor when it is still open afterwards.
+    QWidget* commitOpenEditor();
     // Ctrl+Home and Ctrl+End, with Shift or without.
     static bool isJumpToAnEnd(const QEvent* event);
+    void jumpToAnEnd(QKeyEvent* event);
+    QModelIndex endCell(bool first) const;
+    int columnBeside(int column) const;
     bool isBlankRow(int row) const;
     // Takes the events of a click that only activated the window.
     bool swallowFirstClick(QMouseEvent* event);
@@ -86,5 +95,8 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     QString typeSelectString_;
     QElapsedTimer typeSelectTimer_;
     bool swallowingClick_ = false;
+    // The column a jump to an end keeps while the cursor is put aside; -1
+    // when no jump runs.
+    int jumpColumn_ = -1;
     bool paintsOwnGrid_ = false;
 };

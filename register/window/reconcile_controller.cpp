@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 constexpr int kCongratulationsDelayMs = 500;
@@ -39,7 +41,9 @@ void PRReconcileController::runDialog(QWidget* window) {
 
 void PRReconcileController::begin(const ReconcileStatement& statement) {
     const PRTransactionRef top = window_.topShownTransaction();
+    const QList<int> widths = window_.columnWidths();
     if (reconciliation_.begin(statement)) {
+        widthsBeforeBegin_ = widths;
         showPane();
         window_.showAtTop(top);
         // The short list may not hold that row: its place is kept for the way back.
@@ -57,8 +61,7 @@ void PRReconcileController::resume() {
 void PRReconcileController::finish() {
     const PRTransactionRef top = topToShowAfter();
     if (reconciliation_.finish()) {
-        hidePane();
-        window_.showAtTop(top);
+        showWholeList(top);
         window_.giveCongratulationsLater(*this);
     }
 }
@@ -66,9 +69,18 @@ void PRReconcileController::finish() {
 void PRReconcileController::cancel() {
     const PRTransactionRef top = topToShowAfter();
     if (reconciliation_.cancel()) {
-        hidePane();
-        window_.showAtTop(top);
+        showWholeList(top);
     }
+}
+
+// An amount typed while reconciling may have widened a column, and an undo
+// taken it back: the columns are set back and fitted to the whole list again.
+void PRReconcileController::showWholeList(const PRTransactionRef& top) {
+    hidePane();
+    if (!widthsBeforeBegin_.isEmpty()) {
+        window_.restoreColumnWidths(std::exchange(widthsBeforeBegin_, {}));
+    }
+    window_.showAtTop(top);
 }
 
 PRTransactionRef PRReconcileController::topToShowAfter() const {

@@ -4,6 +4,7 @@
 #include "register/model/transaction.h"
 #include "register/window/reconcile_pane.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -27,6 +28,10 @@ class PRReconcileWindow : public PRReconcileHost {
     // shown list grows or shrinks around the rows the user was looking at.
     virtual PRTransactionRef topShownTransaction() const { return nullptr; }
     virtual void showAtTop(const PRTransactionRef& transaction) {}
+    // The widths of the table's columns, and setting them back: a
+    // reconciliation leaves the columns as it found them.
+    virtual QList<int> columnWidths() const { return {}; }
+    virtual void restoreColumnWidths(const QList<int>& widths) {}
 };
 
 // The reconciliation of a register window as the user sees it: the reconcile
@@ -63,11 +68,15 @@ class PRReconcileController : public QObject {
     void hidePane();
     // The row to keep at the top when the whole list comes back.
     PRTransactionRef topToShowAfter() const;
+    // The whole list is back: its rows and columns as they were.
+    void showWholeList(const PRTransactionRef& top);
 
     PRReconcileWindow& window_;
     // The top rows of the whole list before Begin and of the short list after it.
     PRTransactionRef topBeforeBegin_;
     PRTransactionRef topAfterBegin_;
+    // The columns' widths before Begin; none for a reconciliation resumed.
+    QList<int> widthsBeforeBegin_;
     PRReconciliation reconciliation_;
     // The window may own the pane once it sits in the window's layout.
     QPointer<PRReconcilePane> pane_;

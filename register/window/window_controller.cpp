@@ -8,6 +8,7 @@
 #include "platform/notification_center.h"
 #include "platform/notification_names.h"
 #include "platform/system_beep.h"
+#include "platform/window_tabbing.h"
 #include "register/model/register_snapshot.h"
 #include "register/prefs/preferences.h"
 #include "register/table/amount_columns.h"
@@ -146,7 +147,7 @@ void PRWindowController::buildWindow() {
         }
     }
     header->setMinimumSectionSize(24);
-    new PRAmountColumns(*transactionTable_, *this);
+    amountColumns_ = new PRAmountColumns(*transactionTable_, *this);
 
     connect(transactionTable_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewSelectionDidChange(); });
@@ -171,6 +172,12 @@ void PRWindowController::awakeFromNib() {
 bool PRWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window() && event->type() == QEvent::Close && !isClosed()) {
         normalize();
+    }
+    // Another tab is to take the window's place: the cell is committed while
+    // the window is still in front, so that a refusal shows over it.
+    if (watched == window() && event->type() == window_tabbing::goingBehindEventType() && !isClosed()) {
+        transactionTable_->commitEditingBeforeGoingBehind();
+        return true;
     }
     // A key nothing in the window took: the shortcut of a menu item the lock
     // keeps disabled is refused aloud, as a refused edit is.

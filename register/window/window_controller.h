@@ -22,6 +22,7 @@
 #include <optional>
 
 class KLSearchField;
+class PRAmountColumns;
 class KLToolbarView;
 class PRRegisterTableModel;
 class PRStatusView;
@@ -107,6 +108,7 @@ class PRWindowController : public KLDocumentWC,
     // by the cell editor (none when the edit ended otherwise).
     void setObjectValue(const QString& value, RegisterColumn column, int64_t row) override;
     void setCellEndKey(CellEndKey key) override { cellEndKey_ = key; }
+    bool lastCommitRefused() const override { return lastCommitRefused_; }
     bool shouldSelectRow(int64_t row) const override;
     bool shouldEditTableColumn(RegisterColumn column, int64_t row) const override;
     bool refuseLockedEdit(RegisterColumn column, int64_t row) override;
@@ -194,6 +196,9 @@ class PRWindowController : public KLDocumentWC,
     void focusRows() override;
     PRTransactionRef topShownTransaction() const override;
     void showAtTop(const PRTransactionRef& transaction) override;
+    // -1 for a column hidden or sharing the width the others leave.
+    QList<int> columnWidths() const override;
+    void restoreColumnWidths(const QList<int>& widths) override;
     PRReconcileController* reconciliation() const { return reconciliation_.get(); }
 
     // --- KLActionResponder
@@ -290,6 +295,7 @@ class PRWindowController : public KLDocumentWC,
 
     PRTableView* transactionTable_ = nullptr;
     PRRegisterTableModel* tableModel_ = nullptr;
+    PRAmountColumns* amountColumns_ = nullptr;
     PRStatusView* statusView_ = nullptr;
     KLToolbarView* toolbarView_ = nullptr;
     QWidget* containerView_ = nullptr;
@@ -300,6 +306,7 @@ class PRWindowController : public KLDocumentWC,
     // The fresh row whose transfer mirror was added; it gets no second one.
     std::weak_ptr<PRTransaction> mirroredTransaction_;
     CellEndKey cellEndKey_ = CellEndKey::None;
+    bool lastCommitRefused_ = false;
     // Set while the controller selects the fresh row again at a new place.
     bool keepFreshOnSelection_ = false;
 };

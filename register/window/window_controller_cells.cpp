@@ -45,6 +45,7 @@ Money TypeAmountAsking(PRTransaction& transaction, const QString& text, bool pay
 }  // namespace
 
 void PRWindowController::setObjectValue(const QString& value, RegisterColumn column, int64_t row) {
+    lastCommitRefused_ = false;
     PRDocument* doc = document();
     PRTransactionRef transaction = selectedTransactionForRow(row);
     if (!transaction || doc->isLocked()) {
@@ -63,7 +64,9 @@ void PRWindowController::setObjectValue(const QString& value, RegisterColumn col
     if (!recorded) {
         return;
     }
+    const uint64_t alertsBefore = RegisterAlertsGiven();
     const CellChange change = commitColumn(commit);
+    lastCommitRefused_ = change == CellChange::None && RegisterAlertsGiven() != alertsBefore;
     // The mirror of a transfer comes with the step that can take it back, and
     // never for a row without an amount.
     const bool mirrored = transferMode && transaction->amount() != 0 && addTransferMirror(transaction);

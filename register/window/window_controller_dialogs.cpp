@@ -12,6 +12,7 @@
 #include "register/model/account.h"
 #include "register/model/rename_transactions.h"
 #include "register/print/print_view.h"
+#include "register/table/amount_columns.h"
 #include "register/table/register_table_model.h"
 #include "register/table/table_view.h"
 #include "register/window/reconcile_controller.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMainWindow>
 
 #include <algorithm>
@@ -243,6 +245,28 @@ void PRWindowController::showAtTop(const PRTransactionRef& transaction) {
         // the list keeps at its top is the one a look at it finds.
         transactionTable_->doItemsLayout();
     }
+}
+
+QList<int> PRWindowController::columnWidths() const {
+    const QHeaderView* header = transactionTable_->horizontalHeader();
+    QList<int> widths;
+    for (int column = 0; column < kColumnCount; ++column) {
+        const bool fixed =
+            !header->isSectionHidden(column) && header->sectionResizeMode(column) != QHeaderView::Stretch;
+        widths.append(fixed ? header->sectionSize(column) : -1);
+    }
+    return widths;
+}
+
+void PRWindowController::restoreColumnWidths(const QList<int>& widths) {
+    QHeaderView* header = transactionTable_->horizontalHeader();
+    for (int column = 0; column < kColumnCount && column < widths.size(); ++column) {
+        if (widths[column] > 0 && !header->isSectionHidden(column)) {
+            header->resizeSection(column, widths[column]);
+        }
+    }
+    // What the amounts needed before is forgotten with the widths it gave.
+    amountColumns_->fitAfresh();
 }
 
 void PRWindowController::reloadRows() {

@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QMainWindow>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QToolBar>
 
+#include <functional>
 #include <memory>
 
 namespace window_tabbing {
@@ -162,6 +164,72 @@ TEST(WindowTabbing, AHiddenTabThatLeavesChangesNothingShown) {
     EXPECT_EQ(w.shown(), QList<QMainWindow*>{w[2]});
     EXPECT_EQ(tabbedWindows(w[2]), (QList<QMainWindow*>{w[1], w[2]}));
     EXPECT_EQ(StripBar(w[2])->count(), 2);
+}
+
+// Hears the shown tab being told that another takes its place, notes what
+// is shown then, and does what its owner might meanwhile.
+class GoingBehindWatcher : public QObject {
+  public:
+    GoingBehindWatcher(ThreeTabs& tabs, std::function<void(ThreeTabs&)> meanwhile)
+        : tabs_(tabs), meanwhile_(std::move(meanwhile)) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == goingBehindEventType()) {
+            ++told;
+            shownWhenTold = tabs_.shown();
+            markedWhenTold = StripBar(tabs_[2])->currentIndex();
+            if (meanwhile_) {
+                meanwhile_(tabs_);
+            }
+        }
+        return false;
+    }
+
+    int told = 0;
+    QList<QMainWindow*> shownWhenTold;
+    int markedWhenTold = -1;
+
+  private:
+    ThreeTabs& tabs_;
+    std::function<void(ThreeTabs&)> meanwhile_;
+};
+
+// The shown tab hears before another tab takes its place, while it is still
+// the one shown and marked, even after a strip already marked the tab
+// chosen; what changes in the group meanwhile has the last word.
+TEST(WindowTabbing, TheShownTabIsToldBeforeAnotherTakesItsPlace) {
+    struct Case {
+        const char* name;
+        std::function<void(ThreeTabs&)> meanwhile;
+        int shownAfter;
+    };
+    const Case cases[] = {
+        {"nothing else happens", nullptr, 0},
+        {"the tab chosen goes", [](ThreeTabs& w) { w.w[0].reset(); }, 2},
+        {"another tab is chosen", [](ThreeTabs& w) { tabGroup(w[2])->selectWindow(w[1]); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreeTabs w;
+        ASSERT_EQ(w.shown(), QList<QMainWindow*>{w[2]});
+        GoingBehindWatcher watcher(w, c.meanwhile);
+        w[2]->installEventFilter(&watcher);
+        // A click has marked the chosen tab before the change is asked for.
+        {
+            const QSignalBlocker quiet(StripBar(w[2]));
+            StripBar(w[2])->setCurrentIndex(0);
+        }
+
+        tabGroup(w[2])->selectWindow(w[0]);
+
+        EXPECT_EQ(watcher.told, 1);
+        EXPECT_EQ(watcher.shownWhenTold, QList<QMainWindow*>{w[2]});
+        EXPECT_EQ(watcher.markedWhenTold, 2);
+        ASSERT_NE(w[c.shownAfter], nullptr);
+        EXPECT_EQ(w.shown(), QList<QMainWindow*>{w[c.shownAfter]});
+        EXPECT_EQ(tabGroup(w[2])->selectedWindow(), w[c.shownAfter]);
+        w[2]->removeEventFilter(&watcher);
+    }
 }
 
 TEST(WindowTabbing, IdentifierAndModeAreKeptPerWindow) {

@@ -115,8 +115,12 @@ TEST_F(AppControllerTest, AWindowOnceTypedInIsNotReused) {
     EXPECT_TRUE(untitled->document()->filePath().isEmpty());
 }
 
-TEST_F(AppControllerTest, ADamagedFileIsToldAndItsWindowCloses) {
+// The blank window a file would have opened in stays as it was: the file is
+// refused, not the window.
+TEST_F(AppControllerTest, ADamagedFileIsToldAndTheBlankWindowStays) {
     launch();
+    const QList<PRWindowController*> before = registerWindows();
+    ASSERT_EQ(before.size(), 1);
     const QString path = folder.filePath(QStringLiteral("damaged.HMpennyroll"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -125,7 +129,15 @@ TEST_F(AppControllerTest, ADamagedFileIsToldAndItsWindowCloses) {
     EXPECT_FALSE(app->openFile(path, true));
     EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("Can't open file.")});
     Settle();
-    EXPECT_TRUE(registerWindows().isEmpty()) << "the blank window it was read into closed";
+    ASSERT_EQ(registerWindows(), before);
+    EXPECT_TRUE(before.front()->window()->isVisible());
+    EXPECT_EQ(before.front()->miniwindowTitle(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(before.front()->document()->filePath().isEmpty());
+    EXPECT_TRUE(before.front()->document()->displayTrans().isEmpty());
+    // Still blank: the next file opens in it.
+    ASSERT_TRUE(app->openFile(copyOfFixture(), true));
+    EXPECT_EQ(registerWindows(), before);
+    EXPECT_EQ(before.front()->miniwindowTitle(), QStringLiteral("household.HMpennyroll"));
 }
 
 // A double click in the file manager hands the file to the running copy. Its

@@ -1,0 +1,115 @@
+// A cell being typed when another tab is chosen is committed while its own
+// tab is in front: a refusal of its text shows over that tab, the strips
+// marking it, and the change of tab waits for the answer. The refused text
+// stays in the cell, open for correction when the tab comes back.
+
+#include "shell/toolbar/toolbar_view.h"
+#include "tests/register/app/window_tabs_test_support.h"
+#include "tests/support/event_waits.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <functional>
+#include <ostream>
+
+namespace register_testing {
+namespace {
+
+struct RefusalCase;
+
+class TabRefusalTest : public WindowTabsTest, public testing::WithParamInterface<RefusalCase> {
+  public:
+    using WindowTabsTest::clickTab;
+};
+
+struct RefusalCase {
+    const char* way;
+    // Chooses the second tab while the first is in front.
+    std::function<void(TabRefusalTest& test, const QList<QMainWindow*>& windows)> chooseSecond;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.way;
+}
+
+const RefusalCase kCases[] = {
+    {"Ctrl+Tab",
+     [](TabRefusalTest&, const QList<QMainWindow*>& windows) {
+         QTest::keyClick(windows[0]->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+     }},
+    {"Ctrl+PgDown",
+     [](TabRefusalTest&, const QList<QMainWindow*>& windows) {
+         QTest::keyClick(windows[0]->windowHandle(), Qt::Key_PageDown, Qt::ControlModifier);
+     }},
+    {"a click on the tab",
+     [](TabRefusalTest& test, const QList<QMainWindow*>& windows) { test.clickTab(windows[0], 1); }},
+};
+
+// What the user sees when the refusal comes.
+struct AtTheRefusal {
+    QString message;
+    QList<QMainWindow*> shown;
+    int markedTab = -1;
+};
+
+TEST_P(TabRefusalTest, ARefusedCellIsToldOverItsOwnTabAndKeptForCorrection) {
+    openTabs({QStringLiteral("A"), QStringLiteral("B")});
+    clickTab(windows[1], 0);
+    ASSERT_TRUE(testing_support::Eventually([&] { return QApplication::activeWindow() == windows[0]; }));
+    PRWindowController* first = controllerOf(windows[0]);
+    PRTableView& table = *first->transactionTable();
+    const PRTransactionRef row = first->document()->displayTrans().front();
+    const DayIndex dateBefore = row->date();
+    const QPoint cell = table.visualRect(table.model()->index(0, kColumnDate)).center();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, cell);
+    Settle();
+    const auto editor = [&] { return qobject_cast<QLineEdit*>(table.currentEditor()); };
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClicks(editor(), QStringLiteral("2/30/2026"));
+
+    std::vector<AtTheRefusal> refusals;
+    SetRegisterAlertHandler([&](const QString& message, const QString&, const QStringList&) {
+        refusals.push_back({message, shownWindows(), StripBar(windows[0])->currentIndex()});
+        return int64_t(0);
+    });
+    GetParam().chooseSecond(*this, windows);
+    Settle();
+
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].message, QStringLiteral("Invalid date."));
+    EXPECT_EQ(refusals[0].shown, QList<QMainWindow*>{windows[0]}) << "the refusal shows over its own tab";
+    EXPECT_EQ(refusals[0].markedTab, 0) << "and the strip marks that tab";
+    EXPECT_TRUE(testing_support::Eventually([&] {
+        return shownWindows() == QList<QMainWindow*>{windows[1]};
+    })) << "once answered, the tab chosen comes forward";
+    ASSERT_NE(editor(), nullptr) << "the refused text stays in its cell";
+    EXPECT_EQ(editor()->text(), QStringLiteral("2/30/2026"));
+    EXPECT_EQ(row->date(), dateBefore);
+
+    clickTab(windows[1], 0);
+    ASSERT_TRUE(
+        testing_support::Eventually([&] { return shownWindows() == QList<QMainWindow*>{windows[0]}; }));
+    EXPECT_EQ(refusals.size(), 1u) << "going behind and coming back commit nothing";
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QStringLiteral("2/30/2026"));
+    EXPECT_TRUE(testing_support::Eventually([&] { return QApplication::focusWidget() == editor(); }))
+        << "the keyboard is in the cell to correct";
+
+    // Back in front, the cell commits as any other when the keyboard leaves it.
+    editor()->selectAll();
+    QTest::keyClicks(editor(), QStringLiteral("2/28/2026"));
+    QWidget* search = first->toolbarView()->viewForAction(QString::fromLatin1(register_command::kQuickFind));
+    ASSERT_NE(search, nullptr);
+    search->setFocus(Qt::MouseFocusReason);
+    Settle();
+    EXPECT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(row->date(), 20260228);
+    EXPECT_EQ(editor(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, TabRefusalTest, testing::ValuesIn(kCases));
+
+}  // namespace
+}  // namespace register_testing
