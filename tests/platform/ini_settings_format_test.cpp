@@ -298,6 +298,29 @@ TEST_F(SettingsFileTest, EntriesOfKindsTheProgramDoesNotStoreAreKeptAsTheyStand)
     }
 }
 
+// A list of lists Qt wrote, deeper than any value of the program's: no damage,
+// kept through a save as it stands, and read back by Qt as it wrote it.
+TEST_F(SettingsFileTest, AValueNestedDeeperThanTheProgramsIsKeptThroughASave) {
+    for (const int depth : {33, 34, 40, 300}) {
+        SCOPED_TRACE(depth);
+        logged.clear();
+        const QVariant nested = settings_samples::NestedList(depth);
+        const QString domain = FreshDomain();
+        const QByteArray written = qt_ini::WrittenByQt({{QStringLiteral("other.nested"), nested}});
+        Write(PathOf(domain), written);
+        {
+            KLUserDefaults defaults(domain);
+            EXPECT_TRUE(defaults.contains(QStringLiteral("other.nested")));
+            defaults.setValue(QStringLiteral("ours"), 1);
+            ASSERT_TRUE(defaults.sync());
+        }
+        EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+        const QByteArray saved = Read(PathOf(domain));
+        EXPECT_EQ(qt_ini::ReadByQt(saved).value(QStringLiteral("other.nested")), nested);
+        EXPECT_TRUE(saved.contains(written.split('\n').value(1))) << saved.toStdString();
+    }
+}
+
 // A file of many refused entries with long names: one log line, of a length
 // a log can hold, naming the first few cut short.
 TEST_F(SettingsFileTest, TheLogOfRefusedEntriesStaysShort) {
