@@ -620,4 +620,12 @@ IniReading ReadIniText(QByteArrayView text) {
     return reading;
 }
 
+QString RefusedNames(const IniReading& reading) {
+    QString names = reading.refused.join(u", ");
+    if (reading.refusedCount > reading.refused.size()) {
+        names += QStringLiteral(" and %1 more").arg(reading.refusedCount - reading.refused.size());
+    }
+    return names;
+}
+
 }  // namespace ini_settings

@@ -53,4 +53,7 @@ struct IniReading {
 
 IniReading ReadIniText(QByteArrayView text);
 
+// The refused entries as a log names them: the first few, and how many more.
+QString RefusedNames(const IniReading& reading);
+
 }  // namespace ini_settings
