@@ -133,8 +133,13 @@ std::optional<int> FolderRefusal(const QString& folder) {
     }
 }
 
-QString FolderOf(const QString& path) {
-    return QFileInfo(path).path();
+// The folders a save writes in: Qt's saving locks the file by a file beside
+// its name, and writes the new file beside the file a link leads to.
+QStringList SavingFolders(const QString& path) {
+    const QString folder = QFileInfo(path).path();
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QString targetFolder = target.isEmpty() ? folder : QFileInfo(target).path();
+    return targetFolder == folder ? QStringList{folder} : QStringList{folder, targetFolder};
 }
 
 // The values of the system-wide settings of the domain, those of the folder
@@ -197,15 +202,16 @@ KLUserDefaults::KLUserDefaults(const QString& domain)
 KLUserDefaults::~KLUserDefaults() = default;
 
 bool KLUserDefaults::keepInMemoryWhereTheFolderRefuses() {
-    const QString folder = FolderOf(path_);
-    const std::optional<int> refusal = FolderRefusal(folder);
-    if (!refusal) {
-        return false;
+    for (const QString& folder : SavingFolders(path_)) {
+        if (const std::optional<int> refusal = FolderRefusal(folder)) {
+            keepInMemory(
+                QStringLiteral("the folder %1 can't be written (%2)").arg(folder, ErrorText(*refusal)),
+                settings_ != nullptr);
+            TellUnkeptSettings({folder, ErrorText(*refusal)});
+            return true;
+        }
     }
-    keepInMemory(QStringLiteral("its folder can't be written (%1)").arg(ErrorText(*refusal)),
-                 settings_ != nullptr);
-    TellUnkeptSettings({folder, ErrorText(*refusal)});
-    return true;
+    return false;
 }
 
 void KLUserDefaults::keepInMemory(const QString& why, bool readable) {

@@ -563,13 +563,20 @@ QString ErrorText(int error) {
     return QString::fromLocal8Bit(strerror(error));
 }
 
-// An empty read-only file system at the path while it lives, where the
-// process has the rights to mount one.
+// A read-only file system at the path while it lives, where the process has
+// the rights to mount one, holding what `fill` put in it.
 class ReadOnlyMount {
   public:
-    explicit ReadOnlyMount(const QString& path) : path_(path) {
-        mounted_ = QDir().mkpath(path) &&
-                   mount("none", QFile::encodeName(path).constData(), "tmpfs", MS_RDONLY, nullptr) == 0;
+    explicit ReadOnlyMount(const QString& path, const std::function<void(const QString&)>& fill = {})
+        : path_(path) {
+        const QByteArray name = QFile::encodeName(path);
+        mounted_ = QDir().mkpath(path) && mount("none", name.constData(), "tmpfs", 0, nullptr) == 0;
+        if (mounted_ && fill) {
+            fill(path);
+        }
+        if (mounted_ && mount("none", name.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            ADD_FAILURE() << "the file system could not be made read-only";
+        }
     }
     ~ReadOnlyMount() {
         if (mounted_) {
@@ -671,6 +678,40 @@ TEST_F(SettingsFileTest, WhereNothingCanBeKeptTheUserIsToldOncePerLaunch) {
         }
     }
     EXPECT_EQ(Read(file), QByteArray("in the way"));
+}
+
+// A settings file that is a link to one in another folder is saved where the
+// link leads, as Qt's saving does: where that folder can't be written,
+// nothing can be kept, though the link's own folder can, and the log names
+// the folder that refuses.
+TEST_F(SettingsFileTest, ALinkedSettingsFileIsKeptOnlyWhereTheLinkLeadsCanBeWritten) {
+    const QTemporaryDir place;
+    ASSERT_TRUE(place.isValid());
+    const ReadOnlyMount dotfiles(place.filePath(QStringLiteral("dotfiles")), [](const QString& folder) {
+        Write(folder + QStringLiteral("/settings.conf"), "[General]\nkept=1\n");
+    });
+    if (!dotfiles.mounted()) {
+        GTEST_SKIP() << "no rights to mount a read-only file system";
+    }
+    const QString target = dotfiles.path() + QStringLiteral("/settings.conf");
+    const QString domain = FreshDomain();
+    QDir().mkpath(QFileInfo(PathOf(domain)).path());
+    ASSERT_EQ(symlink(QFile::encodeName(target).constData(), QFile::encodeName(PathOf(domain)).constData()),
+              0);
+    {
+        KLUserDefaults defaults(domain);
+        EXPECT_EQ(defaults.integer(QStringLiteral("kept")), 1);
+        defaults.setValue(QStringLiteral("new"), 2);
+        EXPECT_FALSE(defaults.sync());
+        EXPECT_EQ(defaults.integer(QStringLiteral("new")), 2);
+    }
+    ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(logged.front().contains(
+        QStringLiteral("the folder %1 can't be written (%2)").arg(dotfiles.path(), ErrorText(EROFS))))
+        << logged.front().toStdString();
+    EXPECT_EQ(Read(target), QByteArray("[General]\nkept=1\n"));
+    EXPECT_TRUE(QFileInfo(PathOf(domain)).isSymLink());
+    QFile::remove(PathOf(domain));
 }
 
 TEST(IniSettingsFormat, IsRegisteredOnce) {
