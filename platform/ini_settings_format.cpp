@@ -19,12 +19,8 @@ QString DeviceName(const QIODevice& device) {
 bool ReadSettings(QIODevice& device, QSettings::SettingsMap& map) {
     IniReading reading = ReadIniText(device.readAll());
     if (reading.refusedCount > 0) {
-        QString names = reading.refused.join(u", ");
-        if (reading.refusedCount > reading.refused.size()) {
-            names += QStringLiteral(" and %1 more").arg(reading.refusedCount - reading.refused.size());
-        }
-        WriteToProgramLog(
-            QStringLiteral("Damaged settings removed from %1: %2").arg(DeviceName(device), names));
+        WriteToProgramLog(QStringLiteral("Damaged settings removed from %1: %2")
+                              .arg(DeviceName(device), RefusedNames(reading)));
     }
     map = std::move(reading.values);
     return true;

@@ -3,6 +3,7 @@
 #include "platform/foreign_settings_value.h"
 #include "platform/settings_value_check.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -194,36 +195,73 @@ QString NormalizedKey(QStringView key) {
     return normalized;
 }
 
-// The group a header opens, as lookups name it: empty for the top level,
-// nothing for a name longer than any key. A header without its "]" runs to
-// the end of the line.
-std::optional<QString> SectionOfHeader(QByteArrayView line) {
+// Whether a name is spelled as lookups spell it: not empty, no slash
+// leading, trailing or doubled. Qt's lookups find no other.
+bool IsLookupSpelling(const QString& name) {
+    return !name.isEmpty() && NormalizedKey(name) == name;
+}
+
+// A group or key as lookups name it, and whether the file spells it so.
+struct LookupName {
+    QString name;
+    bool exact = true;
+};
+
+// The group a header opens: empty for the top level, nothing for a name
+// longer than any key. A header without its "]" runs to the end of the line.
+std::optional<LookupName> SectionOfHeader(QByteArrayView line) {
     const qsizetype close = line.indexOf(']');
     const QByteArrayView name = (close < 0 ? line.sliced(1) : line.sliced(1, close - 1)).trimmed();
     if (name.compare("general", Qt::CaseInsensitive) == 0) {
-        return QString();
+        return LookupName{};
     }
     if (name.compare("%general", Qt::CaseInsensitive) == 0) {
-        return QString::fromLatin1(name.sliced(1));
+        return LookupName{QString::fromLatin1(name.sliced(1))};
     }
     const std::optional<QString> section = UnescapedName(name);
-    return section ? std::optional(NormalizedKey(*section)) : std::nullopt;
+    if (!section) {
+        return std::nullopt;
+    }
+    return LookupName{NormalizedKey(*section), IsLookupSpelling(*section)};
 }
 
-// The key of an entry in the section; nothing when it would be longer than any key is.
-std::optional<QString> KeyInSection(const QString& section, QByteArrayView rawName) {
+// An entry's key, and where it stands among the entries of that key. Qt
+// reads a file's sections in the order of their names, each section's
+// entries in the order met, the last of a key winning; of two names of one
+// key, one is the other's start, so the entry whose section names more of
+// the key wins (the group "a" over the top level for "a/b"), and within a
+// section the later one. An entry spelled otherwise than lookups spell it Qt
+// keeps under a key no lookup finds: it stands below every other.
+struct EntryKey {
+    QString key;
+    qsizetype rank = 0;
+};
+
+constexpr qsizetype kUnfoundRank = -1;
+
+// The rank of an entry whose name holds no slash, the highest a key has.
+qsizetype TopRank(const QString& key) {
+    return key.lastIndexOf(u'/') + 1;
+}
+
+// The key of an entry in the section; nothing when it would be longer than
+// any key is.
+std::optional<EntryKey> KeyInSection(const LookupName& section, QByteArrayView rawName) {
     const std::optional<QString> name = UnescapedName(rawName);
     if (!name) {
         return std::nullopt;
     }
     const QString key = NormalizedKey(*name);
-    if (section.isEmpty() || key.isEmpty()) {
-        return section.isEmpty() ? key : section;
+    const qsizetype rank = section.exact && IsLookupSpelling(*name)
+                               ? (section.name.isEmpty() ? 0 : section.name.size() + 1)
+                               : kUnfoundRank;
+    if (section.name.isEmpty() || key.isEmpty()) {
+        return EntryKey{section.name.isEmpty() ? key : section.name, rank};
     }
-    if (section.size() + 1 + key.size() > kMaxKeyLength) {
+    if (section.name.size() + 1 + key.size() > kMaxKeyLength) {
         return std::nullopt;
     }
-    return section + u'/' + key;
+    return EntryKey{section.name + u'/' + key, rank};
 }
 
 // Unescapes a value's text into its parts: one text, or the elements of a
@@ -370,15 +408,26 @@ class ValueUnescaper {
     bool firstRun_ = true;
 };
 
-// The numbers of "@Rect(1 2 3 4)" and its kin, when there are `count` of them.
+// The numbers of "@Rect(1 2 3 4)" and its kin, when there are `count` of
+// them. Split as Qt splits them: a blank ends a word, and every ")" counts
+// the word being read once more, so that a stray ")" or blank makes the text
+// stay a text.
 std::optional<QList<int>> FormArguments(QStringView text, qsizetype open, qsizetype count) {
-    const QList<QStringView> words = text.sliced(open + 1, text.size() - open - 2).split(u' ');
-    if (words.size() != count) {
-        return std::nullopt;
-    }
     QList<int> numbers;
-    for (const QStringView word : words) {
-        numbers.append(word.toInt());
+    QString word;
+    for (qsizetype at = open + 1; at < text.size() && numbers.size() <= count; ++at) {
+        const QChar c = text[at];
+        if (c == u')' || c == u' ') {
+            numbers.append(word.toInt());
+            if (c == u' ') {
+                word.clear();
+            }
+        } else {
+            word += c;
+        }
+    }
+    if (numbers.size() != count) {
+        return std::nullopt;
     }
     return numbers;
 }
@@ -511,9 +560,13 @@ IniReading ReadIniText(QByteArrayView text) {
     LineScanner lines(text);
     // Nothing for a section whose name is longer than any key; its header
     // then stands for each of its entries in the log.
-    std::optional<QString> section = QString();
+    std::optional<LookupName> section = LookupName{};
     QByteArrayView header;
     qsizetype keyCharacters = 0;
+    // The ranks of the keys kept from an entry below the top rank (a name
+    // with a slash, or spelled otherwise than lookups spell it); a later
+    // entry takes a key's value only from one of no higher rank.
+    QHash<QString, qsizetype> lowRanks;
     while (const std::optional<IniLine> line = lines.next()) {
         if (line->text.startsWith('[')) {
             section = SectionOfHeader(line->text);
@@ -527,34 +580,52 @@ IniReading ReadIniText(QByteArrayView text) {
         while (!name.isEmpty() && (name.back() == ' ' || name.back() == '\t')) {
             name.chop(1);
         }
-        const std::optional<QString> key = section ? KeyInSection(*section, name) : std::nullopt;
-        if (!key) {
-            NoteRefused(&reading, section ? ShownKey(*section, name) : ShownName(header));
+        const std::optional<EntryKey> entry = section ? KeyInSection(*section, name) : std::nullopt;
+        if (!entry) {
+            NoteRefused(&reading, section ? ShownKey(section->name, name) : ShownName(header));
             continue;
         }
+        const QString& key = entry->key;
         // The section's name repeats in each of its keys: the keys could
         // otherwise hold far more than the text. A bound of the keys alone,
         // not of the text, so that what is kept is kept again once written;
         // a key met again replaces its value and costs nothing more.
-        const auto kept = reading.values.find(*key);
-        const qsizetype cost = kept == reading.values.end() ? key->size() : 0;
+        const auto kept = reading.values.find(key);
+        if (kept != reading.values.end() && entry->rank < lowRanks.value(key, TopRank(key))) {
+            // What Qt's lookups find of that key stays.
+            continue;
+        }
+        const qsizetype cost = kept == reading.values.end() ? key.size() : 0;
         const bool pastAllowance = keyCharacters + cost > kMaxKeyCharacters;
         std::optional<QVariant> value =
             pastAllowance ? std::nullopt : ValueOfText(line->text.sliced(line->equals + 1));
-        if (key->isEmpty() || !value) {
+        if (key.isEmpty() || !value) {
             // A value kept before stays: the refused one never replaced it.
             // A line without a name is named by what it holds.
-            NoteRefused(&reading, key->isEmpty() ? ShownName(line->text) : *key);
+            NoteRefused(&reading, key.isEmpty() ? ShownName(line->text) : key);
             continue;
         }
         keyCharacters += cost;
         if (kept == reading.values.end()) {
-            reading.values.insert(*key, std::move(*value));
+            reading.values.insert(key, std::move(*value));
         } else {
             *kept = std::move(*value);
         }
+        if (entry->rank < TopRank(key)) {
+            lowRanks.insert(key, entry->rank);
+        } else if (!lowRanks.isEmpty()) {
+            lowRanks.remove(key);
+        }
     }
     return reading;
+}
+
+QString RefusedNames(const IniReading& reading) {
+    QString names = reading.refused.join(u", ");
+    if (reading.refusedCount > reading.refused.size()) {
+        names += QStringLiteral(" and %1 more").arg(reading.refusedCount - reading.refused.size());
+    }
+    return names;
 }
 
 }  // namespace ini_settings

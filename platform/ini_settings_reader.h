@@ -14,9 +14,13 @@
 // (its section, "/" and its name) is at most kMaxKeyLength characters, and the
 // distinct keys kept hold at most kMaxKeyCharacters characters together (a
 // section's name repeats in each of its keys, so they could hold far more than
-// the text). No real setting comes near these. A key met again is one key, the
-// last value winning as in Qt. An entry that fails is refused; a value of its
-// key kept before it stays, and the entries after it are read.
+// the text). No real setting comes near these. A key met again is one key
+// holding the value Qt's lookups find: the last entry of the section that
+// names the most of the key ("[a]" then "b=" over "a\b=" at the top level),
+// never one spelled otherwise than lookups spell it ("[s]" then "\k", a
+// doubled or trailing slash), which Qt keeps where no lookup finds it. An
+// entry that fails is refused; a value of its key kept before it stays, and
+// the entries after it are read.
 //
 // What it reads, as Qt reads it: "[section]" headers ("[General]" for the
 // top level, "[%General]" for a group of that name), %XX and %UXXXX escapes
@@ -48,5 +52,8 @@ struct IniReading {
 };
 
 IniReading ReadIniText(QByteArrayView text);
+
+// The refused entries as a log names them: the first few, and how many more.
+QString RefusedNames(const IniReading& reading);
 
 }  // namespace ini_settings

@@ -12,6 +12,7 @@
 #include <QSize>
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace ini_settings {
@@ -126,6 +127,15 @@ QByteArray EscapedText(const QString& text) {
     return escaped;
 }
 
+// A text as one value: "@String()" for one that holds a NUL, "@" doubled
+// at its start.
+QString TextOfString(const QString& text) {
+    if (text.contains(QChar::Null)) {
+        return QStringLiteral("@String(") + text + u')';
+    }
+    return text.startsWith(u'@') ? u'@' + text : text;
+}
+
 // A value as one text, with "@" forms for what is not a text or a number;
 // nothing for a structured value the reader would refuse.
 std::optional<QString> ValueText(const QVariant& value) {
@@ -144,13 +154,8 @@ std::optional<QString> ValueText(const QVariant& value) {
         case QMetaType::UInt:
         case QMetaType::Bool:
         case QMetaType::Float:
-        case QMetaType::Double: {
-            const QString text = value.toString();
-            if (text.contains(QChar::Null)) {
-                return QStringLiteral("@String(") + text + u')';
-            }
-            return text.startsWith(u'@') ? u'@' + text : text;
-        }
+        case QMetaType::Double:
+            return TextOfString(value.toString());
         case QMetaType::QRect: {
             const QRect r = value.toRect();
             return QString::asprintf("@Rect(%d %d %d %d)", r.x(), r.y(), r.width(), r.height());
@@ -172,29 +177,56 @@ std::optional<QString> ValueText(const QVariant& value) {
     }
 }
 
-// A string list, and a list of any other length than one, is written as
-// its elements joined by commas; an empty one as "@Invalid()", which reads
-// back as no list.
-std::optional<QByteArray> EscapedValue(const QVariant& value) {
-    const bool list = value.typeId() == QMetaType::QStringList ||
-                      (value.typeId() == QMetaType::QVariantList && value.toList().size() != 1);
-    if (!list) {
-        const std::optional<QString> text = ValueText(value);
-        return text ? std::optional(EscapedText(*text)) : std::nullopt;
-    }
-    const QVariantList elements = value.toList();
-    if (elements.isEmpty()) {
-        return QByteArray("@Invalid()");
-    }
-    QByteArrayList texts;
-    for (const QVariant& element : elements) {
-        const std::optional<QString> text = ValueText(element);
-        if (!text) {
-            return std::nullopt;
+// The elements of a list joined by commas, each escaped straight into the
+// text: a list read from a file of commas holds millions of elements, and a
+// text or a copy of each would cost many times the file. NO for an element
+// the reader would refuse.
+template <typename Element>
+bool AppendElements(QByteArray* text, const QList<Element>& elements) {
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        if (i > 0) {
+            *text += ", ";
         }
-        texts.append(EscapedText(*text));
+        std::optional<QString> element;
+        if constexpr (std::is_same_v<Element, QString>) {
+            element = TextOfString(elements[i]);
+        } else {
+            element = ValueText(elements[i]);
+        }
+        if (!element) {
+            return false;
+        }
+        *text += EscapedText(*element);
     }
-    return texts.join(", ");
+    return true;
+}
+
+// Appends the value's text. A string list, and a list of any other length
+// than one, is written as its elements joined by commas; an empty one as
+// "@Invalid()", which reads back as no list. NO for a value the reader would
+// refuse.
+bool AppendValue(QByteArray* text, const QVariant& value) {
+    const bool strings = value.typeId() == QMetaType::QStringList;
+    if (strings || value.typeId() == QMetaType::QVariantList) {
+        // Both share the list the value holds.
+        const QStringList stringList = strings ? value.toStringList() : QStringList();
+        const QVariantList list = strings ? QVariantList() : value.toList();
+        if (stringList.isEmpty() && list.isEmpty()) {
+            *text += "@Invalid()";
+            return true;
+        }
+        if (strings) {
+            return AppendElements(text, stringList);
+        }
+        if (list.size() != 1) {
+            return AppendElements(text, list);
+        }
+    }
+    const std::optional<QString> single = ValueText(value);
+    if (single) {
+        *text += EscapedText(*single);
+    }
+    return single.has_value();
 }
 
 }  // namespace
@@ -202,30 +234,44 @@ std::optional<QByteArray> EscapedValue(const QVariant& value) {
 QByteArray WriteIniText(const QVariantMap& values, QStringList* leftOut) {
     // Entries by the group of their first level; the top level's is empty
     // and comes first.
-    QMap<QString, QList<std::pair<QString, QByteArray>>> sections;
+    QMap<QString, QList<QVariantMap::const_iterator>> sections;
+    QStringList refused;
     for (auto it = values.begin(); it != values.end(); ++it) {
         // A key the reader would refuse is not written.
-        const std::optional<QByteArray> value =
-            it.key().size() > kMaxKeyLength ? std::nullopt : EscapedValue(it.value());
-        if (!value) {
-            if (leftOut) {
-                leftOut->append(it.key());
-            }
+        if (it.key().size() > kMaxKeyLength) {
+            refused.append(it.key());
             continue;
         }
         const qsizetype slash = it.key().indexOf(u'/');
-        const QString section = slash < 0 ? QString() : it.key().left(slash);
-        sections[section].append({it.key().sliced(slash + 1), *value});
+        sections[slash < 0 ? QString() : it.key().left(slash)].append(it);
     }
     QByteArray text;
     for (auto section = sections.begin(); section != sections.end(); ++section) {
+        const qsizetype sectionStart = text.size();
         if (!text.isEmpty()) {
             text += '\n';
         }
         text += SectionHeader(section.key()) + '\n';
-        for (const auto& [name, value] : section.value()) {
-            text += EscapedName(name) + '=' + value + '\n';
+        bool written = false;
+        for (const QVariantMap::const_iterator& entry : section.value()) {
+            const qsizetype entryStart = text.size();
+            text += EscapedName(QStringView(entry.key()).sliced(entry.key().indexOf(u'/') + 1)) + '=';
+            if (!AppendValue(&text, entry.value())) {
+                text.truncate(entryStart);
+                refused.append(entry.key());
+                continue;
+            }
+            text += '\n';
+            written = true;
         }
+        // A section of entries left out alone is no section.
+        if (!written) {
+            text.truncate(sectionStart);
+        }
+    }
+    if (leftOut) {
+        refused.sort();
+        *leftOut += refused;
     }
     return text;
 }

@@ -56,4 +56,18 @@ QString ConfigFolder() {
     return XdgFolder("XDG_CONFIG_HOME", ".config") + QLatin1Char('/') + Organization();
 }
 
+QStringList SystemConfigFolders() {
+    QStringList folders;
+    // As the desktop's rules have it: relative entries are ignored.
+    for (const QString& folder : qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(folder)) {
+            folders.append(QDir::cleanPath(folder) + QLatin1Char('/') + Organization());
+        }
+    }
+    if (folders.isEmpty()) {
+        folders.append(QStringLiteral("/etc/xdg/") + Organization());
+    }
+    return folders;
+}
+
 }  // namespace linux_paths

@@ -21,5 +21,8 @@ QString OwnCrashReportFolder();
 QStringList CrashReportFolders();
 // $XDG_CONFIG_HOME/Harrowmint
 QString ConfigFolder();
+// The system-wide settings' folders, the one that takes precedence first:
+// Harrowmint in each folder of $XDG_CONFIG_DIRS (/etc/xdg by default).
+QStringList SystemConfigFolders();
 
 }  // namespace linux_paths

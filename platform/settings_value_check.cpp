@@ -83,7 +83,9 @@ enum StreamType : uint32_t {
 };
 
 constexpr uint32_t kNullLength = 0xFFFFFFFF;
-// Deeper nesting than any stored value; Qt's reader recurses once a level.
+// Deeper nesting than any value this program stores; Qt's reader recurses
+// once a level. A value nested deeper is not followed: another program's, it
+// is kept as it stands.
 constexpr int kMaxDepth = 32;
 // A version 4.0 stream writes a qreal as a double, a float of a vector as 4 bytes.
 constexpr qsizetype kReal = 8;
@@ -179,8 +181,11 @@ class StreamWalk {
     explicit StreamWalk(const QByteArray& stream) : data_(stream) {}
 
     Found variant(int depth) {
+        if (depth > kMaxDepth) {
+            return Found::kUnfollowed;
+        }
         uint32_t type = 0;
-        if (depth > kMaxDepth || !number(&type)) {
+        if (!number(&type)) {
             return Found::kBroken;
         }
         return value(type, depth);

@@ -27,8 +27,9 @@ std::optional<QVariant> DecodedVariantStream(const QByteArray& stream);
 // is of another kind than IsSoundVariantStream's, or holds one (a font, an
 // address, a size in fractions, a colour in a map, a point in a list, and
 // the like, as other programs store them), with the bytes each kind takes.
-// A kind whose bytes the walk does not follow (an image, a palette) is taken
-// as Qt reads it: such a stream is kept as its text and never decoded.
+// A kind whose bytes the walk does not follow (an image, a palette), and a
+// value nested deeper than any this program stores, is taken as Qt reads it:
+// such a stream is kept as its text and never decoded.
 bool IsSoundForeignVariantStream(const QByteArray& stream);
 
 // Whether the stream of a "@DateTime(" form (a variant of version 5.6) holds

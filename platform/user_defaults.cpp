@@ -2,12 +2,14 @@
 
 #include "platform/bundle_info.h"
 #include "platform/ini_settings_format.h"
+#include "platform/ini_settings_reader.h"
 #include "platform/lenient_number.h"
 #include "platform/linux_paths.h"
-
 #include "platform/program_log.h"
+#include "platform/unkept_settings_notice.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <fcntl.h>
@@ -80,15 +82,93 @@ std::optional<QString> UnusableFileReason(const QString& path) {
 }
 
 // Why a readable settings file can't be written in place; saving would
-// otherwise put a new file in its place, losing its mode.
+// otherwise put a new file in its place. A file its owner may not read and
+// write is meant to stay as it is, whoever runs the program: the mode is
+// asked, as rights that pass over it (root's) would let it be replaced, and
+// the new file would take the owner's rights.
 std::optional<QString> UnwritableFileReason(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     struct stat status {};
-    if (stat(name.constData(), &status) != 0 ||
-        faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0) {
+    if (stat(name.constData(), &status) != 0) {
+        return std::nullopt;
+    }
+    constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
+    if ((status.st_mode & kOwnerReadWrite) != kOwnerReadWrite) {
+        return QStringLiteral("it can't be written (its mode %1 lacks the owner's %2 permission)")
+            .arg(QString::number(status.st_mode & 07777, 8).rightJustified(4, u'0'),
+                 (status.st_mode & S_IWUSR) ? QStringLiteral("read") : QStringLiteral("write"));
+    }
+    if (faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0) {
         return std::nullopt;
     }
     return QStringLiteral("it can't be written (%1)").arg(ErrorText(errno));
+}
+
+// The error that keeps new files out of the folder, or out of the folder
+// that would hold it once made; nothing when they may be made. Saving writes
+// a new file in the folder and renames it over the old one, so a folder that
+// refuses them keeps nothing. The nearest folder that exists is asked.
+std::optional<int> FolderRefusal(const QString& folder) {
+    QString path = folder;
+    while (true) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat status {};
+        if (stat(name.constData(), &status) == 0) {
+            if (!S_ISDIR(status.st_mode)) {
+                return ENOTDIR;
+            }
+            if (faccessat(AT_FDCWD, name.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+                return errno;
+            }
+            return std::nullopt;
+        }
+        if (errno != ENOENT) {
+            return errno;
+        }
+        const QString parent = QFileInfo(path).path();
+        if (parent == path) {
+            return std::nullopt;
+        }
+        path = parent;
+    }
+}
+
+// The folders a save writes in: Qt's saving locks the file by a file beside
+// its name, and writes the new file beside the file a link leads to.
+QStringList SavingFolders(const QString& path) {
+    const QString folder = QFileInfo(path).path();
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QString targetFolder = target.isEmpty() ? folder : QFileInfo(target).path();
+    return targetFolder == folder ? QStringList{folder} : QStringList{folder, targetFolder};
+}
+
+// The values of the system-wide settings of the domain, those of the folder
+// that takes precedence winning; read by our reader, never written.
+QVariantMap SystemValues(const QString& domain) {
+    QVariantMap values;
+    const QStringList folders = linux_paths::SystemConfigFolders();
+    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
+        const QString path = *folder + QLatin1Char('/') + domain + QStringLiteral(".conf");
+        if (!QFileInfo::exists(path)) {
+            continue;
+        }
+        if (const std::optional<QString> why = UnusableFileReason(path)) {
+            WriteToProgramLog(
+                QStringLiteral("The system-wide settings in %1 can't be read: %2.").arg(path, *why));
+            continue;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        ini_settings::IniReading reading = ini_settings::ReadIniText(file.readAll());
+        if (reading.refusedCount > 0) {
+            WriteToProgramLog(QStringLiteral("Damaged system-wide settings ignored in %1: %2")
+                                  .arg(path, ini_settings::RefusedNames(reading)));
+        }
+        values.insert(reading.values);
+    }
+    return values;
 }
 
 }  // namespace
@@ -103,18 +183,36 @@ KLUserDefaults& KLUserDefaults::shared() {
     return *defaults;
 }
 
-KLUserDefaults::KLUserDefaults(const QString& domain) : domain_(domain), path_(DomainPath(domain)) {
-    if (const std::optional<QString> why = UnusableFileReason(path_)) {
-        keepInMemory(*why, false);
+KLUserDefaults::KLUserDefaults(const QString& domain)
+    : domain_(domain), path_(DomainPath(domain)), system_(SystemValues(domain)) {
+    const std::optional<QString> unusable = UnusableFileReason(path_);
+    if (!unusable) {
+        settings_ = std::make_unique<QSettings>(path_, ini_settings::IniSettingsFormat());
+    }
+    if (keepInMemoryWhereTheFolderRefuses()) {
         return;
     }
-    settings_ = std::make_unique<QSettings>(path_, ini_settings::IniSettingsFormat());
-    if (const std::optional<QString> why = UnwritableFileReason(path_)) {
+    if (unusable) {
+        keepInMemory(*unusable, false);
+    } else if (const std::optional<QString> why = UnwritableFileReason(path_)) {
         keepInMemory(*why, true);
     }
 }
 
 KLUserDefaults::~KLUserDefaults() = default;
+
+bool KLUserDefaults::keepInMemoryWhereTheFolderRefuses() {
+    for (const QString& folder : SavingFolders(path_)) {
+        if (const std::optional<int> refusal = FolderRefusal(folder)) {
+            keepInMemory(
+                QStringLiteral("the folder %1 can't be written (%2)").arg(folder, ErrorText(*refusal)),
+                settings_ != nullptr);
+            TellUnkeptSettings({folder, ErrorText(*refusal)});
+            return true;
+        }
+    }
+    return false;
+}
 
 void KLUserDefaults::keepInMemory(const QString& why, bool readable) {
     if (settings_) {
@@ -139,14 +237,27 @@ QString KLUserDefaults::filePath() const {
 }
 
 QStringList KLUserDefaults::allKeys() const {
-    return settings_ ? settings_->allKeys() : unkept_.keys();
+    QStringList keys = settings_ ? settings_->allKeys() : unkept_.keys();
+    if (!system_.isEmpty()) {
+        keys += system_.keys();
+        keys.sort();
+        keys.removeDuplicates();
+    }
+    return keys;
 }
 
-bool KLUserDefaults::contains(const QString& key) const {
+bool KLUserDefaults::containsOwn(const QString& key) const {
     return settings_ ? settings_->contains(key) : unkept_.contains(key);
 }
 
+bool KLUserDefaults::contains(const QString& key) const {
+    return containsOwn(key) || system_.contains(key);
+}
+
 QVariant KLUserDefaults::object(const QString& key) const {
+    if (!containsOwn(key)) {
+        return system_.value(key);
+    }
     return settings_ ? settings_->value(key) : unkept_.value(key);
 }
 
@@ -226,6 +337,9 @@ void KLUserDefaults::remove(const QString& key) {
 
 bool KLUserDefaults::sync() {
     if (!settings_) {
+        return false;
+    }
+    if (keepInMemoryWhereTheFolderRefuses()) {
         return false;
     }
     // Syncing reads the file again when it changed: it must still be one.

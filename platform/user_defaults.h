@@ -17,11 +17,20 @@ class QSettings;
 // its size. Values convert as the platform converts them: strings and numbers read as
 // booleans and integers, and a missing key reads as NO, 0 or empty.
 //
+// Below the user's values lie the system-wide ones an administrator sets, in
+// the domain's file in each folder of $XDG_CONFIG_DIRS (/etc/xdg by
+// default; the first folder's value wins): read by our reader, never
+// written. A value of the user's takes precedence, and removing it brings
+// the system-wide one back.
+//
 // When something other than a file stands where the domain's file should (a
 // folder, a named pipe, a device, a loop of links, a file it may not read),
 // the domain is never opened: it starts empty, keeps its values in memory
-// only, and the system log says so once. A file it may read but not write is
-// read, never written, and told to the log once too.
+// only, and the log says so once. A file it may read but not write, or one
+// its owner may not read and write whoever runs the program, is read, never
+// written, and told to the log once too. Where the folder refuses new files
+// (a read-only home), nothing can be kept: the user is told once a launch
+// (unkept_settings_notice.h).
 class KLUserDefaults {
   public:
     // The application's own domain (com.harrowmint.pennyroll).
@@ -62,12 +71,18 @@ class KLUserDefaults {
     // Where the file cannot be used: the values go to memory, the log is told.
     // `readable`: the values read so far stay.
     void keepInMemory(const QString& why, bool readable);
+    // The same where the folder refuses new files, and the user is told.
+    bool keepInMemoryWhereTheFolderRefuses();
+    // The user holds a value of the key.
+    bool containsOwn(const QString& key) const;
 
     QString domain_;
     QString path_;
     std::unique_ptr<QSettings> settings_;
     // The values while the file cannot be used.
     QVariantMap unkept_;
+    // The system-wide values, below the user's.
+    QVariantMap system_;
 };
 
 // Conversions of stored values, shared with dictionaries read from files.

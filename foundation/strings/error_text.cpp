@@ -28,14 +28,24 @@ QString StraightenQuotes(const QString& text) {
     return straight;
 }
 
+// The system's own texts ("Is a directory", "No such file or directory")
+// end without a stop; an alert's reason is a sentence like the others.
+QString AsSentence(const QString& text) {
+    const QChar last = text.back();
+    if (last == u'.' || last == u'!' || last == u'?' || last == QChar(0x2026)) {
+        return text;
+    }
+    return text + u'.';
+}
+
 }  // namespace
 
 QString reason(const KLError& error) {
     if (!error.failureReason.isEmpty()) {
-        return StraightenQuotes(error.failureReason);
+        return AsSentence(StraightenQuotes(error.failureReason));
     }
     if (!error.description.isEmpty()) {
-        return StraightenQuotes(error.description);
+        return AsSentence(StraightenQuotes(error.description));
     }
     return QStringLiteral("An unknown error occurred.");
 }

@@ -73,8 +73,8 @@ QWidget* PRPrefWindow::makeSavingBox() {
 QWidget* PRPrefWindow::makeTabsBox() {
     auto* layout = new QVBoxLayout;
     tabOverrideMatrix = new QButtonGroup(this);
-    const QString titles[] = {tr("Follow the &system setting"), tr("Open documents in new &windows"),
-                              tr("Open documents in &tabs")};
+    const QString titles[] = {tr("Follow the &system setting (on Linux, new windows)"),
+                              tr("Open documents in new &windows"), tr("Open documents in &tabs")};
     for (int row = 0; row < 3; ++row) {
         auto* button = new QRadioButton(titles[row]);
         tabOverrideMatrix->addButton(button, row);

@@ -13,6 +13,7 @@
 #include "shell/app/action_handler.h"
 #include "shell/app/framework_menus.h"
 #include "shell/app/subsystem_services.h"
+#include "shell/app/unkept_settings_alert.h"
 #include "shell/commands/framework_commands.h"
 #include "shell/documents/document.h"
 #include "shell/documents/document_commands.h"
@@ -193,6 +194,8 @@ void KLDocumentAppDelegate::applicationDidFinishLaunching() {
     finishingLaunch_ = false;
     initAfterLaunch();
     ClosePanels();
+    // Settings that can't be kept are told over the first window.
+    SetUnkeptSettingsNotice(ShowUnkeptSettingsAlert);
 }
 
 void KLDocumentAppDelegate::openReopenList(const QStringList& archives) {

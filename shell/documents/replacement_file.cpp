@@ -26,6 +26,16 @@ bool MeansNoUnnamedFiles(int errorNumber) {
            errorNumber == ENOSYS;
 }
 
+// Making or naming a file in a folder that refuses it: the folder, not the
+// file, is what the user must put right, so the reason names it.
+KLError RefusalOfTheFolder(const QString& folder, KLError error) {
+    if (error.code == EACCES || error.code == EPERM || error.code == EROFS) {
+        error.failureReason =
+            QStringLiteral("I can't write in the folder \"%1\": %2").arg(folder, error.failureReason);
+    }
+    return error;
+}
+
 }  // namespace
 
 int OpenUnnamedFile(const QString& folder) {
@@ -60,12 +70,16 @@ bool ReplacementFile::create(KLError* error) {
     if (!createUnnamed()) {
         if (errno != 0 && !MeansNoUnnamedFiles(errno)) {
             if (error) {
-                *error = KLError::fromErrno(errno);
+                *error = RefusalOfTheFolder(folder(), KLError::fromErrno(errno));
             }
             return false;
         }
-        descriptor_ = OpenPrivateFile(temporaryPath_, error);
+        KLError opening;
+        descriptor_ = OpenPrivateFile(temporaryPath_, &opening);
         if (descriptor_ < 0) {
+            if (error) {
+                *error = RefusalOfTheFolder(folder(), opening);
+            }
             return false;
         }
         named_ = true;
@@ -80,7 +94,7 @@ bool ReplacementFile::create(KLError* error) {
 bool ReplacementFile::createUnnamed() {
     errno = 0;
     if (steps_.openUnnamed) {
-        descriptor_ = steps_.openUnnamed(stringByDeletingLastPathComponent(temporaryPath_));
+        descriptor_ = steps_.openUnnamed(folder());
     }
     if (descriptor_ < 0) {
         return false;
@@ -113,6 +127,14 @@ bool ReplacementFile::takeName(KLError* error) {
     if (named_) {
         return true;
     }
-    named_ = steps_.nameUnnamed(descriptor_, temporaryPath_, error);
+    KLError naming;
+    named_ = steps_.nameUnnamed(descriptor_, temporaryPath_, &naming);
+    if (!named_ && error) {
+        *error = RefusalOfTheFolder(folder(), naming);
+    }
     return named_;
+}
+
+QString ReplacementFile::folder() const {
+    return stringByDeletingLastPathComponent(temporaryPath_);
 }

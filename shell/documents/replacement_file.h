@@ -38,7 +38,8 @@ class ReplacementFile {
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-    // Makes the empty file, private to the owner (0600).
+    // Makes the empty file, private to the owner (0600). Where the folder
+    // refuses new files, the error's reason names the folder.
     bool create(KLError* error);
     bool isUnnamed() const { return unnamed_; }
     // Where the contents are to be written: the file without a name through
@@ -49,12 +50,15 @@ class ReplacementFile {
     // Gives the written file its permission bits and flushes it to the disk.
     bool finish(uint32_t permissions, KLError* error);
     // A file without a name takes its temporary name; a named one has it.
+    // Where the folder refuses the name, the error's reason names the folder.
     bool takeName(KLError* error);
     // The file was moved into place, or is kept under its temporary name.
     void release() { released_ = true; }
 
   private:
     bool createUnnamed();
+    // The destination's folder, where the new file is made.
+    QString folder() const;
 
     ReplacementSteps steps_;
     QString temporaryPath_;

@@ -1,6 +1,7 @@
 #include "platform/ini_settings_format.h"
 
 #include "platform/system_log.h"
+#include "platform/unkept_settings_notice.h"
 #include "platform/user_defaults.h"
 #include "tests/platform/allocation_watch.h"
 #include "tests/platform/qt_ini_files.h"
@@ -25,17 +26,20 @@
 #include <QRectF>
 #include <QSettings>
 #include <QSizeF>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <thread>
@@ -45,6 +49,14 @@ namespace {
 using settings_samples::TabRecord;
 
 const QByteArray kDamaged = "@Variant(\\0\\0\\0\\tCal)";
+
+// What is made of a domain's file that the program may not use as it is.
+struct UnusableFile {
+    std::string what;
+    std::function<void(const QString& path)> make;
+    bool valuesRead;
+    const char* said;
+};
 
 // The defaults of one domain, met as the program meets them: through
 // KLUserDefaults, with the system log caught.
@@ -82,6 +94,8 @@ class SettingsFileTest : public ::testing::Test {
         }
         return values;
     }
+
+    void expectLeftAsItIs(const UnusableFile& kind, bool asUser);
 
     QStringList logged;
 
@@ -298,6 +312,29 @@ TEST_F(SettingsFileTest, EntriesOfKindsTheProgramDoesNotStoreAreKeptAsTheyStand)
     }
 }
 
+// A list of lists Qt wrote, deeper than any value of the program's: no damage,
+// kept through a save as it stands, and read back by Qt as it wrote it.
+TEST_F(SettingsFileTest, AValueNestedDeeperThanTheProgramsIsKeptThroughASave) {
+    for (const int depth : {33, 34, 40, 300}) {
+        SCOPED_TRACE(depth);
+        logged.clear();
+        const QVariant nested = settings_samples::NestedList(depth);
+        const QString domain = FreshDomain();
+        const QByteArray written = qt_ini::WrittenByQt({{QStringLiteral("other.nested"), nested}});
+        Write(PathOf(domain), written);
+        {
+            KLUserDefaults defaults(domain);
+            EXPECT_TRUE(defaults.contains(QStringLiteral("other.nested")));
+            defaults.setValue(QStringLiteral("ours"), 1);
+            ASSERT_TRUE(defaults.sync());
+        }
+        EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+        const QByteArray saved = Read(PathOf(domain));
+        EXPECT_EQ(qt_ini::ReadByQt(saved).value(QStringLiteral("other.nested")), nested);
+        EXPECT_TRUE(saved.contains(written.split('\n').value(1))) << saved.toStdString();
+    }
+}
+
 // A file of many refused entries with long names: one log line, of a length
 // a log can hold, naming the first few cut short.
 TEST_F(SettingsFileTest, TheLogOfRefusedEntriesStaysShort) {
@@ -412,13 +449,6 @@ void WithoutOverridingModes(const std::function<void()>& work) {
     }).join();
 }
 
-struct UnusableFile {
-    const char* what;
-    void (*make)(const QString& path);
-    bool valuesRead;
-    const char* said;
-};
-
 void MakeUnreadable(const QString& path) {
     ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0000), 0);
 }
@@ -432,8 +462,46 @@ void MakeLinkToItself(const QString& path) {
     ASSERT_EQ(symlink(QFile::encodeName(path).constData(), QFile::encodeName(path).constData()), 0);
 }
 
-// A file the program may not read or write, or a loop of links: the log says
-// once why, saving says NO, and the file or link stays as it was.
+// A file the program may not read or write, or a loop of links, opened by a
+// user or by root: the log says once why, saving says NO, and the file or
+// link stays as it was.
+void SettingsFileTest::expectLeftAsItIs(const UnusableFile& kind, bool asUser) {
+    SCOPED_TRACE(kind.what + (asUser ? " for a user" : " for root"));
+    logged.clear();
+    const QString domain = FreshDomain();
+    const QString path = PathOf(domain);
+    const QByteArray text = "[General]\nkept=1\n";
+    Write(path, text);
+    kind.make(path);
+    struct stat before {};
+    ASSERT_EQ(lstat(QFile::encodeName(path).constData(), &before), 0);
+    const auto open = [&] {
+        KLUserDefaults defaults(domain);
+        EXPECT_EQ(defaults.integer(QStringLiteral("kept")), kind.valuesRead ? 1 : 0);
+        defaults.setValue(QStringLiteral("new"), 2);
+        EXPECT_FALSE(defaults.sync());
+        EXPECT_FALSE(defaults.sync());
+        EXPECT_EQ(defaults.integer(QStringLiteral("new")), 2);
+    };
+    if (asUser) {
+        WithoutOverridingModes(open);
+    } else {
+        open();
+    }
+    ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(logged.front().contains(path));
+    EXPECT_TRUE(logged.front().contains(QLatin1String(kind.said))) << logged.front().toStdString();
+    struct stat after {};
+    ASSERT_EQ(lstat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (S_ISREG(after.st_mode)) {
+        chmod(QFile::encodeName(path).constData(), 0600);
+        EXPECT_EQ(Read(path), text);
+    }
+    QFile::remove(path);
+}
+
 TEST_F(SettingsFileTest, AFileThatCanNotBeReadOrWrittenIsLeftAsItIsAndToldOnce) {
     const UnusableFile kinds[] = {
         {"mode 0000", MakeUnreadable, false, "can't be read"},
@@ -441,36 +509,209 @@ TEST_F(SettingsFileTest, AFileThatCanNotBeReadOrWrittenIsLeftAsItIsAndToldOnce) 
         {"a link to itself", MakeLinkToItself, false, "loop"},
     };
     for (const UnusableFile& kind : kinds) {
-        SCOPED_TRACE(kind.what);
-        logged.clear();
-        const QString domain = FreshDomain();
-        const QString path = PathOf(domain);
-        const QByteArray text = "[General]\nkept=1\n";
-        Write(path, text);
-        kind.make(path);
-        struct stat before {};
-        ASSERT_EQ(lstat(QFile::encodeName(path).constData(), &before), 0);
-        WithoutOverridingModes([&] {
-            KLUserDefaults defaults(domain);
-            EXPECT_EQ(defaults.integer(QStringLiteral("kept")), kind.valuesRead ? 1 : 0);
-            defaults.setValue(QStringLiteral("new"), 2);
-            EXPECT_FALSE(defaults.sync());
-            EXPECT_FALSE(defaults.sync());
-            EXPECT_EQ(defaults.integer(QStringLiteral("new")), 2);
-        });
-        ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
-        EXPECT_TRUE(logged.front().contains(path));
-        EXPECT_TRUE(logged.front().contains(QLatin1String(kind.said))) << logged.front().toStdString();
-        struct stat after {};
-        ASSERT_EQ(lstat(QFile::encodeName(path).constData(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_mode, before.st_mode);
-        if (S_ISREG(after.st_mode)) {
-            chmod(QFile::encodeName(path).constData(), 0600);
-            EXPECT_EQ(Read(path), text);
-        }
-        QFile::remove(path);
+        expectLeftAsItIs(kind, true);
     }
+}
+
+// A file whose owner may not read and write it is meant to stay as it is:
+// for root too, whose rights would pass over its mode and replace it.
+TEST_F(SettingsFileTest, AFileItsOwnerMayNotReadAndWriteIsLeftAsItIsForEveryUser) {
+    const bool root = geteuid() == 0;
+    for (const mode_t mode : {0444, 0400, 0000, 0200, 0555, 0044}) {
+        for (const bool asUser : {false, true}) {
+            const bool readable = (root && !asUser) || (mode & S_IRUSR) != 0;
+            expectLeftAsItIs({"mode 0" + std::to_string(mode >> 6) + std::to_string((mode >> 3) & 7) +
+                                  std::to_string(mode & 7),
+                              [mode](const QString& path) {
+                                  ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0);
+                              },
+                              readable, readable ? "can't be written" : "can't be read"},
+                             asUser);
+        }
+    }
+}
+
+// A file the program may write keeps its mode through a save, whatever the
+// umask: the new file takes the old one's.
+TEST_F(SettingsFileTest, AFileTheProgramRewritesKeepsItsMode) {
+    for (const mode_t mask : {022, 077, 0}) {
+        for (const mode_t mode : {0600, 0640, 0660, 0664, 0604, 0644, 0666}) {
+            SCOPED_TRACE(std::to_string(mode) + " under umask " + std::to_string(mask));
+            const QString domain = FreshDomain();
+            const QString path = PathOf(domain);
+            Write(path, "[General]\nkept=1\n");
+            ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0);
+            const mode_t previousMask = umask(mask);
+            bool saved = false;
+            {
+                KLUserDefaults defaults(domain);
+                defaults.setValue(QStringLiteral("new"), 2);
+                saved = defaults.sync();
+            }
+            umask(previousMask);
+            EXPECT_TRUE(saved);
+            struct stat after {};
+            ASSERT_EQ(stat(QFile::encodeName(path).constData(), &after), 0);
+            EXPECT_EQ(after.st_mode & 07777, mode);
+            EXPECT_EQ(Read(path), QByteArray("[General]\nkept=1\nnew=2\n"));
+        }
+    }
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+}
+
+QString ErrorText(int error) {
+    return QString::fromLocal8Bit(strerror(error));
+}
+
+// A read-only file system at the path while it lives, where the process has
+// the rights to mount one, holding what `fill` put in it.
+class ReadOnlyMount {
+  public:
+    explicit ReadOnlyMount(const QString& path, const std::function<void(const QString&)>& fill = {})
+        : path_(path) {
+        const QByteArray name = QFile::encodeName(path);
+        mounted_ = QDir().mkpath(path) && mount("none", name.constData(), "tmpfs", 0, nullptr) == 0;
+        if (mounted_ && fill) {
+            fill(path);
+        }
+        if (mounted_ && mount("none", name.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            ADD_FAILURE() << "the file system could not be made read-only";
+        }
+    }
+    ~ReadOnlyMount() {
+        if (mounted_) {
+            umount(QFile::encodeName(path_).constData());
+        }
+    }
+    ReadOnlyMount(const ReadOnlyMount&) = delete;
+    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+
+    const QString& path() const { return path_; }
+    bool mounted() const { return mounted_; }
+
+  private:
+    QString path_;
+    bool mounted_ = false;
+};
+
+constexpr char kUnkeptConfigVariable[] = "PENNYROLL_UNKEPT_CONFIG_HOME";
+constexpr char kUnkeptReasonVariable[] = "PENNYROLL_UNKEPT_REASON";
+constexpr char kNoticeFirstVariable[] = "PENNYROLL_NOTICE_FIRST";
+
+// A launch's side: two domains in a config folder that refuses new files,
+// each changed and synced twice; the notice is set before the first is
+// opened or after both, and once more at the end.
+TEST(UnkeptSettingsChild, OpensTwoDomainsWhereNothingCanBeKept) {
+    const QByteArray configHome = qgetenv(kUnkeptConfigVariable);
+    if (configHome.isEmpty()) {
+        GTEST_SKIP() << "run by SettingsFileTest.WhereNothingCanBeKeptTheUserIsToldOncePerLaunch";
+    }
+    qputenv("XDG_CONFIG_HOME", configHome);
+    QList<UnkeptSettings> notices;
+    const auto notice = [&notices](const UnkeptSettings& unkept) { notices.append(unkept); };
+    const bool noticeFirst = qEnvironmentVariableIsSet(kNoticeFirstVariable);
+    if (noticeFirst) {
+        SetUnkeptSettingsNotice(notice);
+    }
+    for (const char* domain : {"com.harrowmint.pennyroll", "com.harrowmint.shared"}) {
+        KLUserDefaults defaults(QString::fromLatin1(domain));
+        defaults.setValue(QStringLiteral("k"), QStringLiteral("v"));
+        EXPECT_EQ(defaults.string(QStringLiteral("k")), QStringLiteral("v"));
+        EXPECT_FALSE(defaults.sync());
+        EXPECT_FALSE(defaults.sync());
+    }
+    if (!noticeFirst) {
+        SetUnkeptSettingsNotice(notice);
+    }
+    SetUnkeptSettingsNotice(notice);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0].folder, QFile::decodeName(configHome) + QStringLiteral("/Harrowmint"));
+    EXPECT_EQ(notices[0].reason, qEnvironmentVariable(kUnkeptReasonVariable));
+    SetUnkeptSettingsNotice({});
+    std::cout << "done" << std::endl;
+}
+
+// Where the settings' folder can't take a new file, nothing is kept: the
+// launch says so once, on standard error and to the notice, naming the
+// folder and the reason, however many domains and syncs meet it.
+TEST_F(SettingsFileTest, WhereNothingCanBeKeptTheUserIsToldOncePerLaunch) {
+    const QTemporaryDir place;
+    ASSERT_TRUE(place.isValid());
+    const QString file = place.filePath(QStringLiteral("a file"));
+    Write(file, "in the way");
+    const ReadOnlyMount readOnly(place.filePath(QStringLiteral("read-only")));
+    const struct {
+        const char* what;
+        QString configHome;
+        QString reason;
+        bool available;
+    } places[] = {
+        {"a file where a folder should be", file + QStringLiteral("/config"), ErrorText(ENOTDIR), true},
+        {"a read-only file system", readOnly.path() + QStringLiteral("/config"), ErrorText(EROFS),
+         readOnly.mounted()},
+    };
+    for (const auto& where : places) {
+        for (const bool noticeFirst : {true, false}) {
+            SCOPED_TRACE(std::string(where.what) + (noticeFirst ? ", notice first" : ", notice later"));
+            if (!where.available) {
+                std::cout << "Not tried without the rights to mount: " << where.what << std::endl;
+                continue;
+            }
+            QMap<QString, QString> variables{{QString::fromLatin1(kUnkeptConfigVariable), where.configHome},
+                                             {QString::fromLatin1(kUnkeptReasonVariable), where.reason}};
+            if (noticeFirst) {
+                variables.insert(QString::fromLatin1(kNoticeFirstVariable), QStringLiteral("1"));
+            }
+            QProcess child;
+            QString failure;
+            ASSERT_TRUE(testing_support::StartChildTest(
+                child, QStringLiteral("UnkeptSettingsChild.OpensTwoDomainsWhereNothingCanBeKept"), variables,
+                "done", &failure))
+                << failure.toStdString();
+            ASSERT_TRUE(child.waitForFinished(60000));
+            EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+            const QString said = QString::fromLocal8Bit(child.readAllStandardError());
+            EXPECT_EQ(said.count(QStringLiteral("Your settings can't be kept.")), 1) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("I can't write in the folder \"%1/Harrowmint\": %2.")
+                                          .arg(where.configHome, where.reason)))
+                << said.toStdString();
+        }
+    }
+    EXPECT_EQ(Read(file), QByteArray("in the way"));
+}
+
+// A settings file that is a link to one in another folder is saved where the
+// link leads, as Qt's saving does: where that folder can't be written,
+// nothing can be kept, though the link's own folder can, and the log names
+// the folder that refuses.
+TEST_F(SettingsFileTest, ALinkedSettingsFileIsKeptOnlyWhereTheLinkLeadsCanBeWritten) {
+    const QTemporaryDir place;
+    ASSERT_TRUE(place.isValid());
+    const ReadOnlyMount dotfiles(place.filePath(QStringLiteral("dotfiles")), [](const QString& folder) {
+        Write(folder + QStringLiteral("/settings.conf"), "[General]\nkept=1\n");
+    });
+    if (!dotfiles.mounted()) {
+        GTEST_SKIP() << "no rights to mount a read-only file system";
+    }
+    const QString target = dotfiles.path() + QStringLiteral("/settings.conf");
+    const QString domain = FreshDomain();
+    QDir().mkpath(QFileInfo(PathOf(domain)).path());
+    ASSERT_EQ(symlink(QFile::encodeName(target).constData(), QFile::encodeName(PathOf(domain)).constData()),
+              0);
+    {
+        KLUserDefaults defaults(domain);
+        EXPECT_EQ(defaults.integer(QStringLiteral("kept")), 1);
+        defaults.setValue(QStringLiteral("new"), 2);
+        EXPECT_FALSE(defaults.sync());
+        EXPECT_EQ(defaults.integer(QStringLiteral("new")), 2);
+    }
+    ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(logged.front().contains(
+        QStringLiteral("the folder %1 can't be written (%2)").arg(dotfiles.path(), ErrorText(EROFS))))
+        << logged.front().toStdString();
+    EXPECT_EQ(Read(target), QByteArray("[General]\nkept=1\n"));
+    EXPECT_TRUE(QFileInfo(PathOf(domain)).isSymLink());
+    QFile::remove(PathOf(domain));
 }
 
 TEST(IniSettingsFormat, IsRegisteredOnce) {

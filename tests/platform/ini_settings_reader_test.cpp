@@ -46,6 +46,22 @@ std::string Described(const QVariant& value) {
     return text.toStdString();
 }
 
+// Our value of the key is Qt's, of the same type.
+void ExpectQtsValue(const QVariantMap& ours, const QString& key, const QVariant& qts) {
+    EXPECT_EQ(ours.value(key).typeId(), qts.typeId()) << key.toStdString();
+    EXPECT_EQ(ours.value(key), qts) << key.toStdString() << ": " << Described(ours.value(key)) << " for Qt's "
+                                    << Described(qts);
+}
+
+struct Readings {
+    QVariantMap byQt;
+    QVariantMap ours;
+};
+
+Readings ReadByBoth(const QByteArray& text) {
+    return {qt_ini::ReadByQt(text), WatchedReading(text).values};
+}
+
 QString NormalizedKey(const QString& key) {
     return key.split(u'/', Qt::SkipEmptyParts).join(u'/');
 }
@@ -77,24 +93,58 @@ TEST(IniSettingsReader, ReadsTheSyntaxAsQtReadsIt) {
         "x=a,\xef\xbb\xbf b\ny=\\n\xef\xbb\xbf\nz=\"\xef\xbb\xbf\"\nw=\"a\"\xef\xbb\xbf\nv=\xef\xbb\xbfq\n",
         "k=/home/me/a.HMpennyroll, \xef\xbb\xbf@Variant(x)\n",
         "a=1\n\xef\xbb\xbf\x62=2\n[\xef\xbb\xbfs]\nc=3\n",
+        // Forms edited by hand: a stray ")" or blank, a backslash after them.
+        "k=@Rect(1 2 3 4))\nj=@Size(1 2))\ni=@Point(1 2)x)\nh=@Rect(1 2  3 4)\ng=@Size( 1 2)\n",
+        "k=@Rect(1 2 3 4\\)\nj=@Size(1 2)\\\ni=@Point(1 2)\\\nh=@Size(1 2)\\",
+        "k=@Rect(1)2 3 4)\nj=@Size(1) 2)\ni=@Point(1 2)), @Size(1 2))\nh=@Rect(\t1 2 3 4)\n",
     };
     for (const QByteArray& text : texts) {
         SCOPED_TRACE(text.toStdString());
-        const QVariantMap byQt = qt_ini::ReadByQt(text);
+        const auto [byQt, ours] = ReadByBoth(text);
         QVariantMap expected;
         for (auto it = byQt.begin(); it != byQt.end(); ++it) {
             if (!NormalizedKey(it.key()).isEmpty()) {
                 expected.insert(NormalizedKey(it.key()), it.value());
             }
         }
-        const QVariantMap ours = WatchedReading(text).values;
         ASSERT_EQ(ours.keys(), expected.keys());
         for (auto it = expected.begin(); it != expected.end(); ++it) {
-            EXPECT_EQ(ours.value(it.key()).typeId(), it.value().typeId()) << it.key().toStdString();
-            EXPECT_EQ(ours.value(it.key()), it.value())
-                << it.key().toStdString() << ": " << Described(ours.value(it.key())) << " for Qt's "
-                << Described(it.value());
+            ExpectQtsValue(ours, it.key(), it.value());
         }
+    }
+}
+
+// An entry spelled otherwise than lookups spell its key (a doubled, leading
+// or trailing slash) is one Qt keeps where no lookup finds it: whatever order
+// the entries come in, every key Qt's lookups find holds Qt's value.
+TEST(IniSettingsReader, AnEntryQtsLookupsCanNotFindTakesNoValueTheyFind) {
+    const QByteArray texts[] = {
+        "[s]\nk=1\n\\k=2\n",
+        "[s]\n\\k=2\nk=1\n",
+        "[s]\nk=1\n\\k=2\nk=3\n\\k=4\n",
+        "[s]\nk=1\n[s/]\nk=2\n[/s]\nk=3\n[s\\]\nk=4\n",
+        "k=1\n/k=2\nk/=3\n[]\nk=4\n[/]\nk=5\n",
+        "[a]\nb=1\n[General]\na//b=2\na/b/=3\n[a/]\nb=4\n",
+        "s=1\n[s]\n=5\n",
+        "[a\\b]\nc=1\n[a]\nb\\c=2\n[a//b]\nc=3\n",
+        // Qt reads the sections in the order of their names.
+        "[a]\nb=2\n[General]\na\\b=1\n",
+        "[a]\nb\\c=2\n[a\\b]\nc=1\n[General]\na\\b\\c=0\n[a]\nb\\c=3\n",
+        "[b]\nx=1\n[a]\nx=2\n[b]\nx=3\n[a%2Fb]\nx=4\n[a]\nb\\x=5\n",
+    };
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const auto [byQt, ours] = ReadByBoth(text);
+        int found = 0;
+        for (auto it = byQt.begin(); it != byQt.end(); ++it) {
+            // Qt lists every key it keeps; its lookups find those spelled as they spell them.
+            if (NormalizedKey(it.key()) != it.key()) {
+                continue;
+            }
+            ++found;
+            ExpectQtsValue(ours, it.key(), it.value());
+        }
+        EXPECT_GT(found, 0);
     }
 }
 
@@ -147,6 +197,7 @@ QVariantMap SoundPartWith(const QString& key, const QVariant& value) {
     return values;
 }
 
+// A list of lists `depth` deep, its stream as the file holds it.
 QByteArray Nested(int depth) {
     QByteArray stream = "\\0\\0\\0\\t\\0\\0\\0\\0";
     for (int i = 1; i < depth; ++i) {
@@ -155,12 +206,13 @@ QByteArray Nested(int depth) {
     return "@Variant(" + stream + ")";
 }
 
-QVariant NestedValue(int depth) {
-    QVariant value = QVariantList{};
+// The same as the text it stands for, unescaped.
+QString NestedText(int depth) {
+    QByteArray stream("\0\0\0\t\0\0\0\0", 8);
     for (int i = 1; i < depth; ++i) {
-        value = QVariantList{value};
+        stream.prepend(QByteArray("\0\0\0\t\0\0\0\x1", 8));
     }
-    return value;
+    return QString::fromLatin1("@Variant(" + stream + ")");
 }
 
 std::vector<Hostile> HostileFiles() {
@@ -202,10 +254,14 @@ std::vector<Hostile> HostileFiles() {
         {"no stream at all", kSoundPart + "x=@Variant()\n", SoundPart(), {x}},
         {"a type by name", kSoundPart + "x=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x1x)\n", SoundPart(), {x}},
         {"a date stream", kSoundPart + "x=@DateTime(\\0\\0\\0\\x10\\0)\n", SoundPart(), {x}},
-        {"deep nesting", kSoundPart + "x=" + Nested(40) + "\n", SoundPart(), {x}},
+        // Deeper than the program nests, so another program's: kept as it stands.
+        {"deep nesting",
+         kSoundPart + "x=" + Nested(40) + "\n",
+         SoundPartWith(x, QVariant::fromValue(ForeignSettingsValue{NestedText(40)})),
+         {}},
         {"nesting within reach",
          kSoundPart + "x=" + Nested(20) + "\n",
-         SoundPartWith(x, NestedValue(20)),
+         SoundPartWith(x, settings_samples::NestedList(20)),
          {}},
         // Named in the log by the line itself.
         {"no name",
@@ -381,11 +437,30 @@ std::vector<CostCase> CostCases() {
         {"a list of values", "x=@Invalid()" + QByteArray(2 * 1024 * 1024, ',')},
         {"a list of forms", "x=" + Repeated("@Rect(1 2 3 4),", 100000)},
         {"a key of a million parts", Repeated("a/", 1024 * 1024) + "=1\n"},
+        {"names of two parts", ManyEntries(100000, "").replace("=", "\\x=")},
+        {"names spelled otherwise than lookups spell them", ManyEntries(100000, "").replace("=", "/=")},
         {"a name past the key length", QByteArray(2 * 1024 * 1024, 'n') + "=1\n"},
         {"damaged entries with long names", Repeated(QByteArray(1000, 'k') + "=@Variant()\n", 2000)},
         {"a string list stream of empty texts",
          "x=@Variant(\\0\\0\\0\\v\\0\\x4\\0\\0" + Repeated("\\0\\0\\0\\0", 262144) + ")\n"},
     };
+}
+
+// The save after reading a hostile file keeps to the reader's bound: what
+// was read, and the text written of it, held at once.
+TEST(IniSettingsReader, WritingWhatWasReadStaysWithinTheReadersBound) {
+    if (!AllocationWatch::available()) {
+        GTEST_SKIP() << "the sanitizer's allocator is not watched";
+    }
+    for (const CostCase& c : CostCases()) {
+        SCOPED_TRACE(c.what);
+        AllocationWatch watch;
+        const IniReading reading = ReadIniText(c.text);
+        const QByteArray written = ini_settings::WriteIniText(reading.values, nullptr);
+        EXPECT_LE(watch.peakLive(), PromisedPeak(c.text));
+        // The text is kept as it was read.
+        EXPECT_EQ(ReadIniText(written).values.keys(), reading.values.keys());
+    }
 }
 
 TEST(IniSettingsReader, PeakMemoryStaysInProportionToTheText) {

@@ -19,6 +19,14 @@ QVariantMap TabRecord() {
             {QStringLiteral("none"), QVariant()}};
 }
 
+QVariant NestedList(int depth) {
+    QVariant value = QVariantList{};
+    for (int i = 1; i < depth; ++i) {
+        value = QVariantList{value};
+    }
+    return value;
+}
+
 QByteArray FoundUnderGenBracket() {
     return QByteArray::fromBase64(
         "W0dlblsKeD1AVmFyaWFudChcMFwwXDBcdENhbCkKb21lL21lL0hvdXNlaG9sZC5ITXBlbm55cm9sbCwgL3RtcC94"

@@ -10,6 +10,9 @@ namespace settings_samples {
 
 QVariantMap TabRecord();
 
+// A list of lists, `depth` of them one in the other, the innermost empty.
+QVariant NestedList(int depth);
+
 // The settings file that made Qt's reader ask for 36 GB: a "[Gen[" header,
 // then a list said to hold 1,130,458,153 values, then a later entry of the
 // same name.

@@ -60,11 +60,24 @@ TEST(SettingsValueCheck, CountsBeyondTheStreamAndCutStreamsAreDamage) {
     for (qsizetype length = 0; length < whole.size(); ++length) {
         EXPECT_FALSE(IsSoundVariantStream(whole.left(length))) << length;
     }
-    QByteArray deep = StreamOf(QVariantList{});
-    for (int i = 0; i < 40; ++i) {
-        deep = QByteArray("\0\0\0\x09\0\0\0\x01", 8) + deep;
+}
+
+// Nesting deeper than the program's own values is another program's: kept as
+// it stands, never decoded, however deep and whatever follows the depth the
+// walk follows.
+TEST(SettingsValueCheck, NestingDeeperThanTheProgramsIsAnotherProgramsValue) {
+    const QByteArray level("\0\0\0\x09\0\0\0\x01", 8);
+    const struct {
+        int levels;
+        bool ours;
+    } depths[] = {{32, true}, {33, true}, {34, false}, {40, false}, {5000, false}};
+    for (const auto& depth : depths) {
+        SCOPED_TRACE(depth.levels);
+        const QByteArray deep = level.repeated(depth.levels - 1) + StreamOf(QVariantList{});
+        EXPECT_EQ(IsSoundVariantStream(deep), depth.ours);
+        EXPECT_EQ(IsSoundForeignVariantStream(deep), !depth.ours);
+        EXPECT_EQ(DecodedVariantStream(deep).has_value(), depth.ours);
     }
-    EXPECT_FALSE(IsSoundVariantStream(deep));
 }
 
 // Kinds other programs store, alone and inside lists and maps: sound with

@@ -1,8 +1,14 @@
 #include "platform/user_defaults.h"
 
+#include "platform/system_log.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -80,6 +86,106 @@ TEST(UserDefaults, StoredNumbersBeyondTheIntegerRangeReadAsItsEnds) {
         defaults.setValue(QStringLiteral("n"), c.stored);
         EXPECT_EQ(defaults.integer(QStringLiteral("n")), c.expected) << c.stored.toDouble();
     }
+}
+
+}  // namespace
+
+namespace {
+
+QString SystemFolder(int index) {
+    return QDir::homePath() + QStringLiteral("/.system-config/%1/Harrowmint").arg(index);
+}
+
+// Points the system-wide settings to two folders below the test's home, the
+// first taking precedence, while it lives.
+class SystemSettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous_ = qgetenv("XDG_CONFIG_DIRS");
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(QFileInfo(SystemFolder(1)).path() + u':' +
+                                                     QFileInfo(SystemFolder(2)).path()));
+    }
+    void TearDown() override {
+        qputenv("XDG_CONFIG_DIRS", previous_);
+        QDir(QDir::homePath() + QStringLiteral("/.system-config")).removeRecursively();
+    }
+
+    static void WriteSystemFile(int index, const QString& domain, const QByteArray& text) {
+        QDir().mkpath(SystemFolder(index));
+        QFile file(SystemFolder(index) + u'/' + domain + QStringLiteral(".conf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+    static QByteArray Read(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+  private:
+    QByteArray previous_;
+};
+
+// What an administrator sets below the user's settings: the user's value
+// wins, the first folder's over the second's, and removing the user's value
+// brings the administrator's back; only the user's file is written.
+TEST_F(SystemSettingsTest, AdministratorsValuesLieBelowTheUsers) {
+    const QString domain = QStringLiteral("com.harrowmint.system");
+    WriteSystemFile(1, domain, "[General]\nkl.webSite=https://first.example\nboth=first\n");
+    WriteSystemFile(2, domain,
+                    "[General]\nkl.webSite=https://second.example\nboth=second\nkl.supportEmail=help@x\n"
+                    "mine=system\n");
+    const QByteArray second = Read(SystemFolder(2) + u'/' + domain + QStringLiteral(".conf"));
+    {
+        KLUserDefaults user(domain);
+        user.setValue(QStringLiteral("mine"), QStringLiteral("user"));
+        ASSERT_TRUE(user.sync());
+    }
+    KLUserDefaults defaults(domain);
+    const struct {
+        const char* key;
+        const char* value;
+    } expected[] = {
+        {"kl.webSite", "https://first.example"},
+        {"both", "first"},
+        {"kl.supportEmail", "help@x"},
+        {"mine", "user"},
+    };
+    for (const auto& e : expected) {
+        EXPECT_TRUE(defaults.contains(QString::fromLatin1(e.key))) << e.key;
+        EXPECT_EQ(defaults.string(QString::fromLatin1(e.key)), QString::fromLatin1(e.value)) << e.key;
+    }
+    EXPECT_EQ(defaults.allKeys(), (QStringList{QStringLiteral("both"), QStringLiteral("kl.supportEmail"),
+                                               QStringLiteral("kl.webSite"), QStringLiteral("mine")}));
+
+    defaults.remove(QStringLiteral("mine"));
+    defaults.setValue(QStringLiteral("both"), QStringLiteral("user"));
+    ASSERT_TRUE(defaults.sync());
+    EXPECT_EQ(defaults.string(QStringLiteral("mine")), QStringLiteral("system"));
+    EXPECT_EQ(defaults.string(QStringLiteral("both")), QStringLiteral("user"));
+    const QByteArray userFile = Read(defaults.filePath());
+    EXPECT_EQ(userFile, QByteArray("[General]\nboth=user\n"));
+    EXPECT_EQ(Read(SystemFolder(2) + u'/' + domain + QStringLiteral(".conf")), second);
+}
+
+// A damaged system-wide entry costs the others nothing and is told to the
+// log; a named pipe there is passed over without waiting for a writer.
+TEST_F(SystemSettingsTest, WhatCanNotBeReadOfThemIsPassedOver) {
+    const QString domain = QStringLiteral("com.harrowmint.systemdamage");
+    WriteSystemFile(1, domain, "[General]\nkept=1\nbroken=@Variant(\\0\\0\\0\\tCal)\n");
+    QDir().mkpath(SystemFolder(2));
+    ASSERT_EQ(mkfifo(QFile::encodeName(SystemFolder(2) + u'/' + domain + QStringLiteral(".conf")).constData(),
+                     0600),
+              0);
+    QStringList logged;
+    const SystemLogInterceptor previous =
+        SetSystemLogInterceptor([&logged](const QString& message) { logged.append(message); });
+    KLUserDefaults defaults(domain);
+    SetSystemLogInterceptor(previous);
+    EXPECT_EQ(defaults.allKeys(), QStringList{QStringLiteral("kept")});
+    ASSERT_EQ(logged.size(), 2) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(logged[0].contains(u"named pipe")) << logged[0].toStdString();
+    EXPECT_TRUE(logged[1].contains(u"broken")) << logged[1].toStdString();
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ void SetUpEnvironment(const std::string& home) {
     setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (home + "/.runtime").c_str(), 1);
+    // Nor the system-wide settings of the machine.
+    setenv("XDG_CONFIG_DIRS", (home + "/.system-config").c_str(), 1);
     std::filesystem::create_directories(home + "/.runtime");
     // Temporary files of one test process never meet another's.
     std::filesystem::create_directories(home + "/tmp");

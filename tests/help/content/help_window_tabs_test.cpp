@@ -8,13 +8,16 @@
 #include "platform/menu_mnemonics.h"
 #include "platform/window_tab_bar.h"
 #include "platform/window_tab_strip.h"
+#include "register/app/pref_window.h"
 #include "shell/app/framework_menus.h"
 #include "tests/register/app/window_tabs_test_support.h"
 #include "tests/support/qt_printers.h"
 #include "tools/help_generator/help_generator.h"
 #include "tools/help_generator/help_source.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -77,6 +80,7 @@ class WindowTabsClaims : public WindowTabsTest {
     void altClosesAnOpenMenu();
     void theTabsComeBackInTheirOrder();
     void ctrlAltAndMetaSkipTheLastSession();
+    void followingTheSystemGivesEveryDocumentItsOwnWindow();
 
   protected:
     // No key stays held for the next check.
@@ -173,6 +177,8 @@ const Claim kClaims[] = {
      &WindowTabsClaims::theTabsComeBackInTheirOrder, false},
     {"hold Ctrl, Alt and Meta down together while Pennyroll starts",
      &WindowTabsClaims::ctrlAltAndMetaSkipTheLastSession, false},
+    {"Linux desktops have no setting for opening documents as tabs, so every document gets its own window",
+     &WindowTabsClaims::followingTheSystemGivesEveryDocumentItsOwnWindow, true},
 };
 
 bool Says(const QString& sentence, const Claim& claim) {
@@ -388,6 +394,36 @@ void WindowTabsClaims::altDoesTheOppositeOfTheSetting() {
     ASSERT_NE(opened, nullptr);
     EXPECT_NE(window_tabbing::tabGroup(opened), nullptr);
     EXPECT_EQ(window_tabbing::tabbedWindows(opened).size(), 3);
+}
+
+// The preference's first choice says what it does here, as the topic does,
+// and does it: a new document and an opened one each get a window.
+void WindowTabsClaims::followingTheSystemGivesEveryDocumentItsOwnWindow() {
+    PRPrefWindow preferences;
+    const QString choice = preferences.tabOverrideMatrix->button(0)->text().remove(u'&');
+    EXPECT_EQ(choice, QStringLiteral("Follow the system setting (on Linux, new windows)"));
+    const QStringList& sentences = WindowTabsSentences();
+    EXPECT_TRUE(std::any_of(sentences.begin(), sentences.end(),
+                            [&](const QString& sentence) { return sentence.startsWith(choice + u':'); }))
+        << "no sentence of the topic tells of \"" << choice.toStdString() << "\"";
+
+    openTabs({QStringLiteral("A"), QStringLiteral("B")});
+    KLWindowTabManager::sharedInstance().setTabOverride(0);
+    QAction* newItem = fileMenuItem(windows[1], QStringLiteral("New"));
+    ASSERT_NE(newItem, nullptr);
+    newItem->trigger();
+    Settle();
+    ASSERT_EQ(KLDocumentWC::openControllers().size(), 3);
+    EXPECT_EQ(window_tabbing::tabGroup(KLDocumentWC::openControllers().last()->window()), nullptr);
+    paths.append(copyOfFixture(QStringLiteral("D")));
+    KLDocumentWC::openControllers().last()->closeWindow();
+    Settle();
+    app->openFiles({paths.last()});
+    Settle();
+    QMainWindow* opened = app->windowForFile(paths.last());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(window_tabbing::tabGroup(opened), nullptr);
+    EXPECT_EQ(window_tabbing::tabbedWindows(windows[0]).size(), 2);
 }
 
 void WindowTabsClaims::altClosesAnOpenMenu() {

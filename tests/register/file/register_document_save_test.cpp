@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include <string>
+
 namespace {
 
 using register_testing::AlertRecorder;
@@ -66,6 +70,43 @@ TEST(RegisterDocumentSave, ASafeSaveWritesTheFileKeepsABackupAndEndsTheUndoHisto
     ASSERT_TRUE(document->save());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("Home.HMpennyroll")});
     document->setWindowController(nullptr);
+}
+
+mode_t ModeOf(const QString& path) {
+    struct stat status {};
+    return stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 07777;
+}
+
+// What the help tells of the permissions of the files a register makes: a
+// new register, and an archive, is the user's alone whatever the umask; a
+// register saved again keeps its permissions, its backup the old version's;
+// an export follows the umask.
+TEST(RegisterDocumentSave, TheFilesItMakesHaveThePermissionsTheHelpTellsOf) {
+    AlertRecorder alerts;
+    for (const mode_t mask : {022, 002, 077, 0}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Home.HMpennyroll"));
+        PRDocument document;
+        document.checkingAccount().setTransactions({MakeRow(-500, 20200301, "Acme")});
+        const mode_t previousMask = umask(mask);
+        const bool saved = document.saveTo(path, false, false);
+        const mode_t created = ModeOf(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        const bool savedAgain = document.save();
+        const bool archived =
+            document.archiveToFile(folder.filePath(QStringLiteral("Home 2020.HMpennyroll")), 2020);
+        document.checkingAccount().setTransactions({MakeRow(-500, 20240301, "Acme")});
+        const bool exported = document.exportToFolder(folder.path());
+        umask(previousMask);
+        ASSERT_TRUE(saved && savedAgain && archived && exported);
+        EXPECT_EQ(created, 0600u);
+        EXPECT_EQ(ModeOf(path), 0640u);
+        EXPECT_EQ(ModeOf(folder.filePath(QStringLiteral("Home~.HMpennyroll"))), 0640u);
+        EXPECT_EQ(ModeOf(folder.filePath(QStringLiteral("Home 2020.HMpennyroll"))), 0600u);
+        EXPECT_EQ(ModeOf(folder.filePath(QStringLiteral("Home Checking.txt"))), 0666u & ~mask);
+    }
+    EXPECT_TRUE(alerts.alerts.empty());
 }
 
 }  // namespace

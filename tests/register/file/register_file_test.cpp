@@ -389,6 +389,16 @@ TEST_F(RegisterFileTest, FilesThatCannotBeReadAreRefusedWithTheirReason) {
     (void)body;
 }
 
+// A folder is refused with the system's reason, ending as every reason ends.
+TEST_F(RegisterFileTest, AFolderIsRefusedWithTheSystemsReasonAsASentence) {
+    ASSERT_TRUE(QDir().mkdir(path(QStringLiteral("dir.HMpennyroll"))));
+    PRDocument document;
+    EXPECT_FALSE(document.loadNativeFile(path(QStringLiteral("dir.HMpennyroll"))));
+    ASSERT_EQ(alerts_.alerts.size(), 1u);
+    EXPECT_EQ(alerts_.alerts[0].moreInfo,
+              QStringLiteral("I can't read the file \"dir.HMpennyroll\". Is a directory."));
+}
+
 // A register cut short anywhere, as a copy that stopped early leaves it:
 // the fixture ends inside the closing tag of "clear".
 TEST_F(RegisterFileTest, ACutShortFileSaysItIsIncompleteOrDamaged) {
@@ -496,7 +506,7 @@ TEST_F(RegisterFileTest, AMissingFileGivesTheSystemsReason) {
     EXPECT_FALSE(document.loadNativeFile(path(QStringLiteral("Nowhere.HMpennyroll"))));
     ASSERT_EQ(alerts_.alerts.size(), 1u);
     EXPECT_EQ(alerts_.alerts[0].moreInfo,
-              QStringLiteral("I can't read the file \"Nowhere.HMpennyroll\". No such file or directory"));
+              QStringLiteral("I can't read the file \"Nowhere.HMpennyroll\". No such file or directory."));
 }
 
 TEST_F(RegisterFileTest, OlderAndUnusualHeadersThatAreAccepted) {

@@ -220,8 +220,11 @@ TEST_P(SaveEndingTest, LeavesNoTemporaryFile) {
     EXPECT_EQ(ReadFile(target), fails ? QByteArray("previous") : QByteArray("new"));
     EXPECT_EQ(answer.alerts().size(), fails ? 1 : 0);
     if (c.failNaming) {
-        EXPECT_THAT(answer.alerts().value(0).toStdString(),
-                    HasSubstr("I can't save the document to \"Register.HMpennyroll\". Permission denied"));
+        EXPECT_THAT(
+            answer.alerts().value(0).toStdString(),
+            HasSubstr(
+                "I can't save the document to \"Register.HMpennyroll\". I can't write in the folder \"" +
+                folder().toStdString() + "\": Permission denied."));
     }
     const QStringList names = NamesIn(folder());
     EXPECT_EQ(names.filter(u".tmp").size(), 0) << names.join(u' ').toStdString();
@@ -392,11 +395,14 @@ class ReadOnlyFolderTest : public DocumentSaveTest {
     QStringList alerts_;
 };
 
+// The file may be written, the folder not: the save makes a new file in the
+// folder, so the folder is what refuses, and the alert names it.
 TEST_F(ReadOnlyFolderTest, RefusesTheSaveAndKeepsTheFile) {
     EXPECT_FALSE(saveWhileReadOnly(true));
 
-    EXPECT_THAT(alert(),
-                HasSubstr("I can't save the document to \"Register.HMpennyroll\". Permission denied"));
+    EXPECT_THAT(alert(), HasSubstr("I can't save the document to \"Register.HMpennyroll\". I can't write in "
+                                   "the folder \"" +
+                                   place_.path().toStdString() + "\": Permission denied."));
     EXPECT_EQ(ReadFile(target()), QByteArray("previous"));
     EXPECT_THAT(NamesIn(place_.path()), ElementsAre(QStringLiteral("Register.HMpennyroll")));
 }

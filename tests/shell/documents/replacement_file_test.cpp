@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include <cerrno>
 
 #include <sys/stat.h>
@@ -90,14 +92,43 @@ INSTANTIATE_TEST_SUITE_P(Openings, ReplacementFileTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Another failure is the save's own: a named file would fail the same way.
-TEST(ReplacementFile, OtherFailuresToOpenAreReported) {
-    QTemporaryDir folder;
-    ReplacementFile file(folder.filePath(QStringLiteral("Register.HMpennyroll")),
-                         RefusingUnnamedFiles(EACCES));
-    KLError error;
-    EXPECT_FALSE(file.create(&error));
-    EXPECT_EQ(error.code, EACCES);
-    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+// Where the folder refuses new files, or their names, the reason names the
+// folder: it is what the user must put right.
+TEST(ReplacementFile, OtherFailuresToOpenOrNameAreReported) {
+    const struct {
+        int code;
+        bool folderRefuses;
+    } failures[] = {{EACCES, true}, {EPERM, true}, {EROFS, true}, {ENOSPC, false}, {EIO, false}};
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(strerror(failure.code));
+        QTemporaryDir folder;
+        const QString system = QString::fromLocal8Bit(strerror(failure.code));
+        const QString expected =
+            failure.folderRefuses
+                ? QStringLiteral("I can't write in the folder \"%1\": %2").arg(folder.path(), system)
+                : system;
+        ReplacementFile file(folder.filePath(QStringLiteral("Register.HMpennyroll")),
+                             RefusingUnnamedFiles(failure.code));
+        KLError error;
+        EXPECT_FALSE(file.create(&error));
+        EXPECT_EQ(error.code, failure.code);
+        EXPECT_EQ(error.failureReason, expected);
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+        if (!UnnamedFilesWorkIn(folder.path())) {
+            continue;
+        }
+        ReplacementSteps steps;
+        steps.nameUnnamed = [&failure](int, const QString&, KLError* naming) {
+            *naming = KLError::fromErrno(failure.code);
+            return false;
+        };
+        ReplacementFile unnamed(folder.filePath(QStringLiteral("Register.HMpennyroll")), steps);
+        ASSERT_TRUE(unnamed.create(&error));
+        error = {};
+        EXPECT_FALSE(unnamed.takeName(&error));
+        EXPECT_EQ(error.failureReason, expected);
+    }
 }
 
 // Where the file system has files without a name (ext4, tmpfs), one is

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "platform/unkept_settings_notice.h"
+
+// Tells the user in an alert, on a later turn of the event loop, that the
+// settings can't be kept; the launch hands it to the platform's notice
+// (SetUnkeptSettingsNotice) once the first window is up. Safe from any thread.
+void ShowUnkeptSettingsAlert(const UnkeptSettings& unkept);
