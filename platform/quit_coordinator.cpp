@@ -5,8 +5,11 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 
+// Not quit(), which asks every window left to close and stays when one
+// refuses: after the walk nothing is to be asked, and a quit that can't ask
+// leaves windows with unsaved changes that would ask.
 KLQuitCoordinator::KLQuitCoordinator(QObject* parent)
-    : QObject(parent), terminator_([] { QCoreApplication::quit(); }) {}
+    : QObject(parent), terminator_([] { QCoreApplication::exit(0); }) {}
 
 void KLQuitCoordinator::setHandlers(ShouldTerminate shouldTerminate, WillTerminate willTerminate) {
     shouldTerminate_ = std::move(shouldTerminate);
@@ -43,9 +46,15 @@ void KLQuitCoordinator::replyToTerminate(bool terminateNow) {
     Q_EMIT quitCancelled();
 }
 
-void KLQuitCoordinator::terminate() {
+void KLQuitCoordinator::terminateWithoutAsking(bool remember) {
+    if (state_ != State::Terminated) {
+        terminate(remember);
+    }
+}
+
+void KLQuitCoordinator::terminate(bool remember) {
     state_ = State::Terminated;
-    if (willTerminate_) {
+    if (willTerminate_ && remember) {
         willTerminate_();
     }
     if (terminator_) {

@@ -1,5 +1,7 @@
 #include "platform/window_tabbing.h"
 
+#include "platform/notification_center.h"
+#include "platform/notification_names.h"
 #include "platform/window_order.h"
 #include "platform/window_tab_strip.h"
 
@@ -21,6 +23,11 @@ TabbingPreference g_preference = TabbingPreference::Manual;
 
 QToolBar* StripOf(const QMainWindow* window) {
     return window->findChild<QToolBar*>(QLatin1String(kStripName), Qt::FindDirectChildrenOnly);
+}
+
+// Who keeps the groups for the next launch hears of each change.
+void TellGroupsChanged() {
+    KLNotificationCenter::defaultCenter().post(QString::fromLatin1(notification::kWindowTabsChange));
 }
 
 bool TabsWhenShown(const QMainWindow* window, const QMainWindow* host) {
@@ -253,6 +260,7 @@ void TabGroup::insertWindow(QMainWindow* window, int index) {
     connect(window, &QObject::destroyed, this, &TabGroup::pruneDestroyed, Qt::UniqueConnection);
     attachStrip(window);
     refreshStrips();
+    TellGroupsChanged();
 }
 
 void TabGroup::selectWindow(QMainWindow* window) {
@@ -360,6 +368,7 @@ void TabGroup::leave(QWidget* window, bool handOver) {
     if (auto* mainWindow = qobject_cast<QMainWindow*>(window)) {
         detachStrip(mainWindow);
     }
+    TellGroupsChanged();
     const QList<QMainWindow*> rest = windows();
     if (selected_ == window || !selected_) {
         selected_ = rest.isEmpty() ? nullptr : rest.value(qMin(index, static_cast<int>(rest.size()) - 1));
@@ -448,6 +457,7 @@ void TabGroup::moveTab(int from, int to) {
     }
     windows_.move(from, to);
     refreshStrips();
+    TellGroupsChanged();
 }
 
 void TabGroup::detachStrip(QMainWindow* window) {

@@ -181,7 +181,9 @@ TEST_F(DocumentAppTest, LaunchCallsTheHooksInTheirOrder) {
     EXPECT_EQ(delegate_->hooks,
               QStringList({"preliminaryInit", "shouldOpenAfterLaunch:queued.note", "reopenFilesKey",
                            "textEngine", "initOnLaunch", "openFile:reopened.note", "openFile:queued.note",
-                           "updateCheck", "newsCheck", "initAfterLaunch"}));
+                           "updateCheck", "newsCheck", "initAfterLaunch",
+                           // The session is kept as soon as its files have opened.
+                           "saveWorkspace", "reopenFilesKey"}));
     EXPECT_EQ(OpenNotes().size(), 2);
     EXPECT_FALSE(delegate_->launching());
     EXPECT_TRUE(delegate_->openFilePaths().isEmpty());
