@@ -179,6 +179,11 @@ void makeKeyAndOrderFront(QMainWindow* window) {
     if (TabGroup* group = tabGroup(window)) {
         group->selectWindow(window);
     }
+    // Raising a minimised window leaves it minimised: it comes back as it
+    // was, maximised or not.
+    if (window->isMinimized()) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    }
     window->show();
     OrderFront(window);
 }
