@@ -155,7 +155,10 @@ QString usage(const QString& program) {
                "\n"
                "  -h, --help     show this help and exit\n"
                "      --version  show the version and exit\n"
-               "  --             read every later argument as a file name\n")
+               "  --             read every later argument as a file name\n"
+               "\n"
+               "Exit status: 0 when the program ends as asked, 1 when no display can be opened,\n"
+               "2 for an option it does not know.\n")
         .arg(program, QString::fromLatin1(bundle::kName));
 }
 
