@@ -5,11 +5,19 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 
-// Not quit(), which asks every window left to close and stays when one
-// refuses: after the walk nothing is to be asked, and a quit that can't ask
-// leaves windows with unsaved changes that would ask.
 KLQuitCoordinator::KLQuitCoordinator(QObject* parent)
-    : QObject(parent), terminator_([] { QCoreApplication::exit(0); }) {}
+    : QObject(parent), terminator_([this] { endEventLoops(); }) {}
+
+// quit() asks every window left to close, and stays when one refuses: a quit
+// that can't ask leaves its windows as they are, the changed ones among
+// them, so it ends the event loops without a word to the windows.
+void KLQuitCoordinator::endEventLoops() const {
+    if (withoutAsking_) {
+        QCoreApplication::exit(0);
+    } else {
+        QCoreApplication::quit();
+    }
+}
 
 void KLQuitCoordinator::setHandlers(ShouldTerminate shouldTerminate, WillTerminate willTerminate) {
     shouldTerminate_ = std::move(shouldTerminate);
@@ -48,6 +56,7 @@ void KLQuitCoordinator::replyToTerminate(bool terminateNow) {
 
 void KLQuitCoordinator::terminateWithoutAsking(bool remember) {
     if (state_ != State::Terminated) {
+        withoutAsking_ = true;
         terminate(remember);
     }
 }

@@ -10,7 +10,8 @@ class QGuiApplication;
 // last document window and the session manager's request all start the same
 // walk: the application is asked whether it may terminate (now, later or not
 // at all); "later" waits for replyToTerminate. Terminating runs the
-// will-terminate handler, then ends the event loops (QCoreApplication::exit).
+// will-terminate handler, then ends the event loop (QCoreApplication::quit;
+// exit when terminating without asking).
 class KLQuitCoordinator : public QObject {
     Q_OBJECT
   public:
@@ -23,7 +24,7 @@ class KLQuitCoordinator : public QObject {
     explicit KLQuitCoordinator(QObject* parent = nullptr);
 
     void setHandlers(ShouldTerminate shouldTerminate, WillTerminate willTerminate);
-    // What ends the process; QCoreApplication::exit unless replaced (tests).
+    // What ends the process; the event loops' end unless replaced (tests).
     void setTerminator(std::function<void()> terminator) { terminator_ = std::move(terminator); }
 
     State state() const { return state_; }
@@ -55,9 +56,11 @@ class KLQuitCoordinator : public QObject {
 
   private:
     void terminate(bool remember = true);
+    void endEventLoops() const;
 
     ShouldTerminate shouldTerminate_;
     WillTerminate willTerminate_;
     std::function<void()> terminator_;
     State state_ = State::Running;
+    bool withoutAsking_ = false;
 };
