@@ -45,8 +45,10 @@ KLQuitSignals::~KLQuitSignals() {
     }
     restoreDefaults();
     delete notifier_;
-    close(readEnd_);
-    close(g_writeEnd.exchange(-1));
+    // The pipe stays open: a handler still running on another thread may
+    // write to it, and must meet neither a descriptor reused for a file nor
+    // a pipe without a reader (SIGPIPE).
+    g_writeEnd = -1;
 }
 
 bool KLQuitSignals::install() {

@@ -6,9 +6,10 @@
 // died. Neither counts as a crash.
 #include "platform/quit_signals.h"
 #include "tests/app/private_home.h"
-#include "tests/app/private_x_server.h"
+#include "tests/app/x_keys.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_environment.h"
+#include "tests/support/x_test_display.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <ostream>
 
 #include <signal.h>
@@ -35,12 +37,14 @@ QByteArray Bytes(const QString& path) {
 class EndedFromOutsideTest : public testing::Test {
   protected:
     void SetUp() override {
-        if (const QString missing = PrivateXServer::missingTools(); !missing.isEmpty()) {
-            GTEST_SKIP() << "needs " << missing.toStdString() << " (./dev installs them)";
+        if (!testing_support::XTestDisplay::serverInstalled() || !XKeys::installed()) {
+            GTEST_SKIP() << "needs Xvfb and xdotool (./dev installs them)";
         }
         ASSERT_TRUE(home_.isValid());
         ASSERT_TRUE(private_home::MakeFolders(home_.path()));
-        ASSERT_TRUE(x_.start()) << "Xvfb did not come up";
+        QString failure;
+        ASSERT_TRUE(display_.start(&failure)) << failure.toStdString();
+        keys_ = std::make_unique<XKeys>(display_.name());
     }
 
     void TearDown() override {
@@ -68,7 +72,7 @@ class EndedFromOutsideTest : public testing::Test {
     }
 
     void launch(QProcess& program, const QStringList& names) {
-        program.setProcessEnvironment(x_.environmentFor(private_home::Environment(home_.path())));
+        program.setProcessEnvironment(private_home::EnvironmentOnDisplay(home_.path(), display_.name()));
         program.setWorkingDirectory(home_.path());
         program.start(QStringLiteral(PR_APP_EXECUTABLE), pathsOf(names));
         ASSERT_TRUE(program.waitForStarted()) << program.errorString().toStdString();
@@ -100,13 +104,14 @@ class EndedFromOutsideTest : public testing::Test {
     // one opened last: once it has the keyboard, keys reach none before it.
     bool focusComesTo(QProcess& program, const QString& name) {
         return whileRunning(program, [&] {
-            const qulonglong window = x_.windowTitled(name);
-            return window != 0 && x_.focusedWindow() == window;
+            const qulonglong window = keys_->windowTitled(name);
+            return window != 0 && keys_->focusedWindow() == window;
         });
     }
 
     QTemporaryDir home_;
-    PrivateXServer x_;
+    testing_support::XTestDisplay display_;
+    std::unique_ptr<XKeys> keys_;
     QProcess app_;
     QProcess relaunched_;
 };
@@ -134,12 +139,12 @@ TEST_P(QuitSignalTest, KeepsTheSessionNamesTheLostChangesAndEndsByTheSignal) {
     ASSERT_TRUE(sessionBecomes(app_, {"changed.HMpennyroll", "unchanged.HMpennyroll"}));
     ASSERT_TRUE(focusComesTo(app_, QStringLiteral("changed.HMpennyroll")));
     // Delete removes the selected transaction; the title marks the change.
-    ASSERT_TRUE(x_.type(QStringLiteral("Delete")));
+    ASSERT_TRUE(keys_->type(QStringLiteral("Delete")));
     ASSERT_TRUE(whileRunning(app_, [&] {
-        return x_.windowTitled(QStringLiteral("changed.HMpennyroll*")) != 0;
+        return keys_->windowTitled(QStringLiteral("changed.HMpennyroll*")) != 0;
     })) << "the register did not change";
     if (*c.dialogKeys) {
-        ASSERT_TRUE(x_.type(QString::fromLatin1(c.dialogKeys)));
+        ASSERT_TRUE(keys_->type(QString::fromLatin1(c.dialogKeys)));
         ASSERT_TRUE(focusComesTo(app_, QString::fromLatin1(c.dialogTitle)));
     }
 
@@ -202,7 +207,7 @@ TEST_P(KilledProgramTest, TheNextLaunchReopensWhatWasOpen) {
     }
     for (const QString& name : c.closed) {
         ASSERT_TRUE(focusComesTo(app_, name));
-        ASSERT_TRUE(x_.type(QStringLiteral("ctrl+w")));
+        ASSERT_TRUE(keys_->type(QStringLiteral("ctrl+w")));
     }
     ASSERT_TRUE(sessionBecomes(app_, c.open));
 

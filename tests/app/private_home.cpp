@@ -35,6 +35,15 @@ QProcessEnvironment Environment(const QString& home) {
     return environment;
 }
 
+QProcessEnvironment EnvironmentOnDisplay(const QString& home, const QString& display) {
+    QProcessEnvironment environment = Environment(home);
+    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    return environment;
+}
+
 QString SettingsFile(const QString& home) {
     return QStringLiteral("%1/.config/%2/%3.conf")
         .arg(home, QLatin1String(bundle::kOrganization), QLatin1String(bundle::kIdentifier));

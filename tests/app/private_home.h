@@ -14,6 +14,9 @@ bool MakeFolders(const QString& home);
 // and TMPDIR below `home`, as a desktop session sets them.
 QProcessEnvironment Environment(const QString& home);
 
+// The same on an X display instead, with no other platform.
+QProcessEnvironment EnvironmentOnDisplay(const QString& home, const QString& display);
+
 // The runtime folder below `home`, where the program keeps its socket.
 QString RuntimeFolder(const QString& home);
 
