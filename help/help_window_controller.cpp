@@ -16,6 +16,7 @@
 #include "shell/services/shared_panels.h"
 #include "shell/toolbar/toolbar_content_view.h"
 #include "shell/toolbar/toolbar_view.h"
+#include "shell/windows/window_fitting.h"
 #include "text/layout/continuous_layout.h"
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"
@@ -212,6 +213,12 @@ void KLLumovexHelpWC::prepareToShow() {
         expandTopic(topic, haveStatus);
     }
     fitOutlineToTitles();
+    // Its size is in points: at a high scale factor a small screen holds
+    // less of it, and its search field and scroll bar must stay on it.
+    if (!window_->isVisible()) {
+        defaultSize_ = window_->size();
+        FitNewWindowToScreen(window_.get());
+    }
     ensureCurrentTopic();
     if (filePath_.isEmpty()) {
         changeFont(std::nullopt);

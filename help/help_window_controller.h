@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QVariantMap>
 
@@ -64,6 +65,9 @@ class KLLumovexHelpWC : public QObject,
     ~KLLumovexHelpWC() override;
 
     QMainWindow* window() const;
+    // The size the window opens at where the screen holds it: the one its
+    // tables' columns are sized for. A smaller screen gets a smaller window.
+    QSize defaultSize() const { return defaultSize_; }
     LXDocument* doc() const { return doc_.get(); }
     QTreeView* topicList() const { return topicList_; }
     LXDraftScrollView* scrollView() const { return scrollView_; }
@@ -239,6 +243,7 @@ class KLLumovexHelpWC : public QObject,
     QPointer<QLabel> nothingFound_;
     KLActionTable actions_;
     QString filePath_;
+    QSize defaultSize_;
     int64_t currentTopic_ = 0;
     HelpHistory history_;
     uint64_t navigationDepth_ = 0;

@@ -9,4 +9,6 @@ inline constexpr const char kDocumentRename[] = "kldocument.rename";
 inline constexpr const char kToolbarCustomize[] = "kltoolbar.customize";
 inline constexpr const char kClosePopovers[] = "kl.86popovers";
 inline constexpr const char kSegmentsDetach[] = "KLToolbarSegments.detach";
+// A window joined or left a tab group, or a group's tabs were reordered.
+inline constexpr const char kWindowTabsChange[] = "kl.windowTabs.change";
 }  // namespace notification

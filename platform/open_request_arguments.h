@@ -24,6 +24,16 @@ struct Reading {
 // is refused.
 Reading read(const QStringList& arguments, bool toolkitOptionsTaken);
 
+// The arguments without the toolkit's own options (the generic options of
+// every Qt program and those of its X11 platform) and their values, as the
+// toolkit leaves them; what follows "--" is kept as it stands.
+QStringList withoutToolkitOptions(const QStringList& arguments);
+
+// The value of one of the toolkit's options ("platform", "display") before
+// "--", given as "-name value", "--name value" or "-name=value"; the last one
+// given wins; empty when it is not given.
+QString toolkitOptionValue(const QStringList& arguments, const QString& name);
+
 // Where "--" stands among the arguments (counted with the program's name),
 // or `count` when it is not there: what follows it is never the toolkit's.
 int separatorIndex(int count, const char* const* arguments);

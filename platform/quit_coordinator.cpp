@@ -6,7 +6,18 @@
 #include <QSessionManager>
 
 KLQuitCoordinator::KLQuitCoordinator(QObject* parent)
-    : QObject(parent), terminator_([] { QCoreApplication::quit(); }) {}
+    : QObject(parent), terminator_([this] { endEventLoops(); }) {}
+
+// quit() asks every window left to close, and stays when one refuses: a quit
+// that can't ask leaves its windows as they are, the changed ones among
+// them, so it ends the event loops without a word to the windows.
+void KLQuitCoordinator::endEventLoops() const {
+    if (withoutAsking_) {
+        QCoreApplication::exit(0);
+    } else {
+        QCoreApplication::quit();
+    }
+}
 
 void KLQuitCoordinator::setHandlers(ShouldTerminate shouldTerminate, WillTerminate willTerminate) {
     shouldTerminate_ = std::move(shouldTerminate);
@@ -43,9 +54,16 @@ void KLQuitCoordinator::replyToTerminate(bool terminateNow) {
     Q_EMIT quitCancelled();
 }
 
-void KLQuitCoordinator::terminate() {
+void KLQuitCoordinator::terminateWithoutAsking(bool remember) {
+    if (state_ != State::Terminated) {
+        withoutAsking_ = true;
+        terminate(remember);
+    }
+}
+
+void KLQuitCoordinator::terminate(bool remember) {
     state_ = State::Terminated;
-    if (willTerminate_) {
+    if (willTerminate_ && remember) {
         willTerminate_();
     }
     if (terminator_) {

@@ -10,7 +10,8 @@ class QGuiApplication;
 // last document window and the session manager's request all start the same
 // walk: the application is asked whether it may terminate (now, later or not
 // at all); "later" waits for replyToTerminate. Terminating runs the
-// will-terminate handler, then ends the event loop (QCoreApplication::quit).
+// will-terminate handler, then ends the event loop (QCoreApplication::quit;
+// exit when terminating without asking).
 class KLQuitCoordinator : public QObject {
     Q_OBJECT
   public:
@@ -23,7 +24,7 @@ class KLQuitCoordinator : public QObject {
     explicit KLQuitCoordinator(QObject* parent = nullptr);
 
     void setHandlers(ShouldTerminate shouldTerminate, WillTerminate willTerminate);
-    // What ends the process; QCoreApplication::quit unless replaced (tests).
+    // What ends the process; the event loops' end unless replaced (tests).
     void setTerminator(std::function<void()> terminator) { terminator_ = std::move(terminator); }
 
     State state() const { return state_; }
@@ -36,6 +37,10 @@ class KLQuitCoordinator : public QObject {
     void requestQuit();
     // The answer to a walk that replied Later. Ignored when none waits.
     void replyToTerminate(bool terminate);
+    // Terminates at once, asking nothing, whatever walk is under way (a
+    // signal from outside). With `remember` NO the will-terminate handler is
+    // skipped: nothing of this run is to be kept. Nothing after terminating.
+    void terminateWithoutAsking(bool remember);
 
     // The session manager asks to end the session: runs the walk and waits
     // for its answer. YES when the application terminated; NO when the user
@@ -50,10 +55,12 @@ class KLQuitCoordinator : public QObject {
     void quitCancelled();
 
   private:
-    void terminate();
+    void terminate(bool remember = true);
+    void endEventLoops() const;
 
     ShouldTerminate shouldTerminate_;
     WillTerminate willTerminate_;
     std::function<void()> terminator_;
     State state_ = State::Running;
+    bool withoutAsking_ = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/window_tabbing.h"
 
+#include "platform/notification_center.h"
+#include "platform/notification_names.h"
 #include "platform/window_order.h"
 #include "platform/window_tab_strip.h"
 
@@ -21,6 +23,11 @@ TabbingPreference g_preference = TabbingPreference::Manual;
 
 QToolBar* StripOf(const QMainWindow* window) {
     return window->findChild<QToolBar*>(QLatin1String(kStripName), Qt::FindDirectChildrenOnly);
+}
+
+// Who keeps the groups for the next launch hears of each change.
+void TellGroupsChanged() {
+    KLNotificationCenter::defaultCenter().post(QString::fromLatin1(notification::kWindowTabsChange));
 }
 
 bool TabsWhenShown(const QMainWindow* window, const QMainWindow* host) {
@@ -172,6 +179,11 @@ void makeKeyAndOrderFront(QMainWindow* window) {
     if (TabGroup* group = tabGroup(window)) {
         group->selectWindow(window);
     }
+    // Raising a minimised window leaves it minimised: it comes back as it
+    // was, maximised or not.
+    if (window->isMinimized()) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    }
     window->show();
     OrderFront(window);
 }
@@ -253,6 +265,7 @@ void TabGroup::insertWindow(QMainWindow* window, int index) {
     connect(window, &QObject::destroyed, this, &TabGroup::pruneDestroyed, Qt::UniqueConnection);
     attachStrip(window);
     refreshStrips();
+    TellGroupsChanged();
 }
 
 QEvent::Type goingBehindEventType() {
@@ -388,6 +401,7 @@ void TabGroup::leave(QWidget* window, bool handOver) {
     if (auto* mainWindow = qobject_cast<QMainWindow*>(window)) {
         detachStrip(mainWindow);
     }
+    TellGroupsChanged();
     const QList<QMainWindow*> rest = windows();
     if (selected_ == window || !selected_) {
         selected_ = rest.isEmpty() ? nullptr : rest.value(qMin(index, static_cast<int>(rest.size()) - 1));
@@ -476,6 +490,7 @@ void TabGroup::moveTab(int from, int to) {
     }
     windows_.move(from, to);
     refreshStrips();
+    TellGroupsChanged();
 }
 
 void TabGroup::detachStrip(QMainWindow* window) {

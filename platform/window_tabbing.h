@@ -51,7 +51,8 @@ bool showNeighbourTab(const QMainWindow* window, int steps);
 int tabStripHeight();
 // The window's title as shown, its "[*]" placeholder resolved.
 QString displayedTitle(const QMainWindow* window);
-// Makes the window the selected tab of its group, raises and activates it.
+// Makes the window the selected tab of its group, brings it back when it is
+// minimised, raises and activates it.
 void makeKeyAndOrderFront(QMainWindow* window);
 // Sent to the shown tab of a group before another tab of the group takes its
 // place, while it is still in front and marked in the strips: its owner ends

@@ -19,6 +19,7 @@
 #include "shell/controls/selected_row_runs.h"
 #include "shell/toolbar/toolbar_content_view.h"
 #include "shell/toolbar/toolbar_view.h"
+#include "shell/windows/window_fitting.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -27,10 +28,8 @@
 #include <QMainWindow>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -45,26 +44,6 @@ constexpr int kMinimumWidth = 800;
 constexpr int kMinimumHeight = 400;
 // A screen at least this wide gets a window of three quarters of its width.
 constexpr int kWideScreen = 1250;
-
-// The window's frame around its content: known once the window manager has
-// framed it; before that, another framed window's, else a title bar's.
-QMargins FrameMargins(const QWidget* window) {
-    const auto marginsOf = [](const QWidget* widget) {
-        const QWindow* handle = widget->windowHandle();
-        return handle && widget->isVisible() ? handle->frameMargins() : QMargins();
-    };
-    if (const QMargins own = marginsOf(window); !own.isNull()) {
-        return own;
-    }
-    for (const QWidget* other : QApplication::topLevelWidgets()) {
-        if (other != window && qobject_cast<const QMainWindow*>(other)) {
-            if (const QMargins margins = marginsOf(other); !margins.isNull()) {
-                return margins;
-            }
-        }
-    }
-    return QMargins(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
-}
 
 int TextWidth(const QFontMetrics& metrics, const QString& text) {
     return metrics.horizontalAdvance(text) + 16;
@@ -236,13 +215,11 @@ void PRWindowController::showDocument() {
 void PRWindowController::placeWindow() {
     QMainWindow* mainWindow = window();
     const QRect stored = document()->windowFrame().toAlignedRect();
-    const QMargins frame = FrameMargins(mainWindow);
     // A frame kept by another computer may lie beyond every screen here, or
     // come from a bigger one: it is fitted, keeping its size where it fits.
     if (!stored.isEmpty()) {
         if (QScreen* screen = QGuiApplication::screenAt(stored.center())) {
-            mainWindow->setGeometry(
-                FitRectInto(stored.marginsAdded(frame), screen->availableGeometry()).marginsRemoved(frame));
+            mainWindow->setGeometry(FitContentInto(mainWindow, stored, screen->availableGeometry()));
             return;
         }
     }
@@ -256,7 +233,7 @@ void PRWindowController::placeWindow() {
         // The title bar too lies on the screen.
         const QRect placed(visible.x(), visible.y(), int(std::floor(visible.width() * 0.75)),
                            visible.height());
-        mainWindow->setGeometry(FitRectInto(placed, visible).marginsRemoved(frame));
+        mainWindow->setGeometry(FitRectInto(placed, visible).marginsRemoved(WindowFrameMargins(mainWindow)));
     } else {
         mainWindow->setWindowState(mainWindow->windowState() | Qt::WindowMaximized);
     }

@@ -4,6 +4,9 @@
 #include "foundation/files/file_helpers.h"
 #include "foundation/files/file_locator.h"
 #include "foundation/formatting/format_string.h"
+#include "foundation/logging/log_entry.h"
+#include "platform/notification_center.h"
+#include "platform/notification_names.h"
 #include "platform/open_request_server.h"
 #include "platform/platform_types.h"
 #include "platform/text_paste.h"
@@ -35,6 +38,7 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -67,6 +71,30 @@ QString CleanFilePath(const QString& pathOrUrl) {
 
 QList<QWidget*> WindowsFrontToBack() {
     return window_order::frontToBack(true);
+}
+
+// A document window as the session keeps it: its file, and whether the file
+// is one to reopen (not private, not untitled).
+struct SessionWindow {
+    QMainWindow* window;
+    QString path;
+    bool reopened;
+};
+
+QList<SessionWindow> SessionWindowsBackToFront() {
+    QList<SessionWindow> found;
+    const QList<QWidget*> windows = WindowsFrontToBack();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        KLDocumentWC* controller = IsPanelWindow(*it) ? nullptr : KLDocumentWC::controllerOfWindow(*it);
+        if (!controller || controller->isClosed()) {
+            continue;
+        }
+        const KLDocument* document = controller->doc();
+        const QString path = controller->filePath();
+        found.append(
+            {controller->window(), path, document && !document->privateDocument() && !path.isEmpty()});
+    }
+    return found;
 }
 
 QWidget* DocumentWindowWithSheet() {
@@ -126,8 +154,21 @@ struct KLDocumentAppDelegate::PrintWalk {
     std::optional<PrintReply> result;
 };
 
-KLDocumentAppDelegate::KLDocumentAppDelegate() {
+KLDocumentAppDelegate::KLDocumentAppDelegate() : sessionTimer_(new QTimer(this)) {
     SetApplicationDelegate(this);
+    sessionTimer_->setSingleShot(true);
+    sessionTimer_->setInterval(0);
+    connect(sessionTimer_, &QTimer::timeout, this, [this] { recordSession(); });
+    connect(&quitCoordinator_, &KLQuitCoordinator::quitCancelled, this, [this] { recordSessionSoon(); });
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // The front window's file is the first to reopen, and the last to open.
+        connect(application, &QGuiApplication::focusWindowChanged, this, [this] { recordSessionSoon(); });
+    }
+    KLNotificationCenter& center = KLNotificationCenter::defaultCenter();
+    for (const char* name : {notification::kDocumentRename, notification::kWindowTabsChange}) {
+        center.addObserver(this, QString::fromLatin1(name), nullptr,
+                           [this](const KLNotification&) { recordSessionSoon(); });
+    }
     action_dispatch::setApplicationResponder(this);
     quitCoordinator_.setHandlers([this] { return applicationShouldTerminate(); },
                                  [this] { applicationWillTerminate(); });
@@ -142,6 +183,7 @@ KLDocumentAppDelegate::KLDocumentAppDelegate() {
 }
 
 KLDocumentAppDelegate::~KLDocumentAppDelegate() {
+    KLNotificationCenter::defaultCenter().removeObserver(this);
     action_dispatch::removeResponder(this);
     if (ApplicationDelegate() == this) {
         SetApplicationDelegate(nullptr);
@@ -196,6 +238,7 @@ void KLDocumentAppDelegate::applicationDidFinishLaunching() {
     ClosePanels();
     // Settings that can't be kept are told over the first window.
     SetUnkeptSettingsNotice(ShowUnkeptSettingsAlert);
+    recordSession();
 }
 
 void KLDocumentAppDelegate::openReopenList(const QStringList& archives) {
@@ -303,6 +346,7 @@ bool KLDocumentAppDelegate::openFile(const QString& pathOrUrl, bool newBatch) {
     }
     bringForwardLater(window);
     recordRecentFile(path);
+    recordSessionSoon();
     return true;
 }
 
@@ -523,7 +567,7 @@ KLQuitCoordinator::TerminateReply KLDocumentAppDelegate::applicationShouldTermin
     for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
         controller->forgetQuitAnswer();
     }
-    recordSessionForQuit();
+    recordSessionForQuit(true);
     // Nothing closes before every question is answered: Cancel leaves the
     // session as it was.
     for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
@@ -538,22 +582,79 @@ KLQuitCoordinator::TerminateReply KLDocumentAppDelegate::applicationShouldTermin
 
 // The files and tab groups the next launch reopens, taken while every
 // window is still open: the groups dissolve as their windows close.
-void KLDocumentAppDelegate::recordSessionForQuit() {
+void KLDocumentAppDelegate::recordSessionForQuit(bool endEditing) {
     openFilePaths_.clear();
-    KLWindowTabManager::sharedInstance().prepareToSaveState();
-    const QList<QWidget*> windows = WindowsFrontToBack();
-    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-        KLDocumentWC* controller = IsPanelWindow(*it) ? nullptr : KLDocumentWC::controllerOfWindow(*it);
-        if (!controller || controller->isClosed()) {
+    KLWindowTabManager& tabManager = KLWindowTabManager::sharedInstance();
+    tabManager.prepareToSaveState();
+    for (const SessionWindow& each : SessionWindowsBackToFront()) {
+        if (endEditing) {
+            EndEditing(each.window);
+        }
+        if (each.reopened) {
+            openFilePaths_.prepend(each.path);
+        }
+        tabManager.registerWindowTab(each.window, each.path);
+    }
+}
+
+void KLDocumentAppDelegate::recordSessionSoon() {
+    if (!launching_ && !finishingLaunch_ && !quitCoordinator_.isQuitting()) {
+        sessionTimer_->start();
+    }
+}
+
+void KLDocumentAppDelegate::recordSession() {
+    sessionTimer_->stop();
+    if (launching_ || finishingLaunch_ || quitCoordinator_.isQuitting()) {
+        return;
+    }
+    QStringList paths;
+    QList<std::pair<QMainWindow*, QString>> windows;
+    for (const SessionWindow& each : SessionWindowsBackToFront()) {
+        if (each.reopened) {
+            paths.prepend(each.path);
+        }
+        windows.append({each.window, each.path});
+    }
+    std::pair<QStringList, QList<QVariantMap>> session{
+        reopenArchives(paths), KLWindowTabManager::sharedInstance().groupsOf(windows)};
+    if (recordedSession_ == session) {
+        return;
+    }
+    saveFilesToReopen(session.first);
+    KLWindowTabManager::saveGroups(session.second);
+    KLUserDefaults::standard().sync();
+    recordedSession_ = std::move(session);
+}
+
+void KLDocumentAppDelegate::terminateWithoutAsking(const QString& cause) {
+    if (quitCoordinator_.state() == KLQuitCoordinator::State::Terminated) {
+        return;
+    }
+    sessionTimer_->stop();
+    // Until the last session's files have opened, it is the one to keep.
+    const bool launched = !launching_ && !finishingLaunch_;
+    if (launched) {
+        recordSessionForQuit(false);
+    }
+    logUnsavedDocuments(cause);
+    quitCoordinator_.terminateWithoutAsking(launched);
+}
+
+void KLDocumentAppDelegate::logUnsavedDocuments(const QString& cause) const {
+    bool anyChanged = false;
+    for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
+        if (!controller->doc() || !controller->doc()->isDirty()) {
             continue;
         }
-        EndEditing(*it);
-        KLDocument* document = controller->doc();
-        const QString path = controller->filePath();
-        if (document && !document->privateDocument() && !path.isEmpty()) {
-            openFilePaths_.prepend(path);
-        }
-        KLWindowTabManager::sharedInstance().registerWindowTab(controller->window(), path);
+        const QString name =
+            controller->filePath().isEmpty() ? controller->nameForSave() : controller->filePath();
+        LogString(QStringLiteral("Quit on %1 without asking: the changes to \"%2\" were not saved.")
+                      .arg(cause, name));
+        anyChanged = true;
+    }
+    if (!anyChanged) {
+        LogString(QStringLiteral("Quit on %1 without asking; no document had unsaved changes.").arg(cause));
     }
 }
 
@@ -615,23 +716,28 @@ void KLDocumentAppDelegate::replyToApplicationShouldTerminate(bool terminateNow)
 
 void KLDocumentAppDelegate::applicationWillTerminate() {
     prepareToQuit();
+    saveFilesToReopen(reopenArchives(openFilePaths_));
+    KLWindowTabManager::sharedInstance().saveStateToPrefs();
+    KLUserDefaults::standard().sync();
+}
+
+QStringList KLDocumentAppDelegate::reopenArchives(const QStringList& paths) {
+    if (!saveWorkspace()) {
+        return {};
+    }
     const QString supportFolder =
         PathForUserFolder(kApplicationSupportFolder) + QStringLiteral("/Harrowmint/");
     QStringList archives;
-    if (saveWorkspace()) {
-        for (const QString& path : std::as_const(openFilePaths_)) {
-            if (path.startsWith(supportFolder) && !rememberShoeboxFile(path)) {
-                continue;
-            }
-            const QString archive = KLFileLocator(path).archive(false);
-            if (!archive.isEmpty()) {
-                archives.append(archive);
-            }
+    for (const QString& path : paths) {
+        if (path.startsWith(supportFolder) && !rememberShoeboxFile(path)) {
+            continue;
+        }
+        const QString archive = KLFileLocator(path).archive(false);
+        if (!archive.isEmpty()) {
+            archives.append(archive);
         }
     }
-    saveFilesToReopen(archives);
-    KLWindowTabManager::sharedInstance().saveStateToPrefs();
-    KLUserDefaults::standard().sync();
+    return archives;
 }
 
 void KLDocumentAppDelegate::saveFilesToReopen(const QStringList& archives) {

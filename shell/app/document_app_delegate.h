@@ -14,9 +14,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class KLDocumentWC;
 class QMainWindow;
+class QTimer;
 class QWidget;
 
 // The application delegate base of a document application: the launch
@@ -92,12 +95,27 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     // Answers from window controllers.
     void replyToApplicationShouldTerminate(bool terminate) override;
     void replyToOpenOrPrint(DelegateReply reply) override;
+    void documentWindowClosed() override { recordSessionSoon(); }
     void lastDocumentWindowClosed() override;
 
     // The quit walk of this application.
     KLQuitCoordinator& quitCoordinator() { return quitCoordinator_; }
     // The Quit command, closing the last window and the session manager.
     void terminate() { quitCoordinator_.requestQuit(); }
+    // A quit that can't ask (a signal from outside, `cause` naming it): the
+    // open files and tab groups are kept as a quit keeps them, the log names
+    // each document whose changes are not saved, and the application
+    // terminates with its windows as they are. No edit is ended, since that
+    // may ask. Before launching has opened its files the last session is
+    // kept as it was.
+    void terminateWithoutAsking(const QString& cause);
+
+    // Keeps the open files and tab groups for the next launch now, as a quit
+    // would, so that any end of the process reopens what was open. Runs on
+    // the next turn of the event loop after a document window opens or
+    // closes, comes forward, changes its file or its tab group; never while
+    // launching or quitting.
+    void recordSession();
 
     // Fields.
     QStringList& openFilePaths() override { return openFilePaths_; }
@@ -144,7 +162,12 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     void openReopenList(const QStringList& archives);
     void openQueuedFiles();
     void bringForwardLater(QMainWindow* window);
-    void recordSessionForQuit();
+    void recordSessionSoon();
+    // With `endEditing` each window's edit ends first.
+    void recordSessionForQuit(bool endEditing);
+    // The text forms of the files' locators, as the reopen list keeps them.
+    QStringList reopenArchives(const QStringList& paths);
+    void logUnsavedDocuments(const QString& cause) const;
     void closeWindowsForQuit();
     bool stepQuitWalk(QWidget* window);
     void printNextFile();
@@ -158,6 +181,9 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     bool openingDelayedFile_ = false;
     bool openedWindowsAtLaunch_ = false;
     KLQuitCoordinator quitCoordinator_;
+    QTimer* sessionTimer_ = nullptr;
+    // What recordSession wrote last, to write only what changed.
+    std::optional<std::pair<QStringList, QList<QVariantMap>>> recordedSession_;
     std::unique_ptr<PrintWalk> printWalk_;
     KLActionTable actions_;
 };

@@ -2,14 +2,18 @@
 
 #include "foundation/logging/log_entry.h"
 #include "platform/bundle_info.h"
+#include "platform/display_availability.h"
 #include "platform/open_request_arguments.h"
 #include "platform/open_request_server.h"
+#include "platform/quit_signals.h"
 #include "shell/app/document_app_delegate.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcessEnvironment>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -70,9 +74,40 @@ QStringList ArgumentsFrom(int first, int end, char** argv) {
     return arguments;
 }
 
-}  // namespace
+// Without a display the toolkit would abort, which reads as a crash: the
+// command line is answered as with one, and the missing display is told.
+std::optional<int> AnswerWithoutDisplay(const QStringList& toolkitArguments,
+                                        const QStringList& afterSeparator, const QString& program) {
+    const std::optional<QString> missing =
+        display_availability::missingDisplay(toolkitArguments, QProcessEnvironment::systemEnvironment());
+    if (!missing) {
+        return std::nullopt;
+    }
+    const open_request_arguments::Reading reading = open_request_arguments::read(
+        open_request_arguments::withoutToolkitOptions(toolkitArguments) + afterSeparator, true);
+    if (const std::optional<int> status = AnswerWithoutLaunching(reading, program)) {
+        return status;
+    }
+    Print(stderr, QStringLiteral("%1: no display can be opened: %2.\n").arg(program, *missing));
+    return 1;
+}
 
-int RunDocumentApplication(int& argc, char** argv, const DocumentAppDelegateFactory& makeDelegate) {
+// A signal to quit keeps what a quit keeps, then ends the process: at once
+// inside a nested event loop (a modal dialog), whose code after it must not
+// run; otherwise once the event loop has ended and the application is gone.
+void TerminateOnQuitSignals(KLQuitSignals& quitSignals, KLDocumentAppDelegate& delegate, int* endingSignal) {
+    QObject::connect(&quitSignals, &KLQuitSignals::received, &delegate,
+                     [&delegate, endingSignal](int number) {
+                         *endingSignal = number;
+                         delegate.terminateWithoutAsking(KLQuitSignals::signalName(number));
+                         if (QThread::currentThread()->loopLevel() > 1) {
+                             KLQuitSignals::endBySignal(number);
+                         }
+                     });
+}
+
+int RunApplication(int& argc, char** argv, const DocumentAppDelegateFactory& makeDelegate,
+                   int* endingSignal) {
     // Help and the version need no display; the toolkit reads only what
     // stands before "--".
     const QString program = ProgramName(argc > 0 ? argv[0] : nullptr);
@@ -83,6 +118,10 @@ int RunDocumentApplication(int& argc, char** argv, const DocumentAppDelegateFact
     }
     int toolkitArgc = open_request_arguments::separatorIndex(argc, argv);
     const QStringList afterSeparator = ArgumentsFrom(toolkitArgc, argc, argv);
+    if (const std::optional<int> status =
+            AnswerWithoutDisplay(ArgumentsFrom(1, toolkitArgc, argv), afterSeparator, program)) {
+        return *status;
+    }
     QApplication application(toolkitArgc, argv);
     QApplication::setApplicationName(QString::fromLatin1(bundle::kName));
     QApplication::setOrganizationName(QString::fromLatin1(bundle::kOrganization));
@@ -100,6 +139,12 @@ int RunDocumentApplication(int& argc, char** argv, const DocumentAppDelegateFact
     if (server.sendToRunningInstance(paths)) {
         return 0;
     }
+    KLQuitSignals quitSignals;
+    if (!quitSignals.install()) {
+        LogString(
+            QStringLiteral("Can't take the signals to quit: SIGTERM, SIGHUP and SIGINT end the program "
+                           "without keeping its session."));
+    }
     if (!server.listen()) {
         LogString(QStringLiteral("Can't listen for the open requests of later launches at \"%1\".")
                       .arg(server.socketPath()));
@@ -109,8 +154,22 @@ int RunDocumentApplication(int& argc, char** argv, const DocumentAppDelegateFact
         return 1;
     }
     delegate->quitCoordinator().watchSessionManager(&application);
+    TerminateOnQuitSignals(quitSignals, *delegate, endingSignal);
     StartDocumentApplication(*delegate, paths, &server);
     return QApplication::exec();
+}
+
+}  // namespace
+
+int RunDocumentApplication(int& argc, char** argv, const DocumentAppDelegateFactory& makeDelegate) {
+    int endingSignal = 0;
+    const int status = RunApplication(argc, argv, makeDelegate, &endingSignal);
+    if (endingSignal != 0) {
+        // Everything was kept; whoever launched the program learns what
+        // ended it.
+        KLQuitSignals::endBySignal(endingSignal);
+    }
+    return status;
 }
 
 void StartDocumentApplication(KLDocumentAppDelegate& delegate, const QStringList& paths,

@@ -11,10 +11,13 @@ class KLOpenRequestServer;
 
 using DocumentAppDelegateFactory = std::function<std::unique_ptr<KLDocumentAppDelegate>()>;
 
-// The entry of a document application: makes the application object, hands
-// the command line's files to a copy that already runs (and then ends), or
-// else makes the delegate, listens for the files of later launches, runs the
-// launch sequence and the event loop. Answers the process's exit code.
+// The entry of a document application: answers --help and --version, says
+// so and exits 1 when no display can be opened, makes the application
+// object, hands the command line's files to a copy that already runs (and
+// then ends), or else makes the delegate, listens for the files of later
+// launches, takes SIGTERM, SIGHUP and SIGINT as a quit that can't ask (the
+// process then ends by that signal), runs the launch sequence and the event
+// loop. Answers the process's exit code.
 int RunDocumentApplication(int& argc, char** argv, const DocumentAppDelegateFactory& makeDelegate);
 
 // The launch on an existing application object: the framework's objects,

@@ -39,6 +39,9 @@ class KLDocumentAppHooks : public KLKernelDelegate {
     // Sets the window's tabbing mode back to automatic.
     virtual void allowTabbing(QMainWindow* window) = 0;
 
+    // A document window closed: what the next launch reopens changed.
+    virtual void documentWindowClosed() = 0;
+
     // No document window is open any more (also when the quit sequence closed
     // the last one). Outside quitting, on Linux, the application then runs its
     // quit sequence.

@@ -195,6 +195,9 @@ void KLDocumentWC::windowWillClose() {
     ClosePanels();
     deleteLater();
     KLDocumentAppHooks* hooks = appDelegate();
+    if (hooks) {
+        hooks->documentWindowClosed();
+    }
     if (hooks && openControllers().isEmpty()) {
         hooks->lastDocumentWindowClosed();
     }

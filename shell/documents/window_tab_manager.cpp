@@ -296,7 +296,14 @@ void KLWindowTabManager::prepareToSaveState() {
 }
 
 void KLWindowTabManager::registerWindowTab(QMainWindow* window, const QString& path) {
-    if (!windowTabDicts_ || path.isEmpty() || !window) {
+    if (windowTabDicts_) {
+        registerWindowTabIn(*windowTabDicts_, window, path);
+    }
+}
+
+void KLWindowTabManager::registerWindowTabIn(QList<QVariantMap>& records, QMainWindow* window,
+                                             const QString& path) const {
+    if (path.isEmpty() || !window) {
         return;
     }
     const QString identifier = window_tabbing::tabbingIdentifier(window);
@@ -304,7 +311,7 @@ void KLWindowTabManager::registerWindowTab(QMainWindow* window, const QString& p
         return;
     }
     const qint64 identity = GroupIdentity(window);
-    for (auto it = windowTabDicts_->rbegin(); it != windowTabDicts_->rend(); ++it) {
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
         // The first window of a group to be collected lists every tab; the
         // quit closes that tab, and the group may have dissolved by the time
         // the last of its windows comes.
@@ -319,7 +326,16 @@ void KLWindowTabManager::registerWindowTab(QMainWindow* window, const QString& p
             return;
         }
     }
-    windowTabDicts_->append(newRecord(window, path));
+    records.append(newRecord(window, path));
+}
+
+QList<QVariantMap> KLWindowTabManager::groupsOf(
+    const QList<std::pair<QMainWindow*, QString>>& windows) const {
+    QList<QVariantMap> records;
+    for (const auto& [window, path] : windows) {
+        registerWindowTabIn(records, window, path);
+    }
+    return records;
 }
 
 QVariantMap KLWindowTabManager::newRecord(QMainWindow* window, const QString& path) const {
@@ -355,13 +371,17 @@ QVariantMap KLWindowTabManager::newRecord(QMainWindow* window, const QString& pa
 }
 
 void KLWindowTabManager::saveStateToPrefs() {
+    saveGroups(windowTabDicts_.value_or(QList<QVariantMap>()));
+}
+
+void KLWindowTabManager::saveGroups(const QList<QVariantMap>& groups) {
     KLUserDefaults& defaults = KLUserDefaults::standard();
-    if (!windowTabDicts_ || windowTabDicts_->isEmpty()) {
+    if (groups.isEmpty()) {
         defaults.remove(QLatin1String(kWindowTabsKey));
         return;
     }
     QVariantList records;
-    for (const QVariantMap& record : *windowTabDicts_) {
+    for (const QVariantMap& record : groups) {
         records.append(record);
     }
     defaults.setValue(QLatin1String(kWindowTabsKey), records);

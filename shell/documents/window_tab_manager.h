@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 class QMainWindow;
 struct QMetaObject;
@@ -73,6 +74,12 @@ class KLWindowTabManager {
     void prepareToSaveState();
     void registerWindowTab(QMainWindow* window, const QString& path);
     void saveStateToPrefs();
+    // The groups of the windows with their files, given back to front, as
+    // registerWindowTab collects them at quit: the session of a running
+    // application, kept as windows open and close.
+    QList<QVariantMap> groupsOf(const QList<std::pair<QMainWindow*, QString>>& windows) const;
+    // Stores the groups for the next launch; none removes the key.
+    static void saveGroups(const QList<QVariantMap>& groups);
 
     // Content rectangle of a window: its geometry without the tab strip.
     static QRect contentRectOfWindow(const QMainWindow* window);
@@ -85,6 +92,7 @@ class KLWindowTabManager {
     void placeAmongOpenMembers(QMainWindow* window, const QStringList& paths, int64_t index);
     void applySavedFrame(QMainWindow* window, const QVariantMap& record);
     QVariantMap newRecord(QMainWindow* window, const QString& path) const;
+    void registerWindowTabIn(QList<QVariantMap>& records, QMainWindow* window, const QString& path) const;
 
     std::optional<QList<QVariantMap>> windowTabDicts_;
     const QMetaObject* controllerClass_ = nullptr;

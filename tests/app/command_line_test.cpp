@@ -1,8 +1,10 @@
 // The built program's command line: help and the version are printed on the
 // terminal, with no display needed, and an option it does not know is
-// refused with the usage on standard error, before any window opens.
+// refused with the usage on standard error, before any window opens. Without
+// a display the program says so and exits 1, and nothing reads as a crash.
 
 #include "platform/bundle_info.h"
+#include "tests/app/private_home.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,16 @@ const CommandLine kCommandLines[] = {
     {"--version", {"--version"}, false, 0, "Pennyroll 1.", ""},
     {"an unknown long option", {"--bogus"}, true, 2, "", "unknown option \"--bogus\"\nUsage: pennyroll"},
     {"an unknown short option", {"-x", "a.HMpennyroll"}, true, 2, "", "unknown option \"-x\""},
+    {"no display", {}, false, 1, "", "pennyroll: no display can be opened: DISPLAY is not set.\n"},
+    {"no display, a file", {"a.HMpennyroll"}, false, 1, "", "no display can be opened"},
+    {"no display, a toolkit option", {"-style", "fusion"}, false, 1, "", "no display can be opened"},
+    {"no display, an unknown option",
+     {"--bogus"},
+     false,
+     2,
+     "",
+     "unknown option \"--bogus\"\nUsage: pennyroll"},
+    {"no display, --help after an unknown option", {"--bogus", "--help"}, false, 0, "Usage: pennyroll", ""},
 };
 
 class CommandLineTest : public testing::TestWithParam<CommandLine> {};
@@ -43,7 +55,8 @@ TEST_P(CommandLineTest, AnswersOnTheTerminalAndExits) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
+                             "XDG_SESSION_TYPE", "XDG_STATE_HOME"}) {
         environment.remove(QString::fromLatin1(name));
     }
     if (c.display) {
@@ -70,6 +83,7 @@ TEST_P(CommandLineTest, AnswersOnTheTerminalAndExits) {
     } else {
         EXPECT_TRUE(err.isEmpty()) << err.toStdString();
     }
+    EXPECT_TRUE(private_home::CrashReports(home.path()).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLineTest, testing::ValuesIn(kCommandLines));

@@ -3,8 +3,6 @@
 // toolkit's: each file it opens lands in the recent documents of its
 // settings, the last opened first.
 
-#include "platform/bundle_info.h"
-
 #include "tests/app/private_home.h"
 #include "tests/support/event_waits.h"
 #include "tests/support/qt_printers.h"
@@ -47,9 +45,7 @@ const Launch kLaunches[] = {
 };
 
 QStringList RecentDocuments(const QString& home) {
-    const QString path =
-        QStringLiteral("%1/.config/%2/%3.conf")
-            .arg(home, QLatin1String(bundle::kOrganization), QLatin1String(bundle::kIdentifier));
+    const QString path = private_home::SettingsFile(home);
     if (!QFile::exists(path)) {
         return {};
     }

@@ -23,16 +23,7 @@ fake_fuzzer() {
   chmod +x "$work/repo/build-fuzz/tests/fuzz/$1_fuzzer"
 }
 
-failures=0
-# check <what> <command...>: counts a failure when the command fails.
-check() {
-  local what="$1"
-  shift
-  if ! "$@"; then
-    echo "FAILED: $what" >&2
-    failures=$((failures + 1))
-  fi
-}
+. "$(dirname "$0")/../support/checks.sh"
 
 runs() { wc -l <"$work/ran"; }
 

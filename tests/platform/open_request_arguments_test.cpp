@@ -62,6 +62,37 @@ TEST_P(ArgumentsTest, ReadAsTheCommandLineMeansThem) {
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, ArgumentsTest, testing::ValuesIn(kCases));
 
+// What the toolkit takes before the program sees the command line, and the
+// values of its options that tell which display to open.
+TEST(ToolkitOptionsTest, AreTakenWithTheirValuesBeforeTheSeparatorOnly) {
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QStringList left;
+        QString platform;
+    } cases[] = {
+        {"options with values and flags",
+         {"-style", "fusion", "a", "-reverse", "--platform", "offscreen", "b"},
+         {"a", "b"},
+         "offscreen"},
+        {"a value after =", {"-platform=minimal", "-stylesheet=x.qss", "a"}, {"a"}, "minimal"},
+        {"the last of two wins", {"-platform", "xcb", "-platform", "offscreen"}, {}, "offscreen"},
+        {"an option the toolkit does not know stays", {"--bogus", "-x", "a"}, {"--bogus", "-x", "a"}, ""},
+        {"a flag given a value is not the toolkit's", {"-reverse=1"}, {"-reverse=1"}, ""},
+        {"after the separator nothing is the toolkit's",
+         {"a", "--", "-platform", "offscreen"},
+         {"a", "--", "-platform", "offscreen"},
+         ""},
+        {"an option's value at the end is missing", {"-platform"}, {}, ""},
+        {"a toolkit option as the value of another", {"-style", "-reverse", "a"}, {"a"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(withoutToolkitOptions(c.arguments), c.left);
+        EXPECT_EQ(toolkitOptionValue(c.arguments, QStringLiteral("platform")), c.platform);
+    }
+}
+
 TEST(ArgumentSeparatorTest, IsFoundWhereItFirstStands) {
     const char* const withSeparator[] = {"pennyroll", "-style", "--", "--", "x"};
     const char* const without[] = {"pennyroll", "a", "b"};

@@ -90,6 +90,40 @@ TEST_F(QuitCoordinatorTest, SessionRequestCancelledByTheUserKeepsRunning) {
     EXPECT_FALSE(coordinator_.isQuitting());
 }
 
+// Without asking: at once, during a walk too, and only once.
+TEST_F(QuitCoordinatorTest, TerminatingWithoutAskingSkipsTheWalkAndKeepsOnlyWhenToldTo) {
+    const struct {
+        const char* name;
+        bool walking;
+        bool remember;
+        QStringList events;
+    } cases[] = {
+        {"running, kept", false, true, {"will terminate", "quit"}},
+        {"running, nothing kept", false, false, {"quit"}},
+        {"during a walk", true, true, {"ask", "will terminate", "quit"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KLQuitCoordinator coordinator;
+        QStringList events;
+        coordinator.setTerminator([&] { events << "quit"; });
+        coordinator.setHandlers(
+            [&] {
+                events << "ask";
+                return Reply::Later;
+            },
+            [&] { events << "will terminate"; });
+        if (c.walking) {
+            coordinator.requestQuit();
+        }
+        coordinator.terminateWithoutAsking(c.remember);
+        coordinator.terminateWithoutAsking(true);
+        coordinator.replyToTerminate(true);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(coordinator.state(), KLQuitCoordinator::State::Terminated);
+    }
+}
+
 TEST_F(QuitCoordinatorTest, SessionWithoutInteractionAsksNothing) {
     EXPECT_FALSE(coordinator_.sessionQuitRequested(false));
     EXPECT_TRUE(events_.isEmpty());

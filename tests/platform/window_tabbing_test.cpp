@@ -301,5 +301,35 @@ TEST(WindowTabbing, StripShowsTheEditedMarkAndFrontingSelectsTheTab) {
     EXPECT_FALSE(w[1]->isVisible());
 }
 
+// A minimised window is brought back as it was before, maximised or not,
+// alone or as the tab of a group.
+TEST(WindowTabbing, FrontingBringsAMinimisedWindowBackInItsOwnState) {
+    const struct {
+        const char* name;
+        Qt::WindowStates before;
+        bool tabbed;
+        Qt::WindowStates after;
+    } cases[] = {
+        {"a window", Qt::WindowMinimized, false, Qt::WindowNoState},
+        {"a maximised window", Qt::WindowMinimized | Qt::WindowMaximized, false, Qt::WindowMaximized},
+        {"the shown tab of a group", Qt::WindowMinimized, true, Qt::WindowNoState},
+        {"a window shown as it is", Qt::WindowMaximized, false, Qt::WindowMaximized},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Windows w;
+        if (c.tabbed) {
+            addTabbedWindow(w[0], w[1], Placement::Above);
+        }
+        QMainWindow* shown = c.tabbed ? w[1] : w[0];
+        shown->setWindowState(c.before);
+        ASSERT_EQ(shown->isMinimized(), bool(c.before & Qt::WindowMinimized));
+
+        makeKeyAndOrderFront(shown);
+        EXPECT_EQ(shown->windowState() & ~Qt::WindowActive, c.after);
+        EXPECT_TRUE(shown->isVisible());
+    }
+}
+
 }  // namespace
 }  // namespace window_tabbing

@@ -44,6 +44,8 @@ class HelpWindowLayout : public ::testing::Test {
         help = KLLumovexHelpWC::builtInHelp();
         ASSERT_NE(help, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(help->window()));
+        // The test's screen is smaller than the window the help is made for.
+        help->window()->resize(help->defaultSize());
         QCoreApplication::processEvents();
         doc = help->doc()->lumovexDoc();
     }

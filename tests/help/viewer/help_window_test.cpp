@@ -24,6 +24,7 @@
 #include "shell/app/subsystem_services.h"
 #include "shell/controls/scroller.h"
 #include "shell/controls/search_field.h"
+#include "shell/windows/window_fitting.h"
 #include "tests/help/viewer/help_window_closing.h"
 #include "tests/support/event_waits.h"
 #include "tests/support/qt_printers.h"
@@ -57,6 +58,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -227,6 +229,34 @@ TEST_F(HelpWindow, F1OpensOneWindowAndF1AgainReusesIt) {
     EXPECT_EQ(KLLumovexHelpWC::builtInHelp()->window(), first);
     EXPECT_EQ(HelpWindowCount(), 1);
     action_dispatch::setApplicationResponder(nullptr);
+}
+
+// A screen smaller than the window the help is made for (a small laptop, a
+// high scale factor): the window and its frame fit it, so the search field
+// and the scroll bar are on the screen.
+TEST_F(HelpWindow, OnASmallScreenTheWindowFitsItsAvailableArea) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // The window the help is asked from tells how the desktop frames windows.
+    QMainWindow register_;
+    register_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&register_));
+    KLLumovexHelpWC* help = open();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->defaultSize().width() > area.width() || help->defaultSize().height() > area.height())
+        << "the test's screen must be smaller than the help window";
+
+    QMainWindow* window = help->window();
+    const QMargins frame = WindowFrameMargins(window);
+    EXPECT_LE(window->width() + frame.left() + frame.right(), area.width());
+    EXPECT_LE(window->height() + frame.top() + frame.bottom(), area.height());
+    EXPECT_GE(window->width(),
+              std::min(help->defaultSize().width(), area.width() - frame.left() - frame.right()));
+    for (QWidget* part : {static_cast<QWidget*>(window->findChild<KLSearchField*>()),
+                          static_cast<QWidget*>(help->scrollView()->scroller(true))}) {
+        ASSERT_NE(part, nullptr);
+        const QRect inWindow(part->mapTo(window, QPoint(0, 0)), part->size());
+        EXPECT_TRUE(window->rect().contains(inWindow)) << part->metaObject()->className();
+    }
 }
 
 TEST_F(HelpWindow, EachDialogsHelpButtonShowsItsTopic) {

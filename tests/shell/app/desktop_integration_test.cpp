@@ -1,5 +1,6 @@
 // The files the desktop reads when the program is installed: the MIME type
-// of registers and the icon in its sizes.
+// of registers, the icon in its sizes, and the AppStream metainfo that
+// software centres and Debian's packaging read.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -39,6 +41,50 @@ TEST(DesktopIntegration, TheMimeTypeIsAcceptedByTheDesktopDatabase) {
     QFile namespaces(mime.filePath(QStringLiteral("XMLnamespaces")));
     ASSERT_TRUE(namespaces.open(QIODevice::ReadOnly));
     EXPECT_TRUE(namespaces.readAll().contains(" pennyroll application/x-hmpennyroll"));
+}
+
+// Only a missing validator skips the check.
+TEST(DesktopIntegration, TheMetainfoIsAcceptedByAppStream) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
+    if (tool.isEmpty()) {
+        GTEST_SKIP() << "appstreamcli is missing (./dev installs appstream)";
+    }
+    QProcess validate;
+    validate.start(tool, {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                          DesktopFile(QStringLiteral("com.harrowmint.pennyroll.metainfo.xml"))});
+    ASSERT_TRUE(validate.waitForFinished(60000));
+    const QString report =
+        QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError());
+    EXPECT_EQ(validate.exitCode(), 0) << report.toStdString();
+    EXPECT_FALSE(
+        report.contains(QRegularExpression(QStringLiteral("^[EW]: "), QRegularExpression::MultilineOption)))
+        << report.toStdString();
+}
+
+// The metainfo, the desktop entry and the MIME type name one another.
+TEST(DesktopIntegration, TheMetainfoLaunchesTheDesktopEntryThatOpensItsType) {
+    const auto read = [](const QString& name) {
+        QFile file(DesktopFile(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString metainfo = read(QStringLiteral("com.harrowmint.pennyroll.metainfo.xml"));
+    const QString entry = read(QStringLiteral("com.harrowmint.pennyroll.desktop"));
+    const QString mime = read(QStringLiteral("com.harrowmint.pennyroll.xml"));
+    ASSERT_FALSE(metainfo.isEmpty() || entry.isEmpty() || mime.isEmpty());
+    const auto captured = [](const QString& text, const char* pattern) {
+        return QRegularExpression(QString::fromLatin1(pattern), QRegularExpression::MultilineOption)
+            .match(text)
+            .captured(1);
+    };
+    EXPECT_EQ(captured(metainfo, "<id>([^<]+)</id>"), QStringLiteral("com.harrowmint.pennyroll"));
+    EXPECT_EQ(captured(metainfo, "<launchable type=\"desktop-id\">([^<]+)</launchable>"),
+              QStringLiteral("com.harrowmint.pennyroll.desktop"));
+    const QString type = captured(mime, "<mime-type type=\"([^\"]+)\"");
+    ASSERT_FALSE(type.isEmpty());
+    EXPECT_EQ(captured(metainfo, "<mediatype>([^<]+)</mediatype>"), type);
+    EXPECT_EQ(captured(entry, "^MimeType=(.*)$"), type + QLatin1Char(';'));
+    EXPECT_EQ(captured(metainfo, "<binary>([^<]+)</binary>"), captured(entry, "^Exec=(\\S+)"));
+    EXPECT_EQ(captured(metainfo, "<summary>([^<]+)</summary>"), captured(entry, "^Comment=(.*)$"));
 }
 
 TEST(DesktopIntegration, EveryIconSizeShowsTheScalableIcon) {

@@ -182,7 +182,9 @@ TEST_F(DocumentAppTest, LaunchCallsTheHooksInTheirOrder) {
     EXPECT_EQ(delegate_->hooks,
               QStringList({"preliminaryInit", "shouldOpenAfterLaunch:queued.note", "reopenFilesKey",
                            "textEngine", "initOnLaunch", "openFile:reopened.note", "openFile:queued.note",
-                           "updateCheck", "newsCheck", "initAfterLaunch"}));
+                           "updateCheck", "newsCheck", "initAfterLaunch",
+                           // The session is kept as soon as its files have opened.
+                           "saveWorkspace", "reopenFilesKey"}));
     EXPECT_EQ(OpenNotes().size(), 2);
     EXPECT_FALSE(delegate_->launching());
     EXPECT_TRUE(delegate_->openFilePaths().isEmpty());
@@ -362,6 +364,24 @@ TEST_F(DocumentAppTest, LaterLaunchWithoutFilesBringsAWindowForwardOrOpensOne) {
 
     delegate_->handleOpenRequest({note("later.note")});
     EXPECT_TRUE(NoteOfFile(folder_ + "/later.note"));
+}
+
+// Every window minimised: a launch without files brings the front one back.
+TEST_F(DocumentAppTest, LaterLaunchWithoutFilesBringsBackTheFrontWindowWhenAllAreMinimised) {
+    QList<NoteWindowController*> notes = openNotes({"a.note", "b.note"});
+    BringForward(notes[0]->window());
+    for (NoteWindowController* each : notes) {
+        each->window()->showMinimized();
+    }
+    ASSERT_TRUE(notes[0]->window()->isMinimized() && notes[1]->window()->isMinimized());
+
+    delegate_->handleOpenRequest({});
+
+    EXPECT_FALSE(notes[0]->window()->isMinimized());
+    EXPECT_TRUE(notes[1]->window()->isMinimized()) << "only the front window comes back";
+    EXPECT_TRUE(
+        BecomesEqual([] { return QApplication::activeWindow(); }, static_cast<QWidget*>(notes[0]->window())));
+    EXPECT_EQ(OpenNotes().size(), 2);
 }
 
 TEST_F(DocumentAppTest, LaterLaunchHandsItsFilesToTheRunningCopy) {

@@ -87,6 +87,7 @@ class TestAppHooks : public KLDocumentAppHooks {
     void replyToApplicationShouldTerminate(bool terminate) override { terminateReplies.append(terminate); }
     void replyToOpenOrPrint(DelegateReply reply) override { printReplies.append(reply); }
     void allowTabbing(QMainWindow* window) override;
+    void documentWindowClosed() override { ++windowClosedCount; }
     void lastDocumentWindowClosed() override { ++lastWindowClosedCount; }
     void recordRecentFile(const QString& path) override { recentFiles.append(path); }
 
@@ -96,6 +97,7 @@ class TestAppHooks : public KLDocumentAppHooks {
     QList<bool> terminateReplies;
     QList<DelegateReply> printReplies;
     QList<QMainWindow*> allowedTabbing;
+    int windowClosedCount = 0;
     int lastWindowClosedCount = 0;
     QStringList recentFiles;
 };
