@@ -815,6 +815,8 @@ double ParseDateAndTime(QStringView text) {
 }
 
 std::optional<double> ReadDateAndTime(QStringView text, DateOrder order) {
+    // Blanks around the text are left out, as dates read them.
+    text = text.trimmed();
     if (text.isEmpty() || text == u"-") {
         return 0.0;
     }
@@ -830,6 +832,7 @@ std::optional<double> ReadDateAndTime(QStringView text, DateOrder order) {
 }
 
 bool IsLocaleFreeTimeText(QStringView text) {
+    text = text.trimmed();
     return text.isEmpty() || text == u"-" || BeginsWithDashedDay(text) || ReadRawForm(text).has_value();
 }
 

@@ -450,6 +450,34 @@ TEST(TimeStamp, ATimeTheClocksSkipReadsWithTheOffsetBeforeTheSkip) {
     }
 }
 
+// Blanks around a time are left out, before it as after it, as around a
+// date; blanks alone are no time.
+TEST(TimeStamp, BlanksAroundTheTextAreLeftOut) {
+    const double stamp = StampOf(2026, 12, 24, 16, 22, 5);
+    const struct {
+        const char16_t* text;
+        std::optional<double> expected;
+    } cases[] = {
+        {u" 20261224 16:22:05", stamp},
+        {u"20261224 16:22:05 ", stamp},
+        {u"\n\t\t20261224 16:22:05\n", stamp},
+        {u" 2026-12-24 16:22:05 ", stamp},
+        {u"  12/24/2026 16:22:05", stamp},
+        {u" 12/24/2026 16:22 ", stamp - 5},
+        {u"   ", 0.0},
+        {u" - ", 0.0},
+        {u" 20261224 16:22:05 x", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QStringView text(c.text);
+        EXPECT_EQ(ReadDateAndTime(text, DateOrder::MonthDayYear), c.expected)
+            << text.toString().toStdString();
+    }
+    EXPECT_TRUE(IsLocaleFreeTimeText(u" 20261224 16:22:05"));
+    EXPECT_TRUE(IsLocaleFreeTimeText(u"\t2026-12-24 16:22:05 "));
+    EXPECT_FALSE(IsLocaleFreeTimeText(u" 12/24/2026 16:22:05"));
+}
+
 // The offsets and the last text read are kept: they must not outlive a change
 // of zone or of date order.
 TEST(TimeStamp, KeptValuesFollowTheZoneAndTheDateOrder) {
