@@ -196,13 +196,20 @@ class ClipboardWatch : public QObject {
 }  // namespace
 
 QString ClipboardReading::failure() const {
+    const bool selection = mode == QClipboard::Selection;
     switch (outcome) {
         case ClipboardOutcome::NoAnswer:
+            if (selection) {
+                return QStringLiteral(
+                    "The program that holds the selected text didn't answer in time. Select it again, "
+                    "or close that program.");
+            }
             return QStringLiteral(
                 "The program that holds what was copied didn't answer in time. Copy it again, "
                 "or close that program.");
         case ClipboardOutcome::TooLarge:
-            return QStringLiteral("The clipboard holds more than can be pasted.");
+            return selection ? QStringLiteral("The selected text is more than can be pasted.")
+                             : QStringLiteral("The clipboard holds more than can be pasted.");
         case ClipboardOutcome::Read:
         case ClipboardOutcome::NotHeld:
             break;
@@ -221,7 +228,9 @@ ClipboardReading read(const QString& format, qsizetype maxBytes) {
 }
 
 ClipboardReading readText(QClipboard::Mode mode, qsizetype maxBytes) {
-    return ClipboardWatch::shared().readText(mode, maxBytes);
+    ClipboardReading reading = ClipboardWatch::shared().readText(mode, maxBytes);
+    reading.mode = mode;
+    return reading;
 }
 
 void setAnswerBound(std::chrono::milliseconds bound) {
