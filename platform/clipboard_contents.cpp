@@ -14,13 +14,14 @@ namespace {
 constexpr char kClipboardSelection[] = "CLIPBOARD";
 constexpr char kPrimarySelection[] = "PRIMARY";
 
-// The targets text is asked in, best first.
+// The targets text is asked in, best first; an owner that offers text only
+// as "text/plain", without a charset, gets it read as UTF-8, as Qt reads it.
 struct TextTarget {
     const char* name;
     bool utf8;
 };
 constexpr TextTarget kTextTargets[] = {
-    {"UTF8_STRING", true}, {"text/plain;charset=utf-8", true}, {"STRING", false}};
+    {"UTF8_STRING", true}, {"text/plain;charset=utf-8", true}, {"STRING", false}, {"text/plain", true}};
 
 bool IsTextTarget(const QString& target) {
     static const QStringList names{"UTF8_STRING",   "STRING",     "TEXT",

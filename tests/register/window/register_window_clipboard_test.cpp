@@ -53,6 +53,7 @@ const Case kCases[] = {
     {"an owner that never answers", "silent", false, false},
     {"an owner of rows and text", "rows text", true, true},
     {"an owner of text alone", "text", false, true},
+    {"an owner of text/plain alone", "plain", false, true},
 };
 
 class RegisterClipboardOnXTest : public RegisterWindowTest {
@@ -85,7 +86,8 @@ class RegisterClipboardOnXTest : public RegisterWindowTest {
                 {MakeRow(-250, 20240310, "Foreign one"), MakeRow(-350, 20240311, "Foreign two")});
             arguments << "hmpennyroll.transactions=" + write("rows", rows.toUtf8());
         }
-        arguments << "UTF8_STRING=" + write("text", kText.toUtf8());
+        const QString text = write("text", kText.toUtf8());
+        arguments << (QByteArray(c.owner) == "plain" ? "text/plain=" : "UTF8_STRING=") + text;
         return arguments;
     }
 
