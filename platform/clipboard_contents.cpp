@@ -14,13 +14,14 @@ namespace {
 constexpr char kClipboardSelection[] = "CLIPBOARD";
 constexpr char kPrimarySelection[] = "PRIMARY";
 
-// The targets text is asked in, best first.
+// The targets text is asked in, best first; an owner that offers text only
+// as "text/plain", without a charset, gets it read as UTF-8, as Qt reads it.
 struct TextTarget {
     const char* name;
     bool utf8;
 };
 constexpr TextTarget kTextTargets[] = {
-    {"UTF8_STRING", true}, {"text/plain;charset=utf-8", true}, {"STRING", false}};
+    {"UTF8_STRING", true}, {"text/plain;charset=utf-8", true}, {"STRING", false}, {"text/plain", true}};
 
 bool IsTextTarget(const QString& target) {
     static const QStringList names{"UTF8_STRING",   "STRING",     "TEXT",
@@ -196,13 +197,20 @@ class ClipboardWatch : public QObject {
 }  // namespace
 
 QString ClipboardReading::failure() const {
+    const bool selection = mode == QClipboard::Selection;
     switch (outcome) {
         case ClipboardOutcome::NoAnswer:
+            if (selection) {
+                return QStringLiteral(
+                    "The program that holds the selected text didn't answer in time. Select it again, "
+                    "or close that program.");
+            }
             return QStringLiteral(
                 "The program that holds what was copied didn't answer in time. Copy it again, "
                 "or close that program.");
         case ClipboardOutcome::TooLarge:
-            return QStringLiteral("The clipboard holds more than can be pasted.");
+            return selection ? QStringLiteral("The selected text is more than can be pasted.")
+                             : QStringLiteral("The clipboard holds more than can be pasted.");
         case ClipboardOutcome::Read:
         case ClipboardOutcome::NotHeld:
             break;
@@ -221,7 +229,9 @@ ClipboardReading read(const QString& format, qsizetype maxBytes) {
 }
 
 ClipboardReading readText(QClipboard::Mode mode, qsizetype maxBytes) {
-    return ClipboardWatch::shared().readText(mode, maxBytes);
+    ClipboardReading reading = ClipboardWatch::shared().readText(mode, maxBytes);
+    reading.mode = mode;
+    return reading;
 }
 
 void setAnswerBound(std::chrono::milliseconds bound) {

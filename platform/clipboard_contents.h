@@ -22,6 +22,9 @@ struct ClipboardReading {
     ClipboardOutcome outcome = ClipboardOutcome::NotHeld;
     QByteArray data;  // of read()
     QString text;     // of readText()
+    // What was read: the clipboard, or the X primary selection, which holds
+    // what was selected rather than copied.
+    QClipboard::Mode mode = QClipboard::Clipboard;
 
     // Why nothing came, in the user's words; null after Read and NotHeld.
     QString failure() const;

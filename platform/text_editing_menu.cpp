@@ -2,20 +2,24 @@
 
 #include "platform/text_paste.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QSpinBox>
 
 #include <optional>
 
 namespace {
 
-// The toolkit's own titles, translated as its fields' menu is.
-QString EditingTitle(const char* title, std::optional<QKeySequence::StandardKey> key) {
-    QString shown = QCoreApplication::translate("QLineEdit", title);
+// The toolkit's own titles, translated as its fields' and spin boxes' menus are.
+QString EditingTitle(const char* title, std::optional<QKeySequence::StandardKey> key,
+                     const char* context = "QLineEdit") {
+    QString shown = QCoreApplication::translate(context, title);
     if (key) {
         shown += QLatin1Char('\t') + QKeySequence(*key).toString(QKeySequence::NativeText);
     }
@@ -23,10 +27,28 @@ QString EditingTitle(const char* title, std::optional<QKeySequence::StandardKey>
 }
 
 void AddEditingItem(QMenu* menu, const char* title, std::optional<QKeySequence::StandardKey> key,
-                    bool enabled, std::function<void()> action) {
-    QAction* item = menu->addAction(EditingTitle(title, key));
+                    bool enabled, std::function<void()> action, const char* context = "QLineEdit") {
+    QAction* item = menu->addAction(EditingTitle(title, key, context));
     item->setEnabled(enabled);
     QObject::connect(item, &QAction::triggered, menu, std::move(action));
+}
+
+// Whether a step changes the value, as the spin box's own menu tells: not
+// past a limit unless it wraps.
+bool CanStep(const QAbstractSpinBox& box, int steps) {
+    if (box.isReadOnly()) {
+        return false;
+    }
+    if (box.wrapping()) {
+        return true;
+    }
+    if (const auto* whole = qobject_cast<const QSpinBox*>(&box)) {
+        return steps > 0 ? whole->value() < whole->maximum() : whole->value() > whole->minimum();
+    }
+    if (const auto* real = qobject_cast<const QDoubleSpinBox*>(&box)) {
+        return steps > 0 ? real->value() < real->maximum() : real->value() > real->minimum();
+    }
+    return true;
 }
 
 }  // namespace
@@ -73,5 +95,21 @@ QMenu* NewTextEditingMenu(QLineEdit* field, std::function<void()> beforeChange) 
     menu->addSeparator();
     AddEditingItem(menu, "Select All", QKeySequence::SelectAll, !field->text().isEmpty(),
                    changing([](QLineEdit& line) { line.selectAll(); }));
+    return menu;
+}
+
+QMenu* NewSpinBoxEditingMenu(QAbstractSpinBox* box, QLineEdit* field) {
+    QMenu* menu = NewTextEditingMenu(field);
+    menu->addSeparator();
+    QPointer<QAbstractSpinBox> guarded(box);
+    const auto step = [guarded](int steps) {
+        return [guarded, steps] {
+            if (guarded) {
+                guarded->stepBy(steps);
+            }
+        };
+    };
+    AddEditingItem(menu, "&Step up", std::nullopt, CanStep(*box, 1), step(1), "QAbstractSpinBox");
+    AddEditingItem(menu, "Step &down", std::nullopt, CanStep(*box, -1), step(-1), "QAbstractSpinBox");
     return menu;
 }

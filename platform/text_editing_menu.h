@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QAbstractSpinBox;
 class QLineEdit;
 class QMenu;
 
@@ -10,3 +11,5 @@ class QMenu;
 // holds the clipboard. `beforeChange` runs before an item changes the text
 // or the selection. The menu deletes itself once closed.
 QMenu* NewTextEditingMenu(QLineEdit* field, std::function<void()> beforeChange = {});
+// The same for the field of a spin box, with its Step up and Step down.
+QMenu* NewSpinBoxEditingMenu(QAbstractSpinBox* box, QLineEdit* field);

@@ -4,6 +4,7 @@
 #include "platform/system_beep.h"
 #include "platform/text_editing_menu.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -40,6 +41,16 @@ bool IsEditable(const QObject* object) {
     return plain && !plain->isReadOnly();
 }
 
+// The field of an editable spin box: its paste key and its menu reach the
+// field through the spin box, past the application's event filters.
+QLineEdit* SpinBoxField(QObject* object) {
+    auto* box = qobject_cast<QAbstractSpinBox*>(object);
+    if (!box || box->isReadOnly() || box->property(kPastesItselfProperty).toBool()) {
+        return nullptr;
+    }
+    return box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 void Insert(QWidget* widget, const QString& text) {
     if (auto* line = qobject_cast<QLineEdit*>(widget)) {
         // An empty clipboard still replaces the selection, as the field's own
@@ -60,9 +71,8 @@ class PasteKeys : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::KeyPress:
-                if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && IsEditable(watched)) {
-                    pasteInto(static_cast<QWidget*>(watched));
-                    return true;
+                if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+                    return pastesKey(watched);
                 }
                 break;
             case QEvent::MouseButtonRelease:
@@ -76,6 +86,18 @@ class PasteKeys : public QObject {
     }
 
   private:
+    static bool pastesKey(QObject* watched) {
+        if (IsEditable(watched)) {
+            pasteInto(static_cast<QWidget*>(watched));
+            return true;
+        }
+        if (QLineEdit* field = SpinBoxField(watched)) {
+            pasteInto(field);
+            return true;
+        }
+        return false;
+    }
+
     // The middle button pastes the primary selection into a field.
     static bool pastesSelection(QObject* watched, const QMouseEvent& click) {
         auto* line = qobject_cast<QLineEdit*>(watched);
@@ -89,6 +111,14 @@ class PasteKeys : public QObject {
     }
 
     static bool showsMenu(QObject* watched, const QContextMenuEvent& request) {
+        if (QLineEdit* field = SpinBoxField(watched)) {
+            auto* box = static_cast<QAbstractSpinBox*>(watched);
+            if (box->contextMenuPolicy() != Qt::DefaultContextMenu) {
+                return false;
+            }
+            NewSpinBoxEditingMenu(box, field)->popup(request.globalPos());
+            return true;
+        }
         auto* line = qobject_cast<QLineEdit*>(watched);
         if (!line || line->property(kPastesItselfProperty).toBool() ||
             line->contextMenuPolicy() != Qt::DefaultContextMenu) {

@@ -11,8 +11,8 @@ class QWidget;
 // for the program that holds the clipboard (clipboard_contents): Qt's own
 // paste waits through its timeouts for an owner that doesn't answer, and so
 // does its fields' menu as it opens. Once installed, the paste keys of every
-// editable text widget, a field's menu and the middle button's paste of the X
-// primary selection into a field go this way.
+// editable text widget and spin box, the menu of a field or spin box and the
+// middle button's paste of the X primary selection into a field go this way.
 namespace text_paste {
 
 // A widget that takes the paste key and offers its own menu (pasting with

@@ -540,6 +540,8 @@ DayIndex ParseIntoDayIndex(QStringView text, QString* error) {
 }
 
 std::optional<DayIndex> ReadStoredDayIndex(QStringView text, DateOrder order) {
+    // Blanks around the text are left out, as typed dates read them.
+    text = text.trimmed();
     if (text == u"0") {
         return 0;
     }

@@ -70,8 +70,9 @@ DayIndex ParseIntoDayIndex(QStringView text, DateForm form, QString* error);
 
 // A date as a file keeps it: "yyyymmdd" of any year a day index holds, the
 // other forms of ParseIntoDayIndex with "/" in the order given (year first
-// only with the year's four digits), and "0" and the texts of no date as 0.
-// Nothing for text that is no date in that order.
+// only with the year's four digits), and "0" and the texts of no date as 0;
+// blanks around the text are left out. Nothing for text that is no date in
+// that order.
 std::optional<DayIndex> ReadStoredDayIndex(QStringView text, DateOrder order);
 
 // The date moved by whole months (the day clamped to the new month), then by days.

@@ -27,6 +27,7 @@ namespace {
 
 // Larger numbers cannot name a moment anyway; capping keeps the sums below in range.
 constexpr int64_t kLargestField = 1'000'000'000;
+constexpr int64_t kSecondsPerDay = 86400;
 
 enum Field { kMonth, kDay, kYear, kHour, kMinute, kSecond, kFieldCount };
 
@@ -240,7 +241,15 @@ QDateTime MomentOf(const TimeFields& fields) {
         // A zone of more than 14 hours is none, and gives no moment.
         return QDateTime(day, clock, QTimeZone(*fields.utcOffset));
     }
-    return QDateTime(day, clock, Qt::LocalTime);
+    const QDateTime local(day, clock, Qt::LocalTime);
+    if (local.isValid()) {
+        return local;
+    }
+    // A time the clocks skip here (2:30 as summer time begins), written
+    // where they did not: read with the offset in force before the skip, as
+    // the day before at that time and a day on, so 2:30 is 3:30 summer time.
+    const QDateTime dayBefore(day.addDays(-1), clock, Qt::LocalTime);
+    return dayBefore.isValid() ? dayBefore.addSecs(kSecondsPerDay) : QDateTime();
 }
 
 // How the day of a moment is written: in the locale's order, or as the
@@ -295,7 +304,6 @@ std::optional<double> ParseThroughCalendar(QStringView text, DateOrder order) {
 // local time costs a check of the zone file, so the offset of local time from
 // UTC is looked up once per week and kept.
 
-constexpr int64_t kSecondsPerDay = 86400;
 constexpr int32_t kChangingOffset = std::numeric_limits<int32_t>::min();
 // Kept offsets are forgotten after this long, so a change of the system's
 // time zone is followed soon.
@@ -807,6 +815,8 @@ double ParseDateAndTime(QStringView text) {
 }
 
 std::optional<double> ReadDateAndTime(QStringView text, DateOrder order) {
+    // Blanks around the text are left out, as dates read them.
+    text = text.trimmed();
     if (text.isEmpty() || text == u"-") {
         return 0.0;
     }
@@ -822,6 +832,7 @@ std::optional<double> ReadDateAndTime(QStringView text, DateOrder order) {
 }
 
 bool IsLocaleFreeTimeText(QStringView text) {
+    text = text.trimmed();
     return text.isEmpty() || text == u"-" || BeginsWithDashedDay(text) || ReadRawForm(text).has_value();
 }
 

@@ -33,7 +33,9 @@ double LastDayIndexTimeStamp();
 // date, with a field outside its range, a time without its minutes or with
 // anything else after it, digits of another script) gives 0. Text that
 // begins with an 8-digit "yyyymmdd" or a "yyyy-mm-dd" day is read in that
-// form, whatever the order; a "T" may stand between it and the time.
+// form, whatever the order; a "T" may stand between it and the time. Blanks
+// around the text are left out, and a local time the clocks skip (2:30 as
+// summer time begins) is read with the offset in force before the skip.
 double ParseDateAndTime(QStringView text);
 // The same in the order given; nothing for text that names no moment ("-" and
 // the empty text give 0).

@@ -12,8 +12,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -121,6 +123,81 @@ TEST_F(TextPasteTest, AFieldsMenuIsTheEditingMenu) {
     paste->trigger();
     EXPECT_EQ(field.text(), QStringLiteral("abpasted"));
     menu->close();
+}
+
+// A spin box takes its paste key and offers its menu itself, reaching its
+// field past the application's filters; both paste the same way, and the
+// menu keeps the spin box's steps.
+TEST_F(TextPasteTest, ASpinBoxPastesAndOffersItsStepsTheSameWay) {
+    QApplication::clipboard()->setText(QStringLiteral("7"));
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool readOnly;
+        int after;
+    } keys[] = {
+        {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, false, 17},
+        {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, false, 17},
+        {"read-only", Qt::Key_V, Qt::ControlModifier, true, 1},
+    };
+    for (const auto& c : keys) {
+        QSpinBox box;
+        box.setRange(0, 99);
+        box.setValue(1);
+        box.setReadOnly(c.readOnly);
+        box.show();
+        box.setFocus();
+        QTest::keyClick(&box, Qt::Key_End);
+        QTest::keyClick(&box, c.key, c.modifiers);
+        EXPECT_EQ(box.value(), c.after) << c.name;
+    }
+    const struct {
+        int value;
+        bool stepsUp;
+        bool stepsDown;
+    } menus[] = {{1, true, true}, {99, false, true}, {0, true, false}};
+    for (const auto& c : menus) {
+        QSpinBox box;
+        box.setRange(0, 99);
+        box.setValue(c.value);
+        box.show();
+        // The toolkit's own menu would wait in a loop of its own: closed at
+        // once, it leaves no menu to look at.
+        QTimer::singleShot(0, &box, [] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+            }
+        });
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(2, 2), box.mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(&box, &request);
+        QMenu* menu = box.findChild<QMenu*>();
+        ASSERT_NE(menu, nullptr) << c.value;
+        QStringList titles;
+        QAction* paste = nullptr;
+        QAction* up = nullptr;
+        QAction* down = nullptr;
+        for (QAction* item : menu->actions()) {
+            const QString title = item->text().section(QLatin1Char('\t'), 0, 0);
+            titles << title;
+            paste = title == QLatin1String("&Paste") ? item : paste;
+            up = title == QLatin1String("&Step up") ? item : up;
+            down = title == QLatin1String("Step &down") ? item : down;
+        }
+        EXPECT_EQ(titles, QStringList({"&Undo", "&Redo", "", "Cu&t", "&Copy", "&Paste", "Delete", "",
+                                       "Select All", "", "&Step up", "Step &down"}));
+        ASSERT_TRUE(paste && up && down);
+        EXPECT_EQ(up->isEnabled(), c.stepsUp) << c.value;
+        EXPECT_EQ(down->isEnabled(), c.stepsDown) << c.value;
+        if (c.value == 1) {
+            up->trigger();
+            EXPECT_EQ(box.value(), 2);
+            QTest::keyClick(&box, Qt::Key_End);
+            paste->trigger();
+            EXPECT_EQ(box.value(), 27);
+        }
+        menu->close();
+    }
 }
 
 // The Edit menu's Paste reaches a focused field through its responder.

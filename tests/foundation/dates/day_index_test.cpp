@@ -286,6 +286,12 @@ TEST(DayIndex, ReadsStoredDatesInTheOrderGiven) {
         {"soon", DateOrder::MonthDayYear, std::nullopt},
         // Files part their dates with "/" only.
         {"24.12.2026", DateOrder::DayMonthYear, std::nullopt},
+        // Blanks around a date are left out, whatever its form.
+        {" 18991231 ", DateOrder::MonthDayYear, 18991231},
+        {"\n\t2147481231\n", DateOrder::MonthDayYear, 2147481231},
+        {" 0 ", DateOrder::MonthDayYear, 0},
+        {" 3/5/2026\t", DateOrder::DayMonthYear, 20260503},
+        {" 2/11/26", DateOrder::YearMonthDay, std::nullopt},
     };
     DateOrderLocale locale("de_DE");
     for (const auto& c : cases) {

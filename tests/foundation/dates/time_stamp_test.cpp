@@ -3,6 +3,7 @@
 #include "foundation/dates/app_calendar.h"
 #include "foundation/dates/day_index.h"
 #include "tests/foundation/dates/date_order_locale.h"
+#include "tests/foundation/dates/local_time_zone.h"
 
 #include "tests/support/qt_printers.h"
 
@@ -31,28 +32,6 @@ double StampOf(int year, int month, int day, int hour, int minute, int second) {
     const QDateTime moment(QDate(year, month, day), QTime(hour, minute, second), QTimeZone::utc());
     return static_cast<double>(moment.toSecsSinceEpoch() - kReferenceDateOffset);
 }
-
-// Moves local time to another zone of the C library for one test, and back.
-class LocalTimeZone {
-  public:
-    explicit LocalTimeZone(const char* zone) : previous_(qgetenv("TZ")) { apply(zone); }
-    ~LocalTimeZone() { apply(previous_.isEmpty() ? nullptr : previous_.constData()); }
-    LocalTimeZone(const LocalTimeZone&) = delete;
-    LocalTimeZone& operator=(const LocalTimeZone&) = delete;
-
-  private:
-    static void apply(const char* zone) {
-        if (zone) {
-            setenv("TZ", zone, 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-        ForgetTimeZoneOffsets();
-    }
-
-    QByteArray previous_;
-};
 
 // The text of a whole-second stamp as local time gives it, built without the
 // code under test.
@@ -437,6 +416,66 @@ TEST(TimeStamp, ReadsTheFileFormInEveryShape) {
     EXPECT_NE(ParseDateAndTime(u"2017010a 13:05:09"), StampOf(2017, 1, 1, 13, 5, 9));
     EXPECT_NE(ParseDateAndTime(u"20170101 13:05:0x"), StampOf(2017, 1, 1, 13, 5, 9));
     EXPECT_NE(ParseDateAndTime(u"20170101 13-05:09"), StampOf(2017, 1, 1, 13, 5, 9));
+}
+
+// A local time the clocks skip here, as a file written in another zone holds
+// it, is the moment the offset before the skip gives: 2:30 as Berlin's summer
+// time begins is 3:30 summer time, never refused nor another day. A zone the
+// text names, and the times around the skip, read as ever.
+TEST(TimeStamp, ATimeTheClocksSkipReadsWithTheOffsetBeforeTheSkip) {
+    DateOrderLocale locale("en_US");
+    const struct {
+        const char* zone;
+        const char16_t* text;
+        double expected;
+    } cases[] = {
+        {"Europe/Berlin", u"20260329 2:30:00", StampOf(2026, 3, 29, 1, 30, 0)},
+        {"Europe/Berlin", u"3/29/2026 2:00:00", StampOf(2026, 3, 29, 1, 0, 0)},
+        {"Europe/Berlin", u"2026-03-29 02:59", StampOf(2026, 3, 29, 1, 59, 0)},
+        {"Europe/Berlin", u"20260329 1:59:59", StampOf(2026, 3, 29, 0, 59, 59)},
+        {"Europe/Berlin", u"20260329 3:00:00", StampOf(2026, 3, 29, 1, 0, 0)},
+        {"Europe/Berlin", u"2026-03-29T02:30:00Z", StampOf(2026, 3, 29, 2, 30, 0)},
+        {"America/New_York", u"20260308 2:30:00", StampOf(2026, 3, 8, 7, 30, 0)},
+        {"America/New_York", u"3/8/2026 2:15 am", StampOf(2026, 3, 8, 7, 15, 0)},
+        // A skip of half an hour, and one at midnight, where a day alone is skipped.
+        {"Australia/Lord_Howe", u"20261004 2:15:00", StampOf(2026, 10, 3, 15, 45, 0)},
+        {"America/Sao_Paulo", u"20181104", StampOf(2018, 11, 4, 3, 0, 0)},
+        {"America/Sao_Paulo", u"11/4/2018 0:30:00", StampOf(2018, 11, 4, 3, 30, 0)},
+    };
+    for (const auto& c : cases) {
+        LocalTimeZone zone(c.zone);
+        const QStringView text(c.text);
+        EXPECT_EQ(ReadDateAndTime(text, DateOrder::MonthDayYear), std::optional<double>(c.expected))
+            << c.zone << " " << text.toString().toStdString();
+    }
+}
+
+// Blanks around a time are left out, before it as after it, as around a
+// date; blanks alone are no time.
+TEST(TimeStamp, BlanksAroundTheTextAreLeftOut) {
+    const double stamp = StampOf(2026, 12, 24, 16, 22, 5);
+    const struct {
+        const char16_t* text;
+        std::optional<double> expected;
+    } cases[] = {
+        {u" 20261224 16:22:05", stamp},
+        {u"20261224 16:22:05 ", stamp},
+        {u"\n\t\t20261224 16:22:05\n", stamp},
+        {u" 2026-12-24 16:22:05 ", stamp},
+        {u"  12/24/2026 16:22:05", stamp},
+        {u" 12/24/2026 16:22 ", stamp - 5},
+        {u"   ", 0.0},
+        {u" - ", 0.0},
+        {u" 20261224 16:22:05 x", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QStringView text(c.text);
+        EXPECT_EQ(ReadDateAndTime(text, DateOrder::MonthDayYear), c.expected)
+            << text.toString().toStdString();
+    }
+    EXPECT_TRUE(IsLocaleFreeTimeText(u" 20261224 16:22:05"));
+    EXPECT_TRUE(IsLocaleFreeTimeText(u"\t2026-12-24 16:22:05 "));
+    EXPECT_FALSE(IsLocaleFreeTimeText(u" 12/24/2026 16:22:05"));
 }
 
 // The offsets and the last text read are kept: they must not outlive a change

@@ -2,6 +2,7 @@
 #include "register/file/register_pasteboard.h"
 #include "register/model/register_document.h"
 #include "tests/foundation/dates/date_order_locale.h"
+#include "tests/foundation/dates/local_time_zone.h"
 #include "tests/register/model/register_test_support.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_environment.h"
@@ -243,6 +244,52 @@ TEST_F(RegisterFileDatesTest, TimesWithoutSecondsOrWithAZoneReadInEveryLocale) {
         ASSERT_EQ(rows.size(), qsizetype(std::size(cases))) << locale;
         for (qsizetype i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(rows[i]->entryTime(), cases[i].expected) << locale << " " << cases[i].entry;
+        }
+    }
+}
+
+// A file written where the clocks did not skip an hour opens where they do,
+// in every locale: its time in the skipped hour is the moment the offset
+// before the skip gives. Blanks around a time or a date are left out, before
+// it as after it. A save keeps each moment.
+TEST_F(RegisterFileDatesTest, TimesOfTheSkippedHourAndWithBlanksOpenInEveryLocale) {
+    const struct {
+        const char* date;
+        const char* entry;
+        DayIndex day;
+        uint64_t expected;
+    } rows[] = {
+        {"20260329", "20260329 2:30:00", 20260329, StampOf(2026, 3, 29, 1, 30, 0)},
+        {"3/29/2026", "3/29/2026 2:05:09", 20260329, StampOf(2026, 3, 29, 1, 5, 9)},
+        {"20260329", " 20260329 16:22:01", 20260329, StampOf(2026, 3, 29, 14, 22, 1)},
+        {"\n\t\t18991231\n\t\t", "\n\t\t20260329 4:00:00\n\t\t", 18991231, StampOf(2026, 3, 29, 2, 0, 0)},
+        {" 0 ", " 3/29/2026 4:00:00", 0, StampOf(2026, 3, 29, 2, 0, 0)},
+    };
+    QByteArray text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<pennyroll version="1" sub="1"><accounts><account type="checking"><date>0</date><balance>0</balance><lastStmt>0</lastStmt><transactions>
+)";
+    for (const auto& row : rows) {
+        text += QByteArray("<trans><date>") + row.date + "</date><entry>" + row.entry +
+                "</entry><amount>-100</amount></trans>\n";
+    }
+    text += "</transactions></account></accounts></pennyroll>\n";
+    WriteText(path("Skipped.HMpennyroll"), text);
+    LocalTimeZone zone("Europe/Berlin");
+    for (const char* locale : kLocales) {
+        DateOrderLocale reader(locale);
+        PRDocument document;
+        ASSERT_TRUE(opens(document, "Skipped.HMpennyroll")) << locale;
+        KLError error;
+        ASSERT_TRUE(document.saveCore(path("SkippedSaved.HMpennyroll"), false, &error)) << locale;
+        PRDocument saved;
+        ASSERT_TRUE(opens(saved, "SkippedSaved.HMpennyroll")) << locale;
+        for (const PRDocument* read : {&document, &saved}) {
+            const PRTransactionList& got = read->checkingAccount().transactions();
+            ASSERT_EQ(got.size(), qsizetype(std::size(rows))) << locale;
+            for (qsizetype i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i]->date(), rows[i].day) << locale << " " << rows[i].date;
+                EXPECT_EQ(got[i]->entryTime(), rows[i].expected) << locale << " " << rows[i].entry;
+            }
         }
     }
 }

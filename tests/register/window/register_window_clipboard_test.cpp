@@ -8,6 +8,7 @@
 #include "platform/menu_bar_factory.h"
 #include "platform/system_beep.h"
 #include "platform/text_paste.h"
+#include "register/dialogs/archive_year_view.h"
 #include "register/dialogs/find_dialog.h"
 #include "register/file/register_pasteboard.h"
 #include "register/model/find_criteria.h"
@@ -26,6 +27,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QSpinBox>
+#include <QTimer>
 
 namespace register_testing {
 namespace {
@@ -50,6 +53,7 @@ const Case kCases[] = {
     {"an owner that never answers", "silent", false, false},
     {"an owner of rows and text", "rows text", true, true},
     {"an owner of text alone", "text", false, true},
+    {"an owner of text/plain alone", "plain", false, true},
 };
 
 class RegisterClipboardOnXTest : public RegisterWindowTest {
@@ -82,7 +86,8 @@ class RegisterClipboardOnXTest : public RegisterWindowTest {
                 {MakeRow(-250, 20240310, "Foreign one"), MakeRow(-350, 20240311, "Foreign two")});
             arguments << "hmpennyroll.transactions=" + write("rows", rows.toUtf8());
         }
-        arguments << "UTF8_STRING=" + write("text", kText.toUtf8());
+        const QString text = write("text", kText.toUtf8());
+        arguments << (QByteArray(c.owner) == "plain" ? "text/plain=" : "UTF8_STRING=") + text;
         return arguments;
     }
 
@@ -226,6 +231,29 @@ class RegisterClipboardOnXTest : public RegisterWindowTest {
             }
         }
         menu->close();
+
+        // A spin box of a dialog, whose keys and menu reach its field through it.
+        PRArchiveYearVC archive;
+        archive.show();
+        archive.setYear(2024);
+        archive.yearField->setFocus();
+        const qsizetype toldBefore = told.size();
+        QTest::keyClick(archive.yearField, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(archive.year(), 2024u);  // the text is no year
+        EXPECT_EQ(told.size(), toldBefore + (c.offersText ? 0 : 1));
+        // The toolkit's own menu would wait for the clipboard, then in a loop
+        // of its own: closed at once, it leaves no menu to look at.
+        QTimer::singleShot(0, &archive, [] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+            }
+        });
+        QContextMenuEvent yearRequest(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                      archive.yearField->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(archive.yearField, &yearRequest);
+        QMenu* yearMenu = archive.yearField->findChild<QMenu*>();
+        ASSERT_NE(yearMenu, nullptr);
+        yearMenu->close();
         text_paste::setFailureReporter({});
 
         // What the program copied itself is known at once.
