@@ -140,7 +140,7 @@ QLayout* PRFindDialog::makeStateRows() {
     highlightPopup = MakePopup({tr("Any"), tr("No"), tr("Yes")});
     auto* left = new QFormLayout;
     left->addRow(tr("&Type:"), typePopup);
-    left->addRow(tr("&Tax:"), taxPopup);
+    left->addRow(tr("Ta&x:"), taxPopup);
     auto* right = new QFormLayout;
     right->addRow(tr("&Cleared:"), clearPopup);
     right->addRow(tr("&Highlight:"), highlightPopup);

@@ -2,9 +2,12 @@
 
 #include "register/dialogs/formatted_field.h"
 
+#include "platform/menu_mnemonics.h"
+
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -20,6 +23,26 @@ RegisterHelpHandler& HelpHandler() {
 
 bool IsReturnKey(const QKeyEvent* event) {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// The letters the dialog's own labels and buttons mark.
+QList<QChar> LettersOutside(const QWidget* dialog, const QWidget* buttonRow) {
+    QList<QChar> letters;
+    for (const QWidget* child : dialog->findChildren<QWidget*>()) {
+        if (buttonRow->isAncestorOf(child)) {
+            continue;
+        }
+        QString text;
+        if (const auto* button = qobject_cast<const QAbstractButton*>(child)) {
+            text = button->text();
+        } else if (const auto* label = qobject_cast<const QLabel*>(child); label && label->buddy()) {
+            text = label->text();
+        }
+        if (const QChar letter = mnemonics::letterOf(text); !letter.isNull()) {
+            letters.append(letter);
+        }
+    }
+    return letters;
 }
 
 }  // namespace
@@ -103,6 +126,7 @@ void PRRegisterDialog::showEvent(QShowEvent* event) {
         return;
     }
     putButtonsLastInTabOrder();
+    markButtons();
     // A field the dialog chose keeps the focus.
     if (QWidget* chosen = focusWidget(); chosen && !buttons_->isAncestorOf(chosen)) {
         return;
@@ -131,6 +155,20 @@ void PRRegisterDialog::putButtonsLastInTabOrder() {
     buttons_->setParent(this);
     frame->addWidget(buttons_);
     buttons_->show();
+}
+
+// Each button gets a letter none of the dialog's controls has, keeping one
+// it was given (Reset R) or the desktop's theme gave it where that is free.
+void PRRegisterDialog::markButtons() {
+    const QList<QAbstractButton*> buttons = buttons_->buttons();
+    QList<mnemonics::Wish> titles;
+    for (const QAbstractButton* button : buttons) {
+        titles.append({mnemonics::plainText(button->text()), mnemonics::letterOf(button->text())});
+    }
+    const QList<QChar> letters = mnemonics::chooseLetters(titles, LettersOutside(this, buttons_));
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setText(mnemonics::marked(titles[i].title, letters[i]));
+    }
 }
 
 bool PRRegisterDialog::commitFields() {

@@ -72,6 +72,8 @@ class PRRegisterDialog : public QDialog {
     bool commitFields();
     // Tab goes through the dialog's own controls first, the buttons last.
     void putButtonsLastInTabOrder();
+    // Alt with a button's underlined letter presses it.
+    void markButtons();
 
     QVBoxLayout* content_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;

@@ -9,7 +9,12 @@
 #include "register/model/find_criteria.h"
 #include "register/model/register_document.h"
 
+#include "platform/menu_mnemonics.h"
+#include "tests/support/event_waits.h"
+
 #include <QDialogButtonBox>
+#include <QHash>
+#include <QLabel>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
@@ -384,3 +389,49 @@ TEST_P(DialogButtonsTest, HelpStandsWhereTheDesktopsLayoutPutsIt) {
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogButtonsTest, testing::ValuesIn(kDialogs), DialogName);
 
 }  // namespace
+
+// Alt with a letter reaches the controls of every dialog: each button of the
+// row has a letter, no two labels or buttons share one, and Alt with Cancel's
+// letter closes the dialog.
+class DialogLettersTest : public SheetTest, public testing::WithParamInterface<DialogCase> {};
+
+QString MarkedText(const QWidget* control) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        return button->text();
+    }
+    const auto* label = qobject_cast<const QLabel*>(control);
+    return label && label->buddy() ? label->text() : QString();
+}
+
+TEST_P(DialogLettersTest, EachButtonHasALetterThatNoOtherControlHas) {
+    PRDocument document;
+    PRRegisterDialog* dialog = GetParam().open(window_.get(), document).first;
+    QPointer<PRRegisterDialog> guard(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    const QWidget* buttonRow = dialog->okButton()->parentWidget();
+    QHash<QChar, QString> owners;
+    for (const QWidget* control : dialog->findChildren<QWidget*>()) {
+        const QString text = MarkedText(control);
+        const QChar letter = mnemonics::letterOf(text);
+        if (letter.isNull()) {
+            EXPECT_FALSE(qobject_cast<const QAbstractButton*>(control) && buttonRow->isAncestorOf(control))
+                << text.toStdString() << " has no letter";
+            continue;
+        }
+        EXPECT_FALSE(owners.contains(letter))
+            << owners.value(letter).toStdString() << " and " << text.toStdString() << " share "
+            << QString(letter).toStdString();
+        owners.insert(letter, text);
+    }
+    const QChar cancel = mnemonics::letterOf(dialog->cancelButton()->text());
+    ASSERT_FALSE(cancel.isNull());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(cancel.toUpper().unicode()), Qt::AltModifier);
+    EXPECT_TRUE(testing_support::Eventually([&guard] { return !guard || !guard->isVisible(); }));
+    if (guard) {
+        EXPECT_EQ(guard->result(), QDialog::Rejected);
+        guard->reject();
+    }
+    settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLettersTest, testing::ValuesIn(kDialogs), DialogName);
