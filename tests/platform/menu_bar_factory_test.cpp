@@ -83,8 +83,8 @@ class MenuBarFactoryTest : public testing::Test {
     QMainWindow window_;
     QLineEdit* field_ = nullptr;
     QMenuBar* bar_ = nullptr;
-    SwitchableResponder windowController_{
-        {"saveDocument", "clearRecent", "undo", "pasteRows", "pasteMatching", "zoomIn", "checking", "sortRows"}};
+    SwitchableResponder windowController_{{"saveDocument", "clearRecent", "undo", "pasteRows",
+                                           "pasteMatching", "zoomIn", "checking", "sortRows"}};
     SwitchableResponder handler_{{"showAbout"}};
     QList<qsizetype> fills_;
 };
