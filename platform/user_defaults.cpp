@@ -266,6 +266,11 @@ QString KLUserDefaults::string(const QString& key) const {
     return value.canConvert<QString>() ? value.toString() : QString();
 }
 
+QString KLUserDefaults::systemString(const QString& key) const {
+    const QVariant value = system_.value(key);
+    return value.canConvert<QString>() ? value.toString() : QString();
+}
+
 QStringList KLUserDefaults::stringList(const QString& key) const {
     const QVariant value = object(key);
     if (!value.isValid()) {

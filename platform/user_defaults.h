@@ -51,6 +51,9 @@ class KLUserDefaults {
     bool contains(const QString& key) const;
     QVariant object(const QString& key) const;
     QString string(const QString& key) const;
+    // The administrator's value alone, for a caller that passes over a
+    // value of the user's it can't use.
+    QString systemString(const QString& key) const;
     QStringList stringList(const QString& key) const;
     QByteArray data(const QString& key) const;
     QVariantMap dictionary(const QString& key) const;

@@ -5,6 +5,7 @@
 #include "platform/user_defaults.h"
 
 #include <QSettings>
+#include <QStringList>
 #include <QUrl>
 
 #include <mutex>
@@ -73,8 +74,10 @@ void NoteRefusedWebSite(const QString& refused, const QString& reason, const QSt
     }
 }
 
-QString UserSetting(const char* key) {
-    return KLUserDefaults::standard().string(QString::fromLatin1(key));
+// The user's value, the administrator's below it, then the maker's.
+QStringList SettingLayers(const KLUserDefaults& defaults, const char* key) {
+    const QString name = QString::fromLatin1(key);
+    return {defaults.string(name), defaults.systemString(name), ApplicationSetting(key)};
 }
 
 }  // namespace
@@ -86,16 +89,38 @@ QString ApplicationSetting(const char* key) {
 }
 
 QString SupportEmailAddress() {
-    const QString own = EmailAddress(UserSetting(kSupportEmailKey));
-    return own.isEmpty() ? EmailAddress(ApplicationSetting(kSupportEmailKey)) : own;
+    return SupportEmailAddressIn(KLUserDefaults::standard());
+}
+
+QString SupportEmailAddressIn(const KLUserDefaults& defaults) {
+    for (const QString& setting : SettingLayers(defaults, kSupportEmailKey)) {
+        if (const QString address = EmailAddress(setting); !address.isEmpty()) {
+            return address;
+        }
+    }
+    return QString();
 }
 
 QString WebSiteAddress() {
-    const QString setting = UserSetting(kWebSiteKey);
+    return WebSiteAddressIn(KLUserDefaults::standard());
+}
+
+QString WebSiteAddressIn(const KLUserDefaults& defaults) {
+    QString refused;
     QString refusal;
-    const QString own = WebPage(setting, &refusal);
-    const QString site = own.isEmpty() ? WebPage(ApplicationSetting(kWebSiteKey)) : own;
-    NoteRefusedWebSite(refusal.isEmpty() ? QString() : setting, refusal, site);
+    QString site;
+    for (const QString& setting : SettingLayers(defaults, kWebSiteKey)) {
+        QString why;
+        site = WebPage(setting, &why);
+        if (!site.isEmpty()) {
+            break;
+        }
+        if (refusal.isEmpty() && !why.isEmpty()) {
+            refused = setting;
+            refusal = why;
+        }
+    }
+    NoteRefusedWebSite(refused, refusal, site);
     return site;
 }
 

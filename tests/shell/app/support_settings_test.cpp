@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <ostream>
@@ -103,5 +104,82 @@ TEST(WebSiteSettingTest, ARefusalIsLoggedAgainAfterTheSettingChanged) {
     EXPECT_EQ(added.count(QStringLiteral("one.example")), 1) << added.toStdString();
     EXPECT_EQ(added.count(QStringLiteral("two.example")), 2) << added.toStdString();
 }
+
+// An administrator's address stands below the user's setting and above the
+// maker's: it is what a user without a usable setting of their own gets.
+struct LayeredSettingCase {
+    const char* name;
+    const char* own;     // null: the user holds none
+    const char* system;  // null: the administrator holds none
+    const char* site;    // the web site used; null: the maker's
+    const char* email;   // the support address used; null: the maker's
+};
+
+void PrintTo(const LayeredSettingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LayeredSupportSettingsTest : public testing::TestWithParam<LayeredSettingCase> {
+  protected:
+    static constexpr const char* kDomain = "test.layeredSupport";
+
+    void SetUp() override {
+        // The test main points $XDG_CONFIG_DIRS here.
+        system_ = QDir::homePath() + QStringLiteral("/.system-config/Harrowmint");
+        QDir().mkpath(system_);
+        Write(system_, GetParam().system);
+        const QString ownFolder = QDir::homePath() + QStringLiteral("/.config/Harrowmint");
+        QDir().mkpath(ownFolder);
+        Write(ownFolder, GetParam().own);
+        ownFile_ = ownFolder + u'/' + QLatin1String(kDomain) + QStringLiteral(".conf");
+    }
+    void TearDown() override {
+        QFile::remove(system_ + u'/' + QLatin1String(kDomain) + QStringLiteral(".conf"));
+        QFile::remove(ownFile_);
+    }
+
+  private:
+    static void Write(const QString& folder, const char* value) {
+        QFile file(folder + u'/' + QLatin1String(kDomain) + QStringLiteral(".conf"));
+        if (!value) {
+            file.remove();
+            return;
+        }
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArrayLiteral("[General]\nkl.webSite=\"") + value +
+                   QByteArrayLiteral("\"\nkl.supportEmail=\"") + value + QByteArrayLiteral("\"\n"));
+    }
+
+    QString system_;
+    QString ownFile_;
+};
+
+TEST_P(LayeredSupportSettingsTest, TheFirstUsableSettingWins) {
+    const KLUserDefaults defaults{QString::fromLatin1(kDomain)};
+    const QString site =
+        GetParam().site ? QString::fromUtf8(GetParam().site) : ApplicationSetting(kWebSiteKey);
+    EXPECT_EQ(WebSiteAddressIn(defaults), site);
+    const QString email =
+        GetParam().email ? QString::fromUtf8(GetParam().email) : ApplicationSetting(kSupportEmailKey);
+    EXPECT_EQ(SupportEmailAddressIn(defaults), email);
+}
+
+// A value used as both: a web page whose user part makes it an address too.
+INSTANTIATE_TEST_SUITE_P(
+    Settings, LayeredSupportSettingsTest,
+    testing::Values(LayeredSettingCase{"NoneSet", nullptr, nullptr, nullptr, nullptr},
+                    LayeredSettingCase{"AdministratorsOnly", nullptr, "https://help@intranet.example",
+                                       "https://help@intranet.example", "https://help@intranet.example"},
+                    LayeredSettingCase{"UsersOverAdministrators", "https://me@own.example",
+                                       "https://help@intranet.example", "https://me@own.example",
+                                       "https://me@own.example"},
+                    LayeredSettingCase{"UnusableOwnGivesWayToAdministrators", "http://own.example",
+                                       "https://help@intranet.example", "https://help@intranet.example",
+                                       "https://help@intranet.example"},
+                    LayeredSettingCase{"UnusableOwnAndAdministratorsGiveWayToTheMakers", "http://own.example",
+                                       "http://intranet.example", nullptr, nullptr},
+                    LayeredSettingCase{"UnusableAdministratorsGivesWayToTheMakers", nullptr,
+                                       "http://intranet.example", nullptr, nullptr}),
+    [](const testing::TestParamInfo<LayeredSettingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
