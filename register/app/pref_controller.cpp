@@ -11,6 +11,7 @@
 #include "register/prefs/preferences.h"
 #include "shell/documents/window_tab_manager.h"
 #include "shell/services/shared_panels.h"
+#include "shell/windows/window_fitting.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -116,9 +117,7 @@ void PRPrefController::selectFont() {
     ShowFontInPanel(fontPanel_, original);
     connect(fontPanel_, &QFontDialog::currentFontChanged, this, &PRPrefController::changeFont);
     connect(fontPanel_, &QDialog::rejected, this, [this, original] { changeFont(original); });
-    fontPanel_->show();
-    fontPanel_->raise();
-    fontPanel_->activateWindow();
+    ShowPanelOnScreen(fontPanel_);
 }
 
 void PRPrefController::changeFont(const QFont& font) {
@@ -149,9 +148,7 @@ void PRPrefController::selectColor() {
     };
     connect(colorPanel_, &QColorDialog::currentColorChanged, this, apply);
     connect(colorPanel_, &QDialog::rejected, this, [apply, original] { apply(original); });
-    colorPanel_->show();
-    colorPanel_->raise();
-    colorPanel_->activateWindow();
+    ShowPanelOnScreen(colorPanel_);
 }
 
 void PRPrefController::redrawWindows() {
@@ -203,9 +200,7 @@ void PRPrefController::showPreferences() {
     showSettings();
     setFontPreview();
     showTriggers();
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    ShowPanelOnScreen(window_.get());
 }
 
 void PRPrefController::buildWindow() {

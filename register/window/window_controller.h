@@ -307,6 +307,8 @@ class PRWindowController : public KLDocumentWC,
     std::weak_ptr<PRTransaction> mirroredTransaction_;
     CellEndKey cellEndKey_ = CellEndKey::None;
     bool lastCommitRefused_ = false;
+    // A step recorded now leaves the changed mark to its caller.
+    bool holdChangeMark_ = false;
     // Set while the controller selects the fresh row again at a new place.
     bool keepFreshOnSelection_ = false;
 };

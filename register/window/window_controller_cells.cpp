@@ -59,8 +59,13 @@ void PRWindowController::setObjectValue(const QString& value, RegisterColumn col
     const bool transferMode =
         endsRow && transaction->type() == kTypeTransfer && mirroredTransaction_.lock() != transaction;
     const PRTransactionList touched{transaction};
+    // The step is recorded before the commit, which may be refused; the
+    // changed mark waits for a change, so that it never shows while a
+    // refusal is told.
+    holdChangeMark_ = true;
     const bool recorded = transferMode ? recordUndo(kUndoWholeDocument, kUndoTransfer, touched)
                                        : recordUndo(kUndoShownAccountChange, kUndoChangeTransaction, touched);
+    holdChangeMark_ = false;
     if (!recorded) {
         return;
     }
@@ -72,11 +77,15 @@ void PRWindowController::setObjectValue(const QString& value, RegisterColumn col
     const bool mirrored = transferMode && transaction->amount() != 0 && addTransferMirror(transaction);
     if (change == CellChange::None && !mirrored) {
         undoManager_->popUndo();
-    } else if (transferMode && !mirrored) {
-        undoManager_->updateCurrentDescriptor(kUndoChangeTransaction);
+    } else {
+        markDocumentChanged();
+        if (transferMode && !mirrored) {
+            undoManager_->updateCurrentDescriptor(kUndoChangeTransaction);
+        }
     }
     finishCommit(commit, change);
-    if (commit.key == CellEndKey::Return) {
+    // Return after a refusal leaves the row for correction.
+    if (commit.key == CellEndKey::Return && !lastCommitRefused_) {
         addTransactionLater();
     }
 }

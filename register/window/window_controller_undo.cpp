@@ -48,9 +48,9 @@ bool PRWindowController::setUndoAction(int32_t action, int32_t descriptor, void*
     undo.showChecking = doc->showChecking();
     undo.amountCleared = doc->amountCleared();
     undo.dirty = doc->isDirty();
-    doc->setDirty(true);
-    doc->setEverEdited(true);
-    window()->setWindowModified(true);
+    if (!holdChangeMark_) {
+        markDocumentChanged();
+    }
     return true;
 }
 

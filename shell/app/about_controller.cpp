@@ -5,6 +5,7 @@
 #include "shell/app/document_application.h"
 #include "shell/app/support_settings.h"
 #include "shell/controls/link_text.h"
+#include "shell/windows/window_fitting.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -50,9 +51,7 @@ void KLAboutController::introduceVarnikApp(const QString& description) {
             window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
         }
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    ShowPanelOnScreen(window);
     window->setFocus();
 }
 

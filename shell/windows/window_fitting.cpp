@@ -33,8 +33,16 @@ QRect FitContentInto(const QWidget* window, const QRect& content, const QRect& a
     return FitRectInto(content.marginsAdded(frame), area).marginsRemoved(frame);
 }
 
+namespace {
+
+QScreen* ScreenOf(const QWidget* window) {
+    return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+}  // namespace
+
 void FitNewWindowToScreen(QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = ScreenOf(window);
     if (!screen) {
         return;
     }
@@ -43,4 +51,22 @@ void FitNewWindowToScreen(QWidget* window) {
     if (fitted.size() != window->size()) {
         window->resize(fitted.size());
     }
+}
+
+void ShowPanelOnScreen(QWidget* window) {
+    QScreen* screen = ScreenOf(window);
+    // A place set by the program, or by the window manager at an earlier
+    // showing, is kept where it fits; else the window manager places it.
+    const bool placed = window->testAttribute(Qt::WA_Moved) || window->windowHandle();
+    if (screen && placed) {
+        const QRect fitted = FitContentInto(window, window->geometry(), screen->availableGeometry());
+        if (fitted != window->geometry()) {
+            window->setGeometry(fitted);
+        }
+    } else {
+        FitNewWindowToScreen(window);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }

@@ -22,3 +22,8 @@ QRect FitContentInto(const QWidget* window, const QRect& content, const QRect& a
 // A window not yet shown, shrunk where it and its frame are larger than the
 // available area of its screen; the window manager still places it.
 void FitNewWindowToScreen(QWidget* window);
+
+// A top-level panel brought to the front inside the available area of its
+// screen: a window shown before keeps its place where that lies on the
+// screen, and is moved in, and shrunk, where it does not.
+void ShowPanelOnScreen(QWidget* window);

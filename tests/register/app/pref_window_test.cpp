@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 using pref_testing::PrefTest;
 
 namespace {
@@ -297,6 +299,51 @@ TEST_F(PrefWindowTest, SecondShowReusesTheWindow) {
     EXPECT_EQ(prefs_->window(), first);
     EXPECT_EQ(first->customFields[1]->text(), QStringLiteral("bank"));
     EXPECT_EQ(first->triggerField->text(), QStringLiteral("a b* c d m t v"));
+}
+
+// The window and its panels come back on the screen when the place they
+// had lies off it (a screen that got smaller, a place the window manager
+// gave past its edge), smaller where they are larger than the screen.
+TEST_F(PrefWindowTest, TheWindowAndItsPanelsOpenOnTheScreen) {
+    struct Case {
+        const char* name;
+        // Opens the window, the Preferences open.
+        std::function<QWidget*(PRPrefController& prefs)> open;
+    };
+    const Case cases[] = {
+        {"Preferences",
+         [](PRPrefController& prefs) -> QWidget* {
+             prefs.showPreferences();
+             return prefs.window();
+         }},
+        {"font panel",
+         [](PRPrefController& prefs) -> QWidget* {
+             prefs.window()->selectFontButton->click();
+             return prefs.window()->findChild<QFontDialog*>();
+         }},
+        {"colour panel",
+         [](PRPrefController& prefs) -> QWidget* {
+             prefs.window()->colorButton->click();
+             return prefs.window()->findChild<QColorDialog*>();
+         }},
+    };
+    show();
+    const QRect area = prefs_->window()->screen()->availableGeometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* window = c.open(*prefs_);
+        ASSERT_NE(window, nullptr);
+        for (const QRect& away : {QRect(area.bottomRight() - QPoint(40, 40), window->size()),
+                                  QRect(area.topLeft() - QPoint(900, 900), area.size() * 2)}) {
+            window->hide();
+            window->setGeometry(away);
+            c.open(*prefs_);
+            EXPECT_TRUE(area.contains(window->geometry()))
+                << window->geometry().x() << "," << window->geometry().y() << " " << window->width() << "x"
+                << window->height();
+            EXPECT_TRUE(window->isVisible());
+        }
+    }
 }
 
 // The window's actions, the window not shown.

@@ -51,6 +51,8 @@ struct AtTheRefusal {
     QString message;
     QList<QMainWindow*> shown;
     int markedTab = -1;
+    // The changed mark in the title.
+    bool changed = true;
 };
 
 TEST_P(TabRefusalTest, ARefusedCellIsToldOverItsOwnTabAndKeptForCorrection) {
@@ -71,7 +73,8 @@ TEST_P(TabRefusalTest, ARefusedCellIsToldOverItsOwnTabAndKeptForCorrection) {
 
     std::vector<AtTheRefusal> refusals;
     SetRegisterAlertHandler([&](const QString& message, const QString&, const QStringList&) {
-        refusals.push_back({message, shownWindows(), StripBar(windows[0])->currentIndex()});
+        refusals.push_back(
+            {message, shownWindows(), StripBar(windows[0])->currentIndex(), windows[0]->isWindowModified()});
         return int64_t(0);
     });
     GetParam().chooseSecond(*this, windows);
@@ -81,6 +84,7 @@ TEST_P(TabRefusalTest, ARefusedCellIsToldOverItsOwnTabAndKeptForCorrection) {
     EXPECT_EQ(refusals[0].message, QStringLiteral("Invalid date."));
     EXPECT_EQ(refusals[0].shown, QList<QMainWindow*>{windows[0]}) << "the refusal shows over its own tab";
     EXPECT_EQ(refusals[0].markedTab, 0) << "and the strip marks that tab";
+    EXPECT_FALSE(refusals[0].changed) << "nothing has changed";
     EXPECT_TRUE(testing_support::Eventually([&] {
         return shownWindows() == QList<QMainWindow*>{windows[1]};
     })) << "once answered, the tab chosen comes forward";

@@ -265,6 +265,58 @@ TEST_F(RegisterEntryTest, AnInvalidDateIsToldAndChangesNothing) {
     EXPECT_EQ(editor(), nullptr) << "the alert ends the edit once";
 }
 
+// Refused text in a cell, each way it is ended, and what the refusal may
+// change: neither another row nor, even while it is told, the changed mark.
+struct RefusedCellCase {
+    const char* name;
+    // Typed from the Date cell on, Tab between the cells.
+    QStringList cells;
+    const char* message;
+};
+
+const RefusedCellCase kRefusedCells[] = {
+    {"date", {QStringLiteral("2/30/2026")}, "Invalid date."},
+    {"amount", {QString(), QString(), QString(), QStringLiteral("12x")}, "Invalid amount value."},
+};
+
+TEST_F(RegisterEntryTest, ReturnAfterARefusalOnTheNewRowStartsNoOtherRow) {
+    for (const RefusedCellCase& c : kRefusedCells) {
+        SCOPED_TRACE(c.name);
+        reopenIn("en_US");
+        alerts.alerts.clear();
+        controller->addTransaction();
+        settle();
+        const PRTransactionRef fresh = controller->freshTransaction();
+        ASSERT_TRUE(fresh);
+        enterCells(c.cells);
+        settle();
+        ASSERT_EQ(alerts.messages(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(checking().transactions().size(), 1) << "the refused row is still the only new one";
+        EXPECT_EQ(controller->freshTransaction().get(), fresh.get());
+    }
+}
+
+TEST_F(RegisterEntryTest, ARefusedCellNeverMarksTheDocumentChanged) {
+    for (const RefusedCellCase& c : kRefusedCells) {
+        SCOPED_TRACE(c.name);
+        reopenIn("en_US");
+        addRows({MakeRow(-2500, 20240302, "Fuel")});
+        doc().setDirty(false);
+        controller->window()->setWindowModified(false);
+        std::vector<bool> markedWhileTold;
+        SetRegisterAlertHandler([&](const QString&, const QString&, const QStringList&) {
+            markedWhileTold.push_back(controller->window()->isWindowModified());
+            return int64_t(0);
+        });
+        doubleClickCell(0, kColumnDate);
+        enterCells(c.cells);
+        SetRegisterAlertHandler({});
+        EXPECT_EQ(markedWhileTold, std::vector<bool>{false});
+        EXPECT_FALSE(controller->window()->isWindowModified());
+        EXPECT_FALSE(doc().isDirty());
+    }
+}
+
 // Dates typed in each locale's own order and separator are stored as the
 // user there means them and shown in that order.
 TEST_F(RegisterEntryTest, TypedDatesFollowTheLocalesForm) {
