@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -25,6 +27,8 @@ constexpr uint32_t kUnitsPerRead = 1u << 20;
 // would otherwise hold the paste for hours before the size cap is reached.
 constexpr int kStepsPerSpan = 10;
 constexpr qsizetype kLeastBytesPerSpan = qsizetype(64) << 10;
+// A read waits this long before it shows the busy cursor.
+constexpr std::chrono::milliseconds kBusyCursorAfter{250};
 // More forms than any owner offers.
 constexpr qsizetype kMaximumTargets = 4096;
 
@@ -136,7 +140,20 @@ SelectionReply XSelectionReader::readData(const QByteArray& selection, const QBy
         }
     });
     if (!*reply) {
+        // The input held back waits under the busy cursor once the wait is
+        // long enough to be noticed (a large paste in many parts).
+        bool busy = false;
+        QTimer noticed;
+        noticed.setSingleShot(true);
+        connect(&noticed, &QTimer::timeout, &loop, [&busy] {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+            busy = true;
+        });
+        noticed.start(kBusyCursorAfter);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (busy) {
+            QGuiApplication::restoreOverrideCursor();
+        }
     }
     SelectionReply none;
     none.answer = SelectionAnswer::NoAnswer;

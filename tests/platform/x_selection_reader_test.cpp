@@ -9,8 +9,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -183,7 +186,16 @@ TEST_F(XSelectionReaderTest, ATransferInPartsLastsAsLongAsItKeepsComing) {
         reader.setAnswerBound(kStepBound);
         QElapsedTimer took;
         took.start();
-        const SelectionReply reply = ask(reader, "UTF8_STRING", contents.size());
+        // Well into the transfer, the input held back waits under the busy
+        // cursor.
+        std::optional<bool> busyDuringRead;
+        QTimer::singleShot(1000, [&busyDuringRead] {
+            busyDuringRead = QGuiApplication::overrideCursor() &&
+                             QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        });
+        const SelectionReply reply = reader.readData("CLIPBOARD", "UTF8_STRING", contents.size());
+        EXPECT_EQ(busyDuringRead, std::optional<bool>(true));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(reply.answer, c.answer);
         EXPECT_EQ(reply.data.size(), c.answer == SelectionAnswer::Delivered ? contents.size() : 0);
         EXPECT_TRUE(reply.data == (c.answer == SelectionAnswer::Delivered ? contents : QByteArray()));
