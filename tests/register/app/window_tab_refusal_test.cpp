@@ -1,7 +1,7 @@
 // A cell being typed when another tab is chosen is committed while its own
 // tab is in front: a refusal of its text shows over that tab, the strips
-// marking it, and the change of tab waits for the answer. The refused text
-// stays in the cell, open for correction when the tab comes back.
+// marking it, and once it is answered the tab stays in front with the
+// keyboard in the cell, to correct it. Corrected, the tab change goes on.
 
 #include "shell/toolbar/toolbar_view.h"
 #include "tests/register/app/window_tabs_test_support.h"
@@ -85,31 +85,28 @@ TEST_P(TabRefusalTest, ARefusedCellIsToldOverItsOwnTabAndKeptForCorrection) {
     EXPECT_EQ(refusals[0].shown, QList<QMainWindow*>{windows[0]}) << "the refusal shows over its own tab";
     EXPECT_EQ(refusals[0].markedTab, 0) << "and the strip marks that tab";
     EXPECT_FALSE(refusals[0].changed) << "nothing has changed";
-    EXPECT_TRUE(testing_support::Eventually([&] {
-        return shownWindows() == QList<QMainWindow*>{windows[1]};
-    })) << "once answered, the tab chosen comes forward";
+
+    // Once answered, the tab stays, the keyboard in the cell with the text.
+    EXPECT_EQ(shownWindows(), QList<QMainWindow*>{windows[0]});
+    EXPECT_EQ(StripBar(windows[0])->currentIndex(), 0);
+    EXPECT_EQ(window_tabbing::tabGroup(windows[0])->selectedWindow(), windows[0]);
     ASSERT_NE(editor(), nullptr) << "the refused text stays in its cell";
     EXPECT_EQ(editor()->text(), QStringLiteral("2/30/2026"));
-    EXPECT_EQ(row->date(), dateBefore);
-
-    clickTab(windows[1], 0);
-    ASSERT_TRUE(
-        testing_support::Eventually([&] { return shownWindows() == QList<QMainWindow*>{windows[0]}; }));
-    EXPECT_EQ(refusals.size(), 1u) << "going behind and coming back commit nothing";
-    ASSERT_NE(editor(), nullptr);
-    EXPECT_EQ(editor()->text(), QStringLiteral("2/30/2026"));
+    EXPECT_TRUE(editor()->isVisible());
     EXPECT_TRUE(testing_support::Eventually([&] { return QApplication::focusWidget() == editor(); }))
         << "the keyboard is in the cell to correct";
+    EXPECT_EQ(row->date(), dateBefore);
 
-    // Back in front, the cell commits as any other when the keyboard leaves it.
+    // Typing goes on in the cell; corrected, the change of tab goes on.
     editor()->selectAll();
-    QTest::keyClicks(editor(), QStringLiteral("2/28/2026"));
-    QWidget* search = first->toolbarView()->viewForAction(QString::fromLatin1(register_command::kQuickFind));
-    ASSERT_NE(search, nullptr);
-    search->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2/28/2026"));
+    GetParam().chooseSecond(*this, windows);
     Settle();
     EXPECT_EQ(refusals.size(), 1u);
     EXPECT_EQ(row->date(), 20260228);
+    EXPECT_TRUE(testing_support::Eventually([&] {
+        return shownWindows() == QList<QMainWindow*>{windows[1]};
+    })) << "the tab chosen comes forward";
     EXPECT_EQ(editor(), nullptr);
 }
 
