@@ -54,7 +54,12 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     // or an untitled window opens when none is shown.
     void handleReopen();
     // The paths of a later launch (already absolute); none means reopen.
+    // While the quit asks its questions the files wait for its end: they
+    // open when it is cancelled, and are kept for the next launch when it
+    // goes through.
     void handleOpenRequest(const QStringList& paths);
+    // The files asked for during the quit's questions, front first.
+    const QStringList& filesAskedDuringQuit() const { return filesAskedDuringQuit_; }
 
     // Platform requests.
     bool applicationOpenFile(const QString& path);
@@ -173,6 +178,10 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     void printNextFile();
     void finishPrintWalk();
     void quitWhenNoDocumentWindowIsLeft();
+    void holdUntilQuitEnds(const QStringList& paths);
+    void openFilesAskedDuringQuit();
+    // What the next launch reopens, front first.
+    QStringList sessionPathsAtQuit() const;
 
     QStringList openFilePaths_;
     uint64_t openBatch_ = 0;
@@ -185,5 +194,6 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     // What recordSession wrote last, to write only what changed.
     std::optional<std::pair<QStringList, QList<QVariantMap>>> recordedSession_;
     std::unique_ptr<PrintWalk> printWalk_;
+    QStringList filesAskedDuringQuit_;
     KLActionTable actions_;
 };
