@@ -33,6 +33,14 @@ qulonglong XKeys::focusedWindow() const {
     return focused ? focused->toULongLong() : 0;
 }
 
+QString XKeys::focusedWindowTitle() const {
+    return xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}).value_or(QString());
+}
+
 bool XKeys::type(const QString& keys) const {
-    return xdotool({QStringLiteral("key"), keys}).has_value();
+    return xdotool(QStringList{QStringLiteral("key")} + keys.split(u' ', Qt::SkipEmptyParts)).has_value();
+}
+
+bool XKeys::write(const QString& text) const {
+    return xdotool({QStringLiteral("type"), QStringLiteral("--"), text}).has_value();
 }
