@@ -1,6 +1,7 @@
 #include "platform/user_defaults.h"
 
 #include "platform/bundle_info.h"
+#include "platform/file_ownership.h"
 #include "platform/ini_settings_format.h"
 #include "platform/ini_settings_reader.h"
 #include "platform/lenient_number.h"
@@ -98,10 +99,20 @@ std::optional<QString> UnwritableFileReason(const QString& path) {
             .arg(QString::number(status.st_mode & 07777, 8).rightJustified(4, u'0'),
                  (status.st_mode & S_IWUSR) ? QStringLiteral("read") : QStringLiteral("write"));
     }
-    if (faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0) {
-        return std::nullopt;
+    if (faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0) {
+        return QStringLiteral("it can't be written (%1)").arg(ErrorText(errno));
     }
-    return QStringLiteral("it can't be written (%1)").arg(ErrorText(errno));
+    // Another's file, which the new file could not be given: saving would
+    // hand the settings to this user.
+    const FileOwnership ownership{status.st_uid, status.st_gid, uint32_t(status.st_mode & 07777)};
+    if (!MayGiveOwnership(ownership)) {
+        return QStringLiteral(
+                   "it belongs to user ID %1 and group ID %2, and a new file of this user "
+                   "can't be given them")
+            .arg(status.st_uid)
+            .arg(status.st_gid);
+    }
+    return std::nullopt;
 }
 
 // The error that keeps new files out of the folder, or out of the folder
