@@ -23,6 +23,9 @@ bool ReadSettings(QIODevice& device, QSettings::SettingsMap& map) {
         WriteToProgramLog(QStringLiteral("Damaged settings removed from %1: %2")
                               .arg(DeviceName(device), RefusedNames(reading)));
     }
+    if (reading.leftOutCount > 0) {
+        WriteToProgramLog(LeftOutMessage(DeviceName(device), reading));
+    }
     map = std::move(reading.values);
     return true;
 }

@@ -160,7 +160,10 @@ QVariantMap SystemValues(const QString& domain) {
     const QStringList folders = linux_paths::SystemConfigFolders();
     for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
         const QString path = *folder + QLatin1Char('/') + domain + QStringLiteral(".conf");
-        if (!QFileInfo::exists(path)) {
+        // Whatever stands there, a loop of links too, is told if it can't
+        // be read; only a folder without the file is passed over.
+        struct stat status {};
+        if (lstat(QFile::encodeName(path).constData(), &status) != 0) {
             continue;
         }
         if (const std::optional<QString> why = UnusableFileReason(path)) {
@@ -176,6 +179,9 @@ QVariantMap SystemValues(const QString& domain) {
         if (reading.refusedCount > 0) {
             WriteToProgramLog(QStringLiteral("Damaged system-wide settings ignored in %1: %2")
                                   .arg(path, ini_settings::RefusedNames(reading)));
+        }
+        if (reading.leftOutCount > 0) {
+            WriteToProgramLog(ini_settings::LeftOutMessage(path, reading));
         }
         values.insert(reading.values);
     }
@@ -227,8 +233,10 @@ bool KLUserDefaults::keepInMemoryWhereTheFolderRefuses() {
 
 void KLUserDefaults::keepInMemory(const QString& why, bool readable) {
     if (settings_) {
-        for (const QString& key : settings_->allKeys()) {
-            unkept_.insert(key, settings_->value(key));
+        for (const QString& key : allKeys()) {
+            if (containsOwn(key)) {
+                unkept_.insert(key, settings_->value(key));
+            }
         }
         settings_.reset();
     }
@@ -249,6 +257,9 @@ QString KLUserDefaults::filePath() const {
 
 QStringList KLUserDefaults::allKeys() const {
     QStringList keys = settings_ ? settings_->allKeys() : unkept_.keys();
+    // Entries a hand spelled otherwise than lookups spell them are kept in
+    // the file as they stand, and found by no lookup.
+    keys.removeIf([](const QString& key) { return !ini_settings::IsLookupKey(key); });
     if (!system_.isEmpty()) {
         keys += system_.keys();
         keys.sort();

@@ -135,6 +135,37 @@ TEST_F(SettingsFileTest, ADamagedStructuredValueIsRefusedAndTheRestKept) {
     EXPECT_EQ(qt_ini::ReadByQt(saved), ValuesOf(defaults));
 }
 
+// Lines edited by hand that Qt keeps where no lookup finds them are neither
+// found by the program nor made into settings by its rewrite: after a sync,
+// Qt lists the keys it listed before, and its lookups find what they found.
+TEST_F(SettingsFileTest, EntriesNoLookupFindsStayUnfoundThroughASave) {
+    for (const QByteArray& text : settings_samples::HandEditedTexts()) {
+        SCOPED_TRACE(text.toStdString());
+        const QString domain = FreshDomain();
+        const QString path = PathOf(domain);
+        Write(path, text);
+        const QVariantMap found = qt_ini::LookedUpByQt(text);
+        {
+            KLUserDefaults defaults(domain);
+            EXPECT_EQ(ValuesOf(defaults), found);
+            defaults.setValue(QStringLiteral("added"), 1);
+            ASSERT_TRUE(defaults.sync());
+        }
+        const QByteArray saved = Read(path);
+        SCOPED_TRACE(saved.toStdString());
+        QVariantMap foundAfter = found;
+        foundAfter.insert(QStringLiteral("added"), QStringLiteral("1"));
+        EXPECT_EQ(qt_ini::LookedUpByQt(saved), foundAfter);
+        QStringList listed = qt_ini::ListedByQt(text) << QStringLiteral("added");
+        listed.sort();
+        EXPECT_EQ(qt_ini::ListedByQt(saved), listed);
+        const QString again = FreshDomain();
+        Write(PathOf(again), saved);
+        EXPECT_EQ(ValuesOf(KLUserDefaults(again)), foundAfter);
+    }
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+}
+
 TEST_F(SettingsFileTest, AFileOfDamageAloneHoldsNothing) {
     const QString domain = FreshDomain();
     Write(PathOf(domain), "[General]\nKLWindowTabs=" + kDamaged + "\n=" + kDamaged + "\n");
@@ -155,7 +186,7 @@ TEST_F(SettingsFileTest, AFileOfDamageAloneHoldsNothing) {
 TEST_F(SettingsFileTest, OpeningAHostileFileCostsNoMoreThanItsSize) {
     const QByteArray texts[] = {
         settings_samples::FoundUnderGenBracket(),
-        "[\nx=" + kDamaged + "\ny=1\n[/]\nz=" + kDamaged + "\n",
+        "[\nx=" + kDamaged + "\n[General]\ny=1\n[/]\nz=" + kDamaged + "\n",
         "[General]\nx=\\x40Variant(\\0\\0\\0\\tCal)\ny=\"\\100Variant(\\0\\0\\0\\tCal)\"\nz=1\n",
     };
     for (const QByteArray& text : texts) {
