@@ -107,7 +107,7 @@ bool KLDocument::saveTo(const QString& path, bool inPlace, bool asCopy) {
                      .arg(target.name, target.backup, reason(replaced.error)));
         return false;
     }
-    if (replaced.outcome == ReplaceOutcome::NamingFailed) {
+    if (replaced.outcome == ReplaceOutcome::NamingFailed || replaced.outcome == ReplaceOutcome::Refused) {
         failSave(target, QStringLiteral("I can't save the document to \"%1\". %2")
                              .arg(target.name, reason(replaced.error)));
         return false;

@@ -264,8 +264,8 @@ bool WriteIntoFile(const QString& from, const QString& to, KLError* error) {
     int failure = out < 0 || fstat(in, &status) != 0 ? errno : 0;
     // The room is taken before the first byte changes, so that a full disk
     // leaves the old contents whole; a file system that can't say goes on.
-    if (failure == 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, status.st_size) != 0 && errno != EOPNOTSUPP &&
-        errno != ENOSYS) {
+    if (failure == 0 && status.st_size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, status.st_size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
         failure = errno;
     }
     if (failure == 0) {
@@ -321,12 +321,31 @@ bool KeepBackup(const QString& destination, const QString& backupPath, const Rep
     return made;
 }
 
+// A file whose owner or group a new file can't be given is written in
+// place, or not at all: it is never handed to another owner.
+bool MayWriteInPlace(const QString& destination, KLError* error) {
+    if (faccessat(AT_FDCWD, NativePath(destination).constData(), W_OK, AT_EACCESS) == 0) {
+        return true;
+    }
+    Fail(error);
+    error->failureReason =
+        QStringLiteral(
+            "It belongs to another user, and I may neither write it nor give a new file its owner "
+            "and group (%1).")
+            .arg(error->failureReason);
+    return false;
+}
+
 }  // namespace
 
 ReplaceResult MoveIntoPlace(const QString& temporaryPath, const QString& destination,
                             const QString& backupPath, const ReplaceSteps& steps,
                             const TakeNameFunction& takeName, ReplaceWay way) {
     ReplaceResult result;
+    if (way == ReplaceWay::InPlace && !MayWriteInPlace(destination, &result.error)) {
+        result.outcome = ReplaceOutcome::Refused;
+        return result;
+    }
     const bool keepBackup = !backupPath.isEmpty() && ItemExistsAtPath(destination);
     if (keepBackup && !KeepBackup(destination, backupPath, steps, way, &result.error)) {
         result.outcome = ReplaceOutcome::BackupFailed;

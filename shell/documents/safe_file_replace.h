@@ -93,6 +93,7 @@ enum class ReplaceOutcome {
     BackupFailed,  // nothing was moved; the temporary file is still there
     NamingFailed,  // the new file could not take its temporary name
     MoveFailed,    // the new file is still at the temporary path
+    Refused,       // nothing was moved: the old file, another's, can't be written in place
 };
 
 // Gives a new file that was written without a name its temporary name.
@@ -112,7 +113,8 @@ struct ReplaceResult {
 // destination's name is never missing: a kill at any moment leaves the old or
 // the new file there, and a failed step leaves the old one.
 //
-// In place, the backup is a copy of the old file, and the new file's bytes
+// In place, an old file this process may not write is refused before
+// anything is done. Else the backup is a copy of the old file, and the new file's bytes
 // are written into the old one, which keeps its owner, group and
 // permissions; then the temporary file goes. The name is never missing
 // either; a kill while the bytes are written leaves the contents part old,

@@ -166,6 +166,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, MoveInPlaceTest,
                                                        "a longer old text", "a longer old text"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SafeFileReplace, WritingInPlaceCutsTheOldFileToTheNewLength) {
+    QTemporaryDir folder;
+    const QString from = folder.filePath(QStringLiteral("new"));
+    const QString to = folder.filePath(QStringLiteral("old"));
+    WriteFile(to, "old contents", 0640);
+    const ino_t inode = InodeOf(to);
+    KLError error;
+    for (const QByteArray& contents : {QByteArray(300000, 'n'), QByteArray("short"), QByteArray()}) {
+        WriteFile(from, contents, 0600);
+        ASSERT_TRUE(WriteIntoFile(from, to, &error)) << error.failureReason.toStdString();
+        EXPECT_EQ(ReadFile(to), contents);
+        EXPECT_EQ(InodeOf(to), inode);
+        EXPECT_EQ(QFileInfo(to).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                   QFile::WriteUser | QFile::ReadGroup);
+    }
+    // It never makes a file.
+    EXPECT_FALSE(WriteIntoFile(from, folder.filePath(QStringLiteral("none")), &error));
+    EXPECT_EQ(error.code, ENOENT);
+}
+
 // A kill can come between any two steps: the target's name holds a whole
 // file before and after each of them.
 TEST_F(MoveIntoPlaceTest, TheTargetNameIsNeverMissing) {
