@@ -175,13 +175,13 @@ void PRWindowController::observeNotifications() {
                                normalize();
                            }
                        });
-    center.addObserver(this, QString::fromLatin1(kRedrawRegisterWindows), nullptr,
-                       [this](const KLNotification&) { refreshTable(); });
-    center.addObserver(this, QString::fromLatin1(notification::kDarkMode), nullptr,
-                       [this](const KLNotification&) {
-                           refreshTable();
-                           statusView_->update();
-                       });
+    // The status line shows the balance in the table's colours.
+    const auto redraw = [this](const KLNotification&) {
+        refreshTable();
+        redrawStatus();
+    };
+    center.addObserver(this, QString::fromLatin1(kRedrawRegisterWindows), nullptr, redraw);
+    center.addObserver(this, QString::fromLatin1(notification::kDarkMode), nullptr, redraw);
 }
 
 // --- Showing
