@@ -882,7 +882,13 @@ INSTANTIATE_TEST_SUITE_P(
                       MarginCase{"A6PortraitChosen", QPageSize::A6, QPageLayout::Portrait,
                                  QMarginsF(20, 30, 20, 30), QMarginsF(20, 30, 20, 30)},
                       MarginCase{"A6LandscapeDefault", QPageSize::A6, QPageLayout::Landscape, std::nullopt,
-                                 QMarginsF(54, 54, 54, 36)}),
+                                 QMarginsF(54, 54, 54, 36)},
+                      MarginCase{"A6LandscapeChosen", QPageSize::A6, QPageLayout::Landscape,
+                                 QMarginsF(28, 20, 28, 20), QMarginsF(28, 20, 28, 20)},
+                      MarginCase{"A4LandscapeDefault", QPageSize::A4, QPageLayout::Landscape, std::nullopt,
+                                 QMarginsF(54, 54, 54, 36)},
+                      MarginCase{"LetterPortraitDefault", QPageSize::Letter, QPageLayout::Portrait,
+                                 std::nullopt, QMarginsF(54, 54, 54, 36)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TypeSizeCase {
