@@ -6,6 +6,7 @@
 #include "platform/user_defaults.h"
 #include "platform/window_tabbing.h"
 #include "register/app/pref_controller.h"
+#include "register/dialogs/page_setup_dialog.h"
 #include "register/file/register_xml.h"
 #include "register/model/money_text.h"
 #include "register/prefs/preferences.h"
@@ -21,8 +22,6 @@
 #include "shell/windows/application_windows.h"
 
 #include <QMainWindow>
-#include <QPageSetupDialog>
-#include <QPrinter>
 
 namespace {
 
@@ -167,11 +166,9 @@ bool PRAppController::validateAction(const QString& action, QAction* item) {
 }
 
 void PRAppController::runPageLayout() {
-    QPrinter printer;
-    printer.setPageLayout(PRPreferences::sharedInstance().printInfo());
-    QPageSetupDialog dialog(&printer, MainWindow());
+    PRPageSetupDialog dialog(PRPreferences::sharedInstance().printInfo(), MainWindow());
     if (dialog.exec() == QDialog::Accepted) {
-        PRPreferences::sharedInstance().printInfo() = printer.pageLayout();
+        PRPreferences::sharedInstance().printInfo() = dialog.pageLayout();
     }
 }
 
