@@ -693,7 +693,10 @@ void KLDocumentAppDelegate::openRecoveredDocuments() {
 void KLDocumentAppDelegate::tellRecoveredDocuments() {
     if (const std::optional<QStringList> notice = recovered_.takeNotice()) {
         LogString(notice->join(QLatin1Char(' ')));
-        QTimer::singleShot(0, this, [notice] { KLAlert::sharedInstance().giveAlertWithStrings(*notice); });
+        // Once the windows of the launch have come forward, so that none
+        // comes over it.
+        QTimer::singleShot(kDelayedFileForwardMs, this,
+                           [notice] { KLAlert::sharedInstance().giveAlertWithStrings(*notice); });
     }
 }
 

@@ -15,12 +15,27 @@ QString ShownName(const KLDocumentWC& controller) {
     return controller.filePath().isEmpty() ? controller.nameForSave() : controller.filePath();
 }
 
-QString WhenWritten(const RecoveryCopy& copy) {
-    return QLocale().toString(copy.info.written.toLocalTime(), QLocale::ShortFormat);
-}
-
 QString NameOf(const RecoveryCopy& copy) {
     return copy.info.filePath.isEmpty() ? copy.info.name : lastPathComponent(copy.info.filePath);
+}
+
+// "a", "b" and "c".
+QString NameList(const QList<RecoveryCopy>& copies) {
+    QStringList names;
+    for (const RecoveryCopy& copy : copies) {
+        names.append(QStringLiteral("\"%1\"").arg(NameOf(copy)));
+    }
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+// When the program ended: the newest copy's time.
+QString WhenEnded(const QList<RecoveryCopy>& copies) {
+    QDateTime newest;
+    for (const RecoveryCopy& copy : copies) {
+        newest = std::max(newest, copy.info.written);
+    }
+    return QLocale().toString(newest.toLocalTime(), QLocale::ShortFormat);
 }
 
 // The changes began on the file as it is now: they may go back into it.
@@ -92,12 +107,7 @@ QList<RecoveryCopy> KLRecoveredDocuments::takeRest() {
 }
 
 void KLRecoveredDocuments::noteOpened(const RecoveryCopy& copy, const QString& filePath) {
-    const QString as = QStringLiteral("\"%1\" (as it was on %2)").arg(NameOf(copy), WhenWritten(copy));
-    if (!filePath.isEmpty() || copy.info.filePath.isEmpty()) {
-        opened_.append(as);
-    } else {
-        separate_.append(as);
-    }
+    (!filePath.isEmpty() || copy.info.filePath.isEmpty() ? opened_ : separate_).append(copy);
     LogString(QStringLiteral("Recovered the unsaved changes to \"%1\" from \"%2\"%3.")
                   .arg(copy.info.filePath.isEmpty() ? copy.info.name : copy.info.filePath, copy.contentsPath,
                        filePath.isEmpty() && !copy.info.filePath.isEmpty()
@@ -118,19 +128,22 @@ std::optional<QStringList> KLRecoveredDocuments::takeNotice() {
     if (opened_.isEmpty() && separate_.isEmpty() && unreadable_.isEmpty()) {
         return std::nullopt;
     }
-    const QString program = QCoreApplication::applicationName();
+    const QString ended = QStringLiteral("that were not saved when %1 ended on %2")
+                              .arg(QCoreApplication::applicationName(), WhenEnded(opened_ + separate_));
     const bool recovered = !opened_.isEmpty() || !separate_.isEmpty();
     QStringList sentences;
     if (!opened_.isEmpty()) {
-        sentences.append(QStringLiteral("%1 ended before these changes were saved: %2. They are open again, "
-                                        "marked as changed.")
-                             .arg(program, opened_.join(QStringLiteral(", "))));
+        sentences.append(QStringLiteral("The changes to %1 %2 are open again, marked as changed.")
+                             .arg(NameList(opened_), ended));
     }
     if (!separate_.isEmpty()) {
-        sentences.append(QStringLiteral("These files changed on disk after their unsaved changes began: %1. "
-                                        "Both are kept: each file is left as it is, and its changes are "
-                                        "open in an untitled window of their own.")
-                             .arg(separate_.join(QStringLiteral(", "))));
+        sentences.append(
+            QStringLiteral("The changes to %1 %2 are open in untitled windows of their own, marked "
+                           "as changed: %3 on disk after the changes began, so both are kept and "
+                           "the file is left as it is.")
+                .arg(NameList(separate_), opened_.isEmpty() ? ended : QStringLiteral("then"),
+                     separate_.size() == 1 ? QStringLiteral("the file changed")
+                                           : QStringLiteral("each file changed")));
     }
     if (recovered) {
         sentences.append(

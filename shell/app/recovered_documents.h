@@ -44,7 +44,8 @@ class KLRecoveredDocuments {
   private:
     KLRecoveryCopies store_;
     QList<RecoveryCopy> pending_;
-    QStringList opened_;
-    QStringList separate_;
+    // Open in their files' windows, and in untitled ones.
+    QList<RecoveryCopy> opened_;
+    QList<RecoveryCopy> separate_;
     QStringList unreadable_;
 };

@@ -226,7 +226,8 @@ TEST_F(UnsavedChangesRecoveryTest, SaveWritesTheRecoveredChangesAndDontSaveDrops
 
     launch(relaunched_, {});
     answerNotice(relaunched_);
-    // b was in front: Save writes its recovered changes.
+    // Save writes the recovered changes.
+    handOver(QStringLiteral("b.HMpennyroll"));
     ASSERT_TRUE(focusComesTo(relaunched_, QStringLiteral("b.HMpennyroll*")));
     ASSERT_TRUE(keys_->type(QStringLiteral("ctrl+s")));
     ASSERT_TRUE(shows(relaunched_, QStringLiteral("b.HMpennyroll")));
@@ -261,8 +262,10 @@ TEST_F(UnsavedChangesRecoveryTest, AFileChangedOnDiskMeanwhileKeepsBothAndSaysSo
         << "the changes open in a window of their own";
     const QString log = answerNotice(relaunched_);
     EXPECT_TRUE(
-        log.contains(QStringLiteral("These files changed on disk after their unsaved changes began: "
-                                    "\"a.HMpennyroll\"")))
+        log.contains(QStringLiteral("The changes to \"a.HMpennyroll\" that were not saved when "
+                                    "Pennyroll ended on")) &&
+        log.contains(QStringLiteral("are open in untitled windows of their own, marked as changed: the "
+                                    "file changed on disk after the changes began, so both are kept")))
         << log.toStdString();
     EXPECT_EQ(FileBytes(a), theirs) << "the recovery never goes over the file";
     EXPECT_EQ(contentsCopies().size(), 1);
