@@ -85,6 +85,44 @@ void BM_NewsText(benchmark::State& state) {
 }
 BENCHMARK(BM_NewsText)->Unit(benchmark::kMillisecond);
 
+// Pages of a hostile shape, made up to the given size: the reading must grow
+// in proportion to the page (compare the sizes of one shape).
+enum class NewsShape { LinksSideBySide, NestedLinks, Pictures, DeepNesting, UnclosedLinks };
+
+QByteArray ShapedNewsPage(NewsShape shape, qsizetype size) {
+    QByteArray page = "Hello<p>12/20/26: see ";
+    const QByteArray unit = [shape]() -> QByteArray {
+        switch (shape) {
+            case NewsShape::LinksSideBySide:
+                return "<a href=\"a\">this</a><a href=\"b\">that</a>";
+            case NewsShape::NestedLinks:
+                return "<a href=\"a\">x<a href=\"b\">y</a>z</a>";
+            case NewsShape::Pictures:
+                return "<a href=\"a\"><img src=\"p.png\">t</a><img src=\"q\">";
+            case NewsShape::DeepNesting:
+                return "<b><i><u>";
+            case NewsShape::UnclosedLinks:
+                return "<a href=\"a\">open ";
+        }
+        return {};
+    }();
+    while (page.size() < size) {
+        page += unit;
+    }
+    return page + "</p>";
+}
+
+void BM_NewsPageShapes(benchmark::State& state) {
+    const QByteArray page = ShapedNewsPage(NewsShape(state.range(0)), state.range(1));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ReadNewsPage(page, {}, 20261225, QColor(0, 0, 0)));
+    }
+    state.counters["page_KB"] = double(page.size()) / 1024.0;
+}
+BENCHMARK(BM_NewsPageShapes)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {256 << 10, 1 << 20, 2 << 20}})
+    ->Unit(benchmark::kMillisecond);
+
 int64_t ResidentBytes() {
     long pages = 0;
     long resident = 0;

@@ -1,6 +1,7 @@
 #include "updates/news_text.h"
 
 #include "foundation/strings/char_types.h"
+#include "updates/news_html.h"
 
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -71,52 +72,6 @@ std::optional<NewsItemRange> DateAtSlash(QStringView text, qsizetype start, qsiz
     return NewsItemRange{monthStart, colon + 1 - monthStart};
 }
 
-// Where the next <link> start or end tag begins at or after start; -1 for none.
-qsizetype FindLinkTag(QStringView html, qsizetype start) {
-    for (qsizetype at = html.indexOf(u"<", start); at >= 0; at = html.indexOf(u"<", at + 1)) {
-        const qsizetype name = at + 1 < html.size() && html[at + 1] == u'/' ? at + 2 : at + 1;
-        const qsizetype after = name + 4;
-        if (after <= html.size() && html.sliced(name, 4).compare(u"link", Qt::CaseInsensitive) == 0 &&
-            (after == html.size() || html[after].isSpace() || html[after] == u'>' || html[after] == u'/')) {
-            return at;
-        }
-    }
-    return -1;
-}
-
-// Just after the tag's ">", which its quoted values may hold too; -1 when the
-// tag never ends.
-qsizetype TagEnd(QStringView html, qsizetype at) {
-    QChar quote;
-    for (qsizetype i = at; i < html.size(); ++i) {
-        const QChar c = html[i];
-        if (!quote.isNull()) {
-            quote = c == quote ? QChar() : quote;
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'>') {
-            return i + 1;
-        }
-    }
-    return -1;
-}
-
-// The page without its <link> tags, in one pass over it.
-QString WithoutLinkTags(QStringView html) {
-    QString kept;
-    qsizetype from = 0;
-    for (qsizetype at = FindLinkTag(html, 0); at >= 0; at = FindLinkTag(html, from)) {
-        const qsizetype end = TagEnd(html, at);
-        if (end < 0) {
-            break;
-        }
-        kept += html.sliced(from, at - from);
-        from = end;
-    }
-    kept += html.sliced(from);
-    return kept;
-}
-
 void DeleteRange(QTextDocument* text, qsizetype from, qsizetype to) {
     if (to <= from) {
         return;
@@ -138,40 +93,50 @@ qsizetype EndBeforeNewsLine(QStringView plain, qsizetype first, qsizetype end) {
     return lineFeed < 0 ? end : first + lineFeed + 1;
 }
 
+// The runs of text whose format is wanted, adjacent ones joined, all found
+// before any is changed: changing a format merges fragments, which would
+// leave a walk of them pointing at fragments that are gone.
+template <typename Wanted>
+QList<std::pair<int, int>> FormatRuns(const QTextDocument* text, Wanted wanted) {
+    QList<std::pair<int, int>> runs;
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextFragment piece = fragment.fragment();
+            if (!wanted(piece.charFormat())) {
+                continue;
+            }
+            if (!runs.isEmpty() && runs.last().second == piece.position()) {
+                runs.last().second += piece.length();
+            } else {
+                runs.append({piece.position(), piece.position() + piece.length()});
+            }
+        }
+    }
+    return runs;
+}
+
 void RemoveLinks(QTextDocument* text) {
     QTextCharFormat plain;
     plain.setAnchor(false);
     plain.setAnchorHref(QString());
     plain.setAnchorNames({});
     plain.setFontUnderline(false);
-    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
-        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-            if (!fragment.fragment().charFormat().isAnchor()) {
-                continue;
-            }
-            QTextCursor run(text);
-            run.setPosition(fragment.fragment().position());
-            run.setPosition(fragment.fragment().position() + fragment.fragment().length(),
-                            QTextCursor::KeepAnchor);
-            run.mergeCharFormat(plain);
-        }
+    QTextCursor run(text);
+    for (const auto& [from, to] : FormatRuns(text, [](const QTextCharFormat& f) { return f.isAnchor(); })) {
+        run.setPosition(from);
+        run.setPosition(to, QTextCursor::KeepAnchor);
+        run.mergeCharFormat(plain);
     }
 }
 
 // Pictures are never loaded, so each would show as a broken image; Qt would
 // also read a picture the page names by a plain path from the disk.
 void RemovePictures(QTextDocument* text) {
-    QList<std::pair<int, int>> pictures;
-    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
-        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-            if (fragment.fragment().charFormat().isImageFormat()) {
-                pictures.append({fragment.fragment().position(), fragment.fragment().length()});
-            }
-        }
-    }
+    const QList<std::pair<int, int>> pictures =
+        FormatRuns(text, [](const QTextCharFormat& f) { return f.isImageFormat(); });
     // From the end, so that the places before stay where they are.
     for (auto it = pictures.crbegin(); it != pictures.crend(); ++it) {
-        DeleteRange(text, it->first, it->first + it->second);
+        DeleteRange(text, it->first, it->second);
     }
 }
 
@@ -193,7 +158,8 @@ void NewsDocument::setPage(const QByteArray& page) {
     const std::optional<QStringConverter::Encoding> declared = QStringConverter::encodingForHtml(page);
     QStringDecoder decoder(declared.value_or(QStringConverter::Utf8));
     const QString html = decoder.decode(page);
-    setHtml(WithoutLinkTags(html));
+    clear();
+    AppendNewsHtml(html, this);
 }
 
 std::optional<NewsItemRange> FindNextNewsItem(QStringView text, qsizetype start, DayIndex today,
@@ -302,6 +268,17 @@ std::optional<NewsKept> HandleNewsText(QTextDocument* text, const NewsSeen& seen
     RemovePictures(text);
     ColorWholeText(text, color);
     return kept;
+}
+
+NewsReading ReadNewsPage(const QByteArray& page, const NewsSeen& seen, DayIndex today, const QColor& color) {
+    NewsReading reading;
+    reading.news = std::make_unique<NewsDocument>();
+    reading.news->setPage(page);
+    reading.kept = HandleNewsText(reading.news.get(), seen, today, color);
+    if (!reading.kept || reading.kept->items == 0) {
+        reading.news.reset();
+    }
+    return reading;
 }
 
 QString DayIndexLongText(DayIndex day) {

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 // The text of the maker's news page. A news item starts right after a line
@@ -22,8 +23,7 @@ class NewsDocument : public QTextDocument {
     explicit NewsDocument(QObject* parent = nullptr) : QTextDocument(parent) {}
 
     // The page's HTML, in the encoding it declares (UTF-8 when it declares
-    // none), without its <link> elements: they load nothing here, and Qt
-    // reads one outside the head as holding the rest of the page.
+    // none), read as AppendNewsHtml reads it: in time linear in its length.
     void setPage(const QByteArray& page);
 
   protected:
@@ -71,6 +71,16 @@ struct NewsKept {
 // holds no item at all.
 std::optional<NewsKept> HandleNewsText(QTextDocument* text, const NewsSeen& seen, DayIndex today,
                                        const QColor& color);
+
+// A fetched page read as the news check reads it: set into a NewsDocument,
+// then handled as above. The document, made on and belonging to the calling
+// thread, is there only when it holds new items; kept is nothing when the
+// page holds no item at all. Any thread may read a page.
+struct NewsReading {
+    std::unique_ptr<NewsDocument> news;
+    std::optional<NewsKept> kept;
+};
+NewsReading ReadNewsPage(const QByteArray& page, const NewsSeen& seen, DayIndex today, const QColor& color);
 
 // "December 5, 2024"; "" for 0.
 QString DayIndexLongText(DayIndex day);

@@ -171,9 +171,12 @@ void KLNewsUpdater::startCheck(bool reportFailure) {
         reportFailure_ = reportFailure_ || reportFailure;
         return;
     }
-    newsPage_.reset();
+    reading_ = {};
+    fetched_ = false;
     reportFailure_ = reportFailure;
-    startWorker(new KLNewsUpdaterThread(WebSiteAddress()),
+    const NewsReadingInput input{StoredNewsSeen(today_), today_,
+                                 NamedSystemColor(SystemColorRole::Text, g_darkMode != 0)};
+    startWorker(new KLNewsUpdaterThread(WebSiteAddress(), input),
                 [this](KLAppUpdaterThread* done) { workerCompleted(done); });
 }
 
@@ -189,17 +192,19 @@ void KLNewsUpdater::proceed() {
 }
 
 void KLNewsUpdater::willCancel() {
-    newsPage_.reset();
+    reading_ = {};
+    fetched_ = false;
     checkNowRequest_ = false;
 }
 
 void KLNewsUpdater::workerCompleted(KLAppUpdaterThread* worker) {
-    if (worker->wasSuccessful()) {
-        newsPage_ = worker->page();
+    fetched_ = worker->wasSuccessful();
+    if (fetched_) {
+        reading_ = static_cast<KLNewsUpdaterThread*>(worker)->takeReading();
     }
     failureReason_ = worker->failureReason();
     dropWorker(worker);
-    if (!newsPage_ && !reportFailure_) {
+    if (!fetched_ && !reportFailure_) {
         checkNowRequest_ = false;
         return;
     }
@@ -218,21 +223,17 @@ void KLNewsUpdater::showFailure() {
 }
 
 void KLNewsUpdater::reportCheckResults() {
-    if (!newsPage_) {
+    if (!fetched_) {
         showFailure();
         checkNowRequest_ = false;
         return;
     }
-    const NewsSeen seen = StoredNewsSeen(today_);
+    fetched_ = false;
     lastCheckField_->setText(DayIndexLongText(today_));
     KLUserDefaults::shared().setValue(Key(kLastNewsCheckKey), today_);
-    auto* news = new NewsDocument(newsView_);
-    news->setPage(*newsPage_);
-    newsPage_.reset();
-    const std::optional<NewsKept> kept =
-        HandleNewsText(news, seen, today_, NamedSystemColor(SystemColorRole::Text, g_darkMode != 0));
-    if (!kept) {
-        delete news;
+    NewsReading reading = std::move(reading_);
+    reading_ = {};
+    if (!reading.kept) {
         failureReason_ = QStringLiteral("The news page holds no dated news.");
         showFailure();
         checkNowRequest_ = false;
@@ -240,23 +241,11 @@ void KLNewsUpdater::reportCheckResults() {
         return;
     }
     QWidget* pane = upToDatePane_.widget;
-    if (kept->items > 0) {
-        StoreNewsSeen(kept->seen);
-        lastUpdateField_->setText(DayIndexLongText(kept->seen.newest));
-        QTextFrameFormat inset = news->rootFrame()->frameFormat();
-        inset.setLeftMargin(kNewsInset);
-        inset.setRightMargin(kNewsInset);
-        inset.setTopMargin(0);
-        inset.setBottomMargin(0);
-        news->rootFrame()->setFrameFormat(inset);
-        // The view drops its own first document itself; later ones are ours.
-        newsView_->setDocument(news);
-        delete shownNews_;
-        shownNews_ = news;
+    if (reading.news) {
+        StoreNewsSeen(reading.kept->seen);
+        lastUpdateField_->setText(DayIndexLongText(reading.kept->seen.newest));
+        showNews(reading.news.release());
         pane = newsDisplayPane_.widget;
-        window_->setWindowTitle(QStringLiteral("Harrowmint News"));
-    } else {
-        delete news;
     }
     if (checkNowRequest_ || pane == newsDisplayPane_.widget) {
         window_->setPane(pane);
@@ -266,4 +255,19 @@ void KLNewsUpdater::reportCheckResults() {
     }
     checkNowRequest_ = false;
     KLUserDefaults::shared().sync();
+}
+
+void KLNewsUpdater::showNews(NewsDocument* news) {
+    news->setParent(newsView_);
+    QTextFrameFormat inset = news->rootFrame()->frameFormat();
+    inset.setLeftMargin(kNewsInset);
+    inset.setRightMargin(kNewsInset);
+    inset.setTopMargin(0);
+    inset.setBottomMargin(0);
+    news->rootFrame()->setFrameFormat(inset);
+    // The view drops its own first document itself; later ones are ours.
+    newsView_->setDocument(news);
+    delete shownNews_;
+    shownNews_ = news;
+    window_->setWindowTitle(QStringLiteral("Harrowmint News"));
 }

@@ -2,13 +2,12 @@
 
 #include "foundation/dates/day_index.h"
 #include "updates/checker_controller.h"
+#include "updates/news_text.h"
 
-#include <QByteArray>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -68,10 +67,13 @@ class KLNewsUpdater : public KLCheckerController {
     void buildPanes();
     void workerCompleted(KLAppUpdaterThread* worker);
     void reportCheckResults();
+    void showNews(NewsDocument* news);
     void showFailure();
 
     std::function<DayIndex()> todaySource_;
-    std::optional<QByteArray> newsPage_;
+    // The fetched page as its worker read it.
+    NewsReading reading_;
+    bool fetched_ = false;
     QString failureReason_;
     DayIndex today_ = 0;
     bool reportFailure_ = false;

@@ -304,6 +304,7 @@ void TransferSession::pageDone() {
         return;
     }
     if (thread_->mode_ == KLAppUpdaterThread::Mode::News) {
+        thread_->readPage(memory_);
         if (claim()) {
             thread_->page_ = memory_;
             succeed();

@@ -3,6 +3,7 @@
 #include "updates/live_workers.h"
 #include "updates/transfer_session.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMutexLocker>
 
@@ -100,8 +101,18 @@ void KLAppUpdaterThread::setProgress(int64_t done, int64_t total) {
     Q_EMIT progressChanged();
 }
 
-KLNewsUpdaterThread::KLNewsUpdaterThread(const QString& siteAddress)
-    : KLAppUpdaterThread(Mode::News, newsPageAddress(siteAddress)) {}
+KLNewsUpdaterThread::KLNewsUpdaterThread(const QString& siteAddress, std::optional<NewsReadingInput> input)
+    : KLAppUpdaterThread(Mode::News, newsPageAddress(siteAddress)), input_(std::move(input)) {}
+
+void KLNewsUpdaterThread::readPage(const QByteArray& page) {
+    if (!input_) {
+        return;
+    }
+    reading_ = ReadNewsPage(page, input_->seen, input_->today, input_->color);
+    if (reading_.news) {
+        reading_.news->moveToThread(QCoreApplication::instance()->thread());
+    }
+}
 
 void ObserveWorker(KLAppUpdaterThread* worker, QObject* context, const QPointer<KLAppUpdaterThread>& current,
                    std::function<void(KLAppUpdaterThread*)> completed, std::function<void()> progress) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updates/app_version.h"
+#include "updates/news_text.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -93,6 +94,9 @@ class KLAppUpdaterThread : public QThread {
   protected:
     KLAppUpdaterThread(Mode mode, const QString& address);
     void run() override;
+    // Called on the worker's own thread with a fetched news page, before the
+    // work completes.
+    virtual void readPage(const QByteArray& page) {}
 
   private:
     friend class TransferSession;
@@ -122,11 +126,30 @@ class KLAppUpdaterThread : public QThread {
     QString failureReason_;
 };
 
-// The news page fetched into memory.
+// What the news check knows before it fetches.
+struct NewsReadingInput {
+    NewsSeen seen;
+    DayIndex today = 0;
+    QColor color;
+};
+
+// The news page fetched into memory and, given the input, read there too, so
+// that no page, however made, holds up the main thread.
 class KLNewsUpdaterThread : public KLAppUpdaterThread {
     Q_OBJECT
   public:
-    explicit KLNewsUpdaterThread(const QString& siteAddress);
+    explicit KLNewsUpdaterThread(const QString& siteAddress, std::optional<NewsReadingInput> input = {});
+
+    // The page as read, after a successful completion; its document belongs
+    // to the main thread.
+    NewsReading takeReading() { return std::move(reading_); }
+
+  protected:
+    void readPage(const QByteArray& page) override;
+
+  private:
+    std::optional<NewsReadingInput> input_;
+    NewsReading reading_;
 };
 
 // Calls completed (with the worker) and progress on the context's thread

@@ -35,30 +35,32 @@ run() {
   output="$(PATH="$work/bin:$PATH" "$work/repo/dev" fuzz 1 2>&1)" || status=$?
 }
 
-targets=(register_file_fuzz pasteboard_fuzz user_defaults_fuzz text_package_fuzz recovery_info_fuzz)
+targets=(register_file_fuzz pasteboard_fuzz user_defaults_fuzz text_package_fuzz
+  news_page_fuzz downloads_page_fuzz download_checks_fuzz recovery_info_fuzz)
 
 # The first target finds something (libFuzzer exits 1 on a crash), the third
 # a leak or timeout (another non-zero status).
 fake_fuzzer register_file_fuzz 1
 fake_fuzzer pasteboard_fuzz 0
 fake_fuzzer user_defaults_fuzz 77
-fake_fuzzer text_package_fuzz 0
-fake_fuzzer recovery_info_fuzz 0
+for target in "${targets[@]:3}"; do
+  fake_fuzzer "$target" 0
+done
 run
-check "every target ran" [ "$(runs)" -eq 5 ]
+check "every target ran" [ "$(runs)" -eq "${#targets[@]}" ]
 check "a finding fails the command" [ "$status" -ne 0 ]
 check "the first target is told as a finding" grep -q "^register_file_fuzz: found something" <<<"$output"
 check "the third target is told as a finding" grep -q "^user_defaults_fuzz: found something" <<<"$output"
 check "a clean target is told as clean" grep -q "^pasteboard_fuzz: clean" <<<"$output"
-check "the last target is told as clean" grep -q "^recovery_info_fuzz: clean" <<<"$output"
+check "the last target is told as clean" grep -q "^${targets[-1]}: clean" <<<"$output"
 
 for target in "${targets[@]}"; do
   fake_fuzzer "$target" 0
 done
 run
-check "all clean: every target ran" [ "$(runs)" -eq 5 ]
+check "all clean: every target ran" [ "$(runs)" -eq "${#targets[@]}" ]
 check "all clean: the command succeeds" [ "$status" -eq 0 ]
-check "all clean: five clean results" [ "$(grep -c ": clean$" <<<"$output")" -eq 5 ]
+check "all clean: a clean result each" [ "$(grep -c ": clean$" <<<"$output")" -eq "${#targets[@]}" ]
 
 if [ "$failures" -ne 0 ]; then
   echo "$output" >&2

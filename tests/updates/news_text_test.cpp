@@ -340,6 +340,91 @@ TEST(HandleNewsTextTest, PicturesGoWithoutATrace) {
     EXPECT_EQ(Drawn(pictures), Drawn(none));
 }
 
+// Links and pictures in every arrangement a page may hold them: each page is
+// read to its end (a change of format while walking the fragments once left
+// the walk looping for ever), and what is kept is the text without them.
+struct LinkPageCase {
+    const char* what;
+    const char* page;
+    NewsSeen seen;
+    const char* kept;
+};
+
+void PrintTo(const LinkPageCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class LinkPageTest : public testing::TestWithParam<LinkPageCase> {};
+
+TEST_P(LinkPageTest, IsReadWholeWithoutLinksOrPictures) {
+    const LinkPageCase& c = GetParam();
+    const NewsReading reading = ReadNewsPage(QByteArray(c.page), c.seen, kToday, QColor(10, 20, 30));
+    ASSERT_TRUE(reading.kept);
+    ASSERT_TRUE(reading.news);
+    EXPECT_EQ(reading.news->toPlainText().toStdString(), c.kept);
+    for (QTextBlock block = reading.news->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            EXPECT_FALSE(format.isAnchor()) << it.fragment().text().toStdString();
+            EXPECT_FALSE(format.isImageFormat());
+            EXPECT_FALSE(format.fontUnderline());
+            EXPECT_EQ(format.foreground().color(), QColor(10, 20, 30));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkPageTest,
+    testing::Values(
+        LinkPageCase{"side by side after a line before the first item",
+                     "Hello<p>12/20/26: see <a href=\"a\">this</a><a href=\"b\">that</a></p>",
+                     {},
+                     "12/20/26: see thisthat"},
+        LinkPageCase{"three side by side",
+                     "<p>x</p><p>2/1/25: <a href=a>1</a><a href=b>2</a><a href=c>3</a></p>",
+                     {},
+                     "2/1/25: 123"},
+        LinkPageCase{"nested",
+                     "<p>x</p><p>2/1/25: <a href=a>out<a href=b>in</a>tail</a> end</p>",
+                     {},
+                     "2/1/25: outintail end"},
+        LinkPageCase{
+            "empty", "<p>x</p><p>2/1/25: one<a href=\"e\"></a>two<a name=n></a></p>", {}, "2/1/25: onetwo"},
+        LinkPageCase{"unclosed",
+                     "<p>x</p><p>2/1/25: <a href=\"u\">open</p><p>1/1/25: next</p>",
+                     {},
+                     "2/1/25: open\n1/1/25: next"},
+        LinkPageCase{"around pictures",
+                     "<p>x</p><p>2/1/25: <a href=p><img src=\"a.png\">pic<img src=c></a><img src=b></p>",
+                     {},
+                     "2/1/25: pic"},
+        LinkPageCase{
+            "across items, the older one seen",
+            "<p>x</p><p>2/1/25: one <a href=c>across</p><p>1/15/25: two</a> more</p><p>1/1/25: old</p>",
+            {20250101, {}},
+            "2/1/25: one across\n1/15/25: two more"},
+        LinkPageCase{"over the date",
+                     "<p>x</p><p><a href=d>2/1/25: linked</a><a href=e> date</a></p>",
+                     {},
+                     "2/1/25: linked date"},
+        LinkPageCase{"in an item seen ahead, between new ones",
+                     "<p>x</p><p>3/1/25: <a href=a>new</a></p><p>12/12/99: <a href=b>f</a><a href=c>g</a></p>"
+                     "<p>2/28/25: <a href=d>real</a><a href=e>!</a></p><p>1/1/25: old</p>",
+                     {20250101, {20991212}},
+                     "3/1/25: new\n2/28/25: real!"}),
+    [](const testing::TestParamInfo<LinkPageCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(ReadNewsPageTest, APageWithoutNewsKeepsNoDocument) {
+    const NewsReading none = ReadNewsPage("<p>Nothing dated</p>", {}, kToday, QColor(10, 20, 30));
+    EXPECT_FALSE(none.kept);
+    EXPECT_FALSE(none.news);
+    const NewsReading seen = ReadNewsPage("<p>x</p><p>2/1/25: <a href=a>a</a><a href=b>b</a></p>",
+                                          {20250201, {}}, kToday, QColor(10, 20, 30));
+    ASSERT_TRUE(seen.kept);
+    EXPECT_EQ(seen.kept->items, 0);
+    EXPECT_FALSE(seen.news);
+}
+
 TEST(DayIndexLongTextTest, WritesTheMonthInWords) {
     EXPECT_EQ(DayIndexLongText(20241205), QStringLiteral("December 5, 2024"));
     EXPECT_EQ(DayIndexLongText(0), QString());

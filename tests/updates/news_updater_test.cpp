@@ -152,6 +152,19 @@ TEST_F(NewsUpdaterTest, ALinkElementInTheBodyHidesNoNews) {
     EXPECT_EQ(server_->requests(), QStringList{QStringLiteral("/news/index.html")});
 }
 
+// Read on the fetch's own thread, the page that once froze the window shows
+// its news in a document the window's thread owns.
+TEST_F(NewsUpdaterTest, LinksSideBySideAreShownAsText) {
+    news().setToday([] { return 20261225; });
+    servePage("Hello<p>12/20/26: see <a href=\"a\">this</a><a href=\"b\">that</a></p>");
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().newsDisplayPane()));
+    EXPECT_EQ(news().newsView()->toPlainText().toStdString(), "12/20/26: see thisthat");
+    EXPECT_EQ(news().newsView()->document()->thread(), news().newsView()->thread());
+    EXPECT_EQ(news().newsView()->document()->parent(), news().newsView());
+    EXPECT_EQ(stored(kLastNewsDateKey), 20261220);
+}
+
 TEST_F(NewsUpdaterTest, APageWithoutDatedItemsIsAFailedCheck) {
     servePage("<p>Under construction</p>");
     checkFromTheWindow();

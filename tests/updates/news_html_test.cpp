@@ -1,0 +1,122 @@
+#include "updates/news_html.h"
+
+#include <gtest/gtest.h>
+
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextDocument>
+
+#include <ostream>
+
+namespace {
+
+QString PlainText(const QString& html) {
+    QTextDocument document;
+    AppendNewsHtml(html, &document);
+    return document.toPlainText();
+}
+
+struct TextCase {
+    const char* what;
+    const char* html;
+    const char* text;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class NewsHtmlTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(NewsHtmlTextTest, ReadsTheTextAsABrowserShowsIt) {
+    EXPECT_EQ(PlainText(QString::fromUtf8(GetParam().html)).toStdString(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewsHtmlTextTest,
+    testing::Values(
+        TextCase{"paragraphs", "<p>a</p><p>b</p>", "a\nb"},
+        TextCase{"text before the first paragraph", "Hello<p>12/20/26: see</p>", "Hello\n12/20/26: see"},
+        TextCase{"unclosed paragraphs and list items", "<p>a<p>b<ul><li>c<li>d</ul>e", "a\nb\nc\nd\ne"},
+        TextCase{"white space folded", "  a \n\t b  <b> c </b> ", "a b c"},
+        TextCase{"line breaks, empty ones kept", "a<br>b<br><br>c<br>", "a\nb\n\nc"},
+        TextCase{"kept inside pre", "<pre>a  b\n  c</pre>d", "a  b\n  c\nd"},
+        TextCase{"references", "a&amp;b &lt;c&gt; &quot;&#65;&#x42;&#X43;&eacute;&nbsp;x",
+                 "a&b <c> \"ABC\u00e9 x"},
+        TextCase{"unknown, unended and invalid references stay text", "&bogus; &amp &#xZZ; &#0; &#xd800;",
+                 "&bogus; &amp &#xZZ; \ufffd \ufffd"},
+        TextCase{"hidden content", "<head><title>T</title><style>p{}</style></head><script>x<y</script>a",
+                 "a"},
+        TextCase{"comments and declarations", "<!DOCTYPE html><!-- <p>x</p> -->a<?xml x?>b", "ab"},
+        TextCase{"an unended comment hides the rest", "a<!-- b", "a"},
+        TextCase{"a stray less-than sign", "1 < 2 <3 and a<", "1 < 2 <3 and a<"},
+        TextCase{"the page ending inside a tag", "a<p class=\"x>b", "a"},
+        TextCase{"a greater-than sign in a quoted value", "<a title=\"x>y\" href='z>'>a</a>", "a"},
+        TextCase{"a quote that opens no value", "<p class=don't>a</p><p>b</p>", "a\nb"},
+        TextCase{"links, pictures and unknown tags go", "<a href=x>a</a><img src=p.png><blink>b</blink>",
+                 "ab"},
+        TextCase{"table cells on lines of their own", "<table><tr><td>a<td>b</tr><tr><td>c</table>",
+                 "a\nb\nc"},
+        TextCase{"a long name is no element", "<abcdefghijklmnopqrstuvwxyz>a</abcdefghijklmnopqrstuvwxyz>",
+                 "a"},
+        TextCase{"marks of the document's own are characters", "a\uFDD0b\uFFFCc\u2029d",
+                 "a\ufffdb\ufffdc d"}),
+    [](const testing::TestParamInfo<TextCase>& info) { return "Case" + std::to_string(info.index); });
+
+// The format of the run holding the text.
+QTextCharFormat FormatOf(const QTextDocument& document, const QString& text) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().text() == text) {
+                return it.fragment().charFormat();
+            }
+        }
+    }
+    ADD_FAILURE() << "no run " << text.toStdString();
+    return {};
+}
+
+TEST(NewsHtmlFormatTest, EmphasisAndHeadingsKeepTheirLook) {
+    QTextDocument document;
+    AppendNewsHtml(QStringLiteral("<h1>H</h1><b>B<i>BI</i></b><u>U</u><code>C</code><sup>S</sup>"
+                                  "<strong><em>E</strong>after"),
+                   &document);
+    EXPECT_EQ(FormatOf(document, QStringLiteral("H")).fontWeight(), QFont::Bold);
+    EXPECT_EQ(FormatOf(document, QStringLiteral("H")).intProperty(QTextFormat::FontSizeAdjustment), 3);
+    EXPECT_EQ(FormatOf(document, QStringLiteral("B")).fontWeight(), QFont::Bold);
+    EXPECT_FALSE(FormatOf(document, QStringLiteral("B")).fontItalic());
+    EXPECT_TRUE(FormatOf(document, QStringLiteral("BI")).fontItalic());
+    EXPECT_EQ(FormatOf(document, QStringLiteral("BI")).fontWeight(), QFont::Bold);
+    EXPECT_TRUE(FormatOf(document, QStringLiteral("U")).fontUnderline());
+    EXPECT_TRUE(FormatOf(document, QStringLiteral("C")).fontFixedPitch());
+    EXPECT_EQ(FormatOf(document, QStringLiteral("S")).verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    // Closing the outer element closes the one left open inside it.
+    EXPECT_NE(FormatOf(document, QStringLiteral("after")).fontWeight(), QFont::Bold);
+    EXPECT_FALSE(FormatOf(document, QStringLiteral("after")).fontItalic());
+}
+
+TEST(NewsHtmlFormatTest, EmphasisNestedPastTheBoundIsTextOfTheOneAround) {
+    QString html;
+    for (int i = 0; i < 100000; ++i) {
+        html += QStringLiteral("<i>");
+    }
+    html += QStringLiteral("<b>deep</b>");
+    for (int i = 0; i < 100000; ++i) {
+        html += QStringLiteral("</i>");
+    }
+    html += QStringLiteral("out");
+    QTextDocument document;
+    AppendNewsHtml(html, &document);
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("deepout"));
+    EXPECT_TRUE(FormatOf(document, QStringLiteral("deep")).fontItalic());
+    EXPECT_FALSE(FormatOf(document, QStringLiteral("out")).fontItalic());
+}
+
+TEST(NewsHtmlTest, AppendsAfterWhatTheDocumentHolds) {
+    QTextDocument document;
+    document.setPlainText(QStringLiteral("before"));
+    AppendNewsHtml(QStringLiteral(" and<p>after"), &document);
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("before and\nafter"));
+}
+
+}  // namespace

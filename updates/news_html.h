@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringView>
+
+class QTextDocument;
+
+// The news page's HTML as text: its paragraphs, headings, list items, table
+// rows and line breaks as lines, and the emphasis of bold, italic, underline,
+// struck-out, monospaced, raised and lowered text, headings larger. Nothing
+// else of the page comes through: no link, picture, style, script, form or
+// colour, and nothing is loaded. HTML's character references are read, white
+// space is folded as a browser folds it (kept inside <pre>).
+//
+// Reads in one pass, in time and memory linear in the page's length however
+// its tags are nested, closed or left open (Qt's own HTML reader takes time
+// growing with the square of the page for deep nesting and for pictures).
+// Appends to the document's end.
+void AppendNewsHtml(QStringView html, QTextDocument* document);
