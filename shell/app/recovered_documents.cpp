@@ -137,13 +137,14 @@ std::optional<QStringList> KLRecoveredDocuments::takeNotice() {
                              .arg(NameList(opened_), ended));
     }
     if (!separate_.isEmpty()) {
+        const bool one = separate_.size() == 1;
         sentences.append(
-            QStringLiteral("The changes to %1 %2 are open in untitled windows of their own, marked "
-                           "as changed: %3 on disk after the changes began, so both are kept and "
-                           "the file is left as it is.")
+            QStringLiteral("The changes to %1 %2 are open in %3, marked as changed: %4 on disk "
+                           "after the changes began, so both are kept and the file is left as it is.")
                 .arg(NameList(separate_), opened_.isEmpty() ? ended : QStringLiteral("then"),
-                     separate_.size() == 1 ? QStringLiteral("the file changed")
-                                           : QStringLiteral("each file changed")));
+                     one ? QStringLiteral("an untitled window of their own")
+                         : QStringLiteral("untitled windows of their own"),
+                     one ? QStringLiteral("the file changed") : QStringLiteral("each file changed")));
     }
     if (recovered) {
         sentences.append(

@@ -264,7 +264,7 @@ TEST_F(UnsavedChangesRecoveryTest, AFileChangedOnDiskMeanwhileKeepsBothAndSaysSo
     EXPECT_TRUE(
         log.contains(QStringLiteral("The changes to \"a.HMpennyroll\" that were not saved when "
                                     "Pennyroll ended on")) &&
-        log.contains(QStringLiteral("are open in untitled windows of their own, marked as changed: the "
+        log.contains(QStringLiteral("are open in an untitled window of their own, marked as changed: the "
                                     "file changed on disk after the changes began, so both are kept")))
         << log.toStdString();
     EXPECT_EQ(FileBytes(a), theirs) << "the recovery never goes over the file";
