@@ -101,6 +101,23 @@ PRWindowController* PRAppController::blankMainController() const {
 }
 
 QMainWindow* PRAppController::openFileWithTabIdentifier(const QString& path, const QString& tabIdentifier) {
+    return openLoaded(tabIdentifier, [&path](PRDocument& document) { return document.loadNativeFile(path); });
+}
+
+QMainWindow* PRAppController::openRecoveredCopy(const RecoveryCopy& copy, const QString& filePath,
+                                                const QString& tabIdentifier, QString* reason) {
+    return openLoaded(tabIdentifier, [&](PRDocument& document) {
+        if (!document.loadRecoveryCopy(copy, filePath, reason)) {
+            return false;
+        }
+        // Not blank: no file may load into its window.
+        document.setEverEdited(true);
+        return true;
+    });
+}
+
+QMainWindow* PRAppController::openLoaded(const QString& tabIdentifier,
+                                         const std::function<bool(PRDocument&)>& load) {
     PRWindowController* const blank = blankMainController();
     PRWindowController* controller = blank ? blank : PRWindowController::create();
     if (!controller) {
@@ -109,7 +126,7 @@ QMainWindow* PRAppController::openFileWithTabIdentifier(const QString& path, con
     // The document has told the user why it could not be read, and is as it
     // was before: a blank window asked to take the file stays, only one made
     // for it goes.
-    if (!controller->document()->loadNativeFile(path)) {
+    if (!load(*controller->document())) {
         if (controller != blank) {
             controller->closeWindow();
         }

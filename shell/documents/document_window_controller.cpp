@@ -257,6 +257,8 @@ void KLDocumentWC::saveAlertEnded(KLAlertController& alert, int64_t button, uint
     } else if (button == 1) {
         cancelQuitIn(mode);
     } else {
+        // Don't Save drops the changes, also those kept for recovery.
+        doc_->dropRecoveryCopy();
         closeAfterQuestion(mode);
     }
 }
