@@ -77,7 +77,7 @@ for variable in XDG_CONFIG_HOME XDG_CONFIG_DIRS XDG_STATE_HOME TMPDIR LANG; do
   check "the manual page tells what $variable does" grep -qE "^ +$variable\b" <<<"$rendered"
 done
 for file in "\$XDG_CONFIG_HOME/Harrowmint/$id.conf" "\$XDG_STATE_HOME/Harrowmint/Logs/$id.log" \
-  "\$XDG_STATE_HOME/Harrowmint/CrashReports/"; do
+  "\$XDG_STATE_HOME/Harrowmint/CrashReports/" "\$XDG_STATE_HOME/Harrowmint/Recovery/"; do
   check "the manual page names $file" grep -qF -- "$file" <<<"$rendered"
 done
 
