@@ -30,6 +30,10 @@ QString LogsFolder() {
     return StateHome() + QLatin1Char('/') + Organization() + QStringLiteral("/Logs");
 }
 
+QString RecoveryFolder() {
+    return StateHome() + QLatin1Char('/') + Organization() + QStringLiteral("/Recovery");
+}
+
 QString ApplicationSupportFolder() {
     const QString location = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return location.isEmpty() ? XdgFolder("XDG_DATA_HOME", ".local/share") : location;

@@ -10,6 +10,8 @@ namespace linux_paths {
 QString StateHome();
 // The application log folder: <state>/Harrowmint/Logs
 QString LogsFolder();
+// Unsaved changes kept for the next launch: <state>/Harrowmint/Recovery
+QString RecoveryFolder();
 // ~/.local/share (Application Support)
 QString ApplicationSupportFolder();
 QString DownloadsFolder();

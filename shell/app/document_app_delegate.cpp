@@ -221,6 +221,7 @@ void KLDocumentAppDelegate::applicationDidFinishLaunching() {
     finishingLaunch_ = true;
     initOnLaunch();
     launching_ = false;
+    recovered_.take(KLRecoveryCopies());
     if (!reopenList.isEmpty()) {
         tabManager.loadWindowTabDicts();
     }
@@ -229,6 +230,7 @@ void KLDocumentAppDelegate::applicationDidFinishLaunching() {
     }
     tabManager.restoreFrontmostTabbedWindows();
     openQueuedFiles();
+    openRecoveredDocuments();
     if (!openedWindowsAtLaunch_) {
         applicationOpenUntitledFile();
     }
@@ -243,6 +245,7 @@ void KLDocumentAppDelegate::applicationDidFinishLaunching() {
     ClosePanels();
     // Settings that can't be kept are told over the first window.
     SetUnkeptSettingsNotice(ShowUnkeptSettingsAlert);
+    tellRecoveredDocuments();
     recordSession();
 }
 
@@ -370,7 +373,7 @@ bool KLDocumentAppDelegate::openFile(const QString& pathOrUrl, bool newBatch) {
     if (newBatch) {
         ++openBatch_;
     }
-    QMainWindow* window = openFileWithTabIdentifier(path, tabIdentifier);
+    QMainWindow* window = openFileOrItsRecovery(path, tabIdentifier);
     if (!window) {
         return false;
     }
@@ -673,24 +676,63 @@ void KLDocumentAppDelegate::terminateWithoutAsking(const QString& cause) {
     if (launched) {
         recordSessionForQuit(false);
     }
-    logUnsavedDocuments(cause);
+    keepUnsavedChanges(cause);
     quitCoordinator_.terminateWithoutAsking(launched);
 }
 
-void KLDocumentAppDelegate::logUnsavedDocuments(const QString& cause) const {
-    bool anyChanged = false;
-    for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
-        if (!controller->doc() || !controller->doc()->isDirty()) {
-            continue;
+void KLDocumentAppDelegate::keepUnsavedChanges(const QString& cause) {
+    KLRecoveryCopies store;
+    KeepUnsavedChangesForRecovery(store, cause);
+}
+
+// Recovered changes to a file open in its window, unless the file changed
+// since they began; a copy that can't be read leaves the file to open as it
+// is.
+QMainWindow* KLDocumentAppDelegate::openFileOrItsRecovery(const QString& path, const QString& tabIdentifier) {
+    if (const std::optional<RecoveryCopy> copy = recovered_.takeCopyForFile(path)) {
+        if (QMainWindow* window = openRecovered(*copy, path, tabIdentifier)) {
+            return window;
         }
-        const QString name =
-            controller->filePath().isEmpty() ? controller->nameForSave() : controller->filePath();
-        LogString(QStringLiteral("Quit on %1 without asking: the changes to \"%2\" were not saved.")
-                      .arg(cause, name));
-        anyChanged = true;
     }
-    if (!anyChanged) {
-        LogString(QStringLiteral("Quit on %1 without asking; no document had unsaved changes.").arg(cause));
+    return openFileWithTabIdentifier(path, tabIdentifier);
+}
+
+QMainWindow* KLDocumentAppDelegate::openRecovered(const RecoveryCopy& copy, const QString& filePath,
+                                                  const QString& tabIdentifier) {
+    QString reason;
+    QMainWindow* window = openRecoveredCopy(copy, filePath, tabIdentifier, &reason);
+    if (window) {
+        recovered_.noteOpened(copy, filePath);
+    } else {
+        recovered_.noteUnreadable(copy, reason);
+    }
+    return window;
+}
+
+// After the session's files: the recovered changes to other files, then
+// those that open untitled.
+void KLDocumentAppDelegate::openRecoveredDocuments() {
+    for (const QString& path : recovered_.filesToOpen()) {
+        if (applicationOpenFile(path)) {
+            openedWindowsAtLaunch_ = true;
+        }
+    }
+    for (const RecoveryCopy& copy : recovered_.takeRest()) {
+        if (QMainWindow* window = openRecovered(copy, QString(), QString())) {
+            installMenuBar(window);
+            bringForwardLater(window);
+            openedWindowsAtLaunch_ = true;
+        }
+    }
+}
+
+void KLDocumentAppDelegate::tellRecoveredDocuments() {
+    if (const std::optional<QStringList> notice = recovered_.takeNotice()) {
+        LogString(notice->join(QLatin1Char(' ')));
+        // Once the windows of the launch have come forward, so that none
+        // comes over it.
+        QTimer::singleShot(kDelayedFileForwardMs, this,
+                           [notice] { KLAlert::sharedInstance().giveAlertWithStrings(*notice); });
     }
 }
 

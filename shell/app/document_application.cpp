@@ -131,6 +131,8 @@ void TerminateOnQuitSignals(KLQuitSignals& quitSignals, KLDocumentAppDelegate& d
     QObject::connect(&quitSignals, &KLQuitSignals::received, &delegate,
                      [&delegate, endingSignal](int number) {
                          *endingSignal = number;
+                         // The session and the recovery copies are written
+                         // before anything is closed or cut short.
                          delegate.terminateWithoutAsking(KLQuitSignals::signalName(number));
                          if (QThread::currentThread()->loopLevel() > 1) {
                              KLQuitSignals::endBySignal(number);

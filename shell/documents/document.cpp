@@ -100,16 +100,14 @@ bool KLDocument::saveTo(const QString& path, bool inPlace, bool asCopy) {
         return false;
     }
     ReplacementFile& newFile = *target.newFile;
-    const ReplaceResult replaced =
-        MoveIntoPlace(newFile.temporaryPath(), target.path, target.backup, {},
-                      [&newFile](KLError* error) { return newFile.takeName(error); });
+    const ReplaceResult replaced = newFile.moveIntoPlace(target.backup);
     if (replaced.outcome == ReplaceOutcome::BackupFailed) {
         failSave(target,
                  QStringLiteral("I can't rename the old version of \"%1\" to the backup name \"%2\": %3")
                      .arg(target.name, target.backup, reason(replaced.error)));
         return false;
     }
-    if (replaced.outcome == ReplaceOutcome::NamingFailed) {
+    if (replaced.outcome == ReplaceOutcome::NamingFailed || replaced.outcome == ReplaceOutcome::Refused) {
         failSave(target, QStringLiteral("I can't save the document to \"%1\". %2")
                              .arg(target.name, reason(replaced.error)));
         return false;
@@ -153,8 +151,7 @@ bool KLDocument::writeTemporaryFile(SaveTarget& target, bool inPlace) {
     bool written = newFile.create(&error);
     if (written) {
         forceSaveCopy_ = false;
-        written = saveCore(newFile.writingPath(), inPlace, &error) &&
-                  newFile.finish(PermissionsForReplacing(target.path), &error);
+        written = saveCore(newFile.writingPath(), inPlace, &error) && newFile.finish(&error);
     }
     if (!written) {
         failSave(target,
@@ -181,6 +178,8 @@ void KLDocument::applyFinderAttributes(const QString& savedPath, FinderAttribute
 
 void KLDocument::adoptSavedFile(const QString& savedPath) {
     filePath_ = savedPath;
+    fileStamp_ = StampOfFile(savedPath);
+    dropRecoveryCopy();
     attachToSavedFile();
     setWindowTitle();
     if (QMainWindow* w = window()) {
@@ -248,6 +247,7 @@ bool KLDocument::revert() {
         }
     }
     dirty_ = false;
+    dropRecoveryCopy();
     return true;
 }
 
@@ -256,8 +256,65 @@ bool KLDocument::loadNativeFile(const QString& path) {
     // a register opened but never saved again would keep it for ever.
     RemoveLeftoverTemporaries(path);
     filePath_ = path;
+    fileStamp_ = StampOfFile(path);
     setWindowTitle();
     return true;
+}
+
+bool KLDocument::writeRecoveryCopy(KLRecoveryCopies& store, const QString& name, KLError* error) {
+    const QString identifier = recoveryIdentifier_.isEmpty() || recoveryFolder_ != store.folder()
+                                   ? KLRecoveryCopies::newIdentifier()
+                                   : recoveryIdentifier_;
+    RecoveryInfo info;
+    info.filePath = filePath_;
+    info.name = name;
+    info.written = QDateTime::currentDateTimeUtc();
+    info.base = filePath_.isEmpty() ? std::nullopt : fileStamp_;
+    const QString extension =
+        filePath_.isEmpty() ? KLDocumentWC::saveTypes().value(0) : pathExtension(filePath_);
+    const bool written = store.write(
+        identifier, extension, info,
+        [this](const QString& path, KLError* e) {
+            prepareSaveContents();
+            return saveCore(path, false, e);
+        },
+        error);
+    if (written) {
+        recoveryIdentifier_ = identifier;
+        recoveryFolder_ = store.folder();
+    }
+    return written;
+}
+
+bool KLDocument::loadRecoveryCopy(const RecoveryCopy& copy, const QString& filePath, QString* reason) {
+    if (!readRecoveredContents(copy.contentsPath, reason)) {
+        return false;
+    }
+    if (filePath.isEmpty()) {
+        filePath_.clear();
+        fileStamp_.reset();
+        setWindowTitle();
+    } else {
+        KLDocument::loadNativeFile(filePath);
+        // The changes began on the file as it was then.
+        fileStamp_ = copy.info.base;
+    }
+    recoveryIdentifier_ = copy.identifier;
+    recoveryFolder_ = stringByDeletingLastPathComponent(copy.contentsPath);
+    dirty_ = true;
+    if (QMainWindow* w = window()) {
+        w->setWindowModified(true);
+    }
+    return true;
+}
+
+void KLDocument::dropRecoveryCopy() {
+    if (recoveryIdentifier_.isEmpty()) {
+        return;
+    }
+    KLRecoveryCopies(recoveryFolder_).remove(recoveryIdentifier_);
+    recoveryIdentifier_.clear();
+    recoveryFolder_.clear();
 }
 
 bool KLDocument::saveCore(const QString& path, bool inPlace, KLError* error) {

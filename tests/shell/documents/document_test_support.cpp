@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,14 +23,16 @@ namespace {
 
 class PagesView : public KLPrintView {
   public:
-    explicit PagesView(int pages) : pages_(pages) {}
+    PagesView(int pages, QString refusal) : pages_(pages), refusal_(std::move(refusal)) {}
     int pageCount(QPrinter&) override { return pages_; }
     void drawPage(QPainter& painter, QPrinter&, int page) override {
         painter.drawText(QPointF(20, 40), QStringLiteral("Page %1").arg(page));
     }
+    QString refusal(const QPrinter&) const override { return refusal_; }
 
   private:
     int pages_;
+    QString refusal_;
 };
 
 }  // namespace
@@ -75,7 +78,7 @@ std::unique_ptr<KLPrintView> TestWindowController::printView() {
     if (pages <= 0) {
         return nullptr;
     }
-    return std::make_unique<PagesView>(pages);
+    return std::make_unique<PagesView>(pages, refusal);
 }
 
 TestAppHooks::TestAppHooks() {

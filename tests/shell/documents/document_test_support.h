@@ -54,7 +54,8 @@ class EmptyUndoDelegate : public KLUndoDelegate {
     QString undoActionName(int32_t, const void*) override { return QStringLiteral("Typing"); }
 };
 
-// A window controller with an undo list and a print view of `pages` pages.
+// A window controller with an undo list and a print view of `pages` pages,
+// which refuses the printer's settings with `refusal` when it is not empty.
 class TestWindowController : public KLDocumentWC {
   public:
     explicit TestWindowController(std::unique_ptr<TestDocument> document = std::make_unique<TestDocument>());
@@ -65,6 +66,7 @@ class TestWindowController : public KLDocumentWC {
     void printOperationWasRun() override { ++printRuns; }
 
     int pages = 0;
+    QString refusal;
     int printRuns = 0;
 
   private:
