@@ -1,6 +1,6 @@
 #include "updates/checker_window.h"
 
-#include "platform/bundle_info.h"
+#include "platform/base/bundle_info.h"
 #include "shell/app/framework_menus.h"
 #include "shell/windows/panel_windows.h"
 

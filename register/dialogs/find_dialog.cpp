@@ -1,7 +1,7 @@
 #include "register/dialogs/find_dialog.h"
 
 #include "foundation/formatting/format_string.h"
-#include "platform/lenient_number.h"
+#include "platform/base/lenient_number.h"
 #include "register/dialogs/formatted_field.h"
 #include "register/model/find_criteria.h"
 

@@ -2,7 +2,7 @@
 
 #include "register/dialogs/formatted_field.h"
 
-#include "platform/menu_mnemonics.h"
+#include "platform/keys/menu_mnemonics.h"
 #include "register/alerts/register_alerts.h"
 
 #include <QAbstractButton>

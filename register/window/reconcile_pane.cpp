@@ -2,8 +2,8 @@
 
 #include "foundation/environment/kernel.h"
 #include "foundation/graphics/kolor.h"
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

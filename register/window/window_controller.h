@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/dates/day_index.h"
-#include "platform/action_dispatch.h"
+#include "platform/keys/action_dispatch.h"
 #include "register/model/register_alert_text.h"
 #include "register/model/register_document.h"
 #include "register/table/register_table_owner.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/environment/kernel.h"
 #include "foundation/strings/char_types.h"
-#include "platform/menu_mnemonics.h"
+#include "platform/keys/menu_mnemonics.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

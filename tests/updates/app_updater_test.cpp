@@ -1,6 +1,6 @@
 #include "updates/app_updater.h"
 
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/app/support_settings.h"
 #include "shell/windows/panel_windows.h"
 #include "tests/updates/updates_test_support.h"

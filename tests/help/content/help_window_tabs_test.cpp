@@ -4,10 +4,10 @@
 // windows over real files as the tabs of one window, driven as a user drives
 // them.
 
-#include "platform/menu_bar_factory.h"
-#include "platform/menu_mnemonics.h"
-#include "platform/window_tab_bar.h"
-#include "platform/window_tab_strip.h"
+#include "platform/keys/menu_bar_factory.h"
+#include "platform/keys/menu_mnemonics.h"
+#include "platform/windows/window_tab_bar.h"
+#include "platform/windows/window_tab_strip.h"
 #include "register/app/pref_window.h"
 #include "shell/app/framework_menus.h"
 #include "tests/register/app/window_tabs_test_support.h"

@@ -9,7 +9,7 @@
 #include "register/model/find_criteria.h"
 #include "register/model/register_document.h"
 
-#include "platform/menu_mnemonics.h"
+#include "platform/keys/menu_mnemonics.h"
 #include "tests/support/event_waits.h"
 
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "tests/shell/documents/document_test_support.h"
 
-#include "platform/menu_mnemonics.h"
+#include "platform/keys/menu_mnemonics.h"
 #include "shell/services/alert_controller.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "shell/services/alert.h"
 #include "tests/support/event_waits.h"
 
-#include "platform/menu_mnemonics.h"
+#include "platform/keys/menu_mnemonics.h"
 #include "shell/services/alert_controller.h"
 #include "shell/windows/application_windows.h"
 
@@ -165,9 +165,8 @@ TEST(Alert, TheKeyboardGoesBackWhereItWasOnceAnswered) {
         PressKey(alert, Qt::Key_Return);
     });
     KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Message"), QStringLiteral("Details"));
-    EXPECT_TRUE(testing_support::Eventually([&] {
-        return QApplication::activeWindow() == &window && QApplication::focusWidget() == field;
-    }));
+    EXPECT_TRUE(testing_support::Eventually(
+        [&] { return QApplication::activeWindow() == &window && QApplication::focusWidget() == field; }));
 }
 
 TEST(Alert, OtherKeysDoNotEndTheAlert) {
