@@ -94,6 +94,7 @@ void PRWindowController::buildWindow() {
     transactionTable_ = new PRTableView(*this, containerView_);
     transactionTable_->setModel(tableModel_);
     containerLayout_->addWidget(transactionTable_, 1);
+    countRowScrolls();
     statusView_ = new PRStatusView(*this, containerView_);
     containerLayout_->addWidget(statusView_);
     reconciliation_ = std::make_unique<PRReconcileController>(*this, containerView_);
