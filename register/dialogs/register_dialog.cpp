@@ -174,7 +174,7 @@ void PRRegisterDialog::putButtonsLastInTabOrder() {
 }
 
 // Each button gets a letter none of the dialog's controls has, keeping one
-// it was given (Reset R) or the desktop's theme gave it where that is free.
+// it was given (Reset E) or the desktop's theme gave it where that is free.
 void PRRegisterDialog::markButtons() {
     const QList<QAbstractButton*> buttons = buttons_->buttons();
     QList<mnemonics::Wish> titles;

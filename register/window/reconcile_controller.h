@@ -22,7 +22,8 @@ class PRReconcileWindow : public PRReconcileHost {
     // After Finish: the congratulations, 0.5 s later on the main loop, unless
     // the owner (the reconciliation of the window) is gone by then.
     virtual void giveCongratulationsLater(QObject& owner);
-    // The pane went while it held the focus: typing goes on in the table.
+    // A reconciliation began, or the pane went while it held the focus:
+    // typing goes on in the table.
     virtual void focusRows() {}
     // The transaction at the top of the table, and scrolling one there: the
     // shown list grows or shrinks around the rows the user was looking at.

@@ -10,6 +10,7 @@
 #include "register/model/register_document.h"
 
 #include "platform/menu_mnemonics.h"
+#include "tests/support/control_letter_checks.h"
 #include "tests/support/event_waits.h"
 
 #include <QDialogButtonBox>
@@ -399,8 +400,8 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogButtonsTest, testing::ValuesIn(kDialogs)
 }  // namespace
 
 // Alt with a letter reaches the controls of every dialog: each button of the
-// row has a letter, no two labels or buttons share one, and Alt with Cancel's
-// letter closes the dialog.
+// row has a letter, every other control has one by its label, no two labels
+// or buttons share one, and Alt with Cancel's letter closes the dialog.
 class DialogLettersTest : public SheetTest, public testing::WithParamInterface<DialogCase> {};
 
 QString MarkedText(const QWidget* control) {
@@ -431,6 +432,8 @@ TEST_P(DialogLettersTest, EachButtonHasALetterThatNoOtherControlHas) {
             << QString(letter).toStdString();
         owners.insert(letter, text);
     }
+    // Every field and pop-up is reached too, by the label that names it.
+    EXPECT_TRUE(testing_support::EveryControlHasALetterOfItsOwn(dialog));
     const QChar cancel = mnemonics::letterOf(dialog->cancelButton()->text());
     ASSERT_FALSE(cancel.isNull());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(cancel.toUpper().unicode()), Qt::AltModifier);
