@@ -51,6 +51,7 @@ void PRReconcileController::begin(const ReconcileStatement& statement) {
         // The short list may not hold that row: its place is kept for the way back.
         topBeforeBegin_ = top;
         topAfterBegin_ = window_.topShownTransaction();
+        scrollAfterBegin_ = window_.scrollPosition();
     }
 }
 
@@ -87,8 +88,11 @@ void PRReconcileController::showWholeList(const PRTransactionRef& top) {
 
 PRTransactionRef PRReconcileController::topToShowAfter() const {
     const PRTransactionRef top = window_.topShownTransaction();
-    // Not scrolled since Begin: back to the rows the whole list showed.
-    return topBeforeBegin_ && top == topAfterBegin_ ? topBeforeBegin_ : top;
+    // Not scrolled since Begin: back to the rows the whole list showed. A
+    // pane or a bar that came meanwhile may have changed the top row alone.
+    const bool scrolled =
+        top != topAfterBegin_ && (scrollAfterBegin_ < 0 || window_.scrollPosition() != scrollAfterBegin_);
+    return topBeforeBegin_ && !scrolled ? topBeforeBegin_ : top;
 }
 
 void PRReconcileController::restart() {

@@ -29,6 +29,9 @@ class PRReconcileWindow : public PRReconcileHost {
     // shown list grows or shrinks around the rows the user was looking at.
     virtual PRTransactionRef topShownTransaction() const { return nullptr; }
     virtual void showAtTop(const PRTransactionRef& transaction) {}
+    // Where the table is scrolled to (-1: unknown): it moves only when the
+    // rows are scrolled, not when the table grows or shrinks around them.
+    virtual int scrollPosition() const { return -1; }
     // The widths of the table's columns, and setting them back: a
     // reconciliation leaves the columns as it found them.
     virtual QList<int> columnWidths() const { return {}; }
@@ -76,6 +79,7 @@ class PRReconcileController : public QObject {
     // The top rows of the whole list before Begin and of the short list after it.
     PRTransactionRef topBeforeBegin_;
     PRTransactionRef topAfterBegin_;
+    int scrollAfterBegin_ = 0;
     // The columns' widths before Begin; none for a reconciliation resumed.
     QList<int> widthsBeforeBegin_;
     PRReconciliation reconciliation_;

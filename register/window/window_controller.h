@@ -199,6 +199,7 @@ class PRWindowController : public KLDocumentWC,
     void focusRows() override;
     PRTransactionRef topShownTransaction() const override;
     void showAtTop(const PRTransactionRef& transaction) override;
+    int scrollPosition() const override;
     // -1 for a column hidden or sharing the width the others leave.
     QList<int> columnWidths() const override;
     void restoreColumnWidths(const QList<int>& widths) override;

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <array>
@@ -234,6 +235,10 @@ void PRWindowController::markDocumentChanged() {
 
 PRTransactionRef PRWindowController::topShownTransaction() const {
     return selectedTransactionForRow(transactionTable_->topShownRow());
+}
+
+int PRWindowController::scrollPosition() const {
+    return transactionTable_->verticalScrollBar()->value();
 }
 
 void PRWindowController::showAtTop(const PRTransactionRef& transaction) {
