@@ -103,7 +103,6 @@ CheckerPane MakeCheckerPane(QWidget* parent, const QString& message, const QStri
     auto* buttons = new QDialogButtonBox(pane.widget);
     if (!cancelTitle.isEmpty()) {
         pane.cancelButton = buttons->addButton(cancelTitle, QDialogButtonBox::RejectRole);
-        pane.cancelButton->setAutoDefault(false);
     }
     pane.proceedButton = buttons->addButton(proceedTitle, QDialogButtonBox::AcceptRole);
     SetPaneDefault(pane.proceedButton);
@@ -115,7 +114,6 @@ CheckerPane MakeCheckerPane(QWidget* parent, const QString& message, const QStri
 void SetPaneDefault(QPushButton* button) {
     for (QPushButton* sibling : button->parentWidget()->findChildren<QPushButton*>()) {
         sibling->setProperty(kPaneDefault, false);
-        sibling->setAutoDefault(false);
     }
     button->setProperty(kPaneDefault, true);
 }

@@ -45,6 +45,8 @@ void PRReconcileController::begin(const ReconcileStatement& statement) {
     if (reconciliation_.begin(statement)) {
         widthsBeforeBegin_ = widths;
         showPane();
+        // The rows are what the user marks now: the keys go to them at once.
+        window_.focusRows();
         window_.showAtTop(top);
         // The short list may not hold that row: its place is kept for the way back.
         topBeforeBegin_ = top;

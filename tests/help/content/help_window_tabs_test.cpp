@@ -157,11 +157,11 @@ const Claim kClaims[] = {
      &WindowTabsClaims::thePullDownListsTheOthers, true},
     {"close the document in front, the tab beside it comes forward",
      &WindowTabsClaims::theTabBesideTheClosedOneComesForward, false},
-    {"Ctrl+Tab or Ctrl+PgDn brings the next tab forward, Ctrl+Shift+Tab or Ctrl+PgUp the one before it",
+    {"Ctrl+Tab or Ctrl+PgDown brings the next tab forward, Ctrl+Shift+Tab or Ctrl+PgUp the one before it",
      &WindowTabsClaims::theKeysStepThroughTheTabsAndWrap, true},
     {"After the last tab comes the first again, and tabs listed in the pull-down come forward the same way",
      &WindowTabsClaims::theKeysStepThroughTheTabsAndWrap, false},
-    {"Choose File > New Tab (Shift+Ctrl+N) to create a document as a tab of the window in front, whatever "
+    {"Choose File > New Tab (Ctrl+Shift+N) to create a document as a tab of the window in front, whatever "
      "your setting",
      &WindowTabsClaims::newTabMakesATabWithoutAlt, false},
     {"Where the window manager keeps Alt and a click for moving windows, File > New Tab is the way to a new "

@@ -336,5 +336,31 @@ TEST_F(RegisterManyRowsTest, TheShortListScrolledByKeysKeepsItsTopRowWhenTheWhol
     EXPECT_EQ(doc().displayTrans()[table().rowAt(0)], top);
 }
 
+// The table grows or shrinks while reconciling (a bar comes or goes, the
+// window is resized), which moves the short list's top row at its end: that
+// is no scrolling, and Finish still brings the whole list back where it was.
+TEST_F(RegisterManyRowsTest, ATableThatChangedHeightWhileReconcilingComesBackWhereTheListWas) {
+    constexpr int kReconciledRows = 3000;
+    constexpr int kOpen = 400;
+    addManyRows(kReconciledRows + kOpen);
+    for (int i = 0; i < kReconciledRows; ++i) {
+        doc().displayTrans()[i]->setClearState(kReconciled);
+    }
+    QMainWindow* window = controller->window();
+    window->resize(window->width(), window->height() + 26);
+    table().showRowAtTop(kReconciledRows / 3);
+    settle();
+    const PRTransactionRef top = doc().displayTrans()[table().rowAt(0)];
+    const Money balance = checking().balance();
+    controller->reconciliation()->begin({balance, balance, dayOf(0), dayOf(kReconciledRows + kOpen)});
+    const int shortTop = table().rowAt(0);
+    window->resize(window->width(), window->height() - 26);
+    settle();
+    ASSERT_NE(table().rowAt(0), shortTop) << "the top row stayed: the case shows nothing";
+    controller->reconciliation()->finish();
+    settle();
+    EXPECT_EQ(doc().displayTrans()[table().rowAt(0)], top);
+}
+
 }  // namespace
 }  // namespace register_testing
