@@ -17,6 +17,15 @@ namespace {
 constexpr size_t kMaxOpenEmphasis = 32;
 // No element or character reference the reader knows has a longer name.
 constexpr qsizetype kMaxNameLength = 16;
+// A run of text with no place to break it gets one after this many
+// characters: the view lays a line out in time growing with the square of
+// the longest such run, so one long enough would freeze the window.
+constexpr qsizetype kMaxUnbrokenRun = 256;
+constexpr QChar kBreakOpportunity(0x200b);
+// The view lays out a run of one format at a cost of its own, many times a
+// character's: past this many changes of emphasis the rest of the page is
+// plain text, however its tags go on.
+constexpr int kMaxFormatChanges = 10000;
 
 enum class Role {
     Ignored,  // read as if it were not there: links, spans, pictures, forms…
@@ -200,6 +209,9 @@ class NewsTextBuilder {
     explicit NewsTextBuilder(QTextDocument* document) : cursor_(document) {
         cursor_.setPosition(document->characterCount() - 1);
         lineHasText_ = !cursor_.block().text().isEmpty();
+        // Outside an edit block each insertion lays its whole paragraph out
+        // again, which makes a paragraph of many runs cost the square of them.
+        cursor_.beginEditBlock();
     }
 
     void text(QStringView text) {
@@ -252,7 +264,10 @@ class NewsTextBuilder {
         }
     }
 
-    void finish() { flush(); }
+    void finish() {
+        flush();
+        cursor_.endEditBlock();
+    }
 
   private:
     struct Open {
@@ -264,6 +279,13 @@ class NewsTextBuilder {
         if (spacePending_) {
             pending_ += u' ';
             spacePending_ = false;
+            unbrokenRun_ = 0;
+        }
+        if (c.isSpace()) {
+            unbrokenRun_ = 0;
+        } else if (++unbrokenRun_ > kMaxUnbrokenRun) {
+            pending_ += kBreakOpportunity;
+            unbrokenRun_ = 1;
         }
         pending_ += Shown(c);
     }
@@ -311,6 +333,7 @@ class NewsTextBuilder {
     void newLine(bool always) {
         flush();
         spacePending_ = false;
+        unbrokenRun_ = 0;
         if (always) {
             ++lineEnds_;
         } else if (onTextLine()) {
@@ -340,6 +363,10 @@ class NewsTextBuilder {
     }
 
     void updateFormat() {
+        if (++formatChanges_ > kMaxFormatChanges) {
+            format_ = QTextCharFormat();
+            return;
+        }
         QTextCharFormat format;
         int sizeAdjustment = 0;
         for (const Open& element : open_) {
@@ -394,6 +421,8 @@ class NewsTextBuilder {
     std::vector<Open> open_;
     int preDepth_ = 0;
     qsizetype lineEnds_ = 0;
+    qsizetype unbrokenRun_ = 0;
+    int formatChanges_ = 0;
     bool lineHasText_ = false;
     bool spacePending_ = false;
 };

@@ -112,6 +112,51 @@ TEST(NewsHtmlFormatTest, EmphasisNestedPastTheBoundIsTextOfTheOneAround) {
     EXPECT_FALSE(FormatOf(document, QStringLiteral("out")).fontItalic());
 }
 
+TEST(NewsHtmlFormatTest, PastTheBoundOfFormatChangesTheRestIsPlain) {
+    QString html;
+    for (int i = 0; i < 6000; ++i) {
+        html += QStringLiteral("<b>x</b>y");
+    }
+    html += QStringLiteral("<i>late</i>");
+    QTextDocument document;
+    AppendNewsHtml(html, &document);
+    QTextBlock::iterator fragment = document.begin().begin();
+    EXPECT_EQ(fragment.fragment().text(), QStringLiteral("x"));
+    EXPECT_EQ(fragment.fragment().charFormat().fontWeight(), QFont::Bold);
+    QTextFragment last;
+    for (; !fragment.atEnd(); ++fragment) {
+        last = fragment.fragment();
+    }
+    EXPECT_TRUE(last.text().endsWith(QStringLiteral("yxylate")));
+    EXPECT_NE(last.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_FALSE(last.charFormat().fontItalic());
+}
+
+// The view's layout of a line grows with the square of its longest run
+// without a place to break, so the reader puts one in.
+TEST(NewsHtmlTest, ARunWithNowhereToBreakGetsAPlaceToBreak) {
+    const QString run = QString(256, u'a');
+    const QChar breakHere(0x200b);
+    struct Case {
+        QString html;
+        QString text;
+    };
+    const Case cases[] = {
+        {run, run},
+        {run + QStringLiteral("bc"), run + breakHere + QStringLiteral("bc")},
+        {run + run + run, run + breakHere + run + breakHere + run},
+        {run + QStringLiteral(" ") + run, run + QStringLiteral(" ") + run},
+        {run + QStringLiteral("<p>") + run, run + QStringLiteral("\n") + run},
+        {QStringLiteral("<pre>") + run + QStringLiteral("\n") + run + QStringLiteral("</pre>"),
+         run + QStringLiteral("\n") + run},
+        {run.left(200) + QStringLiteral("<b>") + run.left(100) + QStringLiteral("</b>"),
+         run.left(200) + run.left(56) + breakHere + run.left(44)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlainText(c.html), c.text) << c.html.size();
+    }
+}
+
 TEST(NewsHtmlTest, AppendsAfterWhatTheDocumentHolds) {
     QTextDocument document;
     document.setPlainText(QStringLiteral("before"));
