@@ -3,6 +3,7 @@
 #include "platform/x_selection_reader.h"
 
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMimeData>
 #include <QStringList>
 
@@ -48,6 +49,16 @@ ClipboardOutcome OutcomeOf(SelectionAnswer answer) {
             break;
     }
     return ClipboardOutcome::NotHeld;
+}
+
+// "16 MB", "1.5 kB": in units of 1024, whole where the size is.
+QString SizeText(qsizetype bytes) {
+    qsizetype unit = 1;
+    while (bytes / unit >= 1024 && unit < (qsizetype(1) << 40)) {
+        unit <<= 10;
+    }
+    const int decimals = bytes % unit == 0 ? 0 : 1;
+    return QLocale().formattedDataSize(bytes, decimals, QLocale::DataSizeTraditionalFormat);
 }
 
 ClipboardReading Reading(ClipboardOutcome outcome) {
@@ -209,6 +220,13 @@ QString ClipboardReading::failure() const {
                 "The program that holds what was copied didn't answer in time. Copy it again, "
                 "or close that program.");
         case ClipboardOutcome::TooLarge:
+            if (limit > 0) {
+                const QString size = SizeText(limit);
+                return selection ? QStringLiteral("The selected text is more than the %1 that can be pasted.")
+                                       .arg(size)
+                                 : QStringLiteral("The clipboard holds more than the %1 that can be pasted.")
+                                       .arg(size);
+            }
             return selection ? QStringLiteral("The selected text is more than can be pasted.")
                              : QStringLiteral("The clipboard holds more than can be pasted.");
         case ClipboardOutcome::Read:
@@ -225,12 +243,15 @@ ClipboardOffer offers(const QString& format) {
 }
 
 ClipboardReading read(const QString& format, qsizetype maxBytes) {
-    return ClipboardWatch::shared().read(format, maxBytes);
+    ClipboardReading reading = ClipboardWatch::shared().read(format, maxBytes);
+    reading.limit = maxBytes;
+    return reading;
 }
 
 ClipboardReading readText(QClipboard::Mode mode, qsizetype maxBytes) {
     ClipboardReading reading = ClipboardWatch::shared().readText(mode, maxBytes);
     reading.mode = mode;
+    reading.limit = maxBytes;
     return reading;
 }
 

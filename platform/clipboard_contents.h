@@ -25,6 +25,8 @@ struct ClipboardReading {
     // What was read: the clipboard, or the X primary selection, which holds
     // what was selected rather than copied.
     QClipboard::Mode mode = QClipboard::Clipboard;
+    // The most the read took, in bytes; told with TooLarge.
+    qsizetype limit = 0;
 
     // Why nothing came, in the user's words; null after Read and NotHeld.
     QString failure() const;

@@ -2,7 +2,13 @@
 
 #include "platform/open_request_arguments.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibraryInfo>
+#include <QPluginLoader>
 
 #include <cstring>
 
@@ -13,6 +19,9 @@
 
 namespace display_availability {
 namespace {
+
+// What the toolkit's platform plugins implement.
+constexpr char kPlatformInterface[] = "org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface";
 
 std::optional<QString> MissingX11Display(const QStringList& toolkitArguments,
                                          const QProcessEnvironment& environment) {
@@ -69,6 +78,25 @@ std::optional<QString> MissingWaylandDisplay(const QProcessEnvironment& environm
     return std::nullopt;
 }
 
+// The names a folder's platform plugins answer to, lower case, as the
+// toolkit matches them; read from the plugins' metadata, none is loaded.
+QStringList PlatformPluginKeys(const QString& folder) {
+    QStringList keys;
+    const QDir dir(folder);
+    for (const QString& file : dir.entryList({QStringLiteral("*.so")}, QDir::Files)) {
+        const QJsonObject metaData = QPluginLoader(dir.filePath(file)).metaData();
+        if (!metaData.value(QStringLiteral("IID")).toString().startsWith(QLatin1String(kPlatformInterface))) {
+            continue;
+        }
+        const QJsonArray names =
+            metaData.value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray();
+        for (const QJsonValue& name : names) {
+            keys.append(name.toString().toLower());
+        }
+    }
+    return keys;
+}
+
 }  // namespace
 
 QStringList platformCandidates(const QStringList& toolkitArguments, const QProcessEnvironment& environment) {
@@ -92,12 +120,50 @@ QStringList platformCandidates(const QStringList& toolkitArguments, const QProce
     return candidates;
 }
 
+QStringList installedPlatforms(const QStringList& toolkitArguments, const QProcessEnvironment& environment) {
+    QStringList folders;
+    QString direct =
+        open_request_arguments::toolkitOptionValue(toolkitArguments, QStringLiteral("platformpluginpath"));
+    if (direct.isEmpty()) {
+        direct = environment.value(QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH"));
+    }
+    if (!direct.isEmpty()) {
+        folders.append(direct);
+    }
+    for (const QString& path :
+         environment.value(QStringLiteral("QT_PLUGIN_PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        folders.append(path + QLatin1String("/platforms"));
+    }
+    folders.append(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QLatin1String("/platforms"));
+    folders.append(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1String("/platforms"));
+    QStringList names;
+    for (const QString& folder : folders) {
+        for (const QString& name : PlatformPluginKeys(folder)) {
+            if (!names.contains(name)) {
+                names.append(name);
+            }
+        }
+    }
+    names.sort();
+    return names;
+}
+
 std::optional<QString> missingDisplay(const QStringList& toolkitArguments,
                                       const QProcessEnvironment& environment) {
+    return missingDisplay(toolkitArguments, environment, installedPlatforms(toolkitArguments, environment));
+}
+
+std::optional<QString> missingDisplay(const QStringList& toolkitArguments,
+                                      const QProcessEnvironment& environment, const QStringList& installed) {
     QStringList reasons;
     for (const QString& platform : platformCandidates(toolkitArguments, environment)) {
         std::optional<QString> missing;
-        if (platform == QLatin1String("xcb")) {
+        if (!installed.isEmpty() && !installed.contains(platform)) {
+            missing = QStringLiteral(
+                          "the platform \"%1\" can't be used, as it is not installed (the installed "
+                          "ones are %2)")
+                          .arg(platform, installed.join(QStringLiteral(", ")));
+        } else if (platform == QLatin1String("xcb")) {
             missing = MissingX11Display(toolkitArguments, environment);
         } else if (platform.startsWith(QLatin1String("wayland"))) {
             missing = MissingWaylandDisplay(environment);

@@ -4,6 +4,7 @@
 #include "platform/settings_value_check.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -195,15 +196,12 @@ QString NormalizedKey(QStringView key) {
     return normalized;
 }
 
-// Whether a name is spelled as lookups spell it: not empty, no slash
-// leading, trailing or doubled. Qt's lookups find no other.
-bool IsLookupSpelling(const QString& name) {
-    return !name.isEmpty() && NormalizedKey(name) == name;
-}
-
-// A group or key as lookups name it, and whether the file spells it so.
+// A section as the file names it: the group lookups name (`name`), the
+// start Qt gives its keys (`prefix`: the group as spelled, and "/"; nothing
+// for the top level), and whether the group is spelled as lookups spell it.
 struct LookupName {
     QString name;
+    QString prefix;
     bool exact = true;
 };
 
@@ -216,13 +214,14 @@ std::optional<LookupName> SectionOfHeader(QByteArrayView line) {
         return LookupName{};
     }
     if (name.compare("%general", Qt::CaseInsensitive) == 0) {
-        return LookupName{QString::fromLatin1(name.sliced(1))};
+        const QString group = QString::fromLatin1(name.sliced(1));
+        return LookupName{group, group + u'/'};
     }
     const std::optional<QString> section = UnescapedName(name);
     if (!section) {
         return std::nullopt;
     }
-    return LookupName{NormalizedKey(*section), IsLookupSpelling(*section)};
+    return LookupName{NormalizedKey(*section), *section + u'/', IsLookupKey(*section)};
 }
 
 // An entry's key, and where it stands among the entries of that key. Qt
@@ -231,13 +230,12 @@ std::optional<LookupName> SectionOfHeader(QByteArrayView line) {
 // key, one is the other's start, so the entry whose section names more of
 // the key wins (the group "a" over the top level for "a/b"), and within a
 // section the later one. An entry spelled otherwise than lookups spell it Qt
-// keeps under a key no lookup finds: it stands below every other.
+// keeps under its key as spelled, which no lookup finds ("[s]" then "\k" is
+// "s//k"): it is kept so too, and written back as it stands.
 struct EntryKey {
     QString key;
     qsizetype rank = 0;
 };
-
-constexpr qsizetype kUnfoundRank = -1;
 
 // The rank of an entry whose name holds no slash, the highest a key has.
 qsizetype TopRank(const QString& key) {
@@ -251,17 +249,22 @@ std::optional<EntryKey> KeyInSection(const LookupName& section, QByteArrayView r
     if (!name) {
         return std::nullopt;
     }
-    const QString key = NormalizedKey(*name);
-    const qsizetype rank = section.exact && IsLookupSpelling(*name)
-                               ? (section.name.isEmpty() ? 0 : section.name.size() + 1)
-                               : kUnfoundRank;
-    if (section.name.isEmpty() || key.isEmpty()) {
-        return EntryKey{section.name.isEmpty() ? key : section.name, rank};
+    if (!section.exact || !IsLookupKey(*name)) {
+        // Never a key lookups spell: two such entries meet only under one
+        // spelling, the later winning.
+        if (section.prefix.size() + name->size() > kMaxKeyLength) {
+            return std::nullopt;
+        }
+        const QString key = section.prefix + *name;
+        return EntryKey{key, TopRank(key)};
     }
-    if (section.name.size() + 1 + key.size() > kMaxKeyLength) {
+    if (section.name.isEmpty()) {
+        return EntryKey{*name, 0};
+    }
+    if (section.name.size() + 1 + name->size() > kMaxKeyLength) {
         return std::nullopt;
     }
-    return EntryKey{section.name + u'/' + key, rank};
+    return EntryKey{section.name + u'/' + *name, section.name.size() + 1};
 }
 
 // Unescapes a value's text into its parts: one text, or the elements of a
@@ -543,14 +546,26 @@ QString ShownKey(const QString& section, QByteArrayView rawName) {
                              : section.first(std::min(section.size(), kMaxRefusedNameLength)) + u'/' + name;
 }
 
-// The names of refused entries for the log, each cut short, the first few only.
-void NoteRefused(IniReading* reading, QStringView key) {
-    if (reading->refused.size() < kMaxRefusedNamed) {
-        reading->refused.append(key.size() > kMaxRefusedNameLength
-                                    ? key.first(kMaxRefusedNameLength).toString() + QChar(0x2026)
-                                    : key.toString());
+// The names of entries for the log, each cut short, the first few only.
+void NoteEntry(QStringList* names, qsizetype* count, QStringView key) {
+    if (names->size() < kMaxRefusedNamed) {
+        names->append(key.size() > kMaxRefusedNameLength
+                          ? key.first(kMaxRefusedNameLength).toString() + QChar(0x2026)
+                          : key.toString());
     }
-    ++reading->refusedCount;
+    ++*count;
+}
+
+void NoteRefused(IniReading* reading, QStringView key) {
+    NoteEntry(&reading->refused, &reading->refusedCount, key);
+}
+
+QString NamesWithCount(const QStringList& names, qsizetype count) {
+    QString joined = names.join(u", ");
+    if (count > names.size()) {
+        joined += QStringLiteral(" and %1 more").arg(count - names.size());
+    }
+    return joined;
 }
 
 }  // namespace
@@ -596,9 +611,11 @@ IniReading ReadIniText(QByteArrayView text) {
             continue;
         }
         const qsizetype cost = kept == reading.values.end() ? key.size() : 0;
-        const bool pastAllowance = keyCharacters + cost > kMaxKeyCharacters;
-        std::optional<QVariant> value =
-            pastAllowance ? std::nullopt : ValueOfText(line->text.sliced(line->equals + 1));
+        if (keyCharacters + cost > kMaxKeyCharacters) {
+            NoteEntry(&reading.leftOut, &reading.leftOutCount, key);
+            continue;
+        }
+        std::optional<QVariant> value = ValueOfText(line->text.sliced(line->equals + 1));
         if (key.isEmpty() || !value) {
             // A value kept before stays: the refused one never replaced it.
             // A line without a name is named by what it holds.
@@ -621,11 +638,17 @@ IniReading ReadIniText(QByteArrayView text) {
 }
 
 QString RefusedNames(const IniReading& reading) {
-    QString names = reading.refused.join(u", ");
-    if (reading.refusedCount > reading.refused.size()) {
-        names += QStringLiteral(" and %1 more").arg(reading.refusedCount - reading.refused.size());
-    }
-    return names;
+    return NamesWithCount(reading.refused, reading.refusedCount);
+}
+
+QString LeftOutMessage(const QString& path, const IniReading& reading) {
+    return QStringLiteral("Settings past the limit of %1 characters of keys left out of %2: %3")
+        .arg(QLocale::c().toString(kMaxKeyCharacters), path,
+             NamesWithCount(reading.leftOut, reading.leftOutCount));
+}
+
+bool IsLookupKey(QStringView key) {
+    return !key.isEmpty() && !key.startsWith(u'/') && !key.endsWith(u'/') && !key.contains(u"//");
 }
 
 }  // namespace ini_settings

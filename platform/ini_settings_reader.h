@@ -16,11 +16,13 @@
 // section's name repeats in each of its keys, so they could hold far more than
 // the text). No real setting comes near these. A key met again is one key
 // holding the value Qt's lookups find: the last entry of the section that
-// names the most of the key ("[a]" then "b=" over "a\b=" at the top level),
-// never one spelled otherwise than lookups spell it ("[s]" then "\k", a
-// doubled or trailing slash), which Qt keeps where no lookup finds it. An
-// entry that fails is refused; a value of its key kept before it stays, and
-// the entries after it are read.
+// names the most of the key ("[a]" then "b=" over "a\b=" at the top level).
+// An entry spelled otherwise than lookups spell it ("[s]" then "\k", a
+// doubled, leading or trailing slash) is kept as Qt keeps it, under its key
+// as spelled ("s//k"), which no lookup finds and a rewrite writes back as it
+// stands. An entry that fails is refused; a value of its key kept before it
+// stays, and the entries after it are read. Entries past the keys' allowance
+// are left out and counted apart from the refused ones.
 //
 // What it reads, as Qt reads it: "[section]" headers ("[General]" for the
 // top level, "[%General]" for a group of that name), %XX and %UXXXX escapes
@@ -42,18 +44,31 @@ inline constexpr size_t kFixedCost = 2 * size_t(kMaxKeyCharacters) + 2 * 1024 * 
 
 struct IniReading {
     // Keys as lookups name them: groups joined by single slashes, none
-    // leading or trailing, so every key read can be looked up again.
+    // leading or trailing, so every such key read can be looked up again;
+    // and the keys of entries spelled otherwise, as Qt spells them, which no
+    // lookup finds (IsLookupKey says NO).
     QVariantMap values;
     // The entries refused: damaged structured values, entries with no name
     // at all or with too long a name. The first few are named, in the order
     // met, each cut to a length a log line can show.
     QStringList refused;
     qsizetype refusedCount = 0;
+    // The entries left out once the keys kept held kMaxKeyCharacters
+    // characters; the first few are named, as the refused ones are.
+    QStringList leftOut;
+    qsizetype leftOutCount = 0;
 };
 
 IniReading ReadIniText(QByteArrayView text);
 
+// YES for a key spelled as lookups spell it: not empty, no slash leading,
+// trailing or doubled.
+bool IsLookupKey(QStringView key);
+
 // The refused entries as a log names them: the first few, and how many more.
 QString RefusedNames(const IniReading& reading);
+// What the log says of the entries of the file at the path left out past the
+// keys' allowance: the first few, and how many more.
+QString LeftOutMessage(const QString& path, const IniReading& reading);
 
 }  // namespace ini_settings

@@ -29,12 +29,13 @@ QByteArray HexCode(char16_t c) {
 }
 
 // A name with "/" as "\", letters, digits, "_", "-" and "." as they are,
-// and every other character as %XX or %UXXXX.
+// and every other character as %XX or %UXXXX. A "/" that ends the name is
+// "%2F": a "\" there would take the "=" after it into the name.
 QByteArray EscapedName(QStringView name) {
     QByteArray escaped;
-    for (const QChar qc : name) {
-        const char16_t c = qc.unicode();
-        if (c == '/') {
+    for (qsizetype at = 0; at < name.size(); ++at) {
+        const char16_t c = name[at].unicode();
+        if (c == '/' && at + 1 < name.size()) {
             escaped += '\\';
         } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
                    c == '-' || c == '.') {
@@ -229,6 +230,20 @@ bool AppendValue(QByteArray* text, const QVariant& value) {
     return single.has_value();
 }
 
+// The section a key is written under: the group before its first slash.
+// A key with a slash first (kept as a hand-edited file spelled it, where no
+// lookup finds it) stands whole at the top level, as "\x": under the top
+// level's header its slash would be lost, and the key found.
+QString SectionOf(const QString& key) {
+    const qsizetype slash = key.indexOf(u'/');
+    return slash <= 0 ? QString() : key.left(slash);
+}
+
+QStringView NameInSection(const QString& key) {
+    const qsizetype slash = key.indexOf(u'/');
+    return slash <= 0 ? QStringView(key) : QStringView(key).sliced(slash + 1);
+}
+
 }  // namespace
 
 QByteArray WriteIniText(const QVariantMap& values, QStringList* leftOut) {
@@ -242,8 +257,7 @@ QByteArray WriteIniText(const QVariantMap& values, QStringList* leftOut) {
             refused.append(it.key());
             continue;
         }
-        const qsizetype slash = it.key().indexOf(u'/');
-        sections[slash < 0 ? QString() : it.key().left(slash)].append(it);
+        sections[SectionOf(it.key())].append(it);
     }
     QByteArray text;
     for (auto section = sections.begin(); section != sections.end(); ++section) {
@@ -255,7 +269,7 @@ QByteArray WriteIniText(const QVariantMap& values, QStringList* leftOut) {
         bool written = false;
         for (const QVariantMap::const_iterator& entry : section.value()) {
             const qsizetype entryStart = text.size();
-            text += EscapedName(QStringView(entry.key()).sliced(entry.key().indexOf(u'/') + 1)) + '=';
+            text += EscapedName(NameInSection(entry.key())) + '=';
             if (!AppendValue(&text, entry.value())) {
                 text.truncate(entryStart);
                 refused.append(entry.key());

@@ -10,7 +10,9 @@
 // under "[General]" first, then each first-level group under its own header
 // in name order, keys in name order, a blank line between sections. (Qt
 // spells a group "general" of any case "[%General]"; this writer keeps the
-// group's case, which Qt reads back.)
+// group's case, which Qt reads back.) A key no lookup finds, as the reader
+// keeps an entry spelled so by hand ("s//k", "a/"), is written so that it
+// reads back as the same key: "[s]" then "\k", "[a]" then "=".
 namespace ini_settings {
 
 // The text of `values`. An entry that the reader would refuse (a structured

@@ -157,8 +157,8 @@ QString usage(const QString& program) {
                "      --version  show the version and exit\n"
                "  --             read every later argument as a file name\n"
                "\n"
-               "Exit status: 0 when the program ends as asked, 1 when no display can be opened,\n"
-               "2 for an option it does not know.\n")
+               "Exit status: 0 when the program ends as asked, 1 when no display can be opened or\n"
+               "the platform can't be used, 2 for an option it does not know.\n")
         .arg(program, QString::fromLatin1(bundle::kName));
 }
 

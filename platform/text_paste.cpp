@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -49,6 +50,22 @@ QLineEdit* SpinBoxField(QObject* object) {
         return nullptr;
     }
     return box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// Why the text can't go into the widget whole: a field takes no more than
+// its longest text, and would cut the rest without a word.
+QString CutReason(const QWidget* widget, const QString& text) {
+    const auto* line = qobject_cast<const QLineEdit*>(widget);
+    if (!line) {
+        return {};
+    }
+    const qsizetype kept = line->text().size() - line->selectedText().size();
+    if (kept + text.size() <= line->maxLength()) {
+        return {};
+    }
+    const QLocale locale;
+    return QStringLiteral("The text has %1 characters, more than the %2 this field holds.")
+        .arg(locale.toString(qlonglong(text.size())), locale.toString(qlonglong(line->maxLength() - kept)));
 }
 
 void Insert(QWidget* widget, const QString& text) {
@@ -143,10 +160,14 @@ bool pasteInto(QWidget* widget, QClipboard::Mode mode) {
     QPointer<QWidget> guarded(widget);
     // The read runs the event loop: the widget may go meanwhile.
     const ClipboardReading reading = clipboard_contents::readText(mode, kMaximumTextBytes);
-    if (!reading.failure().isNull()) {
+    QString failure = reading.failure();
+    if (failure.isNull() && guarded) {
+        failure = CutReason(guarded, reading.text);
+    }
+    if (!failure.isNull()) {
         SystemBeep();
         if (Reporter()) {
-            Reporter()(guarded, reading.failure());
+            Reporter()(guarded, failure);
         }
         return false;
     }

@@ -22,7 +22,8 @@ inline constexpr char kPastesItselfProperty[] = "kl.pastesItself";
 // Once for the application.
 void install();
 // Pastes the text where the widget's own paste would; NO when nothing came in
-// time or whole, which is told with a beep and the reporter.
+// time or whole, or the field would cut it to its longest text, which is
+// told with a beep and the reporter.
 bool pasteInto(QWidget* widget, QClipboard::Mode mode = QClipboard::Clipboard);
 // Whether the clipboard may hold text, for a menu's Paste; never waits.
 bool mayHoldText();

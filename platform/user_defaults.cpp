@@ -1,6 +1,7 @@
 #include "platform/user_defaults.h"
 
 #include "platform/bundle_info.h"
+#include "platform/file_ownership.h"
 #include "platform/ini_settings_format.h"
 #include "platform/ini_settings_reader.h"
 #include "platform/lenient_number.h"
@@ -98,10 +99,20 @@ std::optional<QString> UnwritableFileReason(const QString& path) {
             .arg(QString::number(status.st_mode & 07777, 8).rightJustified(4, u'0'),
                  (status.st_mode & S_IWUSR) ? QStringLiteral("read") : QStringLiteral("write"));
     }
-    if (faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0) {
-        return std::nullopt;
+    if (faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0) {
+        return QStringLiteral("it can't be written (%1)").arg(ErrorText(errno));
     }
-    return QStringLiteral("it can't be written (%1)").arg(ErrorText(errno));
+    // Another's file, which the new file could not be given: saving would
+    // hand the settings to this user.
+    const FileOwnership ownership{status.st_uid, status.st_gid, uint32_t(status.st_mode & 07777)};
+    if (!MayGiveOwnership(ownership)) {
+        return QStringLiteral(
+                   "it belongs to user ID %1 and group ID %2, and a new file of this user "
+                   "can't be given them")
+            .arg(status.st_uid)
+            .arg(status.st_gid);
+    }
+    return std::nullopt;
 }
 
 // The error that keeps new files out of the folder, or out of the folder
@@ -149,7 +160,10 @@ QVariantMap SystemValues(const QString& domain) {
     const QStringList folders = linux_paths::SystemConfigFolders();
     for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
         const QString path = *folder + QLatin1Char('/') + domain + QStringLiteral(".conf");
-        if (!QFileInfo::exists(path)) {
+        // Whatever stands there, a loop of links too, is told if it can't
+        // be read; only a folder without the file is passed over.
+        struct stat status {};
+        if (lstat(QFile::encodeName(path).constData(), &status) != 0) {
             continue;
         }
         if (const std::optional<QString> why = UnusableFileReason(path)) {
@@ -165,6 +179,9 @@ QVariantMap SystemValues(const QString& domain) {
         if (reading.refusedCount > 0) {
             WriteToProgramLog(QStringLiteral("Damaged system-wide settings ignored in %1: %2")
                                   .arg(path, ini_settings::RefusedNames(reading)));
+        }
+        if (reading.leftOutCount > 0) {
+            WriteToProgramLog(ini_settings::LeftOutMessage(path, reading));
         }
         values.insert(reading.values);
     }
@@ -216,8 +233,10 @@ bool KLUserDefaults::keepInMemoryWhereTheFolderRefuses() {
 
 void KLUserDefaults::keepInMemory(const QString& why, bool readable) {
     if (settings_) {
-        for (const QString& key : settings_->allKeys()) {
-            unkept_.insert(key, settings_->value(key));
+        for (const QString& key : allKeys()) {
+            if (containsOwn(key)) {
+                unkept_.insert(key, settings_->value(key));
+            }
         }
         settings_.reset();
     }
@@ -238,6 +257,9 @@ QString KLUserDefaults::filePath() const {
 
 QStringList KLUserDefaults::allKeys() const {
     QStringList keys = settings_ ? settings_->allKeys() : unkept_.keys();
+    // Entries a hand spelled otherwise than lookups spell them are kept in
+    // the file as they stand, and found by no lookup.
+    keys.removeIf([](const QString& key) { return !ini_settings::IsLookupKey(key); });
     if (!system_.isEmpty()) {
         keys += system_.keys();
         keys.sort();

@@ -26,9 +26,11 @@ class QSettings;
 // When something other than a file stands where the domain's file should (a
 // folder, a named pipe, a device, a loop of links, a file it may not read),
 // the domain is never opened: it starts empty, keeps its values in memory
-// only, and the log says so once. A file it may read but not write, or one
-// its owner may not read and write whoever runs the program, is read, never
-// written, and told to the log once too. Where the folder refuses new files
+// only, and the log says so once. A file it may read but not write, one
+// its owner may not read and write whoever runs the program, or another
+// user's whose owner and group a new file of this one could not be given, is
+// read, never written, and told to the log once too. A file saved takes the
+// old one's owner, group and mode (root saving a user's settings). Where the folder refuses new files
 // (a read-only home), nothing can be kept: the user is told once a launch
 // (unkept_settings_notice.h).
 class KLUserDefaults {

@@ -219,7 +219,9 @@ bool showNeighbourTab(const QMainWindow* window, int steps) {
     if (!neighbour) {
         return false;
     }
-    makeKeyAndOrderFront(neighbour);
+    if (group->chooseWindow(neighbour)) {
+        makeKeyAndOrderFront(neighbour);
+    }
     return true;
 }
 
@@ -274,12 +276,20 @@ QEvent::Type goingBehindEventType() {
 }
 
 void TabGroup::selectWindow(QMainWindow* window) {
+    select(window, false);
+}
+
+bool TabGroup::chooseWindow(QMainWindow* window) {
+    return select(window, true);
+}
+
+bool TabGroup::select(QMainWindow* window, bool mayStay) {
     if (indexOf(window) < 0) {
-        return;
+        return false;
     }
     QMainWindow* previous = selectedWindow();
-    if (previous && previous != window && !tellGoingBehind(previous, window)) {
-        return;
+    if (previous && previous != window && !tellGoingBehind(previous, window, mayStay)) {
+        return selectedWindow() == window;
     }
     selected_ = window;
     switching_ = true;
@@ -297,12 +307,13 @@ void TabGroup::selectWindow(QMainWindow* window) {
     showSheets(window);
     OrderFront(window);
     refreshStrips();
+    return true;
 }
 
 // A strip clicked has marked the chosen tab already: while the shown tab is
 // told, and may show the user a question over itself, the strips mark it.
 // A change of tab asked for meanwhile is made at once, without telling.
-bool TabGroup::tellGoingBehind(QMainWindow* shown, QMainWindow* next) {
+bool TabGroup::tellGoingBehind(QMainWindow* shown, QMainWindow* next, bool mayStay) {
     if (tellingTabBehind_) {
         return true;
     }
@@ -310,13 +321,14 @@ bool TabGroup::tellGoingBehind(QMainWindow* shown, QMainWindow* next) {
     const QPointer<QMainWindow> guardedNext(next);
     tellingTabBehind_ = true;
     refreshStrips();
-    QEvent goingBehind(goingBehindEventType());
+    GoingBehindEvent goingBehind(mayStay);
     QCoreApplication::sendEvent(shown, &goingBehind);
     if (!self) {
         return false;
     }
     tellingTabBehind_ = false;
-    return guardedNext && indexOf(guardedNext) >= 0 && selectedWindow() == shown;
+    const bool stays = mayStay && !goingBehind.isAccepted();
+    return !stays && guardedNext && indexOf(guardedNext) >= 0 && selectedWindow() == shown;
 }
 
 void TabGroup::rememberFocus(QMainWindow* window) {
@@ -462,7 +474,7 @@ void TabGroup::attachStrip(QMainWindow* window) {
     window->addToolBar(Qt::TopToolBarArea, strip);
     connect(tabs, &WindowTabStrip::tabChosen, this, [this](int index) {
         if (QMainWindow* chosen = windows().value(index)) {
-            selectWindow(chosen);
+            chooseWindow(chosen);
         }
     });
     connect(tabs, &WindowTabStrip::tabCloseAsked, this, [this](int index) {

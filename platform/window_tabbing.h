@@ -60,12 +60,27 @@ void makeKeyAndOrderFront(QMainWindow* window);
 // of tab waits until the event has been handled.
 QEvent::Type goingBehindEventType();
 
+// The event of that type. Where the user chose the other tab (its strip, the
+// keys that step through the tabs), the shown tab may stay: ignoring the
+// event keeps it in front, and the change is called off.
+class GoingBehindEvent : public QEvent {
+  public:
+    explicit GoingBehindEvent(bool mayStay) : QEvent(goingBehindEventType()), mayStay_(mayStay) {}
+    bool mayStay() const { return mayStay_; }
+
+  private:
+    bool mayStay_;
+};
+
 class TabGroup : public QObject {
     Q_OBJECT
   public:
     QList<QMainWindow*> windows() const;
     QMainWindow* selectedWindow() const;
     void selectWindow(QMainWindow* window);
+    // The change of tab the user asked for, which the shown tab may call
+    // off; YES when the window is the shown tab afterwards.
+    bool chooseWindow(QMainWindow* window);
     // The tab `steps` places from the selected one, wrapping at both ends.
     QMainWindow* neighbourOfSelected(int steps) const;
     // Leaves the group; a group left with one window dissolves. When the
@@ -93,8 +108,10 @@ class TabGroup : public QObject {
     void hideSheets(QMainWindow* window);
     void showSheets(QMainWindow* window);
     // Tells the shown tab that `next` is to take its place; NO when the group
-    // changed meanwhile, so that the change asked for no longer applies.
-    bool tellGoingBehind(QMainWindow* shown, QMainWindow* next);
+    // changed meanwhile, so that the change asked for no longer applies, or
+    // the shown tab stays where it may.
+    bool tellGoingBehind(QMainWindow* shown, QMainWindow* next, bool mayStay);
+    bool select(QMainWindow* window, bool mayStay);
 
     // Held as objects: a window announcing its end is no longer a QMainWindow,
     // so it is compared, never cast.

@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -20,8 +22,13 @@ namespace {
 constexpr char kReplyProperty[] = "PENNYROLL_SELECTION";
 // A get-property request reads this many 32-bit units at most.
 constexpr uint32_t kUnitsPerRead = 1u << 20;
-// A transfer in parts gets this many steps' time in all.
-constexpr int kStepsPerTransfer = 10;
+// A transfer in parts must bring at least this much in each span of this
+// many steps' time: an owner that answers every step but only with a trickle
+// would otherwise hold the paste for hours before the size cap is reached.
+constexpr int kStepsPerSpan = 10;
+constexpr qsizetype kLeastBytesPerSpan = qsizetype(64) << 10;
+// A read waits this long before it shows the busy cursor.
+constexpr std::chrono::milliseconds kBusyCursorAfter{250};
 // More forms than any owner offers.
 constexpr qsizetype kMaximumTargets = 4096;
 
@@ -42,7 +49,9 @@ struct XSelectionReader::Request {
     bool incremental = false;
     qsizetype maxBytes = 0;
     SelectionReply reply;
-    QElapsedTimer started;
+    // The span of steps under way, and the bytes that had come at its start.
+    QElapsedTimer span;
+    qsizetype spanStartBytes = 0;
     QTimer step;
     Done done;
 };
@@ -131,7 +140,20 @@ SelectionReply XSelectionReader::readData(const QByteArray& selection, const QBy
         }
     });
     if (!*reply) {
+        // The input held back waits under the busy cursor once the wait is
+        // long enough to be noticed (a large paste in many parts).
+        bool busy = false;
+        QTimer noticed;
+        noticed.setSingleShot(true);
+        connect(&noticed, &QTimer::timeout, &loop, [&busy] {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+            busy = true;
+        });
+        noticed.start(kBusyCursorAfter);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (busy) {
+            QGuiApplication::restoreOverrideCursor();
+        }
     }
     SelectionReply none;
     none.answer = SelectionAnswer::NoAnswer;
@@ -168,7 +190,6 @@ void XSelectionReader::start(const QByteArray& selection, const QByteArray& targ
     const uint32_t window = request->window;
     connect(&request->step, &QTimer::timeout, this,
             [this, window] { finish(window, SelectionAnswer::NoAnswer); });
-    request->started.start();
     request->step.start(step_);
     requests_[window] = std::move(request);
     scheduleDrain();
@@ -200,13 +221,17 @@ void XSelectionReader::finish(uint32_t window, SelectionAnswer answer) {
 }
 
 void XSelectionReader::nextStep(Request& request) {
-    const auto left = std::chrono::milliseconds(step_ * kStepsPerTransfer -
-                                                std::chrono::milliseconds(request.started.elapsed()));
-    if (left.count() <= 0) {
-        finish(request.window, SelectionAnswer::NoAnswer);
-        return;
+    if (!request.span.isValid()) {
+        request.span.start();
+    } else if (request.span.elapsed() >= (step_ * kStepsPerSpan).count()) {
+        if (request.reply.data.size() - request.spanStartBytes < kLeastBytesPerSpan) {
+            finish(request.window, SelectionAnswer::NoAnswer);
+            return;
+        }
+        request.span.start();
+        request.spanStartBytes = request.reply.data.size();
     }
-    request.step.start(std::min(step_, left));
+    request.step.start(step_);
 }
 
 XSelectionReader::Request* XSelectionReader::find(uint32_t window) {

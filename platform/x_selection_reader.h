@@ -47,8 +47,10 @@ class XSelectionReader : public QObject {
     ~XSelectionReader() override;
 
     bool isConnected() const;
-    // How long the owner may take over each step of its answer; a transfer
-    // in many parts gets ten steps' time in all.
+    // How long the owner may take over each step of its answer. A transfer
+    // in many parts lasts as long as it keeps coming: each part within the
+    // bound, and 64 KiB at least in each span of ten steps' time; its size is
+    // bounded by the caller's cap.
     void setAnswerBound(std::chrono::milliseconds step);
     std::chrono::milliseconds answerBound() const { return step_; }
 

@@ -38,8 +38,11 @@ Money PRBalanceDialog::savingBalance() const {
     return savingField->money();
 }
 
-void PRBalanceDialog::ok() {
+bool PRBalanceDialog::ok() {
     if (setBalances_) {
-        setBalances_(checkingBalance(), savingBalance());
+        if (const std::optional<ValueRefusal> refusal = setBalances_(checkingBalance(), savingBalance())) {
+            return refuse(refusal->value == 0 ? checkingField : savingField, refusal->alert);
+        }
     }
+    return true;
 }

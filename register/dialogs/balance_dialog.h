@@ -4,6 +4,7 @@
 #include "register/model/money_text.h"
 
 #include <functional>
+#include <optional>
 
 class PRDocument;
 class PRMoneyField;
@@ -12,8 +13,10 @@ class PRMoneyField;
 class PRBalanceDialog : public PRRegisterDialog {
     Q_OBJECT
   public:
-    // The window records the undo step, sets both balances and shows all.
-    using BalancesHandler = std::function<void(Money checkingBalance, Money savingBalance)>;
+    // The window records the undo step, sets both balances and shows all; a
+    // refused balance keeps the dialog open.
+    using BalancesHandler =
+        std::function<std::optional<ValueRefusal>(Money checkingBalance, Money savingBalance)>;
 
     static PRBalanceDialog* runSheetForWindow(QWidget* window, const PRDocument& document,
                                               BalancesHandler setBalances);
@@ -28,7 +31,7 @@ class PRBalanceDialog : public PRRegisterDialog {
     PRMoneyField* savingField = nullptr;
 
   protected:
-    void ok() override;
+    bool ok() override;
 
   private:
     BalancesHandler setBalances_;

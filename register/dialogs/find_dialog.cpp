@@ -254,5 +254,6 @@ void PRFindDialog::reset() {
 }
 
 void PRFindDialog::updateOK() {
-    okButton()->setEnabled(criteria_.haveCriteria());
+    // A field whose text does not read is no criterion yet: Find tells why.
+    okButton()->setEnabled(criteria_.haveCriteria() || holdsUnreadText());
 }

@@ -7,6 +7,15 @@
 
 #include <utility>
 
+void FocusForMending(QLineEdit* field) {
+    if (!field) {
+        return;
+    }
+    field->window()->activateWindow();
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+}
+
 PRFormattedField::PRFormattedField(std::unique_ptr<KLFormatter> formatter, QString invalidTitle,
                                    QWidget* parent)
     : QLineEdit(parent), formatter_(std::move(formatter)), invalidTitle_(std::move(invalidTitle)) {
@@ -28,8 +37,7 @@ bool PRFormattedField::commit() {
         return true;
     }
     GiveRegisterAlert(invalidTitle_, errorDescription_);
-    setFocus(Qt::OtherFocusReason);
-    selectAll();
+    FocusForMending(this);
     return false;
 }
 

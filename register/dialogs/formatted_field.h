@@ -11,6 +11,11 @@
 
 class KLFormatter;
 
+// After an alert about the field's text: the field's window comes forward
+// with the keyboard in the field and its text selected, so that typing
+// mends it (the window system may have activated another window meanwhile).
+void FocusForMending(QLineEdit* field);
+
 // A text field over a formatter. Its value follows every edit whose text
 // reads; text that does not read leaves no value until it is mended, and
 // committing the field then tells the user why with an alert.

@@ -1,5 +1,6 @@
 #include "register/dialogs/reconcile_dialog.h"
 
+#include "foundation/formatting/format_string.h"
 #include "register/dialogs/formatted_field.h"
 
 #include <QGridLayout>
@@ -68,12 +69,24 @@ ReconcileStatement PRReconcileDialog::statement() const {
 
 void PRReconcileDialog::updateOK() {
     // A closing balance must be typed, 0 included; an empty field is none.
-    okButton()->setEnabled(StatementDatesAccepted(statement()) &&
-                           !closeAmountField->text().trimmed().isEmpty());
+    const bool typed = !closeAmountField->text().trimmed().isEmpty() &&
+                       !openDateField->text().trimmed().isEmpty() &&
+                       !closeDateField->text().trimmed().isEmpty();
+    okButton()->setEnabled(typed || holdsUnreadText());
 }
 
-void PRReconcileDialog::ok() {
-    if (begin_) {
-        begin_(statement());
+bool PRReconcileDialog::ok() {
+    const ReconcileStatement typed = statement();
+    if (!StatementDatesAccepted(typed)) {
+        return refuse(closeDateField,
+                      {QStringLiteral("Invalid date."),
+                       FormatString(u"The closing date, %@, must come after the opening date, %@. Please "
+                                    u"enter a new value.",
+                                    {closeDateField->text(), openDateField->text()}),
+                       {}});
     }
+    if (begin_) {
+        begin_(typed);
+    }
+    return true;
 }

@@ -10,7 +10,9 @@ class PRDateField;
 class PRMoneyField;
 
 // The bank statement to reconcile the shown account against: its opening
-// and closing balances and dates.
+// and closing balances and dates. Its button waits for a closing balance and
+// both dates; a closing date not after the opening one is told when it is
+// pressed.
 class PRReconcileDialog : public PRRegisterDialog {
     Q_OBJECT
   public:
@@ -34,7 +36,7 @@ class PRReconcileDialog : public PRRegisterDialog {
 
   protected:
     void updateOK() override;
-    void ok() override;
+    bool ok() override;
 
   private:
     StatementHandler begin_;

@@ -3,6 +3,7 @@
 #include "register/dialogs/formatted_field.h"
 
 #include "platform/menu_mnemonics.h"
+#include "register/alerts/register_alerts.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -99,11 +100,25 @@ void PRRegisterDialog::addField(PRFormattedField* field) {
 }
 
 void PRRegisterDialog::accept() {
-    if (!commitFields()) {
+    if (!commitFields() || !ok()) {
         return;
     }
-    ok();
     QDialog::accept();
+}
+
+bool PRRegisterDialog::refuse(QLineEdit* field, const RegisterAlertText& alert) {
+    GiveRegisterAlert(alert);
+    FocusForMending(field);
+    return false;
+}
+
+bool PRRegisterDialog::holdsUnreadText() const {
+    for (const PRFormattedField* field : fields_) {
+        if (!field->hasValidText()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void PRRegisterDialog::giveHelp() {

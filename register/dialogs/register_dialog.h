@@ -1,5 +1,7 @@
 #pragma once
 
+#include "register/model/register_alert_text.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -9,6 +11,7 @@
 
 class PRFormattedField;
 class QBoxLayout;
+class QLineEdit;
 class QDialogButtonBox;
 class QKeyEvent;
 class QPushButton;
@@ -33,7 +36,7 @@ void SetRegisterHelpHandler(RegisterHelpHandler handler);
 // a row of Help, Cancel and the default button. Return is the default
 // button, Escape cancels. Formatted fields handed to addField are committed
 // before the dialog accepts: text that does not read is told about and keeps
-// the dialog open.
+// the dialog open, as does every value the dialog's work refuses.
 class PRRegisterDialog : public QDialog {
     Q_OBJECT
   public:
@@ -47,7 +50,7 @@ class PRRegisterDialog : public QDialog {
     void runSheet(QWidget* window);
 
     // Commits the fields, then ok() and the dialog closes; a field that does
-    // not read keeps it open.
+    // not read, or a value ok() refuses, keeps it open.
     void accept() override;
     void giveHelp();
 
@@ -61,8 +64,15 @@ class PRRegisterDialog : public QDialog {
     void addField(PRFormattedField* field);
     // Enables the default button by the dialog's rule; called after every edit.
     virtual void updateOK() {}
-    // The dialog's work once its fields have been committed.
-    virtual void ok() {}
+    // The dialog's work once its fields have been committed; NO when it
+    // refused a value (told with refuse()), which keeps the dialog open.
+    virtual bool ok() { return true; }
+    // Tells the refusal, then gives the keyboard back to the refused field,
+    // its text selected for mending; NO.
+    bool refuse(QLineEdit* field, const RegisterAlertText& alert);
+    // A formatted field holds text that does not read: its dialog's button
+    // stays enabled, so that pressing it tells why.
+    bool holdsUnreadText() const;
 
     void keyPressEvent(QKeyEvent* event) override;
     // The first field takes the keyboard focus, so typing and Return work at once.

@@ -1,6 +1,7 @@
 #include "register/dialogs/rename_dialog.h"
 
 #include "foundation/strings/text_cleanup.h"
+#include "register/model/transaction.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -43,9 +44,13 @@ void PRRenameDialog::updateOK() {
     okButton()->setEnabled(tidiedName().has_value());
 }
 
-void PRRenameDialog::ok() {
+bool PRRenameDialog::ok() {
     const std::optional<QString> tidied = tidiedName();
+    if (tidied && tidied->size() > kMaxTextLength) {
+        return refuse(nameField, TextTooLongAlert(tr("description"), tidied->size(), kMaxTextLength));
+    }
     if (rename_ && tidied) {
         rename_(*tidied);
     }
+    return true;
 }

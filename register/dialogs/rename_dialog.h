@@ -9,7 +9,8 @@
 
 class QLineEdit;
 
-// The new description of the selected transactions.
+// The new description of the selected transactions: a name longer than a
+// description holds is refused, never cut.
 class PRRenameDialog : public PRRegisterDialog {
     Q_OBJECT
   public:
@@ -31,7 +32,7 @@ class PRRenameDialog : public PRRegisterDialog {
 
   protected:
     void updateOK() override;
-    void ok() override;
+    bool ok() override;
 
   private:
     RenameHandler rename_;

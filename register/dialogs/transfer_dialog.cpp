@@ -53,11 +53,20 @@ bool PRTransferDialog::toSavings() const {
 }
 
 void PRTransferDialog::updateOK() {
-    okButton()->setEnabled(amount() >= 1 && date() != 0);
+    const bool typed = !amountField->text().trimmed().isEmpty() && !dateField->text().trimmed().isEmpty();
+    okButton()->setEnabled(typed || holdsUnreadText());
 }
 
-void PRTransferDialog::ok() {
-    if (transfer_) {
-        transfer_(amount(), toSavings(), date());
+bool PRTransferDialog::ok() {
+    if (amount() < 1) {
+        return refuse(amountField,
+                      InvalidAmountAlert(amountField->text(), amount() < 0 ? NegativeAmountReason()
+                                                                           : TransferBelowOneCentReason()));
     }
+    if (transfer_) {
+        if (const std::optional<ValueRefusal> refusal = transfer_(amount(), toSavings(), date())) {
+            return refuse(amountField, refusal->alert);
+        }
+    }
+    return true;
 }

@@ -5,19 +5,23 @@
 #include "register/model/money_text.h"
 
 #include <functional>
+#include <optional>
 
 class PRDateField;
 class PRMoneyField;
 class QRadioButton;
 
 // The transfer between the two accounts: an amount of at least one cent, a
-// date and the direction.
+// date and the direction. Its button waits for an amount and a date; what
+// they hold that can't be used is told when it is pressed.
 class PRTransferDialog : public PRRegisterDialog {
     Q_OBJECT
   public:
     // The window's transfer: toSavings moves the money from checking to
-    // savings, otherwise from savings to checking.
-    using TransferHandler = std::function<void(Money amount, bool toSavings, DayIndex date)>;
+    // savings, otherwise from savings to checking. A refused amount keeps
+    // the dialog open.
+    using TransferHandler =
+        std::function<std::optional<ValueRefusal>(Money amount, bool toSavings, DayIndex date)>;
 
     // Opens the dialog as a sheet on the window; on OK the handler gets the
     // values. The dialog goes away when the sheet ends.
@@ -37,7 +41,7 @@ class PRTransferDialog : public PRRegisterDialog {
 
   protected:
     void updateOK() override;
-    void ok() override;
+    bool ok() override;
 
   private:
     TransferHandler transfer_;

@@ -13,21 +13,6 @@
 
 namespace {
 
-// Writes beside the target and renames the file into place, so that a failed
-// write leaves whatever was at the path untouched.
-bool ReplaceFileWithText(const QString& path, const RegisterArchive& text, KLError* error) {
-    RemoveLeftoverTemporaries(path);
-    ReplacementFile newFile(path);
-    const bool replaced = newFile.create(error) &&
-                          WriteTextFile(newFile.writingPath(), text.pieces(), error) &&
-                          newFile.finish(PermissionsForReplacing(path), error) && newFile.takeName(error) &&
-                          RenameItem(newFile.temporaryPath(), path, error);
-    if (replaced) {
-        newFile.release();
-    }
-    return replaced;
-}
-
 // An older export is a file; anything else of that name is left alone.
 void RemoveOldExport(const QString& path) {
     QFile::remove(path);
@@ -48,7 +33,10 @@ bool PRDocument::archiveToFile(const QString& path, int64_t year) {
     archiveDocument.savingAccount().copyTransactions(savingAccount(), year, &savingRun);
     KLError error;
     const RegisterArchive text = archiveDocument.archivePieces(false, archiveDocument.saveWorkerCount());
-    if (!ReplaceFileWithText(path, text, &error)) {
+    const auto write = [&text](const QString& writingPath, KLError* writing) {
+        return WriteTextFile(writingPath, text.pieces(), writing);
+    };
+    if (!ReplaceFileContents(path, write, &error)) {
         GiveRegisterAlert(
             QStringLiteral("Archive failed."),
             FormatString(u"I can't archive old transactions to \"%@\". %@", {path, reason(error)}));
@@ -65,7 +53,12 @@ bool PRDocument::writeExport(const QString& path, const PRAccount& account, KLEr
         RemoveOldExport(path);
         return true;
     }
-    return WriteTextFile(path, text, error);
+    // Written whole beside the older export, then put in its place; a new
+    // one is made as other programs make their files.
+    const auto write = [&text](const QString& writingPath, KLError* writing) {
+        return WriteTextFile(writingPath, text, writing);
+    };
+    return ReplaceFileContents(path, write, error, PermissionsUnderUmask(0666));
 }
 
 bool PRDocument::exportToFolder(const QString& folderPath) {

@@ -1,6 +1,9 @@
 #include "register/model/register_alert_text.h"
 
 #include "foundation/formatting/format_string.h"
+#include "register/model/money_text.h"
+
+#include <QLocale>
 
 RegisterAlertText InvalidAmountAlert(const QString& text, const QString& reason) {
     return {QStringLiteral("Invalid amount value."),
@@ -10,6 +13,23 @@ RegisterAlertText InvalidAmountAlert(const QString& text, const QString& reason)
 
 QString BalancesPastLargestReason() {
     return QStringLiteral("the balances of an account would grow larger than any amount can be");
+}
+
+QString NegativeAmountReason() {
+    return QStringLiteral("value is negative");
+}
+
+QString TransferBelowOneCentReason() {
+    return FormatString(u"a transfer moves at least %@", {FormatMoney(1)});
+}
+
+RegisterAlertText TextTooLongAlert(const QString& what, qsizetype length, qsizetype limit) {
+    const QLocale locale;
+    return {FormatString(u"The %@ is too long.", {what}),
+            FormatString(
+                u"The %@ you entered has %@ characters, more than the %@ a %@ can hold. Please shorten it.",
+                {what, locale.toString(qlonglong(length)), locale.toString(qlonglong(limit)), what}),
+            {}};
 }
 
 QString DamagedFileReason(const QString& detail) {

@@ -15,12 +15,28 @@ struct RegisterAlertText {
     bool isQuestion() const { return !buttons.isEmpty(); }
 };
 
+// Values handed over together (a dialog's) of which one is refused: the alert
+// that tells why, and which value it is (its place among them, 0 first).
+struct ValueRefusal {
+    RegisterAlertText alert;
+    int value = 0;
+};
+
 // "Invalid amount value." for an amount the user entered that cannot be
 // used, with the text as entered and the reason.
 RegisterAlertText InvalidAmountAlert(const QString& text, const QString& reason);
 // Its reason for an amount that fits but would carry a running balance of an
 // account past the largest amount: the amount itself is not too large.
 QString BalancesPastLargestReason();
+// Its reason for an amount below zero where only a positive one can be used.
+QString NegativeAmountReason();
+// Its reason for a transfer of less than one cent.
+QString TransferBelowOneCentReason();
+
+// The alert for a description or memo (what) longer than the register keeps
+// (limit characters, which a register file reads back whole): the text is
+// refused, never cut.
+RegisterAlertText TextTooLongAlert(const QString& what, qsizetype length, qsizetype limit);
 
 // The reason given for a register file the parser could not read through (cut
 // short, or damaged), followed by the parser's own detail.

@@ -187,7 +187,7 @@ AmountEntry PRTransaction::setAmountForString(const QString& text, bool payment,
     QString reason;
     Money value = ParseMoney(text, &reason);
     if (reason.isNull() && value < 0) {
-        reason = QStringLiteral("value is negative");
+        reason = NegativeAmountReason();
     }
     // The change moves the balances; it must be an amount itself.
     if (reason.isNull() && !IsAmountInRange(WideMoney(payment ? -value : value) - amount_)) {

@@ -28,7 +28,8 @@ constexpr qsizetype kShownCharacters = 256;
 
 PRCellEditor::PRCellEditor(RegisterColumn column, QWidget* parent) : QLineEdit(parent), column_(column) {
     setFrame(false);
-    setMaxLength(int(kMaxTextLength));
+    // The editor holds more than a cell keeps: a longer text is refused
+    // aloud when it is committed, never cut as it comes in.
     const bool right = column == kColumnDate || column == kColumnPayment || column == kColumnDeposit;
     setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
 }

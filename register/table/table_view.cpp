@@ -166,18 +166,25 @@ bool PRTableView::commitEditing() {
     return !isEditing();
 }
 
-void PRTableView::commitEditingBeforeGoingBehind() {
+bool PRTableView::commitEditingBeforeGoingBehind(bool mayStay) {
     QWidget* editor = commitOpenEditor();
     if (!editor) {
-        return;
+        return true;
     }
     if (!owner_.lastCommitRefused()) {
         closeEditor(editor, QAbstractItemDelegate::NoHint);
-        return;
+        return true;
     }
-    cellDelegate_->holdWhileHidden(editor);
-    // The refusal took the keyboard; it is the editor's when the window comes back.
+    if (!mayStay) {
+        cellDelegate_->holdWhileHidden(editor);
+    }
+    // The refusal took the keyboard; it is the editor's again, now or when
+    // the window comes back.
     editor->setFocus(Qt::OtherFocusReason);
+    if (mayStay) {
+        window()->activateWindow();
+    }
+    return !mayStay;
 }
 
 void PRTableView::abortEditing() {

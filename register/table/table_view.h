@@ -50,8 +50,10 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     bool commitEditing();
     // Commits the cell being edited as its window goes behind another tab: a
     // text the commit refused, telling the user why, stays in the open
-    // editor, to be corrected when the window comes back.
-    void commitEditingBeforeGoingBehind();
+    // editor. Where the window may stay in front (mayStay) it does: NO, and
+    // the keyboard is in the cell to correct it; otherwise the editor waits
+    // for the window to come back.
+    bool commitEditingBeforeGoingBehind(bool mayStay);
     // Closes the cell being edited without committing (Esc).
     void abortEditing();
     // Starts editing the cell with its text selected.

@@ -153,9 +153,13 @@ bool PRWindowController::eventFilter(QObject* watched, QEvent* event) {
         normalize();
     }
     // Another tab is to take the window's place: the cell is committed while
-    // the window is still in front, so that a refusal shows over it.
+    // the window is still in front, so that a refusal shows over it; the
+    // window stays there for the correction where the change allows.
     if (watched == window() && event->type() == window_tabbing::goingBehindEventType() && !isClosed()) {
-        transactionTable_->commitEditingBeforeGoingBehind();
+        const auto* goingBehind = dynamic_cast<const window_tabbing::GoingBehindEvent*>(event);
+        if (!transactionTable_->commitEditingBeforeGoingBehind(goingBehind && goingBehind->mayStay())) {
+            event->ignore();
+        }
         return true;
     }
     // A key nothing in the window took: the shortcut of a menu item the lock
@@ -175,13 +179,13 @@ void PRWindowController::observeNotifications() {
                                normalize();
                            }
                        });
-    center.addObserver(this, QString::fromLatin1(kRedrawRegisterWindows), nullptr,
-                       [this](const KLNotification&) { refreshTable(); });
-    center.addObserver(this, QString::fromLatin1(notification::kDarkMode), nullptr,
-                       [this](const KLNotification&) {
-                           refreshTable();
-                           statusView_->update();
-                       });
+    // The status line shows the balance in the table's colours.
+    const auto redraw = [this](const KLNotification&) {
+        refreshTable();
+        redrawStatus();
+    };
+    center.addObserver(this, QString::fromLatin1(kRedrawRegisterWindows), nullptr, redraw);
+    center.addObserver(this, QString::fromLatin1(notification::kDarkMode), nullptr, redraw);
 }
 
 // --- Showing

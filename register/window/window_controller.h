@@ -2,6 +2,7 @@
 
 #include "foundation/dates/day_index.h"
 #include "platform/action_dispatch.h"
+#include "register/model/register_alert_text.h"
 #include "register/model/register_document.h"
 #include "register/table/register_table_owner.h"
 #include "register/window/reconcile_controller.h"
@@ -176,10 +177,11 @@ class PRWindowController : public KLDocumentWC,
     void undoEdit();
     void redoEdit();
 
-    // The dialogs' work.
-    void transfer(Money amount, bool toSavings, DayIndex date);
+    // The dialogs' work. A value refused comes back to the dialog, which
+    // tells it and stays open; nothing has changed then.
+    std::optional<ValueRefusal> transfer(Money amount, bool toSavings, DayIndex date);
     void renameTransactions(const QString& name);
-    void setBalances(Money checkingBalance, Money savingBalance);
+    std::optional<ValueRefusal> setBalances(Money checkingBalance, Money savingBalance);
     // Archives the rows dated in or before the year to the path.
     bool archiveToFile(const QString& path, int64_t year);
     // Filters the shown list by the shared find criteria; NO (with a beep)

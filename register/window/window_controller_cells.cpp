@@ -42,6 +42,16 @@ Money TypeAmountAsking(PRTransaction& transaction, const QString& text, bool pay
     return entry.change;
 }
 
+// A description or memo longer than a register keeps is refused whole, and
+// told: cut, the rest would be lost without a word.
+bool RefusedAsTooLong(const std::optional<QString>& text, const QString& what) {
+    if (!text || text->size() <= kMaxTextLength) {
+        return false;
+    }
+    GiveRegisterAlert(TextTooLongAlert(what, text->size(), kMaxTextLength));
+    return true;
+}
+
 }  // namespace
 
 void PRWindowController::setObjectValue(const QString& value, RegisterColumn column, int64_t row) {
@@ -163,7 +173,7 @@ PRWindowController::CellChange PRWindowController::commitNumber(CellCommit& comm
 
 PRWindowController::CellChange PRWindowController::commitDescription(CellCommit& commit) {
     PRTransaction& transaction = *commit.transaction;
-    if (commit.text == transaction.name()) {
+    if (commit.text == transaction.name() || RefusedAsTooLong(commit.text, QStringLiteral("description"))) {
         return CellChange::None;
     }
     transaction.setName(commit.text);
@@ -240,7 +250,7 @@ void PRWindowController::countInReconciliation(const PRTransaction& transaction,
 
 PRWindowController::CellChange PRWindowController::commitMemo(CellCommit& commit) {
     PRTransaction& transaction = *commit.transaction;
-    if (commit.text == transaction.memo()) {
+    if (commit.text == transaction.memo() || RefusedAsTooLong(commit.text, QStringLiteral("memo"))) {
         return CellChange::None;
     }
     transaction.setMemo(commit.text);

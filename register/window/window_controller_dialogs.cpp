@@ -26,6 +26,7 @@
 #include <QMainWindow>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -56,22 +57,20 @@ void PRWindowController::find() {
 void PRWindowController::editBalances() {
     normalize();
     QPointer<PRWindowController> self(this);
-    PRBalanceDialog::runSheetForWindow(window(), *document(),
-                                       [self](Money checkingBalance, Money savingBalance) {
-                                           if (self) {
-                                               self->setBalances(checkingBalance, savingBalance);
-                                           }
-                                       });
+    PRBalanceDialog::runSheetForWindow(
+        window(), *document(),
+        [self](Money checkingBalance, Money savingBalance) -> std::optional<ValueRefusal> {
+            return self ? self->setBalances(checkingBalance, savingBalance) : std::nullopt;
+        });
 }
 
 void PRWindowController::transfer() {
     normalize();
     QPointer<PRWindowController> self(this);
-    PRTransferDialog::runSheetForWindow(window(), [self](Money amount, bool toSavings, DayIndex date) {
-        if (self) {
-            self->transfer(amount, toSavings, date);
-        }
-    });
+    PRTransferDialog::runSheetForWindow(
+        window(), [self](Money amount, bool toSavings, DayIndex date) -> std::optional<ValueRefusal> {
+            return self ? self->transfer(amount, toSavings, date) : std::nullopt;
+        });
 }
 
 void PRWindowController::renameSelected() {
@@ -91,39 +90,41 @@ void PRWindowController::reconcile() {
 
 // --- What they change
 
-void PRWindowController::transfer(Money amount, bool toSavings, DayIndex date) {
+std::optional<ValueRefusal> PRWindowController::transfer(Money amount, bool toSavings, DayIndex date) {
     PRDocument* doc = document();
     const PRAccount& source = toSavings ? doc->checkingAccount() : doc->savingAccount();
     const PRAccount& destination = toSavings ? doc->savingAccount() : doc->checkingAccount();
     if (!source.fitsWith(-amount, WideMoney(source.balance()) - amount) ||
         !destination.fitsWith(amount, WideMoney(destination.balance()) + amount)) {
-        GiveInvalidAmountAlert(FormatMoney(amount), BalancesPastLargestReason());
-        return;
+        return ValueRefusal{InvalidAmountAlert(FormatMoney(amount), BalancesPastLargestReason()), 0};
     }
     if (!recordUndo(kUndoWholeDocument, kUndoTransfer, {})) {
-        return;
+        return std::nullopt;
     }
     const PRTransactionRef shown = doc->transfer(amount, toSavings, date);
     doc->regenerateTransactions();
     sortTablePreservingSelection({shown});
     redrawStatus();
+    return std::nullopt;
 }
 
-void PRWindowController::setBalances(Money checkingBalance, Money savingBalance) {
-    const bool fit = document()->checkingAccount().fitsWith(0, checkingBalance) &&
-                     document()->savingAccount().fitsWith(0, savingBalance);
-    if (!fit) {
-        const bool checkingFits = document()->checkingAccount().fitsWith(0, checkingBalance);
-        GiveInvalidAmountAlert(FormatMoney(checkingFits ? savingBalance : checkingBalance),
-                               BalancesPastLargestReason());
-        return;
+std::optional<ValueRefusal> PRWindowController::setBalances(Money checkingBalance, Money savingBalance) {
+    const std::array<Money, 2> balances{checkingBalance, savingBalance};
+    const std::array<const PRAccount*, 2> accounts{&document()->checkingAccount(),
+                                                   &document()->savingAccount()};
+    for (int value = 0; value < 2; ++value) {
+        if (!accounts[value]->fitsWith(0, balances[value])) {
+            return ValueRefusal{InvalidAmountAlert(FormatMoney(balances[value]), BalancesPastLargestReason()),
+                                value};
+        }
     }
     if (!recordUndo(kUndoWholeDocument, kUndoBalances, {})) {
-        return;
+        return std::nullopt;
     }
     document()->checkingAccount().setBalance(checkingBalance);
     document()->savingAccount().setBalance(savingBalance);
     showAll();
+    return std::nullopt;
 }
 
 void PRWindowController::renameTransactions(const QString& name) {

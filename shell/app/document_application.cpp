@@ -6,6 +6,7 @@
 #include "platform/open_request_arguments.h"
 #include "platform/open_request_server.h"
 #include "platform/quit_signals.h"
+#include "platform/toolkit_start_guard.h"
 #include "shell/app/document_app_delegate.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -74,8 +76,20 @@ QStringList ArgumentsFrom(int first, int end, char** argv) {
     return arguments;
 }
 
-// Without a display the toolkit would abort, which reads as a crash: the
-// command line is answered as with one, and the missing display is told.
+// Where the program can't start on the toolkit's platform: the command line
+// is answered as the toolkit would have left it, else the reason is told.
+int AnswerWithoutToolkit(const QStringList& toolkitArguments, const QStringList& afterSeparator,
+                         const QString& program, const QString& failure) {
+    const open_request_arguments::Reading reading = open_request_arguments::read(
+        open_request_arguments::withoutToolkitOptions(toolkitArguments) + afterSeparator, true);
+    if (const std::optional<int> status = AnswerWithoutLaunching(reading, program)) {
+        return *status;
+    }
+    Print(stderr, QStringLiteral("%1: %2.\n").arg(program, failure));
+    return 1;
+}
+
+// Without a display the toolkit would abort, which reads as a crash.
 std::optional<int> AnswerWithoutDisplay(const QStringList& toolkitArguments,
                                         const QStringList& afterSeparator, const QString& program) {
     const std::optional<QString> missing =
@@ -83,13 +97,14 @@ std::optional<int> AnswerWithoutDisplay(const QStringList& toolkitArguments,
     if (!missing) {
         return std::nullopt;
     }
-    const open_request_arguments::Reading reading = open_request_arguments::read(
-        open_request_arguments::withoutToolkitOptions(toolkitArguments) + afterSeparator, true);
-    if (const std::optional<int> status = AnswerWithoutLaunching(reading, program)) {
-        return status;
-    }
-    Print(stderr, QStringLiteral("%1: no display can be opened: %2.\n").arg(program, *missing));
-    return 1;
+    return AnswerWithoutToolkit(toolkitArguments, afterSeparator, program,
+                                QStringLiteral("no display can be opened: %1").arg(*missing));
+}
+
+QString PlatformCantBeUsed(const QStringList& toolkitArguments, const QString& why) {
+    const QStringList names =
+        display_availability::platformCandidates(toolkitArguments, QProcessEnvironment::systemEnvironment());
+    return QStringLiteral("the platform \"%1\" can't be used: %2").arg(names.join(QLatin1Char(';')), why);
 }
 
 // A signal to quit keeps what a quit keeps, then ends the process: at once
@@ -118,11 +133,25 @@ int RunApplication(int& argc, char** argv, const DocumentAppDelegateFactory& mak
     }
     int toolkitArgc = open_request_arguments::separatorIndex(argc, argv);
     const QStringList afterSeparator = ArgumentsFrom(toolkitArgc, argc, argv);
-    if (const std::optional<int> status =
-            AnswerWithoutDisplay(ArgumentsFrom(1, toolkitArgc, argv), afterSeparator, program)) {
+    const QStringList toolkitArguments = ArgumentsFrom(1, toolkitArgc, argv);
+    if (const std::optional<int> status = AnswerWithoutDisplay(toolkitArguments, afterSeparator, program)) {
         return *status;
     }
+    std::optional<KLToolkitStartGuard> guard;
+    guard.emplace([&](const QString& reason) {
+        return AnswerWithoutToolkit(
+            toolkitArguments, afterSeparator, program,
+            PlatformCantBeUsed(toolkitArguments, KLToolkitStartGuard::reasonPhrase(reason)));
+    });
     QApplication application(toolkitArgc, argv);
+    guard.reset();
+    // A platform without a screen (a framebuffer that isn't there) would
+    // abort at the first window.
+    if (QGuiApplication::screens().isEmpty()) {
+        return AnswerWithoutToolkit(
+            toolkitArguments, afterSeparator, program,
+            PlatformCantBeUsed(toolkitArguments, QStringLiteral("it finds no screen")));
+    }
     QApplication::setApplicationName(QString::fromLatin1(bundle::kName));
     QApplication::setOrganizationName(QString::fromLatin1(bundle::kOrganization));
     QApplication::setApplicationVersion(QString::fromLatin1(bundle::kVersion));

@@ -100,16 +100,14 @@ bool KLDocument::saveTo(const QString& path, bool inPlace, bool asCopy) {
         return false;
     }
     ReplacementFile& newFile = *target.newFile;
-    const ReplaceResult replaced =
-        MoveIntoPlace(newFile.temporaryPath(), target.path, target.backup, {},
-                      [&newFile](KLError* error) { return newFile.takeName(error); });
+    const ReplaceResult replaced = newFile.moveIntoPlace(target.backup);
     if (replaced.outcome == ReplaceOutcome::BackupFailed) {
         failSave(target,
                  QStringLiteral("I can't rename the old version of \"%1\" to the backup name \"%2\": %3")
                      .arg(target.name, target.backup, reason(replaced.error)));
         return false;
     }
-    if (replaced.outcome == ReplaceOutcome::NamingFailed) {
+    if (replaced.outcome == ReplaceOutcome::NamingFailed || replaced.outcome == ReplaceOutcome::Refused) {
         failSave(target, QStringLiteral("I can't save the document to \"%1\". %2")
                              .arg(target.name, reason(replaced.error)));
         return false;
@@ -153,8 +151,7 @@ bool KLDocument::writeTemporaryFile(SaveTarget& target, bool inPlace) {
     bool written = newFile.create(&error);
     if (written) {
         forceSaveCopy_ = false;
-        written = saveCore(newFile.writingPath(), inPlace, &error) &&
-                  newFile.finish(PermissionsForReplacing(target.path), &error);
+        written = saveCore(newFile.writingPath(), inPlace, &error) && newFile.finish(&error);
     }
     if (!written) {
         failSave(target,

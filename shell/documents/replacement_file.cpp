@@ -1,6 +1,7 @@
 #include "shell/documents/replacement_file.h"
 
 #include "foundation/files/path_strings.h"
+#include "platform/file_ownership.h"
 #include "shell/documents/safe_file_replace.h"
 
 #include <QFile>
@@ -54,8 +55,12 @@ bool NameUnnamedFile(int descriptor, const QString& to, KLError* error) {
     return false;
 }
 
-ReplacementFile::ReplacementFile(const QString& destination, ReplacementSteps steps)
-    : steps_(std::move(steps)), temporaryPath_(TemporaryPathBeside(destination)) {}
+ReplacementFile::ReplacementFile(const QString& destination, ReplacementSteps steps,
+                                 uint32_t newFilePermissions)
+    : steps_(std::move(steps)),
+      destination_(destination),
+      temporaryPath_(TemporaryPathBeside(destination)),
+      newFilePermissions_(newFilePermissions) {}
 
 ReplacementFile::~ReplacementFile() {
     if (named_ && !released_) {
@@ -123,6 +128,23 @@ bool ReplacementFile::finish(uint32_t permissions, KLError* error) {
     return FinishWrittenDescriptor(descriptor_, permissions, error);
 }
 
+bool ReplacementFile::finish(KLError* error) {
+    const std::optional<FileOwnership> replaced = OwnershipOfFile(destination_);
+    inPlace_ = replaced && !GiveOwnership(descriptor_, *replaced, nullptr);
+    if (!replaced) {
+        return FinishWrittenDescriptor(descriptor_, newFilePermissions_, error);
+    }
+    // Written in place, the file stays private: its bytes go into the old one.
+    return FinishWrittenDescriptor(descriptor_, inPlace_ ? kPrivatePermissions : replaced->permissions,
+                                   error);
+}
+
+ReplaceResult ReplacementFile::moveIntoPlace(const QString& backupPath, const ReplaceSteps& steps) {
+    return MoveIntoPlace(
+        temporaryPath_, destination_, backupPath, steps, [this](KLError* error) { return takeName(error); },
+        inPlace_ ? ReplaceWay::InPlace : ReplaceWay::Rename);
+}
+
 bool ReplacementFile::takeName(KLError* error) {
     if (named_) {
         return true;
@@ -137,4 +159,22 @@ bool ReplacementFile::takeName(KLError* error) {
 
 QString ReplacementFile::folder() const {
     return stringByDeletingLastPathComponent(temporaryPath_);
+}
+
+bool ReplaceFileContents(const QString& path, const WriteContentsFunction& write, KLError* error,
+                         uint32_t newFilePermissions) {
+    RemoveLeftoverTemporaries(path);
+    ReplacementFile newFile(path, {}, newFilePermissions);
+    if (!newFile.create(error) || !write(newFile.writingPath(), error) || !newFile.finish(error)) {
+        return false;
+    }
+    const ReplaceResult replaced = newFile.moveIntoPlace(QString());
+    if (replaced.outcome != ReplaceOutcome::Replaced) {
+        if (error) {
+            *error = replaced.error;
+        }
+        return false;
+    }
+    newFile.release();
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/kl_error.h"
+#include "shell/documents/safe_file_replace.h"
 
 #include <QString>
 
@@ -33,7 +34,10 @@ struct ReplacementSteps {
 // it alone. Unless released, the file goes when this object goes.
 class ReplacementFile {
   public:
-    explicit ReplacementFile(const QString& destination, ReplacementSteps steps = {});
+    // `newFilePermissions`: the bits the file gets where none is at the
+    // destination.
+    explicit ReplacementFile(const QString& destination, ReplacementSteps steps = {},
+                             uint32_t newFilePermissions = 0600);
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -49,11 +53,20 @@ class ReplacementFile {
     const QString& temporaryPath() const { return temporaryPath_; }
     // Gives the written file its permission bits and flushes it to the disk.
     bool finish(uint32_t permissions, KLError* error);
+    // Gives the written file the owner, group and permission bits of the file
+    // at the destination (the new file's where there is none) and flushes it. Where that
+    // owner or group can't be given, the file stays private to this process
+    // and is to be written into the old file (writesInPlace).
+    bool finish(KLError* error);
+    bool writesInPlace() const { return inPlace_; }
     // A file without a name takes its temporary name; a named one has it.
     // Where the folder refuses the name, the error's reason names the folder.
     bool takeName(KLError* error);
     // The file was moved into place, or is kept under its temporary name.
     void release() { released_ = true; }
+    // MoveIntoPlace for this file, once finished: it takes its name after the
+    // backup, and is written into the old file where it writes in place.
+    ReplaceResult moveIntoPlace(const QString& backupPath, const ReplaceSteps& steps = {});
 
   private:
     bool createUnnamed();
@@ -61,9 +74,22 @@ class ReplacementFile {
     QString folder() const;
 
     ReplacementSteps steps_;
+    QString destination_;
     QString temporaryPath_;
     int descriptor_ = -1;
     bool unnamed_ = false;
     bool named_ = false;
     bool released_ = false;
+    bool inPlace_ = false;
+    uint32_t newFilePermissions_;
 };
+
+// Writes the contents of a file through `write` (given the path to write)
+// and puts the file in place of the one at the path, as a save without a
+// backup does: leftovers of killed saves go first, a failed write leaves what
+// was at the path untouched, and the file keeps its owner, group and
+// permissions. For a file the program writes whole (an archive, an export).
+// `newFilePermissions`: those of a file made where there was none.
+using WriteContentsFunction = std::function<bool(const QString& writingPath, KLError* error)>;
+bool ReplaceFileContents(const QString& path, const WriteContentsFunction& write, KLError* error,
+                         uint32_t newFilePermissions = 0600);

@@ -3,6 +3,7 @@
 #include "foundation/files/file_helpers.h"
 #include "foundation/files/path_strings.h"
 #include "foundation/strings/string_helpers.h"
+#include "platform/file_ownership.h"
 
 #include <QFile>
 
@@ -60,11 +61,26 @@ bool CreatePrivateFile(const QString& path, KLError* error) {
 }
 
 uint32_t PermissionsForReplacing(const QString& destination) {
-    struct stat status = {};
-    if (stat(NativePath(destination).constData(), &status) == 0 && S_ISREG(status.st_mode)) {
-        return status.st_mode & 07777;
+    const std::optional<FileOwnership> replaced = OwnershipOfFile(destination);
+    return replaced ? replaced->permissions : kPrivatePermissions;
+}
+
+uint32_t PermissionsUnderUmask(uint32_t permissions) {
+    // Read, not set and set back: umask(2) would change it for every thread
+    // meanwhile.
+    QFile status(QStringLiteral("/proc/self/status"));
+    uint32_t mask = 022;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool read = false;
+                const uint32_t value = line.mid(6).trimmed().toUInt(&read, 8);
+                mask = read ? value : mask;
+                break;
+            }
+        }
     }
-    return kPrivatePermissions;
+    return permissions & ~mask;
 }
 
 bool FinishWrittenDescriptor(int descriptor, uint32_t permissions, KLError* error) {
@@ -168,6 +184,47 @@ bool LinkItem(const QString& from, const QString& to, KLError* error) {
     return link(NativePath(from).constData(), NativePath(to).constData()) == 0 || Fail(error);
 }
 
+namespace {
+
+// Copies what is left of `in` to `out`: 0 when all of it was written, else
+// the error number.
+int CopyBytes(int in, int out) {
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t got = read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return got == 0 ? 0 : errno;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(out, buffer + done, size_t(got - done));
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put <= 0) {
+                return put < 0 ? errno : EIO;
+            }
+            done += put;
+        }
+    }
+}
+
+// A copy takes the owner and group of its original where it may. Where the
+// group can't be kept, the copy's own group gets no more than anyone does.
+bool GiveCopyOwnership(int out, const struct stat& original) {
+    const FileOwnership whole{original.st_uid, original.st_gid, uint32_t(original.st_mode & 07777)};
+    if (GiveOwnership(out, whole, nullptr)) {
+        return true;
+    }
+    const bool groupKept = fchown(out, uid_t(-1), original.st_gid) == 0;
+    const uint32_t bits = whole.permissions;
+    return fchmod(out, groupKept ? bits : (bits & 07707) | ((bits & 07) << 3)) == 0;
+}
+
+}  // namespace
+
 bool CopyFileItem(const QString& from, const QString& to, KLError* error) {
     const int in = open(NativePath(from).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
@@ -178,33 +235,15 @@ bool CopyFileItem(const QString& from, const QString& to, KLError* error) {
         fstat(in, &status) == 0
             ? open(NativePath(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivatePermissions)
             : -1;
-    bool copied = out >= 0;
-    char buffer[1 << 16];
-    while (copied) {
-        const ssize_t got = read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            copied = got == 0;
-            break;
-        }
-        for (ssize_t done = 0; copied && done < got;) {
-            const ssize_t put = write(out, buffer + done, size_t(got - done));
-            if (put < 0 && errno == EINTR) {
-                continue;
-            }
-            copied = put > 0;
-            done += put > 0 ? put : 0;
-        }
+    int failure = out >= 0 ? CopyBytes(in, out) : errno;
+    if (failure == 0 && (!GiveCopyOwnership(out, status) || fsync(out) != 0)) {
+        failure = errno;
     }
-    copied = copied && fchmod(out, status.st_mode & 07777) == 0 && fsync(out) == 0;
-    const int failure = errno;
     if (out >= 0) {
         close(out);
     }
     close(in);
-    if (!copied) {
+    if (failure != 0) {
         if (out >= 0) {
             unlink(NativePath(to).constData());
         }
@@ -212,6 +251,35 @@ bool CopyFileItem(const QString& from, const QString& to, KLError* error) {
         return Fail(error);
     }
     return true;
+}
+
+bool WriteIntoFile(const QString& from, const QString& to, KLError* error) {
+    const int in = open(NativePath(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return Fail(error);
+    }
+    // Never made here: the file written into is the one being replaced.
+    const int out = open(NativePath(to).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    struct stat status = {};
+    int failure = out < 0 || fstat(in, &status) != 0 ? errno : 0;
+    // The room is taken before the first byte changes, so that a full disk
+    // leaves the old contents whole; a file system that can't say goes on.
+    if (failure == 0 && status.st_size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, status.st_size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        failure = errno;
+    }
+    if (failure == 0) {
+        failure = CopyBytes(in, out);
+    }
+    if (failure == 0 && (ftruncate(out, status.st_size) != 0 || fsync(out) != 0)) {
+        failure = errno;
+    }
+    if (out >= 0) {
+        close(out);
+    }
+    close(in);
+    errno = failure;
+    return failure == 0 || Fail(error);
 }
 
 bool RenameItem(const QString& from, const QString& to, KLError* error) {
@@ -229,12 +297,15 @@ bool MeansNoHardLinks(int errorNumber) {
 // The backup name gets the file at the destination, replacing an older backup
 // in one rename; the destination is not touched.
 bool KeepBackup(const QString& destination, const QString& backupPath, const ReplaceSteps& steps,
-                KLError* error) {
+                ReplaceWay way, KLError* error) {
     // Named after the destination, so that the next save of it removes a
     // staged backup a kill left.
     const QString staging = TemporaryPathBeside(destination);
-    bool made = steps.link(destination, staging, error);
-    if (!made && MeansNoHardLinks(error->code)) {
+    // A file written in place would change under a second name of it: its
+    // backup is a copy.
+    const bool inPlace = way == ReplaceWay::InPlace;
+    bool made = !inPlace && steps.link(destination, staging, error);
+    if (!made && (inPlace || MeansNoHardLinks(error->code))) {
         made = steps.copy(destination, staging, error);
     }
     if (made && !steps.rename(staging, backupPath, error)) {
@@ -250,14 +321,33 @@ bool KeepBackup(const QString& destination, const QString& backupPath, const Rep
     return made;
 }
 
+// A file whose owner or group a new file can't be given is written in
+// place, or not at all: it is never handed to another owner.
+bool MayWriteInPlace(const QString& destination, KLError* error) {
+    if (faccessat(AT_FDCWD, NativePath(destination).constData(), W_OK, AT_EACCESS) == 0) {
+        return true;
+    }
+    Fail(error);
+    error->failureReason =
+        QStringLiteral(
+            "It belongs to another user, and I may neither write it nor give a new file its owner "
+            "and group (%1).")
+            .arg(error->failureReason);
+    return false;
+}
+
 }  // namespace
 
 ReplaceResult MoveIntoPlace(const QString& temporaryPath, const QString& destination,
                             const QString& backupPath, const ReplaceSteps& steps,
-                            const TakeNameFunction& takeName) {
+                            const TakeNameFunction& takeName, ReplaceWay way) {
     ReplaceResult result;
+    if (way == ReplaceWay::InPlace && !MayWriteInPlace(destination, &result.error)) {
+        result.outcome = ReplaceOutcome::Refused;
+        return result;
+    }
     const bool keepBackup = !backupPath.isEmpty() && ItemExistsAtPath(destination);
-    if (keepBackup && !KeepBackup(destination, backupPath, steps, &result.error)) {
+    if (keepBackup && !KeepBackup(destination, backupPath, steps, way, &result.error)) {
         result.outcome = ReplaceOutcome::BackupFailed;
         return result;
     }
@@ -265,7 +355,13 @@ ReplaceResult MoveIntoPlace(const QString& temporaryPath, const QString& destina
         result.outcome = ReplaceOutcome::NamingFailed;
         return result;
     }
-    if (!steps.rename(temporaryPath, destination, &result.error)) {
+    if (way == ReplaceWay::InPlace) {
+        if (!steps.writeInPlace(temporaryPath, destination, &result.error)) {
+            result.outcome = ReplaceOutcome::MoveFailed;
+            return result;
+        }
+        unlink(NativePath(temporaryPath).constData());
+    } else if (!steps.rename(temporaryPath, destination, &result.error)) {
         result.outcome = ReplaceOutcome::MoveFailed;
     }
     SyncFolder(stringByDeletingLastPathComponent(destination));

@@ -8,9 +8,12 @@
 #include <functional>
 
 // The file steps of a safe save: a private temporary file beside the target
-// is written, flushed, given the permissions of the file it replaces and
-// renamed into place, so that at every moment the target's name holds either
-// the old contents or the new ones.
+// is written, flushed, given the owner, group and permissions of the file it
+// replaces and renamed into place, so that at every moment the target's name
+// holds either the old contents or the new ones. Where the old file's owner
+// or group can't be given (another user's file, saved by one allowed to
+// write it), the new contents are written into the old file instead, after
+// the backup: a file never changes hands.
 
 // A hidden name beside the path for a file being written in its place: the
 // path's file name between a leading dot and a GUID, ending in ".tmp", so that
@@ -40,6 +43,10 @@ int OpenPrivateFile(const QString& path, KLError* error);
 // destination, 0600 when there is none.
 uint32_t PermissionsForReplacing(const QString& destination);
 
+// The bits a file made with the permissions gets under this process's umask,
+// as files other programs make are.
+uint32_t PermissionsUnderUmask(uint32_t permissions);
+
 // Gives the written file its permission bits and flushes it to the disk.
 bool FinishWrittenFile(const QString& path, uint32_t permissions, KLError* error);
 // The same for the file open at the descriptor.
@@ -55,8 +62,16 @@ bool RenameItem(const QString& from, const QString& to, KLError* error);
 bool LinkItem(const QString& from, const QString& to, KLError* error);
 
 // Copies the bytes of the file at `from` to the new file `to`, flushed, with
-// the permissions of `from`.
+// the owner, group and permissions of `from`; where its owner or group can't
+// be given, with this process's and no more rights for the group than for
+// anyone.
 bool CopyFileItem(const QString& from, const QString& to, KLError* error);
+
+// Writes the bytes of the file at `from` over those of the existing file
+// `to`, which keeps its owner, group and permissions, and flushes it. The
+// room is taken first where the file system allows, so that a full disk
+// leaves `to` as it was.
+bool WriteIntoFile(const QString& from, const QString& to, KLError* error);
 
 using RenameFunction = std::function<bool(const QString& from, const QString& to, KLError* error)>;
 using LinkFunction = RenameFunction;
@@ -66,13 +81,19 @@ struct ReplaceSteps {
     RenameFunction rename = RenameItem;
     LinkFunction link = LinkItem;
     LinkFunction copy = CopyFileItem;
+    LinkFunction writeInPlace = WriteIntoFile;
 };
+
+// How the new file takes the old one's place: renamed over it, or, where it
+// could not take the old file's owner and group, written into it.
+enum class ReplaceWay { Rename, InPlace };
 
 enum class ReplaceOutcome {
     Replaced,      // the new file is at the destination
     BackupFailed,  // nothing was moved; the temporary file is still there
     NamingFailed,  // the new file could not take its temporary name
     MoveFailed,    // the new file is still at the temporary path
+    Refused,       // nothing was moved: the old file, another's, can't be written in place
 };
 
 // Gives a new file that was written without a name its temporary name.
@@ -91,6 +112,13 @@ struct ReplaceResult {
 // name (takeName) only after the backup, just before that rename. The
 // destination's name is never missing: a kill at any moment leaves the old or
 // the new file there, and a failed step leaves the old one.
+//
+// In place, an old file this process may not write is refused before
+// anything is done. Else the backup is a copy of the old file, and the new file's bytes
+// are written into the old one, which keeps its owner, group and
+// permissions; then the temporary file goes. The name is never missing
+// either; a kill while the bytes are written leaves the contents part old,
+// part new, with the backup and the temporary file whole beside them.
 ReplaceResult MoveIntoPlace(const QString& temporaryPath, const QString& destination,
                             const QString& backupPath, const ReplaceSteps& steps = {},
-                            const TakeNameFunction& takeName = {});
+                            const TakeNameFunction& takeName = {}, ReplaceWay way = ReplaceWay::Rename);

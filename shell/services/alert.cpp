@@ -4,6 +4,7 @@
 #include "shell/services/alert_controller.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 
@@ -30,6 +31,17 @@ bool ModalLoopCanRun() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
            QThread::currentThread() == QCoreApplication::instance()->thread() &&
            !QCoreApplication::closingDown();
+}
+
+// The keyboard goes back where it was before the alert: left to itself the
+// window system picks the next window, which may be another document's or
+// none, and the next keys would go there.
+void GiveFocusBack(QWidget* focus) {
+    if (!focus || !focus->isVisible()) {
+        return;
+    }
+    focus->window()->activateWindow();
+    focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void CentreOnScreen(QWidget* window) {
@@ -81,11 +93,15 @@ int64_t KLAlert::giveAlertMessage(const QString& message, const QString& moreInf
         return DeferAlert(message, moreInfo, allowDelay);
     }
     AlertNestingScope nesting;
+    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     try {
         std::unique_ptr<KLAlertController> controller =
             createAlertWithMessage(message, moreInfo, buttonStrings, suppressFutureAlerts);
         CentreOnScreen(controller.get());
-        return controller->runModal();
+        const int64_t answer = controller->runModal();
+        controller.reset();
+        GiveFocusBack(focusBefore);
+        return answer;
     } catch (const std::exception& exception) {
         LogString(QStringLiteral("Alert failed: %1 (%2)").arg(message, QString::fromUtf8(exception.what())));
         return DeferAlert(message, moreInfo, allowDelay);

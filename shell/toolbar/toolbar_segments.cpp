@@ -285,11 +285,13 @@ QRectF KLToolbarSegments::contentBox(uint64_t tab) const {
     return QRectF(left, 0, tab + 1 < n ? tabWidth - 1 : tabWidth - e, height());
 }
 
+// In a window that is not in front the chosen tab keeps a selection's
+// colour, muted in the dark appearance, as the desktops keep a selection
+// coloured there: a grey of its own would read as the unchosen tab beside the
+// white one.
 QColor KLToolbarSegments::highlightColor(bool dark) const {
-    if (!WindowIsMain(this)) {
-        return NamedControlColor(ControlColor::SecondarySelectedControl, dark);
-    }
-    return NamedControlColor(dark ? ControlColor::ControlAccent : ControlColor::SelectedControl, dark);
+    const bool strong = dark && WindowIsMain(this);
+    return NamedControlColor(strong ? ControlColor::ControlAccent : ControlColor::SelectedControl, dark);
 }
 
 void KLToolbarSegments::paintEvent(QPaintEvent*) {

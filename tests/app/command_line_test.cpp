@@ -1,13 +1,15 @@
 // The built program's command line: help and the version are printed on the
 // terminal, with no display needed, and an option it does not know is
 // refused with the usage on standard error, before any window opens. Without
-// a display the program says so and exits 1, and nothing reads as a crash.
+// a display, or on a platform that can't be used, the program says so and
+// exits 1 (2 for an unknown option), and nothing reads as a crash.
 
 #include "platform/bundle_info.h"
 #include "tests/app/private_home.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -18,7 +20,7 @@ namespace {
 struct CommandLine {
     const char* name;
     QStringList arguments;
-    bool display;  // offscreen; otherwise no display at all
+    const char* platform;  // QT_QPA_PLATFORM; null: no display at all
     int exitCode;
     const char* stdoutHas;  // empty: nothing on standard output
     const char* stderrHas;  // empty: nothing on standard error
@@ -28,22 +30,58 @@ void PrintTo(const CommandLine& c, std::ostream* out) {
     *out << c.name;
 }
 
+// A framebuffer that no machine has (and, set up below, a DRM device), so
+// that these platforms fail wherever the test runs.
+constexpr char kNoFramebuffer[] = "linuxfb:fb=/nonexistent/fb0";
+
 const CommandLine kCommandLines[] = {
-    {"--help", {"--help"}, false, 0, "Usage: pennyroll [OPTION]... [FILE]...", ""},
-    {"-h", {"-h"}, false, 0, "--version", ""},
-    {"--version", {"--version"}, false, 0, "Pennyroll 1.", ""},
-    {"an unknown long option", {"--bogus"}, true, 2, "", "unknown option \"--bogus\"\nUsage: pennyroll"},
-    {"an unknown short option", {"-x", "a.HMpennyroll"}, true, 2, "", "unknown option \"-x\""},
-    {"no display", {}, false, 1, "", "pennyroll: no display can be opened: DISPLAY is not set.\n"},
-    {"no display, a file", {"a.HMpennyroll"}, false, 1, "", "no display can be opened"},
-    {"no display, a toolkit option", {"-style", "fusion"}, false, 1, "", "no display can be opened"},
-    {"no display, an unknown option",
+    {"--help", {"--help"}, nullptr, 0, "Usage: pennyroll [OPTION]... [FILE]...", ""},
+    {"-h", {"-h"}, nullptr, 0, "--version", ""},
+    {"--version", {"--version"}, nullptr, 0, "Pennyroll 1.", ""},
+    {"an unknown long option",
      {"--bogus"},
-     false,
+     "offscreen",
      2,
      "",
      "unknown option \"--bogus\"\nUsage: pennyroll"},
-    {"no display, --help after an unknown option", {"--bogus", "--help"}, false, 0, "Usage: pennyroll", ""},
+    {"an unknown short option", {"-x", "a.HMpennyroll"}, "offscreen", 2, "", "unknown option \"-x\""},
+    {"no display", {}, nullptr, 1, "", "pennyroll: no display can be opened: DISPLAY is not set.\n"},
+    {"no display, a file", {"a.HMpennyroll"}, nullptr, 1, "", "no display can be opened"},
+    {"no display, a toolkit option", {"-style", "fusion"}, nullptr, 1, "", "no display can be opened"},
+    {"no display, an unknown option",
+     {"--bogus"},
+     nullptr,
+     2,
+     "",
+     "unknown option \"--bogus\"\nUsage: pennyroll"},
+    {"no display, --help after an unknown option", {"--bogus", "--help"}, nullptr, 0, "Usage: pennyroll", ""},
+    {"a platform not installed",
+     {},
+     "bogus",
+     1,
+     "",
+     "pennyroll: no display can be opened: the platform \"bogus\" can't be used, as it is not installed "
+     "(the installed ones are "},
+    {"a platform not installed, an unknown option", {"--frob"}, "bogus", 2, "", "unknown option \"--frob\""},
+    {"a platform that finds no device", {}, "eglfs", 1, "", "the platform \"eglfs\" can't be used"},
+    {"a platform with an option that finds no device, an unknown option",
+     {"--frob"},
+     "eglfs:size=800x600",
+     2,
+     "",
+     "unknown option \"--frob\"\nUsage: pennyroll"},
+    {"a platform that finds no screen",
+     {},
+     kNoFramebuffer,
+     1,
+     "",
+     "pennyroll: the platform \"linuxfb\" can't be used: it finds no screen.\n"},
+    {"a platform that finds no screen, an unknown option",
+     {"-x"},
+     kNoFramebuffer,
+     2,
+     "",
+     "unknown option \"-x\""},
 };
 
 class CommandLineTest : public testing::TestWithParam<CommandLine> {};
@@ -59,9 +97,17 @@ TEST_P(CommandLineTest, AnswersOnTheTerminalAndExits) {
                              "XDG_SESSION_TYPE", "XDG_STATE_HOME"}) {
         environment.remove(QString::fromLatin1(name));
     }
-    if (c.display) {
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (c.platform) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(c.platform));
     }
+    // Where the DRM platform would find a device; the toolkit's own messages
+    // about it are its own.
+    environment.insert(QStringLiteral("QT_QPA_EGLFS_INTEGRATION"), QStringLiteral("eglfs_kms"));
+    environment.insert(QStringLiteral("QT_QPA_EGLFS_KMS_CONFIG"), home.filePath(QStringLiteral("kms.json")));
+    QFile kms(home.filePath(QStringLiteral("kms.json")));
+    ASSERT_TRUE(kms.open(QIODevice::WriteOnly));
+    kms.write(R"({"device": "/nonexistent/card0"})");
+    kms.close();
     QProcess app;
     app.setProcessEnvironment(environment);
     app.setWorkingDirectory(home.path());

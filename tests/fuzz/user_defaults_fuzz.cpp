@@ -2,7 +2,8 @@
 // preferences loaded from it, and every entry read in each form the
 // application asks for; its keys are listed through the defaults too, so
 // that only the program's own reader sees the bytes. What was read must be
-// written again as it came, for the save at quit.
+// written again as it came, for the save at quit, the entries no lookup
+// finds with the others.
 #include "platform/ini_settings_reader.h"
 #include "platform/ini_settings_writer.h"
 #include "platform/linux_paths.h"
@@ -54,6 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (reading.values.keys() != values.keys()) {
             fuzz_support::Fail("writing changed the keys");
         }
+    }
+    // Entries no lookup finds are kept as they are spelled: written again,
+    // they read back under the same keys.
+    const ini_settings::IniReading read = ini_settings::ReadIniText(fuzz_support::Bytes(data, size));
+    QStringList leftOut;
+    const ini_settings::IniReading again =
+        ini_settings::ReadIniText(ini_settings::WriteIniText(read.values, &leftOut));
+    if (!leftOut.isEmpty() || again.values.keys() != read.values.keys()) {
+        fuzz_support::Fail("writing changed the keys read");
     }
     QFile::remove(path);
     return 0;

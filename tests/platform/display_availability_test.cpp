@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QTemporaryDir>
 
@@ -18,12 +20,16 @@ namespace display_availability {
 namespace {
 
 // "$RUNTIME" in a value or the expected reason stands for a private folder.
+// The platforms installed are these unless the case says otherwise.
+const QStringList kInstalled{"eglfs", "minimal", "offscreen", "wayland", "wayland-egl", "xcb"};
+
 struct DisplayCase {
     const char* name;
     QStringList arguments;
     std::vector<std::pair<const char*, const char*>> environment;
     QStringList candidates;
     std::optional<QString> missing;
+    QStringList installed = kInstalled;
 };
 
 void PrintTo(const DisplayCase& c, std::ostream* out) {
@@ -92,6 +98,41 @@ const DisplayCase kCases[] = {
      {{"QT_QPA_PLATFORM", "xcb;offscreen"}},
      {"xcb", "offscreen"},
      std::nullopt},
+    {"a platform not installed",
+     {},
+     {{"QT_QPA_PLATFORM", "bogus"}},
+     {"bogus"},
+     QStringLiteral("the platform \"bogus\" can't be used, as it is not installed (the installed ones are "
+                    "eglfs, minimal, offscreen, wayland, wayland-egl, xcb)")},
+    {"a platform not installed, with arguments, in capitals",
+     {"-platform", "Bogus:size=10x10"},
+     {},
+     {"bogus"},
+     QStringLiteral("the platform \"bogus\" can't be used, as it is not installed (the installed ones are "
+                    "eglfs, minimal, offscreen, wayland, wayland-egl, xcb)")},
+    {"a platform not installed, then one that is",
+     {},
+     {{"QT_QPA_PLATFORM", "bogus;offscreen"}},
+     {"bogus", "offscreen"},
+     std::nullopt},
+    {"a platform installed that only the toolkit can judge",
+     {},
+     {{"QT_QPA_PLATFORM", "eglfs:size=800x600"}},
+     {"eglfs"},
+     std::nullopt},
+    {"a Wayland session where only X11 is installed",
+     {},
+     {{"XDG_SESSION_TYPE", "wayland"}, {"XDG_RUNTIME_DIR", "$RUNTIME"}, {"WAYLAND_DISPLAY", "listening"}},
+     {"wayland", "xcb"},
+     QStringLiteral("the platform \"wayland\" can't be used, as it is not installed (the installed ones are "
+                    "offscreen, xcb); DISPLAY is not set"),
+     {"offscreen", "xcb"}},
+    {"no platform found installed: the toolkit judges",
+     {},
+     {{"QT_QPA_PLATFORM", "bogus"}},
+     {"bogus"},
+     std::nullopt,
+     {}},
 };
 
 class DisplayAvailabilityTest : public testing::TestWithParam<DisplayCase> {};
@@ -109,7 +150,7 @@ TEST_P(DisplayAvailabilityTest, FindsWhatTheToolkitWouldFind) {
     }
 
     EXPECT_EQ(platformCandidates(c.arguments, environment), c.candidates);
-    const std::optional<QString> missing = missingDisplay(c.arguments, environment);
+    const std::optional<QString> missing = missingDisplay(c.arguments, environment, c.installed);
     EXPECT_EQ(missing.has_value(), c.missing.has_value()) << missing.value_or(QString()).toStdString();
     if (missing && c.missing) {
         EXPECT_EQ(*missing, placed(*c.missing));
@@ -117,6 +158,33 @@ TEST_P(DisplayAvailabilityTest, FindsWhatTheToolkitWouldFind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Launches, DisplayAvailabilityTest, testing::ValuesIn(kCases));
+
+// The platforms of the toolkit's plugins, as it names them; a folder named by
+// the environment adds its own.
+TEST(InstalledPlatforms, AreThePlatformPluginsTheToolkitFinds) {
+    const QStringList installed = installedPlatforms({}, QProcessEnvironment());
+    for (const char* name : {"minimal", "offscreen", "xcb"}) {
+        EXPECT_TRUE(installed.contains(QString::fromLatin1(name)))
+            << name << " " << installed.join(' ').toStdString();
+    }
+    EXPECT_FALSE(installed.contains(QStringLiteral("bogus")));
+    QStringList sorted = installed;
+    sorted.sort();
+    EXPECT_EQ(installed, sorted);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QDir(folder.path()).mkdir(QStringLiteral("platforms"));
+    QFile notAPlugin(folder.filePath(QStringLiteral("platforms/libqbogus.so")));
+    ASSERT_TRUE(notAPlugin.open(QIODevice::WriteOnly));
+    notAPlugin.write("not a plugin");
+    notAPlugin.close();
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), folder.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH"),
+                       folder.filePath(QStringLiteral("platforms")));
+    EXPECT_EQ(installedPlatforms({}, environment), installed);
+}
 
 }  // namespace
 }  // namespace display_availability

@@ -6,6 +6,7 @@
 #include "tests/platform/allocation_watch.h"
 #include "tests/platform/qt_ini_files.h"
 #include "tests/platform/settings_samples.h"
+#include "tests/support/other_user.h"
 #include "tests/support/test_environment.h"
 
 #include "tests/support/child_test_process.h"
@@ -34,7 +35,6 @@
 #include <linux/capability.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -135,6 +135,37 @@ TEST_F(SettingsFileTest, ADamagedStructuredValueIsRefusedAndTheRestKept) {
     EXPECT_EQ(qt_ini::ReadByQt(saved), ValuesOf(defaults));
 }
 
+// Lines edited by hand that Qt keeps where no lookup finds them are neither
+// found by the program nor made into settings by its rewrite: after a sync,
+// Qt lists the keys it listed before, and its lookups find what they found.
+TEST_F(SettingsFileTest, EntriesNoLookupFindsStayUnfoundThroughASave) {
+    for (const QByteArray& text : settings_samples::HandEditedTexts()) {
+        SCOPED_TRACE(text.toStdString());
+        const QString domain = FreshDomain();
+        const QString path = PathOf(domain);
+        Write(path, text);
+        const QVariantMap found = qt_ini::LookedUpByQt(text);
+        {
+            KLUserDefaults defaults(domain);
+            EXPECT_EQ(ValuesOf(defaults), found);
+            defaults.setValue(QStringLiteral("added"), 1);
+            ASSERT_TRUE(defaults.sync());
+        }
+        const QByteArray saved = Read(path);
+        SCOPED_TRACE(saved.toStdString());
+        QVariantMap foundAfter = found;
+        foundAfter.insert(QStringLiteral("added"), QStringLiteral("1"));
+        EXPECT_EQ(qt_ini::LookedUpByQt(saved), foundAfter);
+        QStringList listed = qt_ini::ListedByQt(text) << QStringLiteral("added");
+        listed.sort();
+        EXPECT_EQ(qt_ini::ListedByQt(saved), listed);
+        const QString again = FreshDomain();
+        Write(PathOf(again), saved);
+        EXPECT_EQ(ValuesOf(KLUserDefaults(again)), foundAfter);
+    }
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+}
+
 TEST_F(SettingsFileTest, AFileOfDamageAloneHoldsNothing) {
     const QString domain = FreshDomain();
     Write(PathOf(domain), "[General]\nKLWindowTabs=" + kDamaged + "\n=" + kDamaged + "\n");
@@ -155,7 +186,7 @@ TEST_F(SettingsFileTest, AFileOfDamageAloneHoldsNothing) {
 TEST_F(SettingsFileTest, OpeningAHostileFileCostsNoMoreThanItsSize) {
     const QByteArray texts[] = {
         settings_samples::FoundUnderGenBracket(),
-        "[\nx=" + kDamaged + "\ny=1\n[/]\nz=" + kDamaged + "\n",
+        "[\nx=" + kDamaged + "\n[General]\ny=1\n[/]\nz=" + kDamaged + "\n",
         "[General]\nx=\\x40Variant(\\0\\0\\0\\tCal)\ny=\"\\100Variant(\\0\\0\\0\\tCal)\"\nz=1\n",
     };
     for (const QByteArray& text : texts) {
@@ -433,20 +464,10 @@ TEST_F(SettingsFileTest, AFolderThatTakesTheFilesPlaceLaterIsToldOnce) {
     QDir(defaults.filePath()).removeRecursively();
 }
 
-// Runs `work` on a thread of its own without the rights to pass over a
-// file's mode, as the program runs for a user: a test run as root keeps
-// them otherwise. Capabilities belong to a thread; the others keep theirs.
+// Runs `work` without the rights to pass over a file's mode, as the program
+// runs for a user.
 void WithoutOverridingModes(const std::function<void()>& work) {
-    std::thread([&] {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2]{};
-        ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
-        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-            data[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
-        }
-        ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
-        work();
-    }).join();
+    testing_support::WithoutCapabilities({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}, work);
 }
 
 void MakeUnreadable(const QString& path) {
@@ -557,6 +578,70 @@ TEST_F(SettingsFileTest, AFileTheProgramRewritesKeepsItsMode) {
         }
     }
     EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+}
+
+using testing_support::kOtherGroup;
+using testing_support::kOtherUser;
+using testing_support::StatusOf;
+
+// Settings saved by root with a user's home (sudo -E) stay the user's: the
+// new file takes the old one's owner, group and mode.
+TEST_F(SettingsFileTest, AFileRootRewritesKeepsItsOwnerGroupAndMode) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file another user";
+    }
+    for (const mode_t mode : {0600, 0640, 0644}) {
+        SCOPED_TRACE(std::to_string(mode));
+        const QString domain = FreshDomain();
+        const QString path = PathOf(domain);
+        Write(path, "[General]\nkept=1\n");
+        ASSERT_EQ(chown(QFile::encodeName(path).constData(), kOtherUser, kOtherGroup), 0);
+        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0);
+        {
+            KLUserDefaults defaults(domain);
+            defaults.setValue(QStringLiteral("new"), 2);
+            EXPECT_TRUE(defaults.sync());
+        }
+        const struct stat after = StatusOf(path);
+        EXPECT_EQ(after.st_uid, kOtherUser);
+        EXPECT_EQ(after.st_gid, kOtherGroup);
+        EXPECT_EQ(after.st_mode & 07777, mode);
+        EXPECT_EQ(Read(path), QByteArray("[General]\nkept=1\nnew=2\n"));
+    }
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+}
+
+// A user allowed to write another's settings file (by its group) can't give
+// a new file that owner: the file is left as it is, and the log says why once.
+TEST_F(SettingsFileTest, AnotherUsersFileAUserMayWriteIsLeftAsItIs) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file another user";
+    }
+    const auto makeOthers = [](const QString& path) {
+        ASSERT_EQ(chown(QFile::encodeName(path).constData(), kOtherUser, getegid()), 0);
+        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0660), 0);
+    };
+    logged.clear();
+    const QString domain = FreshDomain();
+    const QString path = PathOf(domain);
+    const QByteArray text = "[General]\nkept=1\n";
+    Write(path, text);
+    makeOthers(path);
+    const ino_t before = StatusOf(path).st_ino;
+    testing_support::WithoutCapabilities({CAP_CHOWN, CAP_FOWNER, CAP_DAC_OVERRIDE}, [&] {
+        KLUserDefaults defaults(domain);
+        EXPECT_EQ(defaults.integer(QStringLiteral("kept")), 1);
+        defaults.setValue(QStringLiteral("new"), 2);
+        EXPECT_FALSE(defaults.sync());
+        EXPECT_FALSE(defaults.sync());
+        EXPECT_EQ(defaults.integer(QStringLiteral("new")), 2);
+    });
+    ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(logged.front().contains(path));
+    EXPECT_TRUE(logged.front().contains(u"belongs to user ID 4242")) << logged.front().toStdString();
+    EXPECT_EQ(StatusOf(path).st_ino, before);
+    EXPECT_EQ(StatusOf(path).st_uid, kOtherUser);
+    EXPECT_EQ(Read(path), text);
 }
 
 QString ErrorText(int error) {

@@ -148,6 +148,23 @@ TEST(IniSettingsReader, AnEntryQtsLookupsCanNotFindTakesNoValueTheyFind) {
     }
 }
 
+// Such entries are kept under the keys Qt lists for them, apart from the
+// keys lookups find.
+TEST(IniSettingsReader, AnEntryQtsLookupsCanNotFindIsKeptAsQtListsIt) {
+    for (const QByteArray& text : settings_samples::HandEditedTexts()) {
+        SCOPED_TRACE(text.toStdString());
+        const QVariantMap ours = WatchedReading(text).values;
+        EXPECT_EQ(ours.keys(), qt_ini::ListedByQt(text));
+        const QVariantMap found = qt_ini::LookedUpByQt(text);
+        for (auto it = found.begin(); it != found.end(); ++it) {
+            ExpectQtsValue(ours, it.key(), it.value());
+        }
+        for (const QString& key : ours.keys()) {
+            EXPECT_EQ(ini_settings::IsLookupKey(key), found.contains(key)) << key.toStdString();
+        }
+    }
+}
+
 // A file as the program wrote it, after a run with two register windows
 // open, one of them with a comma, a semicolon and accents in its name.
 TEST(IniSettingsReader, ReadsTheProgramsOwnFileAsQtDoes) {
@@ -300,17 +317,17 @@ std::vector<Hostile> HostileFiles() {
          SoundPartWith(x, QStringLiteral("1")),
          {x}},
     };
-    // Headers Qt's lookup treats otherwise than its listing; here every
-    // name reads as lookups spell it.
+    // Headers and names Qt's lookups treat otherwise than its listing; each
+    // key is kept as Qt lists it.
     const struct {
         const char* header;
         const char* name;
         const char* key;
     } odd[] = {
-        {"[", "x", "x"},          {"[]", "x", "x"},         {"[ ]", "x", "x"},
-        {"[/]", "x", "x"},        {"[a/]", "x", "a/x"},     {"[abc", "x", "abc/x"},
-        {"[Gen[", "x", "Gen[/x"}, {"[General]", "/x", "x"}, {"[General]", "a//b", "a/b"},
-        {"[General]", "x/", "x"}, {"[\\]", "x", "x"},       {"[a\\\\b]", "\\c", "a/b/c"},
+        {"[", "x", "/x"},          {"[]", "x", "/x"},         {"[ ]", "x", "/x"},
+        {"[/]", "x", "//x"},       {"[a/]", "x", "a//x"},     {"[abc", "x", "abc/x"},
+        {"[Gen[", "x", "Gen[/x"},  {"[General]", "/x", "/x"}, {"[General]", "a//b", "a//b"},
+        {"[General]", "x/", "x/"}, {"[\\]", "x", "//x"},      {"[a\\\\b]", "\\c", "a//b//c"},
     };
     for (const auto& header : odd) {
         const QByteArray entry = QByteArray(header.header) + "\n" + header.name + "=";

@@ -207,6 +207,20 @@ TEST(IniSettingsWriter, LeavesOutWhatTheReaderWouldRefuse) {
     EXPECT_EQ(leftOut, (QStringList{QStringLiteral("inList"), QStringLiteral("when")}));
 }
 
+// An entry kept as a hand spelled it, under a key no lookup finds, is
+// written so that Qt lists the same key again and still finds nothing there.
+TEST(IniSettingsWriter, AKeyNoLookupFindsIsWrittenBackUnderItself) {
+    for (const QByteArray& text : settings_samples::HandEditedTexts()) {
+        SCOPED_TRACE(text.toStdString());
+        QStringList leftOut;
+        const QByteArray written = WriteIniText(ReadIniText(text).values, &leftOut);
+        SCOPED_TRACE(written.toStdString());
+        EXPECT_TRUE(leftOut.isEmpty());
+        EXPECT_EQ(qt_ini::ListedByQt(written), qt_ini::ListedByQt(text));
+        EXPECT_EQ(qt_ini::LookedUpByQt(written), qt_ini::LookedUpByQt(text));
+    }
+}
+
 TEST(IniSettingsWriter, NothingToStoreIsAnEmptyFile) {
     EXPECT_EQ(WriteIniText({}, nullptr), QByteArray());
 }

@@ -4,9 +4,15 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <utility>
+
 namespace qt_ini {
 
-QVariantMap ReadByQt(const QByteArray& text) {
+namespace {
+
+// Runs `ask` on Qt's settings of a file of the text.
+template <typename Ask>
+auto AskQt(const QByteArray& text, Ask ask) -> decltype(ask(std::declval<QSettings&>())) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("read.conf"));
     QFile file(path);
@@ -15,11 +21,36 @@ QVariantMap ReadByQt(const QByteArray& text) {
     }
     file.close();
     QSettings settings(path, QSettings::IniFormat);
-    QVariantMap values;
-    for (const QString& key : settings.allKeys()) {
-        values.insert(key, settings.value(key));
-    }
-    return values;
+    return ask(settings);
+}
+
+}  // namespace
+
+QVariantMap ReadByQt(const QByteArray& text) {
+    return AskQt(text, [](QSettings& settings) {
+        QVariantMap values;
+        for (const QString& key : settings.allKeys()) {
+            values.insert(key, settings.value(key));
+        }
+        return values;
+    });
+}
+
+QVariantMap LookedUpByQt(const QByteArray& text) {
+    return AskQt(text, [](QSettings& settings) {
+        QVariantMap found;
+        for (const QString& listed : settings.allKeys()) {
+            const QString key = listed.split(u'/', Qt::SkipEmptyParts).join(u'/');
+            if (settings.contains(key)) {
+                found.insert(key, settings.value(key));
+            }
+        }
+        return found;
+    });
+}
+
+QStringList ListedByQt(const QByteArray& text) {
+    return AskQt(text, [](QSettings& settings) { return settings.allKeys(); });
 }
 
 QByteArray WrittenByQt(const QVariantMap& values) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <QVariantMap>
 
 // Qt's own IniFormat, as the measure our settings format is held to. Each
@@ -12,6 +13,11 @@ namespace qt_ini {
 
 // What Qt's reader gives for every key it lists.
 QVariantMap ReadByQt(const QByteArray& text);
+// What Qt's lookups find: each key Qt lists as lookups spell it (groups
+// joined by single slashes), where a lookup finds it.
+QVariantMap LookedUpByQt(const QByteArray& text);
+// The keys Qt lists, those no lookup finds among them.
+QStringList ListedByQt(const QByteArray& text);
 // The file Qt writes afresh for `values`.
 QByteArray WrittenByQt(const QVariantMap& values);
 

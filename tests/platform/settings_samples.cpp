@@ -34,4 +34,23 @@ QByteArray FoundUnderGenBracket() {
         "AAAAAAAAAAAAAAAAAAAAAFsKeD1AVmFyaWEAbm55cm50b2woXA==");
 }
 
+const QList<QByteArray>& HandEditedTexts() {
+    static const QList<QByteArray> texts = {
+        "[s]\n\\k=2\n",
+        "a/=1\n",
+        "[a//b]\nc=1\n",
+        "[s]\nk=1\n\\k=2\n",
+        "[]\nx=8\n",
+        "[/]\nx=8\n[\\]\ny=9\n",
+        "/k=2\nk=3\n",
+        "[General]\nx/=1\nx=2\na//b=3\n",
+        "[a/]\nb=4\n[a]\nb=1\n",
+        "s=1\n[s]\n=5\n",
+        "[a\\\\b]\n\\c=1\n[a]\nb\\c=2\n",
+        "[General]\n%2Fk=1\n[%2Fs]\nk=2\n",
+        "[s]\na%2F=1\n\\x%2F=2\n[General]\ns\\b%2F=3\n",
+    };
+    return texts;
+}
+
 }  // namespace settings_samples

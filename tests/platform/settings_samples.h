@@ -18,4 +18,9 @@ QVariant NestedList(int depth);
 // same name.
 QByteArray FoundUnderGenBracket();
 
+// Files edited by hand with entries Qt keeps under keys no lookup finds (a
+// doubled, leading or trailing slash in a header or a name), beside entries
+// of keys that lookups find.
+const QList<QByteArray>& HandEditedTexts();
+
 }  // namespace settings_samples

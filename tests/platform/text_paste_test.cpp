@@ -99,6 +99,43 @@ TEST_F(TextPasteTest, APasteReplacesTheSelectionAsTheFieldsOwnDoes) {
     EXPECT_EQ(field.text(), QStringLiteral("two"));
 }
 
+// A field would cut a paste to its longest text without a word: the paste is
+// refused whole with the reason, a selection it would replace counting as
+// room.
+TEST_F(TextPasteTest, APasteLongerThanTheFieldTakesIsRefusedNotCut) {
+    const struct {
+        const char* before;
+        int selected;
+        bool pasted;
+        const char* reason;
+    } cases[] = {
+        {"abcd", 0, true, nullptr},  // 4 + 6 fill the 10
+        {"abcde", 0, false, "The text has 6 characters, more than the 5 this field holds."},
+        {"abcde", 1, true, nullptr},  // the selection makes room
+        {"abcdefghij", 0, false, "The text has 6 characters, more than the 0 this field holds."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        QStringList told;
+        text_paste::setFailureReporter([&told](QWidget*, const QString& reason) { told << reason; });
+        QLineEdit field(QString::fromUtf8(c.before));
+        field.setMaxLength(10);
+        field.setSelection(0, c.selected);
+        if (c.selected == 0) {
+            field.end(false);
+        }
+        QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+        text_paste::setFailureReporter({});
+        if (c.pasted) {
+            EXPECT_TRUE(field.text().contains(QStringLiteral("pasted")));
+            EXPECT_TRUE(told.isEmpty());
+        } else {
+            EXPECT_EQ(field.text(), QString::fromUtf8(c.before)) << "nothing of it goes in";
+            EXPECT_EQ(told, QStringList{QString::fromUtf8(c.reason)});
+        }
+    }
+}
+
 // The field's menu is the editing menu, whose Paste pastes the same way.
 TEST_F(TextPasteTest, AFieldsMenuIsTheEditingMenu) {
     QLineEdit field(QStringLiteral("ab"));

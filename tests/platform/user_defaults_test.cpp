@@ -9,8 +9,10 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -186,6 +188,50 @@ TEST_F(SystemSettingsTest, WhatCanNotBeReadOfThemIsPassedOver) {
     ASSERT_EQ(logged.size(), 2) << logged.join(u'\n').toStdString();
     EXPECT_TRUE(logged[0].contains(u"named pipe")) << logged[0].toStdString();
     EXPECT_TRUE(logged[1].contains(u"broken")) << logged[1].toStdString();
+}
+
+// Every kind of system-wide file that can't be read whole is told to the
+// log as what it is: a loop of links like a pipe, and a file whose entries
+// pass the keys' allowance as entries left out, not as damage.
+TEST_F(SystemSettingsTest, WhatIsPassedOverIsToldAsWhatItIs) {
+    QByteArray large = "[General]\nkept=1\n";
+    for (int i = 0; i < 1100; ++i) {
+        large += QByteArray::number(i).rightJustified(1000, 'k') + "=1\n";
+    }
+    const struct {
+        const char* what;
+        std::function<void(const QString& path)> make;
+        const char* said;
+    } cases[] = {
+        {"a loop of links",
+         [](const QString& path) {
+             ASSERT_EQ(symlink(QFile::encodeName(path).constData(), QFile::encodeName(path).constData()), 0);
+         },
+         "loop"},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, "folder"},
+        {"entries past the allowance",
+         [&large](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(large) == large.size());
+         },
+         "left out"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString domain = QStringLiteral("com.harrowmint.passedover%1").arg(++n);
+        QDir().mkpath(SystemFolder(1));
+        c.make(SystemFolder(1) + u'/' + domain + QStringLiteral(".conf"));
+        QStringList logged;
+        const SystemLogInterceptor previous =
+            SetSystemLogInterceptor([&logged](const QString& message) { logged.append(message); });
+        KLUserDefaults defaults(domain);
+        SetSystemLogInterceptor(previous);
+        ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+        EXPECT_TRUE(logged[0].contains(QLatin1String(c.said))) << logged[0].toStdString();
+        EXPECT_FALSE(logged[0].contains(u"Damaged")) << logged[0].toStdString();
+        EXPECT_TRUE(logged[0].contains(domain)) << logged[0].toStdString();
+    }
 }
 
 }  // namespace

@@ -232,6 +232,50 @@ TEST(WindowTabbing, TheShownTabIsToldBeforeAnotherTakesItsPlace) {
     }
 }
 
+// Ignores the going-behind event wherever it may, as a tab keeping a refused
+// cell does.
+class StayingTab : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == goingBehindEventType()) {
+            const auto* goingBehind = dynamic_cast<const GoingBehindEvent*>(event);
+            mayStay.append(goingBehind && goingBehind->mayStay());
+            event->ignore();
+        }
+        return false;
+    }
+    QList<bool> mayStay;
+};
+
+// A change of tab the user chose, through the strip or the keys, is called off
+// by a shown tab that stays; one the program makes goes on.
+TEST(WindowTabbing, AShownTabMayStayWhereTheUserChoseAnother) {
+    struct Case {
+        const char* name;
+        std::function<void(ThreeTabs&)> change;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"the strip", [](ThreeTabs& w) { StripBar(w[2])->setCurrentIndex(0); }, true},
+        {"the keys to the next tab", [](ThreeTabs& w) { showNeighbourTab(w[2], 1); }, true},
+        {"chosen", [](ThreeTabs& w) { EXPECT_FALSE(tabGroup(w[2])->chooseWindow(w[0])); }, true},
+        {"selected by the program", [](ThreeTabs& w) { tabGroup(w[2])->selectWindow(w[0]); }, false},
+        {"brought forward by the program", [](ThreeTabs& w) { makeKeyAndOrderFront(w[0]); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreeTabs w;
+        StayingTab staying;
+        w[2]->installEventFilter(&staying);
+        c.change(w);
+        w[2]->removeEventFilter(&staying);
+        EXPECT_EQ(staying.mayStay, QList<bool>{c.stays});
+        EXPECT_EQ(w.shown(), QList<QMainWindow*>{c.stays ? w[2] : w[0]});
+        EXPECT_EQ(tabGroup(w[0])->selectedWindow(), c.stays ? w[2] : w[0]);
+        EXPECT_EQ(StripBar(w[0])->currentIndex(), c.stays ? 2 : 0) << "the strips mark the tab shown";
+    }
+}
+
 TEST(WindowTabbing, IdentifierAndModeAreKeptPerWindow) {
     Windows w;
     setTabbingIdentifier(w[0], QStringLiteral("group-a"));

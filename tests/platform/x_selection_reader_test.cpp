@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -31,9 +35,9 @@ constexpr int kWaitMs = 60000;
 const QByteArray kRows = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<transactions>\n</transactions>\n";
 const QByteArray kText = "Movie \xe2\x9c\x93";
 
-QByteArray LongContents() {
+QByteArray LongContents(qsizetype size = 300000) {
     QByteArray contents;
-    for (int i = 0; contents.size() < 300000; ++i) {
+    for (int i = 0; contents.size() < size; ++i) {
         contents += QByteArray::number(i) + ' ';
     }
     return contents;
@@ -150,6 +154,54 @@ TEST_F(XSelectionReaderTest, EachRequestComesToWhatTheOwnerDid) {
         EXPECT_TRUE(BecomesEqual([&owner] { return owner.requests(); },
                                  QStringList{QString::fromLatin1(c.target) + " PENNYROLL_SELECTION"},
                                  kWaitMs));
+    }
+}
+
+// A large paste from a program that answers each part in good time lasts as
+// long as it keeps coming, however many bounds that adds up to; one that
+// brings only a trickle is given up on, as one that stops is.
+TEST_F(XSelectionReaderTest, ATransferInPartsLastsAsLongAsItKeepsComing) {
+    constexpr auto kStepBound = 300ms;
+    const struct {
+        const char* name;
+        qsizetype size;
+        QStringList parts;
+        SelectionAnswer answer;
+    } cases[] = {
+        // 110 parts, each 30 ms after the last: longer than ten bounds.
+        {"slow but steady", 110 * 65536, {"--parts", "65536", "--delay", "30"}, SelectionAnswer::Delivered},
+        // Far less than 64 KiB in ten bounds' time.
+        {"a trickle", 128 << 10, {"--parts", "64", "--delay", "10"}, SelectionAnswer::NoAnswer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray contents = LongContents(c.size);
+        SelectionOwner owner;
+        QString failure;
+        ASSERT_TRUE(owner.start(
+            display_->name(), "CLIPBOARD",
+            QStringList{"answer"} + c.parts + QStringList{"UTF8_STRING=" + file("long", contents)}, &failure))
+            << failure.toStdString();
+        XSelectionReader reader(display_->name().toLatin1());
+        reader.setAnswerBound(kStepBound);
+        QElapsedTimer took;
+        took.start();
+        // Well into the transfer, the input held back waits under the busy
+        // cursor.
+        std::optional<bool> busyDuringRead;
+        QTimer::singleShot(1000, [&busyDuringRead] {
+            busyDuringRead = QGuiApplication::overrideCursor() &&
+                             QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        });
+        const SelectionReply reply = reader.readData("CLIPBOARD", "UTF8_STRING", contents.size());
+        EXPECT_EQ(busyDuringRead, std::optional<bool>(true));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(reply.answer, c.answer);
+        EXPECT_EQ(reply.data.size(), c.answer == SelectionAnswer::Delivered ? contents.size() : 0);
+        EXPECT_TRUE(reply.data == (c.answer == SelectionAnswer::Delivered ? contents : QByteArray()));
+        // Either way the transfer ran past what a bound on its whole length
+        // would have allowed.
+        EXPECT_GE(took.elapsed(), 10 * kStepBound.count());
     }
 }
 

@@ -2,7 +2,7 @@
 // takes the selection and answers each request as told, or never.
 //
 //   selection_owner DISPLAY SELECTION silent
-//   selection_owner DISPLAY SELECTION answer [--parts BYTES [--stall]] TARGET=FILE...
+//   selection_owner DISPLAY SELECTION answer [--parts BYTES [--stall] [--delay MS]] TARGET=FILE...
 //
 // It prints "ready" once it holds the selection and "request TARGET PROPERTY"
 // for each request it gets. It ends when another program takes the
@@ -32,6 +32,8 @@ bool ReadOptions(int argc, char** argv, SelectionOwnerOptions* options) {
         const std::string argument = argv[i];
         if (argument == "--parts" && i + 1 < argc) {
             options->parts = size_t(std::strtoul(argv[++i], nullptr, 10));
+        } else if (argument == "--delay" && i + 1 < argc) {
+            options->partDelay = std::chrono::milliseconds(std::strtoul(argv[++i], nullptr, 10));
         } else if (argument == "--stall") {
             options->stall = true;
         } else if (const size_t equals = argument.find('='); equals != std::string::npos) {
@@ -56,7 +58,8 @@ int main(int argc, char** argv) {
     SelectionOwnerOptions options;
     if (!ReadOptions(argc, argv, &options)) {
         std::fprintf(stderr,
-                     "usage: %s DISPLAY SELECTION silent|answer [--parts BYTES [--stall]] TARGET=FILE...\n",
+                     "usage: %s DISPLAY SELECTION silent|answer [--parts BYTES [--stall] [--delay MS]] "
+                     "TARGET=FILE...\n",
                      argv[0]);
         return 2;
     }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace testing_support {
@@ -109,6 +110,7 @@ bool SelectionOwnerCore::handle(
             if (found != transfers_.end() && change.state == XCB_PROPERTY_DELETE &&
                 change.atom == found->second.property && !found->second.done &&
                 !(options_.stall && found->second.sent > 0)) {
+                std::this_thread::sleep_for(options_.partDelay);
                 sendPart(change.window, found->second);
             }
             break;

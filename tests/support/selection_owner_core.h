@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,10 @@ struct SelectionOwnerOptions {
     // Contents longer than this go in parts of this size (the incremental
     // transfer); 0: always whole.
     size_t parts = 0;
-    bool stall = false;                           // sends the first part only
+    bool stall = false;  // sends the first part only
+    // Each part waits this long once the one before (or the announcement of
+    // the transfer) was taken: an owner that is slow but steady.
+    std::chrono::milliseconds partDelay{0};
     std::map<std::string, std::string> contents;  // by target
 };
 

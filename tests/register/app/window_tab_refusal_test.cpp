@@ -1,7 +1,7 @@
 // A cell being typed when another tab is chosen is committed while its own
 // tab is in front: a refusal of its text shows over that tab, the strips
-// marking it, and the change of tab waits for the answer. The refused text
-// stays in the cell, open for correction when the tab comes back.
+// marking it, and once it is answered the tab stays in front with the
+// keyboard in the cell, to correct it. Corrected, the tab change goes on.
 
 #include "shell/toolbar/toolbar_view.h"
 #include "tests/register/app/window_tabs_test_support.h"
@@ -21,6 +21,24 @@ struct RefusalCase;
 class TabRefusalTest : public WindowTabsTest, public testing::WithParamInterface<RefusalCase> {
   public:
     using WindowTabsTest::clickTab;
+
+  protected:
+    // Tabs A and B, A in front with "2/30/2026" typed into its first Date cell.
+    void typeImpossibleDateInFirstTab() {
+        openTabs({QStringLiteral("A"), QStringLiteral("B")});
+        clickTab(windows[1], 0);
+        ASSERT_TRUE(testing_support::Eventually([&] { return QApplication::activeWindow() == windows[0]; }));
+        PRTableView& table = firstTable();
+        const QPoint cell = table.visualRect(table.model()->index(0, kColumnDate)).center();
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, cell);
+        Settle();
+        ASSERT_NE(editor(), nullptr);
+        QTest::keyClicks(editor(), QStringLiteral("2/30/2026"));
+    }
+
+    PRTableView& firstTable() const { return *controllerOf(windows[0])->transactionTable(); }
+    QLineEdit* editor() const { return qobject_cast<QLineEdit*>(firstTable().currentEditor()); }
 };
 
 struct RefusalCase {
@@ -56,20 +74,10 @@ struct AtTheRefusal {
 };
 
 TEST_P(TabRefusalTest, ARefusedCellIsToldOverItsOwnTabAndKeptForCorrection) {
-    openTabs({QStringLiteral("A"), QStringLiteral("B")});
-    clickTab(windows[1], 0);
-    ASSERT_TRUE(testing_support::Eventually([&] { return QApplication::activeWindow() == windows[0]; }));
+    ASSERT_NO_FATAL_FAILURE(typeImpossibleDateInFirstTab());
     PRWindowController* first = controllerOf(windows[0]);
-    PRTableView& table = *first->transactionTable();
     const PRTransactionRef row = first->document()->displayTrans().front();
     const DayIndex dateBefore = row->date();
-    const QPoint cell = table.visualRect(table.model()->index(0, kColumnDate)).center();
-    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell);
-    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, cell);
-    Settle();
-    const auto editor = [&] { return qobject_cast<QLineEdit*>(table.currentEditor()); };
-    ASSERT_NE(editor(), nullptr);
-    QTest::keyClicks(editor(), QStringLiteral("2/30/2026"));
 
     std::vector<AtTheRefusal> refusals;
     SetRegisterAlertHandler([&](const QString& message, const QString&, const QStringList&) {
@@ -85,32 +93,60 @@ TEST_P(TabRefusalTest, ARefusedCellIsToldOverItsOwnTabAndKeptForCorrection) {
     EXPECT_EQ(refusals[0].shown, QList<QMainWindow*>{windows[0]}) << "the refusal shows over its own tab";
     EXPECT_EQ(refusals[0].markedTab, 0) << "and the strip marks that tab";
     EXPECT_FALSE(refusals[0].changed) << "nothing has changed";
-    EXPECT_TRUE(testing_support::Eventually([&] {
-        return shownWindows() == QList<QMainWindow*>{windows[1]};
-    })) << "once answered, the tab chosen comes forward";
+
+    // Once answered, the tab stays, the keyboard in the cell with the text.
+    EXPECT_EQ(shownWindows(), QList<QMainWindow*>{windows[0]});
+    EXPECT_EQ(StripBar(windows[0])->currentIndex(), 0);
+    EXPECT_EQ(window_tabbing::tabGroup(windows[0])->selectedWindow(), windows[0]);
     ASSERT_NE(editor(), nullptr) << "the refused text stays in its cell";
     EXPECT_EQ(editor()->text(), QStringLiteral("2/30/2026"));
+    EXPECT_TRUE(editor()->isVisible());
+    EXPECT_TRUE(testing_support::Eventually([&] { return QApplication::focusWidget() == editor(); }))
+        << "the keyboard is in the cell to correct";
     EXPECT_EQ(row->date(), dateBefore);
+
+    // Typing goes on in the cell; corrected, the change of tab goes on.
+    editor()->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2/28/2026"));
+    GetParam().chooseSecond(*this, windows);
+    Settle();
+    EXPECT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(row->date(), 20260228);
+    EXPECT_TRUE(testing_support::Eventually([&] {
+        return shownWindows() == QList<QMainWindow*>{windows[1]};
+    })) << "the tab chosen comes forward";
+    EXPECT_EQ(editor(), nullptr);
+    SetRegisterAlertHandler({});
+}
+
+// A tab the program brings forward (a document opened again, the Window
+// menu's own steps) comes forward once the refusal is answered; the refused
+// text waits in its cell, open for correction when its tab comes back.
+TEST_F(TabRefusalTest, ATabTheProgramBringsForwardComesWithTheRefusedTextKept) {
+    ASSERT_NO_FATAL_FAILURE(typeImpossibleDateInFirstTab());
+    QStringList refusals;
+    SetRegisterAlertHandler([&](const QString& message, const QString&, const QStringList&) {
+        refusals << message;
+        return int64_t(0);
+    });
+
+    window_tabbing::makeKeyAndOrderFront(windows[1]);
+    Settle();
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("Invalid date.")});
+    EXPECT_TRUE(
+        testing_support::Eventually([&] { return shownWindows() == QList<QMainWindow*>{windows[1]}; }));
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->text(), QStringLiteral("2/30/2026"));
 
     clickTab(windows[1], 0);
     ASSERT_TRUE(
         testing_support::Eventually([&] { return shownWindows() == QList<QMainWindow*>{windows[0]}; }));
-    EXPECT_EQ(refusals.size(), 1u) << "going behind and coming back commit nothing";
+    EXPECT_EQ(refusals.size(), 1) << "going behind and coming back commit nothing";
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(editor()->text(), QStringLiteral("2/30/2026"));
-    EXPECT_TRUE(testing_support::Eventually([&] { return QApplication::focusWidget() == editor(); }))
-        << "the keyboard is in the cell to correct";
-
-    // Back in front, the cell commits as any other when the keyboard leaves it.
-    editor()->selectAll();
-    QTest::keyClicks(editor(), QStringLiteral("2/28/2026"));
-    QWidget* search = first->toolbarView()->viewForAction(QString::fromLatin1(register_command::kQuickFind));
-    ASSERT_NE(search, nullptr);
-    search->setFocus(Qt::MouseFocusReason);
-    Settle();
-    EXPECT_EQ(refusals.size(), 1u);
-    EXPECT_EQ(row->date(), 20260228);
-    EXPECT_EQ(editor(), nullptr);
+    EXPECT_TRUE(testing_support::Eventually([&] { return QApplication::focusWidget() == editor(); }));
+    firstTable().abortEditing();
+    SetRegisterAlertHandler({});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, TabRefusalTest, testing::ValuesIn(kCases));

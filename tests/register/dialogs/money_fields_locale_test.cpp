@@ -54,9 +54,10 @@ TEST_F(SwissMoneyFieldsTest, TheBalancesDialogHandsBackTheBalancesItShows) {
     document.checkingAccount().setBalance(316614);
     document.savingAccount().setBalance(-97500);
     std::vector<std::pair<Money, Money>> results;
-    QPointer<PRBalanceDialog> dialog =
-        PRBalanceDialog::runSheetForWindow(window_.get(), document, [&](Money checking, Money saving) {
+    QPointer<PRBalanceDialog> dialog = PRBalanceDialog::runSheetForWindow(
+        window_.get(), document, [&](Money checking, Money saving) -> std::optional<ValueRefusal> {
             results.push_back({checking, saving});
+            return std::nullopt;
         });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.data()));
     EXPECT_EQ(dialog->savingField->text(), QStringLiteral("CHF-975.00"));
@@ -97,12 +98,18 @@ class MoneyFieldsTest : public SheetTest {
         return {
             [this] {
                 auto* dialog = PRTransferDialog::runSheetForWindow(
-                    window_.get(), [this](Money, bool, DayIndex) { ++results_; });
+                    window_.get(), [this](Money, bool, DayIndex) -> std::optional<ValueRefusal> {
+                        ++results_;
+                        return std::nullopt;
+                    });
                 return AmountFields{dialog, {dialog->amountField}};
             },
             [this] {
-                auto* dialog = PRBalanceDialog::runSheetForWindow(window_.get(), document_,
-                                                                  [this](Money, Money) { ++results_; });
+                auto* dialog = PRBalanceDialog::runSheetForWindow(
+                    window_.get(), document_, [this](Money, Money) -> std::optional<ValueRefusal> {
+                        ++results_;
+                        return std::nullopt;
+                    });
                 return AmountFields{dialog, {dialog->checkingField, dialog->savingField}};
             },
             [this] {

@@ -59,7 +59,7 @@ TEST_F(ReconcileDialogTest, ShowsTheProposal) {
     EXPECT_EQ(dialog->helpTopic(), kHelpReconcile);
 }
 
-TEST_F(ReconcileDialogTest, OKNeedsAClosingBalanceAndOrderedDates) {
+TEST_F(ReconcileDialogTest, OKNeedsAClosingBalanceAndBothDates) {
     struct Case {
         const char* open;
         const char* close;
@@ -73,8 +73,10 @@ TEST_F(ReconcileDialogTest, OKNeedsAClosingBalanceAndOrderedDates) {
         {"1000", "", "2/1/2024", "2/29/2024", false},  // no closing balance typed
         {"1000", "1250", "", "2/29/2024", false},
         {"1000", "1250", "2/1/2024", "", false},
-        {"1000", "1250", "2/29/2024", "2/29/2024", false},
-        {"1000", "1250", "3/1/2024", "2/29/2024", false},
+        // Dates out of order are told when the button is pressed.
+        {"1000", "1250", "2/29/2024", "2/29/2024", true},
+        {"1000", "1250", "3/1/2024", "2/29/2024", true},
+        {"1000", "1250", "2/30/2024", "2/29/2024", true},  // a date that does not read, also
     };
     PRReconcileDialog* dialog = open();
     for (const Case& c : cases) {

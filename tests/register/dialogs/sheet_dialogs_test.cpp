@@ -39,6 +39,7 @@ class TransferDialogTest : public SheetTest {
         dialog_ = PRTransferDialog::runSheetForWindow(window_.get(),
                                                       [this](Money amount, bool toSavings, DayIndex date) {
                                                           transfers_.push_back({amount, toSavings, date});
+                                                          return refusal_;
                                                       });
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog_.data()));
         return dialog_;
@@ -46,6 +47,8 @@ class TransferDialogTest : public SheetTest {
 
     QPointer<PRTransferDialog> dialog_;
     std::vector<Transfer> transfers_;
+    // What the window answers to a transfer.
+    std::optional<ValueRefusal> refusal_;
 };
 
 TEST_F(TransferDialogTest, RunsAsASheetOnTheWindowAndStartsDatedToday) {
@@ -60,14 +63,17 @@ TEST_F(TransferDialogTest, RunsAsASheetOnTheWindowAndStartsDatedToday) {
     EXPECT_EQ(dialog->helpTopic(), kHelpTransfer);
 }
 
-TEST_F(TransferDialogTest, OKNeedsAtLeastOneCentAndADate) {
+// What can't be moved (less than a cent, text that does not read) is told
+// when the button is pressed; the button waits only for something typed.
+TEST_F(TransferDialogTest, OKNeedsAnAmountAndADate) {
     struct Case {
         const char* amount;
         const char* date;
         bool enabled;
     } cases[] = {
-        {"0.00", "3/1/2024", false}, {"-5", "3/1/2024", false}, {"0.01", "3/1/2024", true},
-        {"12.50", "", false},        {"3a", "3/1/2024", false}, {"12.50", "3/1/2024", true},
+        {"0.00", "3/1/2024", true}, {"-5", "3/1/2024", true},    {"0.01", "3/1/2024", true},
+        {"12.50", "", false},       {"", "3/1/2024", false},     {"3a", "3/1/2024", true},
+        {"3a", "", true},           {"12.50", "3/1/2024", true},
     };
     PRTransferDialog* dialog = open();
     for (const Case& c : cases) {
@@ -142,6 +148,7 @@ class BalanceDialogTest : public SheetTest {
         dialog_ = PRBalanceDialog::runSheetForWindow(window_.get(), document_,
                                                      [this](Money checking, Money saving) {
                                                          results_.push_back({checking, saving});
+                                                         return refusal_;
                                                      });
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog_.data()));
         return dialog_;
@@ -150,6 +157,7 @@ class BalanceDialogTest : public SheetTest {
     PRDocument document_;
     QPointer<PRBalanceDialog> dialog_;
     std::vector<std::pair<Money, Money>> results_;
+    std::optional<ValueRefusal> refusal_;
 };
 
 TEST_F(BalanceDialogTest, StartsWithBothEndingBalances) {

@@ -1,9 +1,12 @@
 #include "tests/register/window/register_window_test_support.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QProxyStyle>
 #include <QStyleOptionViewItem>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -118,12 +121,50 @@ TEST_F(RegisterCellDelegateTest, CellsFromKeptLayoutsArePaintedAsTheStylePaintsT
     compare("in an inactive window");
 }
 
-TEST_F(RegisterCellDelegateTest, TheCellEditorTakesNoMoreThanTheLongestKeptText) {
+// A pasted note longer than a cell keeps is refused whole, with the limit
+// named; one that fits is kept whole. Nothing is cut.
+TEST_F(RegisterCellDelegateTest, APastedTextLongerThanACellKeepsIsRefusedNeverCut) {
+    const struct {
+        RegisterColumn column;
+        qsizetype length;
+        const char* message;  // null: kept
+        const char* moreInfo;
+    } cases[] = {
+        {kColumnMemo, 5000, "The memo is too long.",
+         "The memo you entered has 5,000 characters, more than the 4,096 a memo can hold. Please shorten "
+         "it."},
+        {kColumnDescription, 5000, "The description is too long.",
+         "The description you entered has 5,000 characters, more than the 4,096 a description can hold. "
+         "Please shorten it."},
+        {kColumnMemo, kMaxTextLength, nullptr, nullptr},
+        {kColumnDescription, kMaxTextLength, nullptr, nullptr},
+    };
     addRows({MakeRow(-100, 20240301, "Rent")});
-    doubleClickCell(0, kColumnMemo);
-    ASSERT_NE(editor(), nullptr);
-    editor()->insert(QString(kMaxTextLength + 10, u'm'));
-    EXPECT_EQ(editor()->text().size(), kMaxTextLength);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << " " << c.length);
+        alerts.alerts.clear();
+        const QString note = QString(c.length - 1, u'm') + u'!';
+        QGuiApplication::clipboard()->setText(note);
+        doubleClickCell(0, c.column);
+        ASSERT_NE(editor(), nullptr);
+        QTest::keyClick(editor(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(editor()->text(), note) << "the editor takes the paste whole";
+        press(Qt::Key_Return);
+        const std::optional<QString> kept =
+            c.column == kColumnMemo ? doc().displayTrans()[0]->memo() : doc().displayTrans()[0]->name();
+        if (c.message) {
+            ASSERT_EQ(alerts.messages(), QStringList{QString::fromUtf8(c.message)});
+            EXPECT_EQ(alerts.alerts[0].moreInfo.toStdString(), c.moreInfo);
+            EXPECT_NE(kept, note);
+            EXPECT_LT(kept.value_or(QString()).size(), kMaxTextLength) << "nothing of it is kept cut";
+        } else {
+            EXPECT_TRUE(alerts.alerts.empty());
+            EXPECT_EQ(kept, note);
+        }
+        if (editor()) {
+            press(Qt::Key_Escape);
+        }
+    }
 }
 
 }  // namespace

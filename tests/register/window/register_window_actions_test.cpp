@@ -4,6 +4,8 @@
 #include "platform/edit_commands.h"
 #include "platform/menu_bar_factory.h"
 #include "platform/menu_mnemonics.h"
+#include "register/app/pref_controller.h"
+#include "register/app/pref_window.h"
 #include "register/file/register_pasteboard.h"
 #include "register/model/find_criteria.h"
 #include "register/prefs/preferences.h"
@@ -11,7 +13,10 @@
 #include "shell/app/framework_menus.h"
 #include "shell/toolbar/toolbar_view.h"
 #include "tests/register/window/register_window_test_support.h"
+#include "tests/support/event_waits.h"
+#include "tests/support/screen_pixels.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -445,6 +450,51 @@ TEST_F(RegisterActionsTest, RedBalancesFollowThePreference) {
     prefs.setRedNegatives(false);
     EXPECT_FALSE(controller->statusView()->balanceIsRed());
     EXPECT_FALSE(model().index(0, kColumnBalance).data(Qt::ForegroundRole).isValid());
+}
+
+// Turned on or off in the preferences, the status line's balance changes
+// colour on the screen at once, with the table's, not at the next edit.
+TEST_F(RegisterActionsTest, TheStatusLineRedrawsWhenRedBalancesAreTurnedOnOrOff) {
+    addRows({MakeRow(-100, 20240301, "Overdrawn")});
+    PRStatusView& status = *controller->statusView();
+    const auto redOnScreen = [&status] {
+        const QImage shown = testing_support::OnScreen(status, status.rect());
+        int red = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                red += c.red() > c.green() + 80 && c.red() > c.blue() + 80;
+            }
+        }
+        return red;
+    };
+    // The screen's gradient may differ from a fresh drawing by a level.
+    const auto shownAsDrawn = [&status] {
+        const QImage shown = testing_support::OnScreen(status, status.rect());
+        const QImage drawn = testing_support::DrawnNow(status, status.rect());
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor a = shown.pixelColor(x, y);
+                const QColor b = drawn.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                        std::abs(a.blue() - b.blue()) >
+                    6) {
+                    return false;
+                }
+            }
+        }
+        return shown.size() == drawn.size();
+    };
+    ASSERT_TRUE(testing_support::Eventually(shownAsDrawn, 10000));
+    ASSERT_EQ(redOnScreen(), 0);
+    PRPrefController& preferences = PRPrefController::sharedInstance();
+    preferences.showPreferences();
+    preferences.window()->redNegativesBox->click();
+    ASSERT_TRUE(PRPreferences::sharedInstance().redNegatives());
+    EXPECT_TRUE(testing_support::Eventually([&] { return redOnScreen() > 0; }, 10000));
+    preferences.window()->redNegativesBox->click();
+    EXPECT_TRUE(testing_support::Eventually([&] { return redOnScreen() == 0; }, 10000));
+    preferences.window()->close();
 }
 
 TEST_F(RegisterActionsTest, MenuShortcutsAreCheckedBeforeTheyAct) {

@@ -2,8 +2,17 @@
 
 #include "tests/register/window/register_window_test_support.h"
 
+#include "register/dialogs/balance_dialog.h"
+#include "register/dialogs/formatted_field.h"
+#include "register/dialogs/transfer_dialog.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace register_testing {
 namespace {
@@ -27,36 +36,88 @@ class RegisterTransferRowTest : public RegisterWindowTest {
 };
 
 // Transfers and new balances that would carry a running balance past the
-// largest amount are refused before anything changes.
+// largest amount are refused before anything changes; the refusal goes back
+// to the dialog, which tells it and stays.
 TEST_F(RegisterTransferRowTest, DialogAmountsPastTheLargestBalanceAreRefused) {
     constexpr Money kMost = std::numeric_limits<Money>::max();
     addRows({MakeRow(-100, 20240301, "Fee")});
     addRows({MakeRow(kMost - 5, 20240301, "Windfall")}, false);
     const struct {
-        std::function<void()> act;
+        std::function<std::optional<ValueRefusal>()> act;
         const char* moreInfo;
     } cases[] = {
-        {[&] { controller->transfer(10, true, 20240310); },
+        {[&] { return controller->transfer(10, true, 20240310); },
          "The amount you entered, $0.10, can't be used: the balances of an account would grow larger than "
          "any amount can be."},
-        {[&] { controller->setBalances(kMost, 0); },
+        {[&] { return controller->setBalances(kMost, 0); },
          "The amount you entered, $92,233,720,368,547,758.07, can't be used: the balances of an account "
          "would "
          "grow larger than any amount can be."},
     };
     for (const auto& c : cases) {
-        alerts.alerts.clear();
-        c.act();
-        ASSERT_EQ(alerts.alerts.size(), 1u);
-        EXPECT_EQ(alerts.alerts[0].moreInfo.toStdString(), c.moreInfo);
+        const std::optional<ValueRefusal> refusal = c.act();
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->alert.message, QStringLiteral("Invalid amount value."));
+        EXPECT_EQ(refusal->alert.moreInfo.toStdString(), c.moreInfo);
+        EXPECT_EQ(refusal->value, 0);
         EXPECT_EQ(checking().balance(), -100);
         EXPECT_EQ(savings().balance(), kMost - 5);
         EXPECT_EQ(checking().transactions().size() + savings().transactions().size(), 2);
         EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
     }
+    EXPECT_EQ(controller->setBalances(0, -kMost)->value, 1) << "the savings balance is the one refused";
     // Within the range both go through.
-    controller->transfer(5, true, 20240310);
+    EXPECT_FALSE(controller->transfer(5, true, 20240310).has_value());
     EXPECT_EQ(savings().balance(), kMost);
+}
+
+// Through the window's own dialogs: the refused amount stays in its field,
+// the dialog in front of its window, and nothing changes.
+TEST_F(RegisterTransferRowTest, ARefusedDialogAmountKeepsTheDialogWithTheAmount) {
+    constexpr Money kMost = std::numeric_limits<Money>::max();
+    addRows({MakeRow(kMost - 5, 20240301, "Windfall")});
+    const Money balanceBefore = checking().balance();
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        std::function<QLineEdit*(QWidget*)> field;
+        const char* typed;
+    } cases[] = {
+        {"Balances", [&] { controller->editBalances(); },
+         [](QWidget* dialog) -> QLineEdit* { return qobject_cast<PRBalanceDialog*>(dialog)->checkingField; },
+         "-92233720368547758.07"},
+        {"Transfer", [&] { controller->transfer(); },
+         [](QWidget* dialog) -> QLineEdit* { return qobject_cast<PRTransferDialog*>(dialog)->amountField; },
+         "10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.alerts.clear();
+        c.open();
+        settle();
+        auto* dialog = controller->window()->findChild<PRRegisterDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        const QPointer<PRRegisterDialog> guarded(dialog);
+        QLineEdit* field = c.field(dialog);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromUtf8(c.typed));
+        const QString typed = field->text();
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        settle();
+        ASSERT_EQ(alerts.messages(), QStringList{QStringLiteral("Invalid amount value.")});
+        EXPECT_TRUE(alerts.alerts[0].moreInfo.endsWith(QStringLiteral("larger than any amount can be.")))
+            << alerts.alerts[0].moreInfo.toStdString();
+        ASSERT_FALSE(guarded.isNull()) << "the dialog stays";
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(field->text(), typed) << "with the amount as typed";
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(checking().balance(), balanceBefore);
+        EXPECT_EQ(checking().transactions().size() + savings().transactions().size(), 1);
+        EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
+        dialog->reject();
+        settle();
+    }
 }
 
 TEST_F(RegisterTransferRowTest, ReturnAddsTheMirrorWithOneUndoStep) {

@@ -2,6 +2,7 @@
 #include "platform/notification_names.h"
 #include "shell/documents/safe_file_replace.h"
 #include "tests/shell/documents/document_test_support.h"
+#include "tests/support/other_user.h"
 #include "tests/support/qt_printers.h"
 
 #include <gmock/gmock.h>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+
+#include <linux/capability.h>
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -513,4 +516,55 @@ TEST_F(DocumentSaveTest, RevertWithoutAReadableFileKeepsTheChanges) {
 }
 
 }  // namespace
+// A user saving another's file can't give the new file its owner: one they
+// may write by its group takes the new contents in place, with or without a
+// backup; one they may not write is refused with the reason and left alone.
+TEST_F(DocumentSaveTest, AnotherUsersFileIsWrittenInPlaceOrRefused) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file another user";
+    }
+    const struct {
+        const char* what;
+        gid_t group;
+        mode_t mode;
+        bool backups;
+        bool saved;
+    } cases[] = {
+        {"group-writable, with a backup", getegid(), 0660, true, true},
+        {"group-writable, without a backup", getegid(), 0660, false, true},
+        {"not writable", kOtherGroup, 0644, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("Home.HMpennyroll"));
+        WriteFile(target, "previous", c.mode);
+        ASSERT_EQ(chown(QFile::encodeName(target).constData(), kOtherUser, c.group), 0);
+        const ino_t inode = StatusOf(target).st_ino;
+        doc_->backups = c.backups;
+        doc_->contents = "new contents";
+        AlertAnswerer answer;
+        bool saved = false;
+        WithoutCapabilities({CAP_CHOWN, CAP_FOWNER, CAP_DAC_OVERRIDE},
+                            [&] { saved = doc_->saveTo(target, true, false); });
+        EXPECT_EQ(saved, c.saved);
+        EXPECT_EQ(StatusOf(target).st_ino, inode);
+        EXPECT_EQ(StatusOf(target).st_uid, kOtherUser);
+        EXPECT_EQ(StatusOf(target).st_mode & 07777, c.mode);
+        EXPECT_EQ(ReadFile(target), c.saved ? QByteArray("new contents") : QByteArray("previous"));
+        QStringList names = {QStringLiteral("Home.HMpennyroll")};
+        if (c.saved && c.backups) {
+            EXPECT_EQ(ReadFile(folder.filePath(QStringLiteral("Home~.HMpennyroll"))), QByteArray("previous"));
+            names.append(QStringLiteral("Home~.HMpennyroll"));
+        }
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
+        if (c.saved) {
+            EXPECT_TRUE(answer.alerts().isEmpty()) << answer.alerts().join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(answer.alerts().size(), 1);
+            EXPECT_THAT(answer.alerts().front().toStdString(), HasSubstr("belongs to another user"));
+        }
+    }
+}
+
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 #include "shell/documents/safe_file_replace.h"
 
 #include "tests/shell/documents/document_test_support.h"
+#include "tests/support/other_user.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +108,83 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"FailedBackupRename", 0, 0, 1, ReplaceOutcome::BackupFailed, "old", "older"},
                       StepCase{"FailedFinalRename", 0, 0, 2, ReplaceOutcome::MoveFailed, "old", "old"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+ino_t InodeOf(const QString& path) {
+    struct stat status {};
+    return stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Where the new file can't take the old one's owner, its bytes go into the
+// old file: the backup is a copy (a second link would change with it), the
+// old file is cut to the new length, and a failed step leaves the old bytes.
+struct InPlaceCase {
+    const char* name;
+    int copyError;   // 0: the real copy
+    int writeError;  // 0: the real write
+    ReplaceOutcome outcome;
+    const char* targetAfter;
+    const char* backupAfter;
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MoveInPlaceTest : public MoveIntoPlaceTest, public ::testing::WithParamInterface<InPlaceCase> {};
+
+TEST_P(MoveInPlaceTest, TheOldFileTakesTheNewBytesAfterABackupCopy) {
+    const InPlaceCase& c = GetParam();
+    WriteFile(target_, "a longer old text");
+    const ino_t inode = InodeOf(target_);
+    ReplaceSteps steps;
+    steps.link = Failing(EIO);
+    if (c.copyError != 0) {
+        steps.copy = Failing(c.copyError);
+    }
+    if (c.writeError != 0) {
+        steps.writeInPlace = Failing(c.writeError);
+    }
+
+    const ReplaceResult result = MoveIntoPlace(temporary_, target_, backup_, steps, {}, ReplaceWay::InPlace);
+
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(InodeOf(target_), inode);
+    EXPECT_EQ(ReadFile(target_), QByteArray(c.targetAfter));
+    EXPECT_EQ(ReadFile(backup_), QByteArray(c.backupAfter));
+    EXPECT_NE(InodeOf(backup_), inode);
+    const bool replaced = c.outcome == ReplaceOutcome::Replaced;
+    EXPECT_EQ(ReadFile(temporary_), replaced ? QByteArray("<missing>") : QByteArray("new"));
+    EXPECT_EQ(names().size(), replaced ? 2 : 3) << names().join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MoveInPlaceTest,
+                         ::testing::Values(InPlaceCase{"Written", 0, 0, ReplaceOutcome::Replaced, "new",
+                                                       "a longer old text"},
+                                           InPlaceCase{"FailedCopy", ENOSPC, 0, ReplaceOutcome::BackupFailed,
+                                                       "a longer old text", "older"},
+                                           InPlaceCase{"FailedWrite", 0, ENOSPC, ReplaceOutcome::MoveFailed,
+                                                       "a longer old text", "a longer old text"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SafeFileReplace, WritingInPlaceCutsTheOldFileToTheNewLength) {
+    QTemporaryDir folder;
+    const QString from = folder.filePath(QStringLiteral("new"));
+    const QString to = folder.filePath(QStringLiteral("old"));
+    WriteFile(to, "old contents", 0640);
+    const ino_t inode = InodeOf(to);
+    KLError error;
+    for (const QByteArray& contents : {QByteArray(300000, 'n'), QByteArray("short"), QByteArray()}) {
+        WriteFile(from, contents, 0600);
+        ASSERT_TRUE(WriteIntoFile(from, to, &error)) << error.failureReason.toStdString();
+        EXPECT_EQ(ReadFile(to), contents);
+        EXPECT_EQ(InodeOf(to), inode);
+        EXPECT_EQ(QFileInfo(to).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                   QFile::WriteUser | QFile::ReadGroup);
+    }
+    // It never makes a file.
+    EXPECT_FALSE(WriteIntoFile(from, folder.filePath(QStringLiteral("none")), &error));
+    EXPECT_EQ(error.code, ENOENT);
+}
 
 // A kill can come between any two steps: the target's name holds a whole
 // file before and after each of them.
@@ -255,6 +335,37 @@ TEST(SafeFileReplace, CopiesKeepTheBytesAndPermissions) {
     // The copy never replaces what is there.
     EXPECT_FALSE(CopyFileItem(from, to, &error));
     EXPECT_EQ(error.code, EEXIST);
+}
+
+// A backup copied from another's file keeps its owner and group where the
+// copier may give them; where the group can't be kept, the copy's own group
+// gets no more than anyone.
+TEST(SafeFileReplace, CopiesKeepTheOwnerAndGroupTheyMay) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file another user";
+    }
+    using testing_support::kOtherGroup;
+    using testing_support::kOtherUser;
+    using testing_support::StatusOf;
+    QTemporaryDir folder;
+    const QString from = folder.filePath(QStringLiteral("a"));
+    WriteFile(from, "bytes", 0664);
+    ASSERT_EQ(chown(QFile::encodeName(from).constData(), kOtherUser, kOtherGroup), 0);
+    KLError error;
+    const QString byRoot = folder.filePath(QStringLiteral("b"));
+    ASSERT_TRUE(CopyFileItem(from, byRoot, &error));
+    EXPECT_EQ(StatusOf(byRoot).st_uid, kOtherUser);
+    EXPECT_EQ(StatusOf(byRoot).st_gid, kOtherGroup);
+    EXPECT_EQ(StatusOf(byRoot).st_mode & 07777, 0664u);
+
+    const QString byUser = folder.filePath(QStringLiteral("c"));
+    ASSERT_EQ(chmod(QFile::encodeName(from).constData(), 0674), 0);
+    testing_support::WithoutCapabilities({CAP_CHOWN, CAP_FOWNER, CAP_DAC_OVERRIDE},
+                                         [&] { EXPECT_TRUE(CopyFileItem(from, byUser, &error)); });
+    EXPECT_EQ(StatusOf(byUser).st_uid, geteuid());
+    EXPECT_EQ(StatusOf(byUser).st_gid, getegid());
+    EXPECT_EQ(StatusOf(byUser).st_mode & 07777, 0644u);
+    EXPECT_EQ(ReadFile(byUser), QByteArray("bytes"));
 }
 
 TEST(SafeFileReplace, PrivateFileIsNewAndOwnerOnly) {

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -141,6 +142,32 @@ TEST(Alert, KeysAnswerWithTheirButtons) {
                                                              QStringLiteral("Details"), c.titles),
                   c.answer);
     }
+}
+
+// Once answered, the keyboard is where it was when the alert came, in its
+// window brought forward again: the window system would choose a window
+// itself, another document's or none, and the next keys would go there.
+TEST(Alert, TheKeyboardGoesBackWhereItWasOnceAnswered) {
+    QMainWindow other;
+    other.setCentralWidget(new QLineEdit);
+    other.show();
+    QMainWindow window;
+    auto* field = new QLineEdit;
+    window.setCentralWidget(field);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    ASSERT_TRUE(testing_support::Eventually([&] { return QApplication::focusWidget() == field; }));
+    WhenAlertShows([&](KLAlertController* alert) {
+        // The window system hands the keyboard to the other window meanwhile.
+        QApplication::setActiveWindow(&other);
+        PressKey(alert, Qt::Key_Return);
+    });
+    KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Message"), QStringLiteral("Details"));
+    EXPECT_TRUE(testing_support::Eventually([&] {
+        return QApplication::activeWindow() == &window && QApplication::focusWidget() == field;
+    }));
 }
 
 TEST(Alert, OtherKeysDoNotEndTheAlert) {

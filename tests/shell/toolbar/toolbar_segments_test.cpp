@@ -247,6 +247,30 @@ TEST(ToolbarSegments, SelectedTabIsFilledWithTheHighlight) {
     EXPECT_EQ(w.pixel(150, 3), NamedControlColor(ControlColor::Control, false));
 }
 
+// In a window that is not in front the chosen tab keeps a selection's
+// colour (muted in the dark appearance) and the other the control's, so the
+// chosen one still looks chosen.
+TEST(ToolbarSegments, TheSelectedTabLooksChosenInAWindowNotInFront) {
+    SegmentsWindow w(QSize(167, 21), KLToolbarSegments::kRadio);
+    w.segments->selectTab(0);
+    QWidget front;
+    front.resize(100, 100);
+    front.show();
+    front.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+    ASSERT_FALSE(w.window->isActiveWindow());
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        SetShellDarkMode(dark);
+        const QColor chosen = w.pixel(20, 3);
+        const QColor other = w.pixel(150, 3);
+        EXPECT_EQ(chosen, NamedControlColor(ControlColor::SelectedControl, dark));
+        EXPECT_GT(chosen.hsvSaturation(), 60);
+        EXPECT_LT(other.hsvSaturation(), 10);
+    }
+    SetShellDarkMode(false);
+}
+
 TEST(ToolbarSegments, TemplatePicturesAreTintedInDarkMode) {
     SegmentsWindow w(QSize(61, 19), KLToolbarSegments::kMomentary);
     w.delegate.tabs = {ImageNamed(QStringLiteral("NSGoLeftTemplate")),
