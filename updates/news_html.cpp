@@ -224,10 +224,13 @@ class NewsTextBuilder {
                     continue;
                 }
             }
+            // A browser drops the line feed right after <pre>.
+            const bool preStart = std::exchange(preStart_, false);
             if (preDepth_ > 0 && (c == u'\n' || c == u'\r')) {
-                if (c == u'\n') {
+                if (c == u'\n' && !preStart) {
                     newLine(true);
                 }
+                preStart_ = preStart && c == u'\r';
             } else if (IsHtmlSpace(c) && preDepth_ == 0) {
                 spacePending_ = onTextLine() || !pending_.isEmpty();
             } else {
@@ -238,6 +241,7 @@ class NewsTextBuilder {
 
     void element(QStringView name, bool closing) {
         const ElementRole role = RoleOf(name);
+        preStart_ = false;
         switch (role.role) {
             case Role::Block:
                 newLine(false);
@@ -250,6 +254,8 @@ class NewsTextBuilder {
             case Role::Pre:
                 newLine(false);
                 preDepth_ = closing ? std::max(0, preDepth_ - 1) : preDepth_ + 1;
+                preStart_ = !closing;
+                closing ? close(name) : open(name, {Role::Emphasis, Emphasis::Fixed});
                 break;
             case Role::Heading:
                 newLine(false);
@@ -420,6 +426,7 @@ class NewsTextBuilder {
     QString pending_;
     std::vector<Open> open_;
     int preDepth_ = 0;
+    bool preStart_ = false;  // just after a <pre> tag
     qsizetype lineEnds_ = 0;
     qsizetype unbrokenRun_ = 0;
     int formatChanges_ = 0;

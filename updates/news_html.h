@@ -6,7 +6,8 @@ class QTextDocument;
 
 // The news page's HTML as text: its paragraphs, headings, list items, table
 // rows and line breaks as lines, and the emphasis of bold, italic, underline,
-// struck-out, monospaced, raised and lowered text, headings larger. Nothing
+// struck-out, monospaced, raised and lowered text, headings larger, <pre>
+// monospaced. Nothing
 // else of the page comes through: no link, picture, style, script, form or
 // colour, and nothing is loaded. HTML's character references are read, white
 // space is folded as a browser folds it (kept inside <pre>). A run of text
