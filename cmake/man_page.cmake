@@ -1,7 +1,8 @@
 # Writes the manual page pennyroll(1) from what the built program prints for
 # --help and --version, so that the page and the program never disagree; its
-# one-line description is the desktop entry's comment.
-#   cmake -DPROGRAM=<program> -DDESKTOP_ENTRY=<file> -DOUTPUT=<page> -P man_page.cmake
+# one-line description is the desktop entry's comment. The sections that
+# follow (the environment and the files) are roff text of their own.
+#   cmake -DPROGRAM=<program> -DDESKTOP_ENTRY=<file> -DSECTIONS=<roff> -DOUTPUT=<page> -P man_page.cmake
 # The usage is read as paragraphs: the "Usage:" line and the description,
 # the option lines ("  -h, --help     what it does"), then "Exit status:".
 cmake_minimum_required(VERSION 3.25)
@@ -84,4 +85,6 @@ string(APPEND page ".SH OPTIONS\n${options}")
 if(NOT status STREQUAL "")
   string(APPEND page ".SH \"EXIT STATUS\"\n${status}")
 endif()
+file(READ "${SECTIONS}" sections)
+string(APPEND page "${sections}")
 file(WRITE "${OUTPUT}" "${page}")

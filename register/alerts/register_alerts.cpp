@@ -15,8 +15,8 @@ uint64_t g_alertsGiven = 0;
 
 }  // namespace
 
-void SetRegisterAlertHandler(RegisterAlertHandler handler) {
-    CurrentHandler() = std::move(handler);
+RegisterAlertHandler SetRegisterAlertHandler(RegisterAlertHandler handler) {
+    return std::exchange(CurrentHandler(), std::move(handler));
 }
 
 int64_t GiveRegisterAlert(const QString& message, const QString& moreInfo, const QStringList& buttons) {

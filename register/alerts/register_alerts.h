@@ -16,8 +16,9 @@
 using RegisterAlertHandler =
     std::function<int64_t(const QString& message, const QString& moreInfo, const QStringList& buttons)>;
 
-// Replaces the handler; an empty one restores the modal alert.
-void SetRegisterAlertHandler(RegisterAlertHandler handler);
+// Replaces the handler, answering the one before; an empty one restores the
+// modal alert.
+RegisterAlertHandler SetRegisterAlertHandler(RegisterAlertHandler handler);
 
 int64_t GiveRegisterAlert(const QString& message, const QString& moreInfo, const QStringList& buttons = {});
 // How many alerts and questions were given since launch: a caller compares

@@ -1,11 +1,12 @@
 #include "register/app/app_controller.h"
 
 #include "foundation/dates/app_calendar.h"
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
-#include "platform/user_defaults.h"
-#include "platform/window_tabbing.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
+#include "platform/settings/user_defaults.h"
+#include "platform/windows/window_tabbing.h"
 #include "register/app/pref_controller.h"
+#include "register/dialogs/page_setup_dialog.h"
 #include "register/file/register_xml.h"
 #include "register/model/money_text.h"
 #include "register/prefs/preferences.h"
@@ -21,8 +22,6 @@
 #include "shell/windows/application_windows.h"
 
 #include <QMainWindow>
-#include <QPageSetupDialog>
-#include <QPrinter>
 
 namespace {
 
@@ -102,6 +101,23 @@ PRWindowController* PRAppController::blankMainController() const {
 }
 
 QMainWindow* PRAppController::openFileWithTabIdentifier(const QString& path, const QString& tabIdentifier) {
+    return openLoaded(tabIdentifier, [&path](PRDocument& document) { return document.loadNativeFile(path); });
+}
+
+QMainWindow* PRAppController::openRecoveredCopy(const RecoveryCopy& copy, const QString& filePath,
+                                                const QString& tabIdentifier, QString* reason) {
+    return openLoaded(tabIdentifier, [&](PRDocument& document) {
+        if (!document.loadRecoveryCopy(copy, filePath, reason)) {
+            return false;
+        }
+        // Not blank: no file may load into its window.
+        document.setEverEdited(true);
+        return true;
+    });
+}
+
+QMainWindow* PRAppController::openLoaded(const QString& tabIdentifier,
+                                         const std::function<bool(PRDocument&)>& load) {
     PRWindowController* const blank = blankMainController();
     PRWindowController* controller = blank ? blank : PRWindowController::create();
     if (!controller) {
@@ -110,7 +126,7 @@ QMainWindow* PRAppController::openFileWithTabIdentifier(const QString& path, con
     // The document has told the user why it could not be read, and is as it
     // was before: a blank window asked to take the file stays, only one made
     // for it goes.
-    if (!controller->document()->loadNativeFile(path)) {
+    if (!load(*controller->document())) {
         if (controller != blank) {
             controller->closeWindow();
         }
@@ -167,11 +183,9 @@ bool PRAppController::validateAction(const QString& action, QAction* item) {
 }
 
 void PRAppController::runPageLayout() {
-    QPrinter printer;
-    printer.setPageLayout(PRPreferences::sharedInstance().printInfo());
-    QPageSetupDialog dialog(&printer, MainWindow());
+    PRPageSetupDialog dialog(PRPreferences::sharedInstance().printInfo(), MainWindow());
     if (dialog.exec() == QDialog::Accepted) {
-        PRPreferences::sharedInstance().printInfo() = printer.pageLayout();
+        PRPreferences::sharedInstance().printInfo() = dialog.pageLayout();
     }
 }
 

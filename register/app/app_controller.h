@@ -4,8 +4,11 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 
+class PRDocument;
 class PRWindowController;
 
 // The register application's delegate: the register's start-up work (money
@@ -35,6 +38,8 @@ class PRAppController : public KLDocumentAppDelegate {
     void initOnLaunch() override;
     QMainWindow* openUntitled(const QString& tabIdentifier) override;
     QMainWindow* openFileWithTabIdentifier(const QString& path, const QString& tabIdentifier) override;
+    QMainWindow* openRecoveredCopy(const RecoveryCopy& copy, const QString& filePath,
+                                   const QString& tabIdentifier, QString* reason) override;
     // Before quitting: every register window commits the cell being edited.
     void normalize() override;
     void prepareToQuit() override;
@@ -55,6 +60,9 @@ class PRAppController : public KLDocumentAppDelegate {
     // load into.
     PRWindowController* blankMainController() const;
     void showWindow(PRWindowController& controller, const QString& tabIdentifier);
+    // A register window whose document `load` fills: the blank main window,
+    // else a new one, which goes again when the document can't be loaded.
+    QMainWindow* openLoaded(const QString& tabIdentifier, const std::function<bool(PRDocument&)>& load);
 
     bool firstV2Run_ = false;
 };

@@ -4,8 +4,8 @@
 #include "foundation/logging/log_entry.h"
 #include "foundation/process/parallel_work.h"
 #include "foundation/strings/error_text.h"
-#include "platform/lenient_number.h"
-#include "platform/rect_text.h"
+#include "platform/base/lenient_number.h"
+#include "platform/base/rect_text.h"
 #include "register/alerts/register_alerts.h"
 #include "register/file/register_bounds.h"
 #include "register/file/register_file_dates.h"
@@ -289,34 +289,52 @@ bool PRDocument::saveCore(const QString& path, bool inPlace, KLError* error) {
 }
 
 bool PRDocument::loadNativeFile(const QString& path) {
+    QString format;
+    QString why;
+    if (!readRegisterFile(path, &format, &why)) {
+        LogString(QStringLiteral("Refused to open %1: %2").arg(path, why));
+        GiveRegisterAlert(QStringLiteral("Can't open file."),
+                          FormatString(format, {lastPathComponent(path), why}));
+        return false;
+    }
+    return KLDocument::loadNativeFile(path);
+}
+
+bool PRDocument::readRecoveredContents(const QString& path, QString* reason) {
+    QString format;
+    if (!readRegisterFile(path, &format, reason)) {
+        LogString(QStringLiteral("Refused to recover %1: %2").arg(path, *reason));
+        return false;
+    }
+    return true;
+}
+
+bool PRDocument::readRegisterFile(const QString& path, QString* format, QString* why) {
     register_xml::InstallPennyrollDecoder();
     const FileState previous = state_;
     FileReading reading = ReadFileWithItsDateOrder(*this, path);
     const std::unique_ptr<KLXmlDecoder>& decoder = reading.decoder;
     const KLError& error = reading.error;
-    QString& format = reading.format;
+    *format = reading.format;
     bool loaded = reading.loaded;
     // Checked here, not in every reading: undo snapshots are the program's own.
     if (loaded && !(checkingAccount().balancesFit() && savingAccount().balancesFit())) {
         decoder->setError(register_bounds::BalancesTooLargeReason());
-        format = QString::fromUtf16(kCannotReadFormat);
+        *format = QString::fromUtf16(kCannotReadFormat);
         loaded = false;
     }
     if (!loaded) {
         // Also after a first reading in another order of dates.
         state_ = previous;
-        const QString why =
+        *why =
             decoder ? ReasonForUser(decoder->error().value_or(QString())) : ReasonWithoutDecoder(path, error);
-        LogString(QStringLiteral("Refused to open %1: %2").arg(path, why));
-        GiveRegisterAlert(QStringLiteral("Can't open file."),
-                          FormatString(format, {lastPathComponent(path), why}));
         return false;
     }
     if (state_.reconciling) {
         showChecking_ = !fileReconcilesSavings_;
     }
     sortNames();
-    return KLDocument::loadNativeFile(path);
+    return true;
 }
 
 bool PRDocument::loadFromXml(KLXmlDecoder* decoder, QString* errorFormat, RegisterFileDates* dates) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/finder_attributes.h"
-#include "platform/kl_error.h"
+#include "platform/base/kl_error.h"
+#include "platform/files/finder_attributes.h"
 #include "register/model/account.h"
 #include "register/model/register_archive.h"
 #include "register/model/transaction.h"
@@ -112,6 +112,9 @@ class PRDocument : public KLDocument {
     // Reads a register file into the document; a failure shows "Can't open
     // file." and leaves the document as it was.
     bool loadNativeFile(const QString& path) override;
+    // Reads a recovery copy (a register file) the same way, without an
+    // alert: the caller tells the user.
+    bool readRecoveredContents(const QString& path, QString* reason) override;
     // Reads a document from the decoder. On failure answers NO with the
     // message format ("%@" for the file name, then the reason) and leaves the
     // document as it was.
@@ -207,6 +210,9 @@ class PRDocument : public KLDocument {
     static void writeFoot(KLXmlEncoder& encoder);
     RegisterArchive archiveInOnePass(bool snapshot) const;
     RegisterArchive archiveInParts(bool snapshot, int workers) const;
+    // A register file read into the document, in the order its dates allow;
+    // NO with the message format and the reason, and the document as it was.
+    bool readRegisterFile(const QString& path, QString* format, QString* why);
     bool readDocument(KLXmlDecoder& decoder, QString* errorFormat);
     void readAccounts(KLXmlDecoder& decoder);
     void readAttributes(KLXmlDecoder& decoder, int64_t subVersion);

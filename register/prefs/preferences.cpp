@@ -3,7 +3,7 @@
 #include "foundation/collections/collection_helpers.h"
 #include "foundation/graphics/font_helpers.h"
 #include "foundation/logging/log_entry.h"
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 #include "register/model/register_settings.h"
 #include "register/model/register_types.h"
 #include "register/prefs/print_settings_archive.h"
@@ -130,8 +130,13 @@ void PRPreferences::loadPrintFont() {
 }
 
 void PRPreferences::loadPrintInfo() {
-    const std::optional<QPageLayout> layout =
-        PageLayoutFromData(defaults_.data(QString::fromLatin1(pref_keys::kPrintInfo)));
+    const QByteArray data = defaults_.data(QString::fromLatin1(pref_keys::kPrintInfo));
+    const std::optional<QPageLayout> layout = PageLayoutFromData(data);
+    if (!data.isEmpty() && !layout) {
+        LogString(
+            QStringLiteral("LoadPrintInfoFromPrefs failed: the stored page setup is damaged or its margins "
+                           "leave no room to print on; the default page setup is used."));
+    }
     printInfo_ = layout ? *layout : DefaultPrintLayout();
 }
 

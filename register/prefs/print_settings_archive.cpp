@@ -71,13 +71,6 @@ std::optional<QPageLayout::Orientation> OrientationFromJson(const QJsonValue& va
     return std::nullopt;
 }
 
-bool HasRoomInside(const QPageLayout& layout) {
-    const QSizeF paper = layout.fullRect(QPageLayout::Point).size();
-    const QMarginsF margins = layout.margins(QPageLayout::Point);
-    return margins.left() + margins.right() < paper.width() &&
-           margins.top() + margins.bottom() < paper.height();
-}
-
 QPageSize DefaultPageSize() {
     const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (!printer.isNull() && printer.defaultPageSize().isValid()) {
@@ -128,10 +121,10 @@ std::optional<QPageLayout> PageLayoutFromData(const QByteArray& data) {
         return std::nullopt;
     }
     if (record.value(kMarginsChosenKey) != QJsonValue(true)) {
-        margins = DefaultPrintMargins();
+        margins = DefaultPrintMarginsFor(*size, *orientation);
     }
     const QPageLayout layout(*size, *orientation, *margins, QPageLayout::Point);
-    if (!layout.isValid() || !HasRoomInside(layout)) {
+    if (!layout.isValid() || !HasRoomToPrint(layout)) {
         return std::nullopt;
     }
     return layout;
@@ -141,6 +134,25 @@ QMarginsF DefaultPrintMargins() {
     return QMarginsF(54.0, 54.0, 54.0, 36.0);
 }
 
+QMarginsF DefaultPrintMarginsFor(const QPageSize& size, QPageLayout::Orientation orientation) {
+    const QSizeF paper = size.size(QPageSize::Point);
+    const double width = orientation == QPageLayout::Landscape ? paper.height() : paper.width();
+    const double fullMarginsWidth = QPageSize(QPageSize::A5).size(QPageSize::Point).width();
+    if (!(width < fullMarginsWidth) || !(width > 0.0)) {
+        return DefaultPrintMargins();
+    }
+    return DefaultPrintMargins() * (width / fullMarginsWidth);
+}
+
 QPageLayout DefaultPrintLayout() {
-    return QPageLayout(DefaultPageSize(), QPageLayout::Landscape, DefaultPrintMargins(), QPageLayout::Point);
+    const QPageSize size = DefaultPageSize();
+    return QPageLayout(size, QPageLayout::Landscape, DefaultPrintMarginsFor(size, QPageLayout::Landscape),
+                       QPageLayout::Point);
+}
+
+bool HasRoomToPrint(const QPageLayout& layout) {
+    const QSizeF paper = layout.fullRect(QPageLayout::Point).size();
+    const QMarginsF margins = layout.margins(QPageLayout::Point);
+    return paper.width() - margins.left() - margins.right() >= kLeastPrintableLength &&
+           paper.height() - margins.top() - margins.bottom() >= kLeastPrintableLength;
 }

@@ -6,8 +6,8 @@
 #include "foundation/graphics/figure_text.h"
 #include "foundation/graphics/font_helpers.h"
 #include "foundation/graphics/kolor.h"
-#include "platform/platform_types.h"
-#include "platform/system_colors.h"
+#include "platform/base/platform_types.h"
+#include "platform/look/system_colors.h"
 #include "register/model/longest_amounts.h"
 #include "register/model/register_document.h"
 #include "register/prefs/preferences.h"
@@ -313,14 +313,13 @@ double PRPrintView::pageScaleFor(double printableWidth) const {
     return printableWidth / neededWidth();
 }
 
-QMarginsF PRPrintView::printedMargins(const QPageLayout& layout) {
-    const QMarginsF margins = layout.margins(QPageLayout::Point);
-    const double paperWidth = layout.fullRect(QPageLayout::Point).width();
-    const double fullMarginsWidth = QPageSize(QPageSize::A5).size(QPageSize::Point).width();
-    if (margins != DefaultPrintMargins() || !(paperWidth < fullMarginsWidth)) {
-        return margins;
+QString PRPrintView::refusal(const QPrinter& printer) const {
+    if (HasRoomToPrint(printer.pageLayout())) {
+        return {};
     }
-    return margins * (paperWidth / fullMarginsWidth);
+    return QStringLiteral(
+        "The margins leave no room to print on this paper: at least 1 inch across and 1 inch down must "
+        "stay inside them. Make them narrower in Page Setup or in the print dialog, or choose larger paper.");
 }
 
 int PRPrintView::pageCount(QPrinter& printer) {
@@ -329,7 +328,7 @@ int PRPrintView::pageCount(QPrinter& printer) {
     }
     // The printer keeps the page setup's margins: the pages are drawn from
     // the paper's corner (MarginOrigin), inside the margins printed with.
-    margins_ = printedMargins(printer.pageLayout());
+    margins_ = printer.pageLayout().margins(QPageLayout::Point);
     const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Point).size();
     const double printableWidth = paper.width() - margins_.left() - margins_.right();
     const double printableHeight = paper.height() - margins_.top() - margins_.bottom();

@@ -84,10 +84,10 @@ class PRPrintView : public KLPrintView {
     // setup: the page scale, the page rectangle, the lines per page, the
     // width of Description and Memo; the number of pages.
     int pageCount(QPrinter& printer) override;
-    // The margins a page setup prints with, in points: its own, but the
-    // default ones narrowed in proportion on paper narrower than A5.
-    static QMarginsF printedMargins(const QPageLayout& layout);
-    // The margins of the last pagination, in points.
+    // Why the printer's page setup cannot be printed with: margins that
+    // leave no room to print on. Empty when it can.
+    QString refusal(const QPrinter& printer) const override;
+    // The margins of the last pagination, in points: the page setup's own.
     const QMarginsF& margins() const { return margins_; }
     // Page `page` (from 1) in view units.
     QRectF rectForPage(int page) const;

@@ -2,13 +2,15 @@
 
 #include "foundation/files/path_strings.h"
 #include "foundation/graphics/geometry_helpers.h"
+#include "foundation/logging/log_entry.h"
 #include "foundation/process/parallel_work.h"
 #include "foundation/strings/string_helpers.h"
-#include "platform/menu_bar_factory.h"
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
-#include "platform/system_beep.h"
-#include "platform/window_tabbing.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
+#include "platform/base/system_beep.h"
+#include "platform/keys/menu_bar_factory.h"
+#include "platform/windows/window_tabbing.h"
+#include "register/alerts/register_alerts.h"
 #include "register/model/register_snapshot.h"
 #include "register/prefs/preferences.h"
 #include "register/table/amount_columns.h"
@@ -17,6 +19,7 @@
 #include "register/window/register_commands.h"
 #include "register/window/status_view.h"
 #include "shell/controls/selected_row_runs.h"
+#include "shell/services/alert.h"
 #include "shell/toolbar/toolbar_content_view.h"
 #include "shell/toolbar/toolbar_view.h"
 #include "shell/windows/window_fitting.h"
@@ -91,6 +94,7 @@ void PRWindowController::buildWindow() {
     transactionTable_ = new PRTableView(*this, containerView_);
     transactionTable_->setModel(tableModel_);
     containerLayout_->addWidget(transactionTable_, 1);
+    countRowScrolls();
     statusView_ = new PRStatusView(*this, containerView_);
     containerLayout_->addWidget(statusView_);
     reconciliation_ = std::make_unique<PRReconcileController>(*this, containerView_);
@@ -603,6 +607,22 @@ void PRWindowController::redrawRows(const QList<int64_t>& rows, RegisterColumn c
 
 void PRWindowController::normalize() {
     transactionTable_->commitEditing();
+}
+
+void PRWindowController::commitEditingWithoutAsking() {
+    // An alert up may be a commit's own, which must not commit again.
+    if (!transactionTable_->isEditing() || KLAlert::isAlertActive()) {
+        return;
+    }
+    // No one can answer now: a question's answer is no and a refusal is only
+    // logged, so the cell's text goes in only where it needs neither.
+    RegisterAlertHandler previous = SetRegisterAlertHandler(
+        [](const QString& message, const QString& moreInfo, const QStringList& buttons) -> int64_t {
+            LogString(QStringLiteral("Left out of the changes kept: %1 %2").arg(message, moreInfo));
+            return buttons.isEmpty() ? 0 : buttons.size() - 1;
+        });
+    transactionTable_->commitEditing();
+    SetRegisterAlertHandler(std::move(previous));
 }
 
 void PRWindowController::forceDateColumn() {

@@ -5,14 +5,14 @@
 #include "foundation/files/file_locator.h"
 #include "foundation/formatting/format_string.h"
 #include "foundation/logging/log_entry.h"
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
-#include "platform/open_request_server.h"
-#include "platform/platform_types.h"
-#include "platform/text_paste.h"
-#include "platform/user_defaults.h"
-#include "platform/window_order.h"
-#include "platform/window_tabbing.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
+#include "platform/base/platform_types.h"
+#include "platform/clipboard/text_paste.h"
+#include "platform/lifecycle/open_request_server.h"
+#include "platform/settings/user_defaults.h"
+#include "platform/windows/window_order.h"
+#include "platform/windows/window_tabbing.h"
 #include "shell/app/action_handler.h"
 #include "shell/app/framework_menus.h"
 #include "shell/app/subsystem_services.h"
@@ -216,6 +216,7 @@ void KLDocumentAppDelegate::applicationDidFinishLaunching() {
     finishingLaunch_ = true;
     initOnLaunch();
     launching_ = false;
+    recovered_.take(KLRecoveryCopies());
     if (!reopenList.isEmpty()) {
         tabManager.loadWindowTabDicts();
     }
@@ -224,6 +225,7 @@ void KLDocumentAppDelegate::applicationDidFinishLaunching() {
     }
     tabManager.restoreFrontmostTabbedWindows();
     openQueuedFiles();
+    openRecoveredDocuments();
     if (!openedWindowsAtLaunch_) {
         applicationOpenUntitledFile();
     }
@@ -238,6 +240,7 @@ void KLDocumentAppDelegate::applicationDidFinishLaunching() {
     ClosePanels();
     // Settings that can't be kept are told over the first window.
     SetUnkeptSettingsNotice(ShowUnkeptSettingsAlert);
+    tellRecoveredDocuments();
     recordSession();
 }
 
@@ -334,7 +337,7 @@ bool KLDocumentAppDelegate::openFile(const QString& pathOrUrl, bool newBatch) {
     if (newBatch) {
         ++openBatch_;
     }
-    QMainWindow* window = openFileWithTabIdentifier(path, tabIdentifier);
+    QMainWindow* window = openFileOrItsRecovery(path, tabIdentifier);
     if (!window) {
         return false;
     }
@@ -637,24 +640,63 @@ void KLDocumentAppDelegate::terminateWithoutAsking(const QString& cause) {
     if (launched) {
         recordSessionForQuit(false);
     }
-    logUnsavedDocuments(cause);
+    keepUnsavedChanges(cause);
     quitCoordinator_.terminateWithoutAsking(launched);
 }
 
-void KLDocumentAppDelegate::logUnsavedDocuments(const QString& cause) const {
-    bool anyChanged = false;
-    for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
-        if (!controller->doc() || !controller->doc()->isDirty()) {
-            continue;
+void KLDocumentAppDelegate::keepUnsavedChanges(const QString& cause) {
+    KLRecoveryCopies store;
+    KeepUnsavedChangesForRecovery(store, cause);
+}
+
+// Recovered changes to a file open in its window, unless the file changed
+// since they began; a copy that can't be read leaves the file to open as it
+// is.
+QMainWindow* KLDocumentAppDelegate::openFileOrItsRecovery(const QString& path, const QString& tabIdentifier) {
+    if (const std::optional<RecoveryCopy> copy = recovered_.takeCopyForFile(path)) {
+        if (QMainWindow* window = openRecovered(*copy, path, tabIdentifier)) {
+            return window;
         }
-        const QString name =
-            controller->filePath().isEmpty() ? controller->nameForSave() : controller->filePath();
-        LogString(QStringLiteral("Quit on %1 without asking: the changes to \"%2\" were not saved.")
-                      .arg(cause, name));
-        anyChanged = true;
     }
-    if (!anyChanged) {
-        LogString(QStringLiteral("Quit on %1 without asking; no document had unsaved changes.").arg(cause));
+    return openFileWithTabIdentifier(path, tabIdentifier);
+}
+
+QMainWindow* KLDocumentAppDelegate::openRecovered(const RecoveryCopy& copy, const QString& filePath,
+                                                  const QString& tabIdentifier) {
+    QString reason;
+    QMainWindow* window = openRecoveredCopy(copy, filePath, tabIdentifier, &reason);
+    if (window) {
+        recovered_.noteOpened(copy, filePath);
+    } else {
+        recovered_.noteUnreadable(copy, reason);
+    }
+    return window;
+}
+
+// After the session's files: the recovered changes to other files, then
+// those that open untitled.
+void KLDocumentAppDelegate::openRecoveredDocuments() {
+    for (const QString& path : recovered_.filesToOpen()) {
+        if (applicationOpenFile(path)) {
+            openedWindowsAtLaunch_ = true;
+        }
+    }
+    for (const RecoveryCopy& copy : recovered_.takeRest()) {
+        if (QMainWindow* window = openRecovered(copy, QString(), QString())) {
+            installMenuBar(window);
+            bringForwardLater(window);
+            openedWindowsAtLaunch_ = true;
+        }
+    }
+}
+
+void KLDocumentAppDelegate::tellRecoveredDocuments() {
+    if (const std::optional<QStringList> notice = recovered_.takeNotice()) {
+        LogString(notice->join(QLatin1Char(' ')));
+        // Once the windows of the launch have come forward, so that none
+        // comes over it.
+        QTimer::singleShot(kDelayedFileForwardMs, this,
+                           [notice] { KLAlert::sharedInstance().giveAlertWithStrings(*notice); });
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/action_dispatch.h"
-#include "platform/menu_bar_factory.h"
-#include "platform/quit_coordinator.h"
+#include "platform/keys/action_dispatch.h"
+#include "platform/keys/menu_bar_factory.h"
+#include "platform/lifecycle/quit_coordinator.h"
+#include "shell/app/recovered_documents.h"
 #include "shell/documents/document_app_hooks.h"
 
 #include <QObject>
@@ -141,6 +142,14 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
         return nullptr;
     }
     virtual QMainWindow* openUntitled(const QString& tabIdentifier) { return nullptr; }
+    // Opens a window whose document takes the recovery copy's changes
+    // (KLDocument::loadRecoveryCopy) to the file at filePath, or to an
+    // untitled document with none; null, with the reason, when they can't
+    // be read.
+    virtual QMainWindow* openRecoveredCopy(const RecoveryCopy& copy, const QString& filePath,
+                                           const QString& tabIdentifier, QString* reason) {
+        return nullptr;
+    }
     virtual void initAfterLaunch() {}
     virtual bool shouldRecordInRecents(const QString& path) { return true; }
     virtual void normalize() {}
@@ -167,7 +176,13 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     void recordSessionForQuit(bool endEditing);
     // The text forms of the files' locators, as the reopen list keeps them.
     QStringList reopenArchives(const QStringList& paths);
-    void logUnsavedDocuments(const QString& cause) const;
+    // Unsaved changes kept for the next launch, and reopened from the last.
+    void keepUnsavedChanges(const QString& cause);
+    QMainWindow* openFileOrItsRecovery(const QString& path, const QString& tabIdentifier);
+    QMainWindow* openRecovered(const RecoveryCopy& copy, const QString& filePath,
+                               const QString& tabIdentifier);
+    void openRecoveredDocuments();
+    void tellRecoveredDocuments();
     void closeWindowsForQuit();
     bool stepQuitWalk(QWidget* window);
     void printNextFile();
@@ -185,5 +200,6 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     // What recordSession wrote last, to write only what changed.
     std::optional<std::pair<QStringList, QList<QVariantMap>>> recordedSession_;
     std::unique_ptr<PrintWalk> printWalk_;
+    KLRecoveredDocuments recovered_;
     KLActionTable actions_;
 };

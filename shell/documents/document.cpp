@@ -6,8 +6,8 @@
 #include "foundation/logging/log_entry.h"
 #include "foundation/strings/error_text.h"
 #include "foundation/strings/string_helpers.h"
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
 #include "shell/documents/document_window_controller.h"
 #include "shell/documents/safe_file_replace.h"
 #include "shell/services/alert.h"
@@ -178,6 +178,8 @@ void KLDocument::applyFinderAttributes(const QString& savedPath, FinderAttribute
 
 void KLDocument::adoptSavedFile(const QString& savedPath) {
     filePath_ = savedPath;
+    fileStamp_ = StampOfFile(savedPath);
+    dropRecoveryCopy();
     attachToSavedFile();
     setWindowTitle();
     if (QMainWindow* w = window()) {
@@ -245,6 +247,7 @@ bool KLDocument::revert() {
         }
     }
     dirty_ = false;
+    dropRecoveryCopy();
     return true;
 }
 
@@ -253,8 +256,65 @@ bool KLDocument::loadNativeFile(const QString& path) {
     // a register opened but never saved again would keep it for ever.
     RemoveLeftoverTemporaries(path);
     filePath_ = path;
+    fileStamp_ = StampOfFile(path);
     setWindowTitle();
     return true;
+}
+
+bool KLDocument::writeRecoveryCopy(KLRecoveryCopies& store, const QString& name, KLError* error) {
+    const QString identifier = recoveryIdentifier_.isEmpty() || recoveryFolder_ != store.folder()
+                                   ? KLRecoveryCopies::newIdentifier()
+                                   : recoveryIdentifier_;
+    RecoveryInfo info;
+    info.filePath = filePath_;
+    info.name = name;
+    info.written = QDateTime::currentDateTimeUtc();
+    info.base = filePath_.isEmpty() ? std::nullopt : fileStamp_;
+    const QString extension =
+        filePath_.isEmpty() ? KLDocumentWC::saveTypes().value(0) : pathExtension(filePath_);
+    const bool written = store.write(
+        identifier, extension, info,
+        [this](const QString& path, KLError* e) {
+            prepareSaveContents();
+            return saveCore(path, false, e);
+        },
+        error);
+    if (written) {
+        recoveryIdentifier_ = identifier;
+        recoveryFolder_ = store.folder();
+    }
+    return written;
+}
+
+bool KLDocument::loadRecoveryCopy(const RecoveryCopy& copy, const QString& filePath, QString* reason) {
+    if (!readRecoveredContents(copy.contentsPath, reason)) {
+        return false;
+    }
+    if (filePath.isEmpty()) {
+        filePath_.clear();
+        fileStamp_.reset();
+        setWindowTitle();
+    } else {
+        KLDocument::loadNativeFile(filePath);
+        // The changes began on the file as it was then.
+        fileStamp_ = copy.info.base;
+    }
+    recoveryIdentifier_ = copy.identifier;
+    recoveryFolder_ = stringByDeletingLastPathComponent(copy.contentsPath);
+    dirty_ = true;
+    if (QMainWindow* w = window()) {
+        w->setWindowModified(true);
+    }
+    return true;
+}
+
+void KLDocument::dropRecoveryCopy() {
+    if (recoveryIdentifier_.isEmpty()) {
+        return;
+    }
+    KLRecoveryCopies(recoveryFolder_).remove(recoveryIdentifier_);
+    recoveryIdentifier_.clear();
+    recoveryFolder_.clear();
 }
 
 bool KLDocument::saveCore(const QString& path, bool inPlace, KLError* error) {

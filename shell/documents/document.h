@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/finder_attributes.h"
-#include "platform/kl_error.h"
+#include "platform/base/kl_error.h"
+#include "platform/files/finder_attributes.h"
+#include "shell/documents/recovery_copies.h"
 #include "shell/documents/replacement_file.h"
 
 #include <QObject>
@@ -61,7 +62,27 @@ class KLDocument : public QObject {
     // it cannot be read.
     bool revert();
 
+    // Recovery copies: the unsaved changes kept when the program is ended
+    // from outside, offered again at the next launch.
+    // The file as the document last read or wrote it; nothing while untitled.
+    const std::optional<FileStamp>& fileStamp() const { return fileStamp_; }
+    // The copy the document's changes are kept in; empty for none.
+    const QString& recoveryIdentifier() const { return recoveryIdentifier_; }
+    // Writes the document as it is now into its copy in the store (the same
+    // copy each time), under the window's name; NO with the error.
+    bool writeRecoveryCopy(KLRecoveryCopies& store, const QString& name, KLError* error);
+    // Takes the copy's contents as the document's unsaved changes to the
+    // file at filePath (empty: an untitled document). NO with the reason,
+    // and the document as it was, when they can't be read.
+    bool loadRecoveryCopy(const RecoveryCopy& copy, const QString& filePath, QString* reason);
+    // The changes were saved or dropped: their copy goes.
+    void dropRecoveryCopy();
+
     // Hooks.
+    // Reads contents that saveCore wrote at the path into the document,
+    // which keeps its file and title; NO with the reason, and the document
+    // as it was, when they can't be read. Base: NO.
+    virtual bool readRecoveredContents(const QString& path, QString* reason) { return false; }
     // Reads the file; the base records the path and sets the title. A subclass
     // reads first and calls the base when reading succeeded.
     virtual bool loadNativeFile(const QString& path);
@@ -100,6 +121,9 @@ class KLDocument : public QObject {
     bool locked_ = false;
     bool privateDocument_ = false;
     ReplacementSteps replacementSteps_;
+    std::optional<FileStamp> fileStamp_;
+    QString recoveryIdentifier_;
+    QString recoveryFolder_;
 };
 
 // Shows the modal "Save failed." alert with the explanation.

@@ -3,8 +3,8 @@
 #include "foundation/files/file_helpers.h"
 #include "foundation/files/path_strings.h"
 #include "foundation/strings/string_helpers.h"
-#include "platform/window_order.h"
-#include "platform/window_tabbing.h"
+#include "platform/windows/window_order.h"
+#include "platform/windows/window_tabbing.h"
 #include "shell/documents/document.h"
 #include "shell/documents/document_app_hooks.h"
 #include "shell/documents/print_progress_panel.h"
@@ -24,6 +24,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
@@ -255,6 +257,8 @@ void KLDocumentWC::saveAlertEnded(KLAlertController& alert, int64_t button, uint
     } else if (button == 1) {
         cancelQuitIn(mode);
     } else {
+        // Don't Save drops the changes, also those kept for recovery.
+        doc_->dropRecoveryCopy();
         closeAfterQuestion(mode);
     }
 }
@@ -459,6 +463,8 @@ void KLDocumentWC::runPrintPanel() {
     // finishing, and the job's progress lets the event loop run.
     auto* panel = new QPrintDialog(printer_.get(), window_.get());
     panel->setOptions(printOptions());
+    // Without it the page range stops at 9999, whatever the document holds.
+    panel->setMinMax(1, std::max(1, printingView_->pageCount(*printer_)));
     panel->setWindowModality(Qt::WindowModal);
     connect(panel, &QDialog::finished, this, [this, panel](int result) {
         const bool printed = result == QDialog::Accepted && printingView_ && runPrintOperation(true);
@@ -469,6 +475,12 @@ void KLDocumentWC::runPrintPanel() {
 }
 
 bool KLDocumentWC::runPrintOperation(bool showProgress) {
+    if (const QString refusal = printingView_->refusal(*printer_); !refusal.isEmpty()) {
+        KLAlert::sharedInstance().giveAlertMessage(
+            QStringLiteral("\"%1\" can't be printed.").arg(fileNameMinusExtension(miniwindowTitle())),
+            refusal);
+        return false;
+    }
     printing_ = true;
     std::unique_ptr<KLPrintProgressPanel> progress =
         showProgress ? std::make_unique<KLPrintProgressPanel>(window_.get()) : nullptr;

@@ -113,6 +113,10 @@ class KLDocumentWC : public QObject {
     virtual void printOperationWasRun() {}
     // The window's undo list, when it keeps one.
     virtual KLUndoManager* undoManager() const { return nullptr; }
+    // Commits the field being edited where that needs no answer of the
+    // user (the program is ending without asking): what would need one is
+    // left out. Base: nothing.
+    virtual void commitEditingWithoutAsking() {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QPainter;
 class QPrinter;
 
@@ -13,6 +15,9 @@ class KLPrintView {
     virtual int pageCount(QPrinter& printer) = 0;
     // Draws page `page` (from 1); the painter is set up on the printer.
     virtual void drawPage(QPainter& painter, QPrinter& printer, int page) = 0;
+    // Why the printer's settings cannot print the view, as the user is told
+    // before anything prints; empty when they can.
+    virtual QString refusal(const QPrinter& printer) const { return {}; }
 };
 
 // Told of each page as a print operation goes; it may stop the job.

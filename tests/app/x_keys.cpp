@@ -33,6 +33,12 @@ qulonglong XKeys::focusedWindow() const {
     return focused ? focused->toULongLong() : 0;
 }
 
+QString XKeys::focusedWindowTitle() const {
+    const std::optional<QString> title =
+        xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
+    return title.value_or(QString());
+}
+
 bool XKeys::type(const QString& keys) const {
     return xdotool({QStringLiteral("key"), keys}).has_value();
 }

@@ -20,6 +20,8 @@ class XKeys {
     qulonglong windowTitled(const QString& title) const;
     // The window that has the keyboard focus; 0 for none.
     qulonglong focusedWindow() const;
+    // Its title; empty for none.
+    QString focusedWindowTitle() const;
     // Types the keys (xdotool's names: "Delete", "ctrl+w") into the window
     // that has the focus.
     bool type(const QString& keys) const;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `./dev run` and `./dev test` with stand-in tools: run builds only the
-# application and what it reads at run time, then launches it with the
-# arguments given; test builds everything, then runs the suite.
+# application, what it reads at run time and its manual page, then launches
+# it with the arguments given; test builds everything, then runs the suite.
 # Usage: dev_run_test.sh <path of dev>
 set -uo pipefail
 
@@ -33,8 +33,8 @@ run() {
 run run --version a.HMpennyroll
 check "run succeeds" [ "$status" -eq 0 ]
 check "run configures the build" grep -q "^cmake -S \. -B build " <<<"$calls"
-check "run builds the application and its help" \
-  grep -qE "^cmake --build build --parallel [0-9]+ --target pennyroll help_package$" <<<"$calls"
+check "run builds the application, its help and its manual page" \
+  grep -qE "^cmake --build build --parallel [0-9]+ --target pennyroll help_package man_page$" <<<"$calls"
 check "run builds nothing else" [ "$(grep -c "^cmake --build" <<<"$calls")" -eq 1 ]
 check "run launches the application last, with its arguments" \
   [ "$(tail -n 1 <<<"$calls")" = "pennyroll --version a.HMpennyroll" ]

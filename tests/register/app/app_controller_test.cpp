@@ -2,20 +2,25 @@
 // documents, and its own commands.
 
 #include "register/app/app_controller.h"
-#include "platform/menu_mnemonics.h"
-#include "platform/open_request_server.h"
-#include "platform/user_defaults.h"
+#include "platform/keys/menu_mnemonics.h"
+#include "platform/lifecycle/open_request_server.h"
+#include "platform/settings/user_defaults.h"
+#include "register/dialogs/page_setup_dialog.h"
+#include "register/prefs/preferences.h"
 #include "shell/app/document_application.h"
 #include "tests/register/window/register_window_test_support.h"
 #include "tests/support/event_waits.h"
 #include "tests/support/test_environment.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -244,6 +249,45 @@ TEST_F(AppControllerTest, AModalWindowDisablesTheApplicationsCommands) {
         EXPECT_FALSE(app->validateAction(command, nullptr)) << command.toStdString();
     }
     modal.hide();
+}
+
+QStringList& HeardMessages() {
+    static QStringList messages;
+    return messages;
+}
+
+// Page Setup opens on a machine without a printer without a word on
+// standard error, and keeps the page setup as the dialog showed it.
+TEST_F(AppControllerTest, PageSetupOpensQuietlyAndKeepsWhatItShows) {
+    launch();
+    const QPageLayout saved = PRPreferences::sharedInstance().printInfo();
+    HeardMessages().clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            HeardMessages().append(message);
+        });
+    QTimer answer;
+    QMarginsF shown;
+    QObject::connect(&answer, &QTimer::timeout, [&answer, &shown] {
+        auto* dialog = qobject_cast<PRPageSetupDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            return;
+        }
+        answer.stop();
+        dialog->marginFields[1]->setValue(dialog->marginFields[1]->value() + 1.0);
+        shown = dialog->pageLayout().margins(QPageLayout::Point);
+        dialog->accept();
+    });
+    answer.start(10);
+    app->performAction(QStringLiteral("runPageLayout"), nullptr);
+    qInstallMessageHandler(previous);
+
+    // The offscreen platform's own notes are no word of the dialog's.
+    const QStringList told = HeardMessages().filter(QRegularExpression(QStringLiteral("^(?!This plugin)")));
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+    EXPECT_NE(shown, saved.margins(QPageLayout::Point));
+    EXPECT_EQ(PRPreferences::sharedInstance().printInfo().margins(QPageLayout::Point), shown);
+    PRPreferences::sharedInstance().printInfo() = saved;
 }
 
 }  // namespace

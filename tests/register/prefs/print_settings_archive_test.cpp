@@ -73,6 +73,56 @@ TEST(PrintSettingsArchive, MarginsAreThePageSetupsOnlyInRecordsThatSaySo) {
     EXPECT_EQ(DefaultPrintLayout().margins(QPageLayout::Point), DefaultPrintMargins());
 }
 
+// The defaults narrow in proportion on paper narrower than A5 as it lies,
+// and only there; an earlier release's record on such paper takes them.
+TEST(PrintSettingsArchive, DefaultMarginsFollowThePaperAsItLies) {
+    const double a6Share = QPageSize(QPageSize::A6).size(QPageSize::Point).width() /
+                           QPageSize(QPageSize::A5).size(QPageSize::Point).width();
+    const struct {
+        QPageSize::PageSizeId size;
+        QPageLayout::Orientation orientation;
+        QMarginsF margins;
+    } cases[] = {
+        {QPageSize::A4, QPageLayout::Portrait, QMarginsF(54, 54, 54, 36)},
+        {QPageSize::Letter, QPageLayout::Landscape, QMarginsF(54, 54, 54, 36)},
+        {QPageSize::A5, QPageLayout::Portrait, QMarginsF(54, 54, 54, 36)},
+        {QPageSize::A6, QPageLayout::Portrait, QMarginsF(54, 54, 54, 36) * a6Share},
+        {QPageSize::A6, QPageLayout::Landscape, QMarginsF(54, 54, 54, 36)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QPageSize(c.size).name().toStdString() + (c.orientation ? " landscape" : " portrait"));
+        EXPECT_EQ(DefaultPrintMarginsFor(QPageSize(c.size), c.orientation), c.margins);
+    }
+    const std::optional<QPageLayout> earlier =
+        PageLayoutFromData(R"({"pageSize": 9, "orientation": 0, "margins": [18, 18, 18, 18]})");
+    static_assert(QPageSize::A6 == 9, "the record names A6 by number");
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->margins(QPageLayout::Point), QMarginsF(54, 54, 54, 36) * a6Share);
+}
+
+// A page setup must leave an inch across and down to print on: one with
+// less is no record to print with, and reads as nothing.
+TEST(PrintSettingsArchive, PageSetupsWithoutRoomToPrintAreRefused) {
+    const struct {
+        QMarginsF margins;
+        bool room;
+    } cases[] = {
+        {QMarginsF(54, 54, 54, 36), true},
+        {QMarginsF(720, 54, 720, 36), false},  // 10 in left and right on 11 in
+        {QMarginsF(360, 54, 360, 36), true},   // 1 in left of 11 in
+        {QMarginsF(360, 54, 360.5, 36), false},
+        {QMarginsF(54, 270, 54, 270), true},  // 1 in left of 8.5 in
+        {QMarginsF(54, 270, 54, 270.5), false},
+    };
+    for (const auto& c : cases) {
+        const QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Landscape, c.margins);
+        SCOPED_TRACE(testing::Message() << c.margins.left() << ", " << c.margins.top() << ", "
+                                        << c.margins.right() << ", " << c.margins.bottom());
+        EXPECT_EQ(HasRoomToPrint(layout), c.room);
+        EXPECT_EQ(PageLayoutFromData(PageLayoutToData(layout)).has_value(), c.room);
+    }
+}
+
 TEST(PrintSettingsArchive, DefaultLayoutIsLandscapeOnRealPaper) {
     const QPageLayout layout = DefaultPrintLayout();
     EXPECT_TRUE(layout.isValid());

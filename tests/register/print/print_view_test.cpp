@@ -830,7 +830,8 @@ TEST_P(PageSetupMarginsTest, PagePrintsInsideThePageSetupsMargins) {
     const MarginCase& c = GetParam();
     printer_->setPageSize(QPageSize(c.size));
     printer_->setPageOrientation(c.orientation);
-    printer_->setPageMargins(c.chosen.value_or(DefaultPrintMargins()), QPageLayout::Point);
+    printer_->setPageMargins(c.chosen.value_or(DefaultPrintMarginsFor(QPageSize(c.size), c.orientation)),
+                             QPageLayout::Point);
     document_.setFilePath(QStringLiteral("/tmp/Household.HMpennyroll"));
     showRows(3);
     PRPrintView view(&document_);
@@ -858,7 +859,8 @@ TEST_P(PageSetupMarginsTest, PagePrintsInsideThePageSetupsMargins) {
     }
 }
 
-// A6 is narrower than A5: the default margins narrow in proportion.
+// A6 is narrower than A5: its default margins are narrower in proportion,
+// and margins typed as A4's defaults print as typed.
 const double kA6Share = QPageSize(QPageSize::A6).size(QPageSize::Point).width() /
                         QPageSize(QPageSize::A5).size(QPageSize::Point).width();
 
@@ -875,10 +877,18 @@ INSTANTIATE_TEST_SUITE_P(
                                  QMarginsF(54, 54, 54, 36)},
                       MarginCase{"A6PortraitDefault", QPageSize::A6, QPageLayout::Portrait, std::nullopt,
                                  QMarginsF(54, 54, 54, 36) * kA6Share},
+                      MarginCase{"A6PortraitTypedAsTheDefaults", QPageSize::A6, QPageLayout::Portrait,
+                                 QMarginsF(54, 54, 54, 36), QMarginsF(54, 54, 54, 36)},
                       MarginCase{"A6PortraitChosen", QPageSize::A6, QPageLayout::Portrait,
                                  QMarginsF(20, 30, 20, 30), QMarginsF(20, 30, 20, 30)},
                       MarginCase{"A6LandscapeDefault", QPageSize::A6, QPageLayout::Landscape, std::nullopt,
-                                 QMarginsF(54, 54, 54, 36)}),
+                                 QMarginsF(54, 54, 54, 36)},
+                      MarginCase{"A6LandscapeChosen", QPageSize::A6, QPageLayout::Landscape,
+                                 QMarginsF(28, 20, 28, 20), QMarginsF(28, 20, 28, 20)},
+                      MarginCase{"A4LandscapeDefault", QPageSize::A4, QPageLayout::Landscape, std::nullopt,
+                                 QMarginsF(54, 54, 54, 36)},
+                      MarginCase{"LetterPortraitDefault", QPageSize::Letter, QPageLayout::Portrait,
+                                 std::nullopt, QMarginsF(54, 54, 54, 36)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TypeSizeCase {
@@ -896,6 +906,9 @@ class TypeSizeTest : public PrintViewTest, public ::testing::WithParamInterface<
 TEST_P(TypeSizeTest, SmallPaperKeepsTheTypeReadable) {
     const TypeSizeCase& c = GetParam();
     printer_->setPageSize(QPageSize(c.size));
+    // As the page setup gives them for the paper.
+    printer_->setPageMargins(DefaultPrintMarginsFor(QPageSize(c.size), QPageLayout::Portrait),
+                             QPageLayout::Point);
     document_.setShowEntryDate(c.dates);
     document_.setShowChangeDate(c.dates);
     document_.setDisplayTrans({MakeRow(-123456, 20241224, "Groceries for the holidays"),
@@ -975,6 +988,32 @@ TEST_P(LongNameHeaderTest, NameEndsBeforeTheDate) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, LongNameHeaderTest, ::testing::Combine(kPageCases, kFontCases),
                          PageAndFontName);
+
+// Margins that leave less than an inch across or down are refused before
+// anything prints, and the refusal says why; any other page setup prints.
+TEST_F(PrintViewTest, MarginsThatLeaveNoRoomAreRefused) {
+    const struct {
+        const char* name;
+        QPageLayout::Orientation orientation;
+        QMarginsF margins;
+        bool refused;
+    } cases[] = {
+        {"the defaults", QPageLayout::Portrait, QMarginsF(54, 54, 54, 36), false},
+        {"ten inches left and right on 11 in", QPageLayout::Landscape, QMarginsF(720, 54, 720, 36), true},
+        {"an inch across is left", QPageLayout::Portrait, QMarginsF(270, 54, 270, 36), false},
+        {"less than an inch across", QPageLayout::Portrait, QMarginsF(270.5, 54, 270, 36), true},
+        {"an inch down is left", QPageLayout::Portrait, QMarginsF(54, 360, 54, 360), false},
+        {"less than an inch down", QPageLayout::Portrait, QMarginsF(54, 360, 54, 360.5), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer_->setPageOrientation(c.orientation);
+        printer_->setPageMargins(c.margins, QPageLayout::Point);
+        ASSERT_EQ(printer_->pageLayout().margins(QPageLayout::Point), c.margins);
+        const PRPrintView view(&document_);
+        EXPECT_EQ(view.refusal(*printer_).contains(QStringLiteral("no room to print on")), c.refused);
+    }
+}
 
 // The window controller prints the view under the job title of the
 // application's display name and the window.

@@ -1,7 +1,7 @@
 // Typing transactions into the register table.
 
 #include "foundation/environment/kernel.h"
-#include "platform/system_beep.h"
+#include "platform/base/system_beep.h"
 #include "register/prefs/preferences.h"
 #include "register/window/register_menus.h"
 #include "shell/app/framework_menus.h"
@@ -203,15 +203,9 @@ TEST_F(RegisterEntryTest, ACommittedCellTellsWhatItRefusesAndAsksBeforeChangingA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "column " << int(c.column) << " text " << c.text);
-        closeWindow();
-        openWindow(std::make_unique<PRDocument>());
-        PRTransactionRef row = MakeRow(-2500, 20240302, "Fuel");
-        row->setClearState(c.clearState);
-        addRows({row});
-        alerts.alerts.clear();
         alerts.answer = c.answer;
-        doubleClickCell(0, c.column);
-        type(QString::fromUtf8(c.text));
+        PRTransactionRef row = editFreshRow(c.clearState, c.column, QString::fromUtf8(c.text));
+        alerts.alerts.clear();
         press(Qt::Key_Return);
         EXPECT_EQ(alerts.messages(), c.alert ? QStringList{QString::fromUtf8(c.alert)} : QStringList());
         const bool changed = row->amount() != -2500 || row->type() != kTypeDebit;

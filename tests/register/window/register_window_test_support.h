@@ -108,6 +108,19 @@ class RegisterWindowTest : public testing::Test {
         settle();
     }
 
+    // A new window whose register holds one row, "Fuel", 25.00 paid on
+    // 2 March 2024, in that clear state, being edited in the column as text.
+    PRTransactionRef editFreshRow(ClearState clearState, RegisterColumn column, const QString& text) {
+        closeWindow();
+        openWindow(std::make_unique<PRDocument>());
+        PRTransactionRef row = MakeRow(-2500, 20240302, "Fuel");
+        row->setClearState(clearState);
+        addRows({row});
+        doubleClickCell(0, column);
+        type(text);
+        return row;
+    }
+
     QLineEdit* editor() const { return qobject_cast<QLineEdit*>(table().currentEditor()); }
 
     // Types into the open editor, replacing its selected text.

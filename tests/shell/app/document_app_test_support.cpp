@@ -2,7 +2,7 @@
 
 #include "foundation/files/file_locator.h"
 #include "foundation/files/path_strings.h"
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/app/document_application.h"
 #include "shell/documents/print_view.h"
 #include "shell/documents/window_tab_manager.h"
@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 
 #include <cerrno>
+#include <optional>
 
 namespace testing_support {
 namespace {
@@ -27,18 +28,49 @@ class OnePageView : public KLPrintView {
 
 }  // namespace
 
-bool NoteDocument::loadNativeFile(const QString& path) {
+namespace {
+
+// The note's text; nothing when the file can't be read or is damaged.
+std::optional<QString> NoteText(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return false;
+        return std::nullopt;
     }
     const QByteArray text = file.readAll();
-    if (text.startsWith("damaged")) {
+    return text.startsWith("damaged") ? std::nullopt : std::optional<QString>(QString::fromUtf8(text));
+}
+
+// The window of a note that loaded, shown; one that did not goes.
+QMainWindow* ShownIfLoaded(NoteWindowController& controller, bool loaded, const QString& tabIdentifier) {
+    if (!loaded) {
+        controller.closeWindow();
+        return nullptr;
+    }
+    KLWindowTabManager::sharedInstance().setTabIdentifier(tabIdentifier, controller.window());
+    controller.window()->show();
+    return controller.window();
+}
+
+}  // namespace
+
+bool NoteDocument::loadNativeFile(const QString& path) {
+    const std::optional<QString> text = NoteText(path);
+    if (!text) {
         return false;
     }
-    editor->setPlainText(QString::fromUtf8(text));
+    editor->setPlainText(*text);
     setDirty(false);
     return KLDocument::loadNativeFile(path);
+}
+
+bool NoteDocument::readRecoveredContents(const QString& path, QString* reason) {
+    const std::optional<QString> text = NoteText(path);
+    if (!text) {
+        *reason = QStringLiteral("It is damaged.");
+        return false;
+    }
+    editor->setPlainText(*text);
+    return true;
 }
 
 bool NoteDocument::saveCore(const QString& path, bool, KLError* error) {
@@ -86,13 +118,7 @@ bool NoteAppDelegate::shouldOpenAfterLaunch(const QString& path) {
 QMainWindow* NoteAppDelegate::openFileWithTabIdentifier(const QString& path, const QString& tabIdentifier) {
     hooks << "openFile:" + lastPathComponent(path);
     auto* controller = new NoteWindowController;
-    if (!controller->doc()->loadNativeFile(path)) {
-        controller->closeWindow();
-        return nullptr;
-    }
-    KLWindowTabManager::sharedInstance().setTabIdentifier(tabIdentifier, controller->window());
-    controller->window()->show();
-    return controller->window();
+    return ShownIfLoaded(*controller, controller->doc()->loadNativeFile(path), tabIdentifier);
 }
 
 QMainWindow* NoteAppDelegate::openUntitled(const QString& tabIdentifier) {
@@ -102,6 +128,14 @@ QMainWindow* NoteAppDelegate::openUntitled(const QString& tabIdentifier) {
     KLWindowTabManager::sharedInstance().setTabIdentifier(tabIdentifier, controller->window());
     controller->window()->show();
     return controller->window();
+}
+
+QMainWindow* NoteAppDelegate::openRecoveredCopy(const RecoveryCopy& copy, const QString& filePath,
+                                                const QString& tabIdentifier, QString* reason) {
+    hooks << "openRecovered:" + lastPathComponent(filePath);
+    auto* controller = new NoteWindowController;
+    return ShownIfLoaded(*controller, controller->doc()->loadRecoveryCopy(copy, filePath, reason),
+                         tabIdentifier);
 }
 
 bool NoteAppDelegate::saveWorkspace() {

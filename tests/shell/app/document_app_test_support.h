@@ -20,6 +20,7 @@ class NoteDocument : public KLDocument {
 
     bool loadNativeFile(const QString& path) override;
     bool saveCore(const QString& path, bool inPlace, KLError* error) override;
+    bool readRecoveredContents(const QString& path, QString* reason) override;
 };
 
 // The window of a note: the text field as its content, a one-page print view.
@@ -51,6 +52,8 @@ class NoteAppDelegate : public KLDocumentAppDelegate {
     bool shouldOpenAfterLaunch(const QString& path) override;
     QMainWindow* openFileWithTabIdentifier(const QString& path, const QString& tabIdentifier) override;
     QMainWindow* openUntitled(const QString& tabIdentifier) override;
+    QMainWindow* openRecoveredCopy(const RecoveryCopy& copy, const QString& filePath,
+                                   const QString& tabIdentifier, QString* reason) override;
     void initAfterLaunch() override { hooks << "initAfterLaunch"; }
     void normalize() override { hooks << "normalize"; }
     void prepareToQuit() override { hooks << "prepareToQuit"; }

@@ -1,15 +1,16 @@
 // The session (the open files, front window first, and their tab groups) is
 // kept in the settings file as windows open, close, come forward, get a file
 // or join a group, so that a process killed at any moment reopens what was
-// open; a quit that can't ask (a signal) keeps it too, names the documents
-// whose changes are lost in the log, and asks nothing.
+// open; a quit that can't ask (a signal) keeps it too, keeps the unsaved
+// changes for the next launch, names their documents in the log, and asks
+// nothing.
 #include "shell/app/document_app_delegate.h"
 
 #include "foundation/files/file_locator.h"
 #include "foundation/files/path_strings.h"
 #include "foundation/logging/log_entry.h"
-#include "platform/user_defaults.h"
-#include "platform/window_tabbing.h"
+#include "platform/settings/user_defaults.h"
+#include "platform/windows/window_tabbing.h"
 #include "shell/documents/window_tab_manager.h"
 #include "shell/services/alert_controller.h"
 #include "shell/windows/application_windows.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -87,6 +89,8 @@ class SessionTest : public testing::Test {
         SetLogSink(previousSink_);
         CloseAllWindows();
         delegate_.reset();
+        // A later launch must find no copy of these changes.
+        QDir(KLRecoveryCopies::defaultFolder()).removeRecursively();
     }
 
     QString note(const QString& name) const {
@@ -275,8 +279,11 @@ TEST_P(ForcedQuitTest, KeepsTheSessionNamesTheLostChangesAndAsksNothing) {
     EXPECT_EQ(AttachedSheet(notes[2]->window()) != nullptr, c.walkAsking);
     QStringList expectedLog;
     for (int index : c.changed) {
-        expectedLog << QStringLiteral("Quit on SIGTERM without asking: the changes to \"%1\" were not saved.")
-                           .arg(notes[index]->filePath());
+        expectedLog
+            << QStringLiteral(
+                   "Quit on SIGTERM without asking: the changes to \"%1\" were not saved; they are kept "
+                   "for the next launch in \"%2\".")
+                   .arg(notes[index]->filePath(), KLRecoveryCopies::defaultFolder());
     }
     if (c.changed.empty()) {
         expectedLog << QStringLiteral("Quit on SIGTERM without asking; no document had unsaved changes.");
@@ -285,6 +292,17 @@ TEST_P(ForcedQuitTest, KeepsTheSessionNamesTheLostChangesAndAsksNothing) {
     for (const QString& name : names) {
         EXPECT_EQ(ReadFileBytes(folder_ + u'/' + name), QByteArray("text")) << name.toStdString();
     }
+    QStringList kept;
+    for (const RecoveryCopy& copy : KLRecoveryCopies().list().copies) {
+        EXPECT_EQ(ReadFileBytes(copy.contentsPath), QByteArray("changed text"));
+        kept << lastPathComponent(copy.info.filePath);
+    }
+    QStringList changedNames;
+    for (int index : c.changed) {
+        changedNames << names[index];
+    }
+    kept.sort();
+    EXPECT_EQ(kept, changedNames) << "the changes are kept for the next launch";
 
     // A second signal, or a late recording, changes nothing more.
     delegate_->terminateWithoutAsking(QStringLiteral("SIGINT"));

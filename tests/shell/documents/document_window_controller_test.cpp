@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -294,6 +296,50 @@ TEST_F(DocumentWindowTest, RevertQuestionReloadsOnlyWhenConfirmed) {
     EXPECT_FALSE(controller->doc()->isDirty());
 }
 
+// The questions before a change is lost, answered from the keyboard: Tab to
+// a button and Return or the keypad's Enter press that button, not the
+// default.
+TEST_F(DocumentWindowTest, ReturnOnTheFocusedButtonAnswersWithThatButton) {
+    struct Case {
+        const char* name;
+        const char* button;
+        Qt::Key key;
+    };
+    for (const Case& c :
+         {Case{"Cancel", "Cancel", Qt::Key_Return}, Case{"Cancel, Enter", "Cancel", Qt::Key_Enter},
+          Case{"Revert", "Revert", Qt::Key_Return}}) {
+        SCOPED_TRACE(c.name);
+        TestWindowController* controller = openWindow(QStringLiteral("Register.HMpennyroll"));
+        edit(controller);
+        controller->showRevertAlert();
+        ASSERT_TRUE(PressOnAlertButton(sheetOf(controller), QString::fromLatin1(c.button), c.key));
+        EXPECT_EQ(controller->testDoc()->contents,
+                  QByteArray(c.button == std::string("Revert") ? "saved" : "edited"));
+        delete controller;
+        ProcessDeletions();
+    }
+    for (const Case& c :
+         {Case{"Don't Save", "Don't Save", Qt::Key_Return}, Case{"Cancel", "Cancel", Qt::Key_Enter}}) {
+        SCOPED_TRACE(c.name);
+        TestWindowController* controller = openWindow(QStringLiteral("Register.HMpennyroll"));
+        edit(controller);
+        EXPECT_FALSE(controller->window()->close());
+        ASSERT_TRUE(PressOnAlertButton(sheetOf(controller), QString::fromLatin1(c.button), c.key));
+        EXPECT_EQ(ReadFile(pathOf(QStringLiteral("Register.HMpennyroll"))), QByteArray("saved"));
+        EXPECT_EQ(controller->window()->isVisible(), c.button == std::string("Cancel"));
+        delete controller;
+        ProcessDeletions();
+    }
+    WriteFile(pathOf(QStringLiteral("Foo.HMpennyroll")), "old");
+    TestWindowController* controller = openWindow();
+    edit(controller, "new");
+    AlertAnswerer answer(QStringLiteral("Cancel"), Qt::Key_Return);
+    controller->showSavePanel(kSaveOrSaveAs, false);
+    choose(panelOf(controller), pathOf(QStringLiteral("Foo")));
+    ASSERT_EQ(answer.alerts().size(), 1);
+    EXPECT_EQ(ReadFile(pathOf(QStringLiteral("Foo.HMpennyroll"))), QByteArray("old")) << "replaced";
+}
+
 class PrintingTest : public DocumentWindowTest {
   protected:
     std::unique_ptr<QPrinter> pdfPrinter() const {
@@ -351,6 +397,44 @@ TEST_F(PrintingTest, ConfirmedPanelPrintsAndReportsSuccess) {
 
     EXPECT_THAT(hooks_.printReplies, ElementsAre(DelegateReply::Success));
     EXPECT_TRUE(ReadFile(pdf_).startsWith("%PDF"));
+}
+
+// The page range reaches the document's last page, however many digits it has.
+TEST_F(PrintingTest, PageRangeReachesTheLastPage) {
+    TestWindowController* controller = openWindow(QStringLiteral("Register.HMpennyroll"));
+    controller->pages = 26480;
+
+    EXPECT_EQ(controller->printWithInfo(pdfPrinter(), true), kPrintLater);
+    auto* panel = qobject_cast<QPrintDialog*>(AttachedSheet(controller->window()));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->minPage(), 1);
+    EXPECT_EQ(panel->maxPage(), 26480);
+    auto* range = panel->findChild<QRadioButton*>(QStringLiteral("printRange"));
+    auto* to = panel->findChild<QSpinBox*>(QStringLiteral("to"));
+    ASSERT_NE(range, nullptr);
+    ASSERT_NE(to, nullptr);
+    range->click();
+    EXPECT_EQ(to->maximum(), 26480);
+    to->selectAll();
+    QTest::keyClicks(to, QStringLiteral("20000"));
+    EXPECT_EQ(to->value(), 20000);
+    panel->reject();
+}
+
+// Settings the view cannot print with are told, and nothing prints.
+TEST_F(PrintingTest, RefusedSettingsAreToldBeforeAnythingPrints) {
+    TestWindowController* controller = openWindow(QStringLiteral("Register.HMpennyroll"));
+    controller->pages = 1;
+    controller->refusal = QStringLiteral("The margins leave no room to print on this paper.");
+    AlertAnswerer answerer;
+
+    EXPECT_EQ(controller->printWithInfo(pdfPrinter(), false), kPrintFailed);
+
+    ASSERT_EQ(answerer.alerts().size(), 1);
+    EXPECT_THAT(answerer.alerts()[0].toStdString(), HasSubstr("\"Register\" can't be printed."));
+    EXPECT_THAT(answerer.alerts()[0].toStdString(), HasSubstr("no room to print on"));
+    EXPECT_FALSE(QFile::exists(pdf_));
+    EXPECT_EQ(controller->printRuns, 1);
 }
 
 }  // namespace

@@ -1,0 +1,320 @@
+// The built program ended by a signal from outside with unsaved changes, on
+// an X display of the test's own with a private home: the changes are kept
+// in private recovery copies, the files stay as last saved, and the next
+// launch opens the changes again, marked changed, and says so once; Save
+// writes them, Don't Save drops them, and either removes the copy. A file
+// changed on disk meanwhile keeps both; a copy that can't be read is kept
+// aside and named.
+#include "tests/app/launched_program.h"
+#include "tests/app/private_home.h"
+#include "tests/support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr char kFixture[] = "household.HMpennyroll";
+
+unsigned Mode(const QString& path) {
+    struct stat status = {};
+    return stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 0777 : 0;
+}
+
+// Delete removes the selected one.
+qsizetype RowsIn(const QString& path) {
+    return FileBytes(path).count("<trans>");
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+class UnsavedChangesRecoveryTest : public LaunchedProgramTest {
+  protected:
+    QString path(const QString& name) const { return homeFile(name); }
+
+    QString recoveryFolder() const {
+        return home_.filePath(QStringLiteral(".local/state/Harrowmint/Recovery"));
+    }
+
+    QStringList copiesIn(const QString& folder, const QString& pattern) const {
+        QStringList paths;
+        const QDir dir(folder);
+        for (const QString& name : dir.entryList({pattern}, QDir::Files)) {
+            paths.append(dir.filePath(name));
+        }
+        return paths;
+    }
+    // The copies' contents, each a register file.
+    QStringList contentsCopies() const { return copiesIn(recoveryFolder(), QStringLiteral("*.HMpennyroll")); }
+    QStringList everyStoredFile() const { return copiesIn(recoveryFolder(), QStringLiteral("*")); }
+
+    bool shows(QProcess& program, const QString& title) {
+        return whileRunning(program, [&] { return keys_->windowTitled(title) != 0; });
+    }
+
+    // Makes a change in the window of that title, which then shows it.
+    void change(QProcess& program, const QString& title, const char* keys) {
+        ASSERT_TRUE(focusComesTo(program, title)) << title.toStdString();
+        ASSERT_TRUE(keys_->type(QString::fromLatin1(keys)));
+        ASSERT_TRUE(shows(program, title + u'*')) << title.toStdString() << " did not change";
+    }
+
+    // A second launch hands the register to the first, which opens it or
+    // brings its window forward.
+    void handOver(const QString& name) {
+        QProcess second;
+        launch(second, {name});
+        ASSERT_TRUE(second.waitForFinished(kPatienceMs));
+        ASSERT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    }
+
+    void openAndChange(QProcess& program, const QString& name) {
+        handOver(name);
+        change(program, name, "Delete");
+    }
+
+    void endBy(QProcess& program, int signalNumber) {
+        ASSERT_EQ(::kill(pid_t(program.processId()), signalNumber), 0);
+        ASSERT_TRUE(program.waitForFinished(kPatienceMs));
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "ended by the signal, as the parent sees it";
+        EXPECT_EQ(program.exitCode(), signalNumber);
+    }
+
+    // The notice of the relaunch, a modal alert, answered; what the log says
+    // of it.
+    QString answerNotice(QProcess& program) {
+        EXPECT_TRUE(whileRunning(program, [&] { return alertUp(); })) << "no notice";
+        EXPECT_TRUE(keys_->type(QStringLiteral("Return")));
+        EXPECT_TRUE(whileRunning(program, [&] { return !alertUp() && keys_->focusedWindow() != 0; }));
+        return private_home::LogText(home_.path());
+    }
+
+    // An alert or a sheet has the keyboard: it bears the program's name.
+    bool alertUp() const { return keys_->focusedWindowTitle() == QLatin1String("Pennyroll"); }
+};
+
+struct RecoveryCase {
+    const char* name;
+    int signalNumber;
+    // The registers launched, and those changed (one in each later launch).
+    QStringList registers;
+    QStringList changed;
+    bool untitled = false;
+};
+
+void PrintTo(const RecoveryCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SignalTableTest : public UnsavedChangesRecoveryTest,
+                        public testing::WithParamInterface<RecoveryCase> {};
+
+TEST_P(SignalTableTest, TheNextLaunchOpensTheChangesMarkedChangedAndTheFilesStayAsSaved) {
+    const RecoveryCase& c = GetParam();
+    for (const QString& name : c.registers) {
+        registerNamed(name);
+    }
+    const QByteArray saved = FileBytes(testing_support::FixturePath(QLatin1String(kFixture)));
+    if (c.untitled) {
+        launch(app_, {});
+        change(app_, QStringLiteral("Untitled"), "ctrl+t");
+    } else {
+        launch(app_, {c.registers.value(0)});
+        ASSERT_TRUE(focusComesTo(app_, c.registers.value(0)));
+    }
+    for (const QString& name : c.changed) {
+        if (name == c.registers.value(0)) {
+            change(app_, name, "Delete");
+        } else {
+            openAndChange(app_, name);
+        }
+    }
+    const qsizetype changedCount = c.changed.size() + (c.untitled ? 1 : 0);
+
+    endBy(app_, c.signalNumber);
+
+    const QStringList copies = contentsCopies();
+    ASSERT_EQ(copies.size(), changedCount) << private_home::LogText(home_.path()).toStdString();
+    for (const QString& copy : copies) {
+        EXPECT_EQ(Mode(copy), 0600u) << copy.toStdString();
+    }
+    if (changedCount > 0) {
+        EXPECT_EQ(Mode(recoveryFolder()), 0700u);
+    }
+    for (const QString& name : c.registers) {
+        EXPECT_EQ(FileBytes(path(name)), saved) << name.toStdString() << " is as last saved";
+    }
+
+    launch(relaunched_, {});
+    for (const QString& name : c.changed) {
+        EXPECT_TRUE(shows(relaunched_, name + u'*')) << name.toStdString() << " is not marked changed";
+    }
+    if (c.untitled) {
+        EXPECT_TRUE(shows(relaunched_, QStringLiteral("Untitled*")));
+    }
+    for (const QString& name : c.registers) {
+        if (!c.changed.contains(name)) {
+            EXPECT_TRUE(shows(relaunched_, name)) << name.toStdString();
+        }
+    }
+    if (changedCount > 0) {
+        const QString log = answerNotice(relaunched_);
+        EXPECT_TRUE(log.contains(QStringLiteral("Unsaved changes were recovered."))) << log.toStdString();
+        for (const QString& name : c.changed) {
+            EXPECT_TRUE(
+                log.contains(QStringLiteral("Recovered the unsaved changes to \"%1\"").arg(path(name))))
+                << log.toStdString();
+        }
+    } else {
+        EXPECT_FALSE(private_home::LogText(home_.path()).contains(QStringLiteral("recovered")));
+    }
+    // The copies stay until the changes are saved or dropped.
+    EXPECT_EQ(contentsCopies().size(), changedCount);
+    for (const QString& name : c.registers) {
+        EXPECT_EQ(FileBytes(path(name)), saved) << name.toStdString() << " is as last saved";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalTableTest,
+    testing::Values(RecoveryCase{"SIGTERM, one changed", SIGTERM, {"a.HMpennyroll"}, {"a.HMpennyroll"}},
+                    RecoveryCase{"SIGHUP, one changed", SIGHUP, {"a.HMpennyroll"}, {"a.HMpennyroll"}},
+                    RecoveryCase{"SIGINT, one changed", SIGINT, {"a.HMpennyroll"}, {"a.HMpennyroll"}},
+                    RecoveryCase{"SIGTERM, two changed",
+                                 SIGTERM,
+                                 {"a.HMpennyroll", "b.HMpennyroll"},
+                                 {"a.HMpennyroll", "b.HMpennyroll"}},
+                    RecoveryCase{"SIGHUP, two changed",
+                                 SIGHUP,
+                                 {"a.HMpennyroll", "b.HMpennyroll"},
+                                 {"a.HMpennyroll", "b.HMpennyroll"}},
+                    RecoveryCase{"SIGINT, two changed",
+                                 SIGINT,
+                                 {"a.HMpennyroll", "b.HMpennyroll"},
+                                 {"a.HMpennyroll", "b.HMpennyroll"}},
+                    RecoveryCase{"SIGTERM, an untitled one", SIGTERM, {}, {}, true},
+                    RecoveryCase{"SIGHUP, an untitled one", SIGHUP, {}, {}, true},
+                    RecoveryCase{"SIGINT, an untitled one", SIGINT, {}, {}, true},
+                    RecoveryCase{"SIGTERM, none changed", SIGTERM, {"a.HMpennyroll"}, {}},
+                    RecoveryCase{"SIGHUP, none changed", SIGHUP, {"a.HMpennyroll"}, {}},
+                    RecoveryCase{"SIGINT, none changed", SIGINT, {"a.HMpennyroll"}, {}}));
+
+TEST_F(UnsavedChangesRecoveryTest, SaveWritesTheRecoveredChangesAndDontSaveDropsThemBothRemoveTheCopy) {
+    const QString a = registerNamed(QStringLiteral("a.HMpennyroll"));
+    const QString b = registerNamed(QStringLiteral("b.HMpennyroll"));
+    const QByteArray saved = FileBytes(a);
+    const qsizetype rows = RowsIn(a);
+    launch(app_, {"a.HMpennyroll"});
+    change(app_, QStringLiteral("a.HMpennyroll"), "Delete");
+    openAndChange(app_, QStringLiteral("b.HMpennyroll"));
+    endBy(app_, SIGTERM);
+    ASSERT_EQ(contentsCopies().size(), 2);
+
+    launch(relaunched_, {});
+    answerNotice(relaunched_);
+    // Save writes the recovered changes.
+    handOver(QStringLiteral("b.HMpennyroll"));
+    ASSERT_TRUE(focusComesTo(relaunched_, QStringLiteral("b.HMpennyroll*")));
+    ASSERT_TRUE(keys_->type(QStringLiteral("ctrl+s")));
+    ASSERT_TRUE(shows(relaunched_, QStringLiteral("b.HMpennyroll")));
+    EXPECT_EQ(RowsIn(b), rows - 1);
+    EXPECT_EQ(contentsCopies().size(), 1) << "the saved changes' copy is gone";
+    // Closing a without saving drops its changes.
+    handOver(QStringLiteral("a.HMpennyroll"));
+    ASSERT_TRUE(focusComesTo(relaunched_, QStringLiteral("a.HMpennyroll*")));
+    ASSERT_TRUE(keys_->type(QStringLiteral("ctrl+w")));
+    ASSERT_TRUE(whileRunning(relaunched_, [&] { return alertUp(); })) << "no save question";
+    ASSERT_TRUE(keys_->type(QStringLiteral("ctrl+d")));
+    ASSERT_TRUE(whileRunning(relaunched_,
+                             [&] { return keys_->windowTitled(QStringLiteral("a.HMpennyroll*")) == 0; }));
+
+    EXPECT_EQ(FileBytes(a), saved);
+    EXPECT_TRUE(everyStoredFile().isEmpty()) << everyStoredFile().join(u' ').toStdString();
+}
+
+TEST_F(UnsavedChangesRecoveryTest, AFileChangedOnDiskMeanwhileKeepsBothAndSaysSo) {
+    const QString a = registerNamed(QStringLiteral("a.HMpennyroll"));
+    launch(app_, {"a.HMpennyroll"});
+    change(app_, QStringLiteral("a.HMpennyroll"), "Delete");
+    endBy(app_, SIGHUP);
+    // Another program saves the file in the meantime.
+    const QByteArray theirs =
+        FileBytes(testing_support::FixturePath(QStringLiteral("slash_dates.HMpennyroll")));
+    Write(a, theirs);
+
+    launch(relaunched_, {});
+    EXPECT_TRUE(shows(relaunched_, QStringLiteral("a.HMpennyroll"))) << "the file opens as it is on disk";
+    EXPECT_TRUE(shows(relaunched_, QStringLiteral("Untitled*")))
+        << "the changes open in a window of their own";
+    const QString log = answerNotice(relaunched_);
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("The changes to \"a.HMpennyroll\" that were not saved when "
+                                    "Pennyroll ended on")) &&
+        log.contains(QStringLiteral("are open in an untitled window of their own, marked as changed: the "
+                                    "file changed on disk after the changes began, so both are kept")))
+        << log.toStdString();
+    EXPECT_EQ(FileBytes(a), theirs) << "the recovery never goes over the file";
+    EXPECT_EQ(contentsCopies().size(), 1);
+}
+
+struct DamageCase {
+    const char* name;
+    // What is done to the copy's files.
+    std::function<void(const QString& contents, const QString& info)> damage;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DamagedCopyTest : public UnsavedChangesRecoveryTest, public testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedCopyTest, IsKeptAsideAndNamedAndTheFileOpensAsSaved) {
+    const QString a = registerNamed(QStringLiteral("a.HMpennyroll"));
+    const QByteArray saved = FileBytes(a);
+    launch(app_, {"a.HMpennyroll"});
+    change(app_, QStringLiteral("a.HMpennyroll"), "Delete");
+    endBy(app_, SIGTERM);
+    const QStringList copies = contentsCopies();
+    ASSERT_EQ(copies.size(), 1);
+    const QString contents = copies[0];
+    const QString info = QFileInfo(contents).path() + u'/' + QFileInfo(contents).completeBaseName() +
+                         QStringLiteral(".recovery");
+    GetParam().damage(contents, info);
+
+    launch(relaunched_, {});
+    EXPECT_TRUE(shows(relaunched_, QStringLiteral("a.HMpennyroll"))) << "the file opens as last saved";
+    const QString log = answerNotice(relaunched_);
+    const QString aside = recoveryFolder() + QStringLiteral("/Unreadable");
+    EXPECT_TRUE(log.contains(QStringLiteral("can't be read")) && log.contains(aside)) << log.toStdString();
+    EXPECT_EQ(copiesIn(aside, QStringLiteral("*")).size(), 2) << "both files are kept aside";
+    EXPECT_TRUE(everyStoredFile().isEmpty());
+    EXPECT_EQ(FileBytes(a), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedCopyTest,
+                         testing::Values(DamageCase{"contents cut short",
+                                                    [](const QString& contents, const QString&) {
+                                                        const QByteArray whole = FileBytes(contents);
+                                                        Write(contents, whole.left(whole.size() / 2));
+                                                    }},
+                                         DamageCase{
+                                             "info unreadable", [](const QString&, const QString& info) {
+                                                 Write(info, QByteArrayLiteral("{\"format\": 1, \"file\": "));
+                                             }}));
+
+}  // namespace

@@ -1,0 +1,54 @@
+// The cell being edited when the program is ended from outside: its text
+// goes into the register where that needs no answer of the user; a refusal
+// or a question is answered no without being shown, and the text is left out.
+
+#include "tests/register/window/register_window_test_support.h"
+
+namespace register_testing {
+namespace {
+
+class EndingEditTest : public RegisterWindowTest {};
+
+TEST_F(EndingEditTest, CommitsWhatNeedsNoAnswerAndLeavesOutTheRestWithoutAsking) {
+    struct Case {
+        RegisterColumn column;
+        const char* text;
+        ClearState clearState;
+        bool committed;
+    };
+    const Case cases[] = {
+        {kColumnDescription, "Zebra Stores", kNotCleared, true},
+        {kColumnPayment, "30", kNotCleared, true},
+        {kColumnDate, "not a date", kNotCleared, false},
+        {kColumnPayment, "-5", kNotCleared, false},
+        {kColumnPayment, "30", kReconciled, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << int(c.column) << " text " << c.text);
+        PRTransactionRef row = editFreshRow(c.clearState, c.column, QString::fromUtf8(c.text));
+        alerts.alerts.clear();
+        alerts.answer = 0;
+
+        controller->commitEditingWithoutAsking();
+
+        EXPECT_TRUE(alerts.alerts.empty())
+            << "nothing was shown: " << alerts.messages().join(u' ').toStdString();
+        EXPECT_EQ(doc().isDirty(), c.committed);
+        const bool changed =
+            row->name() != QStringLiteral("Fuel") || row->amount() != -2500 || row->date() != 20240302;
+        EXPECT_EQ(changed, c.committed);
+        // The register's own alerts are shown again afterwards.
+        GiveRegisterAlert(QStringLiteral("Later."), QString());
+        EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("Later.")});
+    }
+}
+
+TEST_F(EndingEditTest, WithoutAnEditChangesNothing) {
+    addRows({MakeRow(-2500, 20240302, "Fuel")});
+    controller->commitEditingWithoutAsking();
+    EXPECT_FALSE(doc().isDirty());
+    EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
+}
+
+}  // namespace
+}  // namespace register_testing
