@@ -5,7 +5,7 @@
 #include "bench/benchmark_main.h"
 #include "help/help_window_controller.h"
 #include "help/install_help_viewer.h"
-#include "platform/platform_types.h"
+#include "platform/base/platform_types.h"
 #include "text/model/find_state.h"
 #include "text/view/lx_document.h"
 

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -87,7 +88,15 @@ BENCHMARK(BM_NewsText)->Unit(benchmark::kMillisecond);
 
 // Pages of a hostile shape, made up to the given size: the reading must grow
 // in proportion to the page (compare the sizes of one shape).
-enum class NewsShape { LinksSideBySide, NestedLinks, Pictures, DeepNesting, UnclosedLinks };
+enum class NewsShape {
+    LinksSideBySide,
+    NestedLinks,
+    Pictures,
+    DeepNesting,
+    UnclosedLinks,
+    ManyRuns,
+    LongWord
+};
 
 QByteArray ShapedNewsPage(NewsShape shape, qsizetype size) {
     QByteArray page = "Hello<p>12/20/26: see ";
@@ -103,6 +112,10 @@ QByteArray ShapedNewsPage(NewsShape shape, qsizetype size) {
                 return "<b><i><u>";
             case NewsShape::UnclosedLinks:
                 return "<a href=\"a\">open ";
+            case NewsShape::ManyRuns:
+                return "<b>a</b>b";
+            case NewsShape::LongWord:
+                return "abcdefgh";
         }
         return {};
     }();
@@ -120,7 +133,24 @@ void BM_NewsPageShapes(benchmark::State& state) {
     state.counters["page_KB"] = double(page.size()) / 1024.0;
 }
 BENCHMARK(BM_NewsPageShapes)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {256 << 10, 1 << 20, 2 << 20}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {256 << 10, 1 << 20, 2 << 20}})
+    ->Unit(benchmark::kMillisecond);
+
+// The read page laid out as the news view lays it out on the main thread,
+// where every millisecond is one the window does not answer.
+void BM_NewsPageLayout(benchmark::State& state) {
+    const QByteArray page = ShapedNewsPage(NewsShape(state.range(0)), state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        NewsReading reading = ReadNewsPage(page, {}, 20261225, QColor(0, 0, 0));
+        reading.news->setTextWidth(380);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(reading.news->documentLayout()->documentSize());
+    }
+    state.counters["page_KB"] = double(page.size()) / 1024.0;
+}
+BENCHMARK(BM_NewsPageLayout)
+    ->ArgsProduct({{0, 3, 5, 6}, {256 << 10, 1 << 20, 2 << 20}})
     ->Unit(benchmark::kMillisecond);
 
 int64_t ResidentBytes() {

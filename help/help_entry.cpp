@@ -7,7 +7,7 @@
 #include "help/help_document_loading.h"
 #include "help/help_resource.h"
 #include "help/help_window_controller.h"
-#include "platform/platform_types.h"
+#include "platform/base/platform_types.h"
 #include "shell/windows/application_windows.h"
 #include "shell/windows/focus_return.h"
 #include "text/model/doc_record.h"

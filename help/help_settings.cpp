@@ -1,6 +1,6 @@
 #include "help/help_settings.h"
 
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 
 #include <QMetaType>
 

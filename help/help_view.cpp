@@ -1,7 +1,7 @@
 #include "help/help_view.h"
 
 #include "help/help_deferred_work.h"
-#include "platform/notification_center.h"
+#include "platform/base/notification_center.h"
 #include "text/layout/continuous_layout.h"
 #include "text/model/doc_record.h"
 #include "text/model/panes.h"

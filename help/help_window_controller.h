@@ -2,7 +2,7 @@
 
 #include "help/help_history.h"
 #include "help/help_view.h"
-#include "platform/action_dispatch.h"
+#include "platform/keys/action_dispatch.h"
 #include "shell/toolbar/toolbar_delegate.h"
 #include "shell/toolbar/toolbar_segments.h"
 #include "text/model/doc_range.h"

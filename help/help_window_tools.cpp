@@ -9,9 +9,9 @@
 #include "help/help_settings.h"
 #include "help/help_topics.h"
 #include "help/help_window_controller.h"
-#include "platform/menu_bar_factory.h"
-#include "platform/system_beep.h"
-#include "platform/user_defaults.h"
+#include "platform/base/system_beep.h"
+#include "platform/keys/menu_bar_factory.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/controls/popup_button.h"
 #include "shell/controls/search_field.h"
 #include "shell/images/named_images.h"
@@ -362,9 +362,9 @@ void KLLumovexHelpWC::buildMenus() {
         {QStringLiteral("Go"),
          QStringLiteral("goMenu"),
          {Item::item(QStringLiteral("Back"), QString::fromLatin1(help_command::kGoBack),
-                     command(Qt::Key_BracketLeft)),
+                     QKeySequence(Qt::AltModifier | Qt::Key_Left), QStringLiteral("goBack")),
           Item::item(QStringLiteral("Forward"), QString::fromLatin1(help_command::kGoForward),
-                     command(Qt::Key_BracketRight)),
+                     QKeySequence(Qt::AltModifier | Qt::Key_Right), QStringLiteral("goForward")),
           Item::separator(),
           Item::item(QStringLiteral("Previous Topic"),
                      QString::fromLatin1(help_command::kJumpPreviousChapter), command(Qt::Key_Up)),
@@ -376,6 +376,14 @@ void KLLumovexHelpWC::buildMenus() {
     // Linux programs take the key without Shift.
     if (auto* zoomIn = window_->findChild<QAction*>(QStringLiteral("zoomIn"))) {
         zoomIn->setShortcuts({command(Qt::Key_Plus), command(Qt::Key_Equal)});
+    }
+    // Back and forward take Alt with the arrows, as the desktop's help and
+    // browsers do, and Ctrl with the brackets as well.
+    for (const auto& [name, bracket] :
+         {std::pair("goBack", Qt::Key_BracketLeft), std::pair("goForward", Qt::Key_BracketRight)}) {
+        if (auto* item = window_->findChild<QAction*>(QString::fromLatin1(name))) {
+            item->setShortcuts({item->shortcut(), command(bracket)});
+        }
     }
     // The option items carry their bit as their tag.
     for (int bit = 0; bit < kSearchOptionBits; ++bit) {
@@ -500,10 +508,17 @@ void KLLumovexHelpWC::quickSearch(const QString& text) {
         searchString_.clear();
         return;
     }
-    searchString_ = text;
     QString translated = text;
     TranslateCodes(translated, true);
     FindState& state = FindState::shared();
+    // The same search again goes on to the next hit, as Find Next does.
+    if (text == searchString_ && state.findType != kFindNothing && state.findString() == translated) {
+        if (!doc_->performFind(false, true)) {
+            SystemBeep();
+        }
+        return;
+    }
+    searchString_ = text;
     if (translated.isEmpty()) {
         state.findType = kFindNothing;
     } else if (translated.size() == 1) {
@@ -531,7 +546,10 @@ void KLLumovexHelpWC::quickSearch(const QString& text) {
     state.replaceString.reset();
     state.knotIndex = 1;
     state.findOptions = EngineFindOptions(searchOptionMask_);
-    focusText();
+    // The search field keeps the keyboard, so that Return finds the next.
+    if (!SearchFieldOf(toolbarView_) || !SearchFieldOf(toolbarView_)->hasFocus()) {
+        focusText();
+    }
     if (!doc_->performFind((searchOptionMask_ & kFromStartOption) != 0, true)) {
         reportNothingFound(text);
     }

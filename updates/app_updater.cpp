@@ -2,7 +2,7 @@
 
 #include "foundation/environment/kernel.h"
 #include "foundation/logging/log_entry.h"
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/app/support_settings.h"
 #include "shell/services/workspace_reveal.h"
 #include "updates/check_schedule.h"

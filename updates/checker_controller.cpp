@@ -1,6 +1,6 @@
 #include "updates/checker_controller.h"
 
-#include "platform/action_dispatch.h"
+#include "platform/keys/action_dispatch.h"
 #include "shell/commands/framework_commands.h"
 #include "updates/live_workers.h"
 

@@ -1,6 +1,6 @@
 #include "updates/checker_window.h"
 
-#include "platform/bundle_info.h"
+#include "platform/base/bundle_info.h"
 #include "shell/app/framework_menus.h"
 #include "shell/windows/panel_windows.h"
 
@@ -103,7 +103,6 @@ CheckerPane MakeCheckerPane(QWidget* parent, const QString& message, const QStri
     auto* buttons = new QDialogButtonBox(pane.widget);
     if (!cancelTitle.isEmpty()) {
         pane.cancelButton = buttons->addButton(cancelTitle, QDialogButtonBox::RejectRole);
-        pane.cancelButton->setAutoDefault(false);
     }
     pane.proceedButton = buttons->addButton(proceedTitle, QDialogButtonBox::AcceptRole);
     SetPaneDefault(pane.proceedButton);
@@ -115,7 +114,6 @@ CheckerPane MakeCheckerPane(QWidget* parent, const QString& message, const QStri
 void SetPaneDefault(QPushButton* button) {
     for (QPushButton* sibling : button->parentWidget()->findChildren<QPushButton*>()) {
         sibling->setProperty(kPaneDefault, false);
-        sibling->setAutoDefault(false);
     }
     button->setProperty(kPaneDefault, true);
 }

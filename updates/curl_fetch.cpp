@@ -1,6 +1,6 @@
 #include "updates/curl_fetch.h"
 
-#include "platform/bundle_info.h"
+#include "platform/base/bundle_info.h"
 #include "updates/certificate_fault.h"
 #include "updates/proxy_fault.h"
 

@@ -17,6 +17,15 @@ namespace {
 constexpr size_t kMaxOpenEmphasis = 32;
 // No element or character reference the reader knows has a longer name.
 constexpr qsizetype kMaxNameLength = 16;
+// A run of text with no place to break it gets one after this many
+// characters: the view lays a line out in time growing with the square of
+// the longest such run, so one long enough would freeze the window.
+constexpr qsizetype kMaxUnbrokenRun = 256;
+constexpr QChar kBreakOpportunity(0x200b);
+// The view lays out a run of one format at a cost of its own, many times a
+// character's: past this many changes of emphasis the rest of the page is
+// plain text, however its tags go on.
+constexpr int kMaxFormatChanges = 10000;
 
 enum class Role {
     Ignored,  // read as if it were not there: links, spans, pictures, forms…
@@ -200,6 +209,9 @@ class NewsTextBuilder {
     explicit NewsTextBuilder(QTextDocument* document) : cursor_(document) {
         cursor_.setPosition(document->characterCount() - 1);
         lineHasText_ = !cursor_.block().text().isEmpty();
+        // Outside an edit block each insertion lays its whole paragraph out
+        // again, which makes a paragraph of many runs cost the square of them.
+        cursor_.beginEditBlock();
     }
 
     void text(QStringView text) {
@@ -212,10 +224,13 @@ class NewsTextBuilder {
                     continue;
                 }
             }
+            // A browser drops the line feed right after <pre>.
+            const bool preStart = std::exchange(preStart_, false);
             if (preDepth_ > 0 && (c == u'\n' || c == u'\r')) {
-                if (c == u'\n') {
+                if (c == u'\n' && !preStart) {
                     newLine(true);
                 }
+                preStart_ = preStart && c == u'\r';
             } else if (IsHtmlSpace(c) && preDepth_ == 0) {
                 spacePending_ = onTextLine() || !pending_.isEmpty();
             } else {
@@ -226,6 +241,7 @@ class NewsTextBuilder {
 
     void element(QStringView name, bool closing) {
         const ElementRole role = RoleOf(name);
+        preStart_ = false;
         switch (role.role) {
             case Role::Block:
                 newLine(false);
@@ -238,6 +254,8 @@ class NewsTextBuilder {
             case Role::Pre:
                 newLine(false);
                 preDepth_ = closing ? std::max(0, preDepth_ - 1) : preDepth_ + 1;
+                preStart_ = !closing;
+                closing ? close(name) : open(name, {Role::Emphasis, Emphasis::Fixed});
                 break;
             case Role::Heading:
                 newLine(false);
@@ -252,7 +270,10 @@ class NewsTextBuilder {
         }
     }
 
-    void finish() { flush(); }
+    void finish() {
+        flush();
+        cursor_.endEditBlock();
+    }
 
   private:
     struct Open {
@@ -264,6 +285,13 @@ class NewsTextBuilder {
         if (spacePending_) {
             pending_ += u' ';
             spacePending_ = false;
+            unbrokenRun_ = 0;
+        }
+        if (c.isSpace()) {
+            unbrokenRun_ = 0;
+        } else if (++unbrokenRun_ > kMaxUnbrokenRun) {
+            pending_ += kBreakOpportunity;
+            unbrokenRun_ = 1;
         }
         pending_ += Shown(c);
     }
@@ -311,6 +339,7 @@ class NewsTextBuilder {
     void newLine(bool always) {
         flush();
         spacePending_ = false;
+        unbrokenRun_ = 0;
         if (always) {
             ++lineEnds_;
         } else if (onTextLine()) {
@@ -340,6 +369,10 @@ class NewsTextBuilder {
     }
 
     void updateFormat() {
+        if (++formatChanges_ > kMaxFormatChanges) {
+            format_ = QTextCharFormat();
+            return;
+        }
         QTextCharFormat format;
         int sizeAdjustment = 0;
         for (const Open& element : open_) {
@@ -393,7 +426,10 @@ class NewsTextBuilder {
     QString pending_;
     std::vector<Open> open_;
     int preDepth_ = 0;
+    bool preStart_ = false;  // just after a <pre> tag
     qsizetype lineEnds_ = 0;
+    qsizetype unbrokenRun_ = 0;
+    int formatChanges_ = 0;
     bool lineHasText_ = false;
     bool spacePending_ = false;
 };

@@ -84,8 +84,10 @@ void DeleteRange(QTextDocument* text, qsizetype from, qsizetype to) {
 
 // Where the kept text [first, end) ends when every item is new: before the
 // last line that ends in "news", unless that line is the kept text's first.
+// The text's last line ends there too, though no line feed follows it.
 qsizetype EndBeforeNewsLine(QStringView plain, qsizetype first, qsizetype end) {
-    const qsizetype match = plain.sliced(first, end - first).lastIndexOf(u"news\n");
+    const QStringView kept = plain.sliced(first, end - first);
+    const qsizetype match = kept.endsWith(u"news") ? kept.size() - 4 : kept.lastIndexOf(u"news\n");
     if (match < 0) {
         return end;
     }

@@ -20,7 +20,7 @@
 // style sheets or files the page names.
 class NewsDocument : public QTextDocument {
   public:
-    explicit NewsDocument(QObject* parent = nullptr) : QTextDocument(parent) {}
+    explicit NewsDocument(QObject* parent = nullptr) : QTextDocument(parent) { setUndoRedoEnabled(false); }
 
     // The page's HTML, in the encoding it declares (UTF-8 when it declares
     // none), read as AppendNewsHtml reads it: in time linear in its length.

@@ -1,8 +1,8 @@
 #include "updates/news_updater.h"
 
 #include "foundation/environment/kernel.h"
-#include "platform/system_colors.h"
-#include "platform/user_defaults.h"
+#include "platform/look/system_colors.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/app/support_settings.h"
 #include "shell/controls/link_text.h"
 #include "updates/check_schedule.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/files/file_helpers.h"
 #include "foundation/logging/log_entry.h"
-#include "platform/bundle_info.h"
+#include "platform/base/bundle_info.h"
 #include "updates/curl_fetch.h"
 #include "updates/download_checks.h"
 #include "updates/updater_thread.h"

@@ -2,9 +2,9 @@
 
 #include "foundation/strings/string_helpers.h"
 
-#include "platform/lenient_number.h"
-#include "platform/platform_types.h"
-#include "platform/user_defaults.h"
+#include "platform/base/lenient_number.h"
+#include "platform/base/platform_types.h"
+#include "platform/settings/user_defaults.h"
 
 namespace {
 

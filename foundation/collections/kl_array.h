@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/logging/log_entry.h"
-#include "platform/platform_types.h"
+#include "platform/base/platform_types.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/formatter.h"
+#include "platform/settings/formatter.h"
 
 // Shows day indexes in fields and reads typed dates back into them. Day 0
 // reads "<Unknown>", or nothing with blankUnknown.

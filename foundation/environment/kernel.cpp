@@ -2,9 +2,9 @@
 
 #include "foundation/files/file_helpers.h"
 #include "foundation/graphics/kolor.h"
-#include "platform/bundle_info.h"
-#include "platform/dark_mode.h"
-#include "platform/os_release.h"
+#include "platform/base/bundle_info.h"
+#include "platform/base/os_release.h"
+#include "platform/look/dark_mode.h"
 
 #include <QApplication>
 #include <QEvent>

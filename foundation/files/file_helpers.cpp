@@ -2,8 +2,8 @@
 
 #include "foundation/files/path_strings.h"
 #include "foundation/strings/string_helpers.h"
-#include "platform/bundle_info.h"
-#include "platform/linux_paths.h"
+#include "platform/base/bundle_info.h"
+#include "platform/base/linux_paths.h"
 
 #include <QDir>
 #include <QFile>

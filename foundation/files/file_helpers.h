@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/finder_attributes.h"  // FinderAttributes, GetFinderAttributes, SetFinderAttributes
+#include "platform/files/finder_attributes.h"  // FinderAttributes, GetFinderAttributes, SetFinderAttributes
 
 #include <QList>
 #include <QString>

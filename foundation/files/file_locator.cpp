@@ -5,10 +5,10 @@
 #include "foundation/strings/base64_decoder.h"
 #include "foundation/strings/percent_escaping.h"
 #include "foundation/strings/string_helpers.h"
-#include "platform/file_bookmark.h"
-#include "platform/linux_paths.h"
-#include "platform/running_applications.h"
-#include "platform/user_defaults.h"
+#include "platform/base/linux_paths.h"
+#include "platform/base/running_applications.h"
+#include "platform/files/file_bookmark.h"
+#include "platform/settings/user_defaults.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/dates/app_calendar.h"
-#include "platform/formatter.h"
+#include "platform/settings/formatter.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/formatting/measure.h"
-#include "platform/formatter.h"
+#include "platform/settings/formatter.h"
 
 // Shows measures in a preferred unit and reads lengths typed with units,
 // decimals, fractions ("1 1/2 in") and feet and inches (5'6).

@@ -1,6 +1,6 @@
 #include "foundation/graphics/attributed_text.h"
 
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

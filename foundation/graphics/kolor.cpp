@@ -1,7 +1,7 @@
 #include "foundation/graphics/kolor.h"
 
 #include "foundation/collections/collection_helpers.h"
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 
 #include <QStringList>
 

@@ -4,9 +4,9 @@
 #include "foundation/log_files/logger.h"
 #include "foundation/logging/log_entry.h"
 #include "foundation/strings/char_types.h"
-#include "platform/bundle_info.h"
-#include "platform/lenient_number.h"
-#include "platform/linux_paths.h"
+#include "platform/base/bundle_info.h"
+#include "platform/base/lenient_number.h"
+#include "platform/base/linux_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

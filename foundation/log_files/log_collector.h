@@ -16,7 +16,7 @@
 //
 // Linux sources: the crash-report folders /var/crash (the desktop's crash
 // reporter) and <state>/Harrowmint/CrashReports (the program's own, see
-// platform/crash_handler.h), with their "Retired" subfolders; then the
+// platform/lifecycle/crash_handler.h), with their "Retired" subfolders; then the
 // desktop's core dumps of the program as `coredumpctl info` tells them, newest
 // first; the user journal (journalctl --user -o short) or else
 // /var/log/syslog; and the application's own log file. A tool that is

@@ -6,8 +6,8 @@
 #include "foundation/environment/kernel.h"
 #include "foundation/log_files/logger.h"
 #include "foundation/logging/log_entry.h"
-#include "platform/program_log.h"
-#include "platform/system_log.h"
+#include "platform/base/program_log.h"
+#include "platform/base/system_log.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 
 #include "foundation/files/file_reader_writer.h"
 #include "foundation/log_files/log_file_writing.h"
-#include "platform/bundle_info.h"
-#include "platform/linux_paths.h"
-#include "platform/system_log.h"
+#include "platform/base/bundle_info.h"
+#include "platform/base/linux_paths.h"
+#include "platform/base/system_log.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

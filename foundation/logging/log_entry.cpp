@@ -1,6 +1,6 @@
 #include "foundation/logging/log_entry.h"
 
-#include "platform/system_log.h"
+#include "platform/base/system_log.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "foundation/strings/string_helpers.h"
 
 #include "foundation/strings/char_types.h"
-#include "platform/platform_types.h"
+#include "platform/base/platform_types.h"
 
 #include <QUuid>
 

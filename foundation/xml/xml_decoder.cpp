@@ -5,7 +5,7 @@
 #include "foundation/strings/text_encodings.h"
 #include "foundation/xml/xml_escape.h"
 #include "foundation/xml/xml_scan.h"
-#include "platform/lenient_number.h"
+#include "platform/base/lenient_number.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/xml/xml_key_table.h"
-#include "platform/kl_error.h"
+#include "platform/base/kl_error.h"
 
 #include <QByteArray>
 #include <QHash>

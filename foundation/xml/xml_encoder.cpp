@@ -3,7 +3,7 @@
 #include "foundation/process/large_pages.h"
 #include "foundation/strings/decimal_writer.h"
 #include "foundation/xml/xml_escape.h"
-#include "platform/platform_types.h"
+#include "platform/base/platform_types.h"
 
 #include <algorithm>
 #include <cstring>

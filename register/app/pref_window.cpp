@@ -48,6 +48,11 @@ PRPrefWindow::PRPrefWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* columns = new QHBoxLayout(this);
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
+    // Not a dialog, so its buttons would leave Return alone: the one with the
+    // focus takes it, as in a dialog.
+    for (QPushButton* button : {colorButton, resetHighlightButton, selectFontButton}) {
+        button->setAutoDefault(true);
+    }
     for (const QKeySequence& keys : {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)}) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
     }
@@ -57,7 +62,7 @@ QWidget* PRPrefWindow::makeRegisterBox() {
     auto* layout = new QVBoxLayout;
     autoCompleteBox = AddCheckBox(layout, tr("&Complete descriptions and types while typing"));
     matchCaseBox = AddCheckBox(layout, tr("&Match case in the description list"));
-    sortWithEntryBox = AddCheckBox(layout, tr("Sort transactions of one day by &entry time"));
+    sortWithEntryBox = AddCheckBox(layout, tr("Sort transactions of one day by e&ntry time"));
     sortDateChangeBox = AddCheckBox(layout, tr("Move a transaction when its &date changes"));
     redNegativesBox = AddCheckBox(layout, tr("Show negative balances in &red"));
     return MakeGroup(tr("Register"), layout);
@@ -66,7 +71,7 @@ QWidget* PRPrefWindow::makeRegisterBox() {
 QWidget* PRPrefWindow::makeSavingBox() {
     auto* layout = new QVBoxLayout;
     makeBackupBox = AddCheckBox(layout, tr("&Keep the previous version as a backup"));
-    hideExtensionBox = AddCheckBox(layout, tr("&Hide the extension of saved files"));
+    hideExtensionBox = AddCheckBox(layout, tr("Hide the e&xtension of saved files"));
     return MakeGroup(tr("Saving"), layout);
 }
 
@@ -98,7 +103,7 @@ QWidget* PRPrefWindow::makeLookBox() {
     colorLabel->setBuddy(colorButton);
     form->addRow(colorLabel, colorRow);
 
-    selectFontButton = new QPushButton(tr("&Select…"));
+    selectFontButton = new QPushButton(tr("Se&lect…"));
     auto* fontRow = new QHBoxLayout;
     fontRow->addWidget(selectFontButton);
     fontRow->addStretch();

@@ -1,7 +1,7 @@
 #include "register/dialogs/find_dialog.h"
 
 #include "foundation/formatting/format_string.h"
-#include "platform/lenient_number.h"
+#include "platform/base/lenient_number.h"
 #include "register/dialogs/formatted_field.h"
 #include "register/model/find_criteria.h"
 
@@ -84,7 +84,7 @@ PRFindDialog::PRFindDialog(PRFindCriteria& criteria, QWidget* parent)
     contentLayout()->addLayout(makeRangeRows());
     contentLayout()->addLayout(makeStateRows());
     contentLayout()->addLayout(makeOptionRows());
-    resetButton = addButton(tr("&Reset"));
+    resetButton = addButton(tr("R&eset"));
     connectControls();
     setDifficultCriteria();
 }
@@ -111,21 +111,27 @@ QLayout* PRFindDialog::makeRangeRows() {
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,19}")), checkNumberField));
     checkNumberField->setAlignment(Qt::AlignRight);
 
+    // Each pop-up and field has a label of its own, so that Alt reaches it.
     auto* grid = new QGridLayout;
-    grid->addWidget(dateOptionPopup, 0, 0);
-    grid->addWidget(new QLabel(tr("from")), 0, 1);
-    grid->addWidget(firstDateField, 0, 2);
-    grid->addWidget(new QLabel(tr("to")), 0, 3);
-    grid->addWidget(lastDateField, 0, 4);
-    grid->addWidget(amountOptionPopup, 1, 0);
-    grid->addWidget(new QLabel(tr("from")), 1, 1);
-    grid->addWidget(firstAmountField, 1, 2);
-    grid->addWidget(new QLabel(tr("to")), 1, 3);
-    grid->addWidget(lastAmountField, 1, 4);
-    auto* checkLabel = new QLabel(tr("Check &number:"));
-    checkLabel->setBuddy(checkNumberField);
-    grid->addWidget(checkLabel, 2, 0);
-    grid->addWidget(checkNumberField, 2, 2);
+    const auto addLabel = [grid](const QString& title, QWidget* buddy, int row, int column) {
+        auto* label = new QLabel(title);
+        label->setBuddy(buddy);
+        grid->addWidget(label, row, column);
+    };
+    // A row: the pop-up that chooses what the range is of, then its ends.
+    const auto addRange = [grid, addLabel](int row, const QStringList& titles,
+                                           const QList<QWidget*>& controls) {
+        for (int i = 0; i < 3; ++i) {
+            addLabel(titles[i], controls[i], row, 2 * i);
+            grid->addWidget(controls[i], row, 2 * i + 1);
+        }
+    };
+    addRange(0, {tr("Date ran&ge:"), tr("&from"), tr("t&o")},
+             {dateOptionPopup, firstDateField, lastDateField});
+    addRange(1, {tr("&Amount range:"), tr("f&rom"), tr("&to")},
+             {amountOptionPopup, firstAmountField, lastAmountField});
+    addLabel(tr("Check &number:"), checkNumberField, 2, 0);
+    grid->addWidget(checkNumberField, 2, 1);
     addField(firstDateField);
     addField(lastDateField);
     addField(firstAmountField);
@@ -139,10 +145,10 @@ QLayout* PRFindDialog::makeStateRows() {
     taxPopup = MakePopup({tr("Any"), tr("No"), tr("Yes")});
     highlightPopup = MakePopup({tr("Any"), tr("No"), tr("Yes")});
     auto* left = new QFormLayout;
-    left->addRow(tr("&Type:"), typePopup);
+    left->addRow(tr("T&ype:"), typePopup);
     left->addRow(tr("Ta&x:"), taxPopup);
     auto* right = new QFormLayout;
-    right->addRow(tr("&Cleared:"), clearPopup);
+    right->addRow(tr("C&leared:"), clearPopup);
     right->addRow(tr("&Highlight:"), highlightPopup);
     auto* row = new QHBoxLayout;
     row->addLayout(left);

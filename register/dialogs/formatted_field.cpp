@@ -1,7 +1,7 @@
 #include "register/dialogs/formatted_field.h"
 
 #include "foundation/dates/day_index_formatter.h"
-#include "platform/formatter.h"
+#include "platform/settings/formatter.h"
 #include "register/alerts/register_alerts.h"
 #include "register/dialogs/money_formatter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/formatter.h"
+#include "platform/settings/formatter.h"
 
 // Shows amounts in cents in the dialogs' amount fields, an amount of 0 as an
 // empty field, and reads typed amounts back (negative ones too).

@@ -41,13 +41,15 @@ PRReconcileDialog::PRReconcileDialog(const PRAccount& account, DayIndex today, Q
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(tr("Balance")), 0, 1, Qt::AlignCenter);
-    grid->addWidget(new QLabel(tr("Date")), 0, 2, Qt::AlignCenter);
+    grid->addWidget(new QLabel(tr("Date")), 0, 3, Qt::AlignCenter);
     AddLabel(grid, tr("&Opening:"), openAmountField, 1, 0);
     grid->addWidget(openAmountField, 1, 1);
-    grid->addWidget(openDateField, 1, 2);
+    AddLabel(grid, tr("&from"), openDateField, 1, 2);
+    grid->addWidget(openDateField, 1, 3);
     AddLabel(grid, tr("&Closing:"), closeAmountField, 2, 0);
     grid->addWidget(closeAmountField, 2, 1);
-    grid->addWidget(closeDateField, 2, 2);
+    AddLabel(grid, tr("&to"), closeDateField, 2, 2);
+    grid->addWidget(closeDateField, 2, 3);
     contentLayout()->addWidget(new QLabel(tr("Enter the balances and dates of the bank statement.")));
     contentLayout()->addLayout(grid);
     // The tab order follows the statement: opening balance and date, then closing.

@@ -2,7 +2,7 @@
 
 #include "register/dialogs/formatted_field.h"
 
-#include "platform/menu_mnemonics.h"
+#include "platform/keys/menu_mnemonics.h"
 #include "register/alerts/register_alerts.h"
 
 #include <QAbstractButton>
@@ -63,16 +63,16 @@ PRRegisterDialog::PRRegisterDialog(const QString& title, int32_t helpTopic, cons
 
     buttons_ = new QDialogButtonBox;
     helpButton_ = buttons_->addButton(QDialogButtonBox::Help);
-    helpButton_->setAutoDefault(false);
     // A click leaves the focus in the field being typed into, which gets it
     // back once the help closes; Tab still reaches the button.
     helpButton_->setFocusPolicy(Qt::TabFocus);
     helpButton_->setEnabled(bool(HelpHandler()));
     cancelButton_ = buttons_->addButton(QDialogButtonBox::Cancel);
-    cancelButton_->setAutoDefault(false);
     okButton_ = buttons_->addButton(okTitle, QDialogButtonBox::AcceptRole);
     layout->addWidget(buttons_);
-    // Only a button inside its dialog becomes the dialog's own default.
+    // Only a button inside its dialog becomes the dialog's own default. The
+    // others stay auto-default: the one with the focus takes Return and is
+    // drawn as the default until the focus leaves it.
     okButton_->setDefault(true);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
 
@@ -89,9 +89,7 @@ void PRRegisterDialog::runSheet(QWidget* window) {
 }
 
 QPushButton* PRRegisterDialog::addButton(const QString& title) {
-    QPushButton* button = buttons_->addButton(title, QDialogButtonBox::ResetRole);
-    button->setAutoDefault(false);
-    return button;
+    return buttons_->addButton(title, QDialogButtonBox::ResetRole);
 }
 
 void PRRegisterDialog::addField(PRFormattedField* field) {
@@ -141,6 +139,9 @@ void PRRegisterDialog::showEvent(QShowEvent* event) {
         return;
     }
     putButtonsLastInTabOrder();
+    // The row sends the focus it is given to the default button, which Tab
+    // would then reach before any button standing ahead of it: Help never.
+    buttons_->setFocusProxy(nullptr);
     markButtons();
     // A field the dialog chose keeps the focus.
     if (QWidget* chosen = focusWidget(); chosen && !buttons_->isAncestorOf(chosen)) {
@@ -173,7 +174,7 @@ void PRRegisterDialog::putButtonsLastInTabOrder() {
 }
 
 // Each button gets a letter none of the dialog's controls has, keeping one
-// it was given (Reset R) or the desktop's theme gave it where that is free.
+// it was given (Reset E) or the desktop's theme gave it where that is free.
 void PRRegisterDialog::markButtons() {
     const QList<QAbstractButton*> buttons = buttons_->buttons();
     QList<mnemonics::Wish> titles;

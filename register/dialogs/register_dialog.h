@@ -33,10 +33,11 @@ using RegisterHelpHandler = std::function<void(int32_t topic)>;
 void SetRegisterHelpHandler(RegisterHelpHandler handler);
 
 // The frame of the register's small dialogs: the dialog's own controls above
-// a row of Help, Cancel and the default button. Return is the default
-// button, Escape cancels. Formatted fields handed to addField are committed
-// before the dialog accepts: text that does not read is told about and keeps
-// the dialog open, as does every value the dialog's work refuses.
+// a row of Help, Cancel and the default button. Return presses the button
+// that has the focus, else the default button; Escape cancels. Formatted
+// fields handed to addField are committed before the dialog accepts: text
+// that does not read is told about and keeps the dialog open, as does every
+// value the dialog's work refuses.
 class PRRegisterDialog : public QDialog {
     Q_OBJECT
   public:

@@ -2,7 +2,7 @@
 
 #include "foundation/dates/time_stamp.h"
 #include "foundation/xml/xml_decoder.h"
-#include "platform/lenient_number.h"
+#include "platform/base/lenient_number.h"
 #include "register/file/register_file_dates.h"
 #include "register/model/money_sums.h"
 

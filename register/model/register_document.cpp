@@ -1,8 +1,8 @@
 #include "register/model/register_document.h"
 
 #include "foundation/formatting/format_string.h"
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
 #include "register/model/register_settings.h"
 #include "shell/documents/document_window_controller.h"
 #include "shell/services/undo_manager.h"

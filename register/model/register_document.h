@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/finder_attributes.h"
-#include "platform/kl_error.h"
+#include "platform/base/kl_error.h"
+#include "platform/files/finder_attributes.h"
 #include "register/model/account.h"
 #include "register/model/register_archive.h"
 #include "register/model/transaction.h"

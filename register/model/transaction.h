@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/dates/day_index.h"
-#include "platform/platform_types.h"
+#include "platform/base/platform_types.h"
 #include "register/model/money_text.h"
 #include "register/model/register_alert_text.h"
 #include "register/model/register_types.h"

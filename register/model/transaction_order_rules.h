@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/platform_types.h"
+#include "platform/base/platform_types.h"
 #include "register/model/transaction.h"
 
 // The sort order of register rows, written once for any row type that offers

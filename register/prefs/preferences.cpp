@@ -3,7 +3,7 @@
 #include "foundation/collections/collection_helpers.h"
 #include "foundation/graphics/font_helpers.h"
 #include "foundation/logging/log_entry.h"
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 #include "register/model/register_settings.h"
 #include "register/model/register_types.h"
 #include "register/prefs/print_settings_archive.h"

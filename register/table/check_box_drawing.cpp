@@ -1,6 +1,6 @@
 #include "register/table/check_box_drawing.h"
 
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 
 #include <QPaintDevice>
 #include <QPainter>

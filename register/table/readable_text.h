@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/color_contrast.h"
+#include "platform/look/color_contrast.h"
 
 #include <QColor>
 

@@ -8,7 +8,7 @@
 
 #include "foundation/environment/kernel.h"
 #include "foundation/graphics/figure_text.h"
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "register/table/table_view.h"
 
 #include "foundation/strings/char_types.h"
-#include "platform/edit_commands.h"
+#include "platform/keys/edit_commands.h"
 #include "register/prefs/preferences.h"
 #include "register/table/register_cell_delegate.h"
 #include "register/table/register_table_model.h"

@@ -45,10 +45,12 @@ void PRReconcileController::begin(const ReconcileStatement& statement) {
     if (reconciliation_.begin(statement)) {
         widthsBeforeBegin_ = widths;
         showPane();
+        // The rows are what the user marks now: the keys go to them at once.
+        window_.focusRows();
         window_.showAtTop(top);
         // The short list may not hold that row: its place is kept for the way back.
         topBeforeBegin_ = top;
-        topAfterBegin_ = window_.topShownTransaction();
+        scrollsAfterBegin_ = window_.rowScrollCount();
     }
 }
 
@@ -81,12 +83,15 @@ void PRReconcileController::showWholeList(const PRTransactionRef& top) {
         window_.restoreColumnWidths(std::exchange(widthsBeforeBegin_, {}));
     }
     window_.showAtTop(top);
+    topBeforeBegin_ = nullptr;
 }
 
 PRTransactionRef PRReconcileController::topToShowAfter() const {
-    const PRTransactionRef top = window_.topShownTransaction();
-    // Not scrolled since Begin: back to the rows the whole list showed.
-    return topBeforeBegin_ && top == topAfterBegin_ ? topBeforeBegin_ : top;
+    // Not scrolled since Begin: back to the rows the whole list showed. The
+    // short list's top row alone tells nothing: the pane settling into the
+    // layout, or a resized window, moves it at the end of the list.
+    const bool scrolled = window_.rowScrollCount() != scrollsAfterBegin_;
+    return topBeforeBegin_ && !scrolled ? topBeforeBegin_ : window_.topShownTransaction();
 }
 
 void PRReconcileController::restart() {

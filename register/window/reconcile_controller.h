@@ -28,6 +28,10 @@ class PRReconcileWindow : public PRReconcileHost {
     // shown list grows or shrinks around the rows the user was looking at.
     virtual PRTransactionRef topShownTransaction() const { return nullptr; }
     virtual void showAtTop(const PRTransactionRef& transaction) {}
+    // How often the rows were scrolled: by the user or by a command that
+    // brings a row into view, never by the table growing or shrinking around
+    // them (a pane or bar shown, the window resized, rows gone).
+    virtual int64_t rowScrollCount() const { return 0; }
     // The widths of the table's columns, and setting them back: a
     // reconciliation leaves the columns as it found them.
     virtual QList<int> columnWidths() const { return {}; }
@@ -72,9 +76,10 @@ class PRReconcileController : public QObject {
     void showWholeList(const PRTransactionRef& top);
 
     PRReconcileWindow& window_;
-    // The top rows of the whole list before Begin and of the short list after it.
+    // The top row of the whole list before Begin, and the rows' scroll
+    // count once Begin has placed the short list.
     PRTransactionRef topBeforeBegin_;
-    PRTransactionRef topAfterBegin_;
+    int64_t scrollsAfterBegin_ = 0;
     // The columns' widths before Begin; none for a reconciliation resumed.
     QList<int> widthsBeforeBegin_;
     PRReconciliation reconciliation_;

@@ -2,8 +2,8 @@
 
 #include "foundation/environment/kernel.h"
 #include "foundation/graphics/kolor.h"
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -43,10 +43,15 @@ PRReconcilePane::PRReconcilePane(QWidget* parent) : KLContainerView(parent) {
     AddAmountColumn(amounts, 2, tr("Difference"), differenceField);
     amounts->setHorizontalSpacing(24);
 
-    restartButton = new QPushButton(tr("Restart"));
-    cancelButton = new QPushButton(tr("Cancel"));
-    finishButton = new QPushButton(tr("Finish"));
+    // Letters the register window's menus leave free (F is File, E Edit).
+    restartButton = new QPushButton(tr("&Restart"));
+    cancelButton = new QPushButton(tr("&Cancel"));
+    finishButton = new QPushButton(tr("F&inish"));
     finishButton->setEnabled(false);
+    for (QPushButton* button : {restartButton, cancelButton, finishButton}) {
+        // Return presses the one with the focus, as in a dialog.
+        button->setAutoDefault(true);
+    }
     auto* row = new QHBoxLayout(this);
     row->addLayout(amounts);
     row->addStretch();

@@ -1,6 +1,6 @@
 #include "register/window/register_menus.h"
 
-#include "platform/edit_commands.h"
+#include "platform/keys/edit_commands.h"
 #include "register/window/register_commands.h"
 #include "shell/app/framework_menus.h"
 #include "shell/commands/framework_commands.h"

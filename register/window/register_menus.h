@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/menu_bar_factory.h"
+#include "platform/keys/menu_bar_factory.h"
 
 // The menu bar of a register window: the framework's menus with the
 // register's commands added to File and Edit, and the Transaction and View

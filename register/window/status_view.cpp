@@ -3,7 +3,7 @@
 #include "foundation/environment/kernel.h"
 #include "foundation/formatting/format_string.h"
 #include "foundation/graphics/font_helpers.h"
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 #include "register/prefs/preferences.h"
 #include "register/table/register_table_model.h"
 #include "register/window/window_controller.h"

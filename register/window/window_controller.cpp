@@ -5,11 +5,11 @@
 #include "foundation/logging/log_entry.h"
 #include "foundation/process/parallel_work.h"
 #include "foundation/strings/string_helpers.h"
-#include "platform/menu_bar_factory.h"
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
-#include "platform/system_beep.h"
-#include "platform/window_tabbing.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
+#include "platform/base/system_beep.h"
+#include "platform/keys/menu_bar_factory.h"
+#include "platform/windows/window_tabbing.h"
 #include "register/alerts/register_alerts.h"
 #include "register/model/register_snapshot.h"
 #include "register/prefs/preferences.h"
@@ -94,6 +94,7 @@ void PRWindowController::buildWindow() {
     transactionTable_ = new PRTableView(*this, containerView_);
     transactionTable_->setModel(tableModel_);
     containerLayout_->addWidget(transactionTable_, 1);
+    countRowScrolls();
     statusView_ = new PRStatusView(*this, containerView_);
     containerLayout_->addWidget(statusView_);
     reconciliation_ = std::make_unique<PRReconcileController>(*this, containerView_);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/dates/day_index.h"
-#include "platform/action_dispatch.h"
+#include "platform/keys/action_dispatch.h"
 #include "register/model/register_alert_text.h"
 #include "register/model/register_document.h"
 #include "register/table/register_table_owner.h"
@@ -199,6 +199,7 @@ class PRWindowController : public KLDocumentWC,
     void focusRows() override;
     PRTransactionRef topShownTransaction() const override;
     void showAtTop(const PRTransactionRef& transaction) override;
+    int64_t rowScrollCount() const override { return rowScrolls_; }
     // -1 for a column hidden or sharing the width the others leave.
     QList<int> columnWidths() const override;
     void restoreColumnWidths(const QList<int>& widths) override;
@@ -295,6 +296,8 @@ class PRWindowController : public KLDocumentWC,
     // A key of a menu item that the lock keeps disabled, refused aloud.
     bool refusesLockedShortcut(const QKeyEvent& key);
     bool openDocumentAtPath(const QString& path) const;
+    // Counts the scrolls of the rows in rowScrolls_.
+    void countRowScrolls();
 
     PRTableView* transactionTable_ = nullptr;
     PRRegisterTableModel* tableModel_ = nullptr;
@@ -314,4 +317,5 @@ class PRWindowController : public KLDocumentWC,
     bool holdChangeMark_ = false;
     // Set while the controller selects the fresh row again at a new place.
     bool keepFreshOnSelection_ = false;
+    int64_t rowScrolls_ = 0;
 };

@@ -1,7 +1,7 @@
 // The commands of the register window.
 
 #include "foundation/formatting/format_string.h"
-#include "platform/clipboard_contents.h"
+#include "platform/clipboard/clipboard_contents.h"
 #include "register/alerts/register_alerts.h"
 #include "register/file/register_bounds.h"
 #include "register/file/register_pasteboard.h"

@@ -1,8 +1,8 @@
 // The register window's commands as the responder chain and the toolbar
 // reach them, with their validation.
 
-#include "platform/clipboard_contents.h"
-#include "platform/edit_commands.h"
+#include "platform/clipboard/clipboard_contents.h"
+#include "platform/keys/edit_commands.h"
 #include "register/file/register_pasteboard.h"
 #include "register/prefs/preferences.h"
 #include "register/table/table_view.h"

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <array>
@@ -234,6 +235,19 @@ void PRWindowController::markDocumentChanged() {
 
 PRTransactionRef PRWindowController::topShownTransaction() const {
     return selectedTransactionForRow(transactionTable_->topShownRow());
+}
+
+// A range that shrank past the scroll value pulls the value in with it: the
+// table lost room or rows, nobody scrolled. Every other move is a scroll.
+void PRWindowController::countRowScrolls() {
+    QScrollBar* scroller = transactionTable_->verticalScrollBar();
+    connect(scroller, &QScrollBar::valueChanged, this,
+            [this, scroller, before = scroller->value()](int value) mutable {
+                if (before >= scroller->minimum() && before <= scroller->maximum()) {
+                    ++rowScrolls_;
+                }
+                before = value;
+            });
 }
 
 void PRWindowController::showAtTop(const PRTransactionRef& transaction) {

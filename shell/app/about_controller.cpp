@@ -1,7 +1,7 @@
 #include "shell/app/about_controller.h"
 
 #include "foundation/environment/kernel.h"
-#include "platform/bundle_info.h"
+#include "platform/base/bundle_info.h"
 #include "shell/app/document_application.h"
 #include "shell/app/support_settings.h"
 #include "shell/controls/link_text.h"

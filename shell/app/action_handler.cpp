@@ -2,8 +2,8 @@
 
 #include "foundation/log_files/log_collector.h"
 #include "foundation/logging/log_entry.h"
-#include "platform/window_order.h"
-#include "platform/window_tabbing.h"
+#include "platform/windows/window_order.h"
+#include "platform/windows/window_tabbing.h"
 #include "shell/app/about_controller.h"
 #include "shell/app/document_app_delegate.h"
 #include "shell/app/subsystem_services.h"

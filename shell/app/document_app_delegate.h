@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/action_dispatch.h"
-#include "platform/menu_bar_factory.h"
-#include "platform/quit_coordinator.h"
+#include "platform/keys/action_dispatch.h"
+#include "platform/keys/menu_bar_factory.h"
+#include "platform/lifecycle/quit_coordinator.h"
 #include "shell/app/recovered_documents.h"
 #include "shell/documents/document_app_hooks.h"
 

@@ -1,13 +1,13 @@
 #include "shell/app/document_application.h"
 
 #include "foundation/logging/log_entry.h"
-#include "platform/bundle_info.h"
-#include "platform/display_availability.h"
-#include "platform/open_request_arguments.h"
-#include "platform/open_request_server.h"
-#include "platform/quit_interruption.h"
-#include "platform/quit_signals.h"
-#include "platform/toolkit_start_guard.h"
+#include "platform/base/bundle_info.h"
+#include "platform/lifecycle/display_availability.h"
+#include "platform/lifecycle/open_request_arguments.h"
+#include "platform/lifecycle/open_request_server.h"
+#include "platform/lifecycle/quit_interruption.h"
+#include "platform/lifecycle/quit_signals.h"
+#include "platform/lifecycle/toolkit_start_guard.h"
 #include "shell/app/document_app_delegate.h"
 
 #include <QApplication>

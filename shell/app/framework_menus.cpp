@@ -1,7 +1,7 @@
 #include "shell/app/framework_menus.h"
 
 #include "foundation/environment/kernel.h"
-#include "platform/edit_commands.h"
+#include "platform/keys/edit_commands.h"
 #include "shell/app/action_handler.h"
 #include "shell/app/document_app_delegate.h"
 #include "shell/commands/framework_commands.h"

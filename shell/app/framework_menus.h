@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/menu_bar_factory.h"
+#include "platform/keys/menu_bar_factory.h"
 
 // The menu bar every document window of the framework gets: File (new, open,
 // open recent, close, save, revert, page setup, print, quit), Edit (undo,

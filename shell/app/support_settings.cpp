@@ -2,7 +2,7 @@
 
 #include "foundation/logging/log_entry.h"
 #include "foundation/strings/address_text.h"
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 
 #include <QSettings>
 #include <QStringList>

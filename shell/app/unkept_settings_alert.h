@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/unkept_settings_notice.h"
+#include "platform/settings/unkept_settings_notice.h"
 
 // Tells the user in an alert, on a later turn of the event loop, that the
 // settings can't be kept; the launch hands it to the platform's notice

@@ -2,7 +2,7 @@
 
 // The names of the framework's commands, as its menus send them and the
 // responders answer them; the standard edit commands are the platform's
-// (platform/edit_commands.h). The values are matched at run time.
+// (platform/keys/edit_commands.h). The values are matched at run time.
 namespace framework_command {
 // The application delegate.
 inline constexpr const char kNewDocument[] = "newUntitledDocument";

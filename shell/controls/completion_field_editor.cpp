@@ -1,8 +1,8 @@
 #include "shell/controls/completion_field_editor.h"
 
-#include "platform/key_codes.h"
-#include "platform/text_editing_menu.h"
-#include "platform/text_paste.h"
+#include "platform/clipboard/text_editing_menu.h"
+#include "platform/clipboard/text_paste.h"
+#include "platform/keys/key_codes.h"
 #include "shell/controls/popover_base_vc.h"
 
 #include <QAbstractItemView>

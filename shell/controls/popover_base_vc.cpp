@@ -1,7 +1,7 @@
 #include "shell/controls/popover_base_vc.h"
 
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
 #include "shell/controls/popover.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "shell/controls/search_field.h"
 
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/images/kl_image.h"
 #include "shell/images/named_images.h"
 #include "shell/look/system_fonts.h"

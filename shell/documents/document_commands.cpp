@@ -1,6 +1,6 @@
 #include "shell/documents/document_commands.h"
 
-#include "platform/edit_commands.h"
+#include "platform/keys/edit_commands.h"
 #include "shell/commands/framework_commands.h"
 #include "shell/documents/document.h"
 #include "shell/documents/document_window_controller.h"

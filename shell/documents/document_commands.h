@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/action_dispatch.h"
+#include "platform/keys/action_dispatch.h"
 
 #include <QObject>
 #include <QString>

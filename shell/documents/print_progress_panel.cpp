@@ -1,6 +1,6 @@
 #include "shell/documents/print_progress_panel.h"
 
-#include "platform/quit_interruption.h"
+#include "platform/lifecycle/quit_interruption.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,8 +1,8 @@
 #include "shell/documents/recent_documents.h"
 
 #include "foundation/files/path_strings.h"
-#include "platform/menu_bar_factory.h"
-#include "platform/user_defaults.h"
+#include "platform/keys/menu_bar_factory.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/commands/framework_commands.h"
 #include "shell/documents/document_app_hooks.h"
 #include "shell/windows/application_windows.h"

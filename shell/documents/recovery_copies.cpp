@@ -1,7 +1,7 @@
 #include "shell/documents/recovery_copies.h"
 
 #include "foundation/files/file_helpers.h"
-#include "platform/linux_paths.h"
+#include "platform/base/linux_paths.h"
 #include "shell/documents/replacement_file.h"
 #include "shell/documents/safe_file_replace.h"
 

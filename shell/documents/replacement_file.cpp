@@ -1,7 +1,7 @@
 #include "shell/documents/replacement_file.h"
 
 #include "foundation/files/path_strings.h"
-#include "platform/file_ownership.h"
+#include "platform/files/file_ownership.h"
 #include "shell/documents/safe_file_replace.h"
 
 #include <QFile>

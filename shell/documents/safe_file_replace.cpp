@@ -3,7 +3,7 @@
 #include "foundation/files/file_helpers.h"
 #include "foundation/files/path_strings.h"
 #include "foundation/strings/string_helpers.h"
-#include "platform/file_ownership.h"
+#include "platform/files/file_ownership.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/kl_error.h"
+#include "platform/base/kl_error.h"
 
 #include <QString>
 

@@ -2,10 +2,10 @@
 
 #include "foundation/files/file_helpers.h"
 #include "foundation/strings/string_helpers.h"
-#include "platform/rect_text.h"
-#include "platform/user_defaults.h"
-#include "platform/window_order.h"
-#include "platform/window_tabbing.h"
+#include "platform/base/rect_text.h"
+#include "platform/settings/user_defaults.h"
+#include "platform/windows/window_order.h"
+#include "platform/windows/window_tabbing.h"
 #include "shell/documents/document_app_hooks.h"
 #include "shell/documents/document_window_controller.h"
 

@@ -2,7 +2,7 @@
 
 #include "foundation/environment/kernel.h"
 #include "foundation/strings/char_types.h"
-#include "platform/menu_mnemonics.h"
+#include "platform/keys/menu_mnemonics.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -89,8 +89,9 @@ void KLAlertController::buildWindow() {
         auto* button = new QPushButton(this);
         button->setObjectName(QStringLiteral("button%1").arg(tag + 1));
         button->setGeometry(kButtonFrames[tag]);
-        // Return answers with button 1 wherever the focus is.
-        button->setAutoDefault(false);
+        // A button with the focus is the default while it has it, as in the
+        // toolkit's dialogs: Return presses it and it is drawn so.
+        button->setAutoDefault(true);
         connect(button, &QPushButton::clicked, this, [this, tag] { closeAlert(tag); });
         buttons_[tag] = button;
     }
@@ -202,12 +203,22 @@ void KLAlertController::closeAlert(int tag) {
     done(tag);
 }
 
+// The button that has the focus, else the default button 1.
+int KLAlertController::focusedTag() const {
+    for (int tag = 0; tag < 3; ++tag) {
+        if (buttons_[tag]->hasFocus() && buttons_[tag]->isVisible()) {
+            return tag;
+        }
+    }
+    return 0;
+}
+
 // -1 when the key is not one of the alert's.
 int KLAlertController::keyAnswer(const QKeyEvent* event) const {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            return 0;
+            return focusedTag();
         case Qt::Key_Escape:
             return 1;
         default:

@@ -15,8 +15,9 @@ class QPushButton;
 // The window of one alert: a message, an optional explanation, up to three
 // buttons (tags 0, 1, 2; the tag of the button used is the answer) and, when
 // the caller wants it, a suppression checkbox. The window is fitted to its
-// texts when it is made. Keys: Return and Enter answer the first button
-// wherever the focus is, Escape the second (also when only one is shown),
+// texts when it is made. Keys: Return and Enter answer the button that has
+// the focus, else the first button (the default, drawn so only while no other
+// button has the focus), Escape the second (also when only one is shown),
 // Ctrl with the first letter of the third button's title the third; Tab and
 // Shift+Tab move the focus through the buttons shown and the checkbox, Space
 // presses the one that has it, and Alt with a button's underlined letter
@@ -60,6 +61,7 @@ class KLAlertController : public QDialog {
     void fitWindow();
     void giveMnemonics();
     int keyAnswer(const QKeyEvent* event) const;
+    int focusedTag() const;
 
     QPushButton* buttons_[3] = {};
     QCheckBox* suppressionButton_ = nullptr;

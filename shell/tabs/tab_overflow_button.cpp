@@ -2,7 +2,7 @@
 
 #include "foundation/environment/kernel.h"
 #include "foundation/graphics/kolor.h"
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "shell/tabs/window_tab_commands.h"
 
-#include "platform/menu_bar_factory.h"
-#include "platform/window_tabbing.h"
+#include "platform/keys/menu_bar_factory.h"
+#include "platform/windows/window_tabbing.h"
 #include "shell/commands/framework_commands.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/action_dispatch.h"
+#include "platform/keys/action_dispatch.h"
 
 // Show Next Tab and Show Previous Tab of the Window menu: they step through
 // the tabs of the window whose menu holds them, wrapping at both ends, and

@@ -5,7 +5,7 @@
 #include "foundation/graphics/font_helpers.h"
 #include "foundation/graphics/geometry_helpers.h"
 #include "foundation/graphics/kolor.h"
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 #include "shell/images/kl_image.h"
 #include "shell/images/named_images.h"
 

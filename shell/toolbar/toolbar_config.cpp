@@ -1,6 +1,6 @@
 #include "shell/toolbar/toolbar_config.h"
 
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/toolbar/toolbar_items.h"
 
 QString ToolbarPrefKey(const QString& toolbarGuid) {

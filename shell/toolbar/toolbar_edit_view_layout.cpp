@@ -4,7 +4,7 @@
 #include "foundation/graphics/attributed_text.h"
 #include "foundation/graphics/font_helpers.h"
 #include "foundation/graphics/kolor.h"
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 #include "shell/controls/popup_button.h"
 #include "shell/images/kl_image.h"
 #include "shell/look/appearance.h"

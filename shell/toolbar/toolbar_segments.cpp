@@ -2,8 +2,8 @@
 
 #include "foundation/graphics/font_helpers.h"
 #include "foundation/graphics/geometry_helpers.h"
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
 #include "shell/images/kl_image.h"
 #include "shell/look/appearance.h"
 #include "shell/look/system_fonts.h"

@@ -3,9 +3,9 @@
 
 #include "foundation/graphics/font_helpers.h"
 #include "foundation/graphics/geometry_helpers.h"
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
-#include "platform/user_defaults.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/controls/popup_button.h"
 #include "shell/controls/search_field.h"
 #include "shell/images/kl_image.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/platform_types.h"
+#include "platform/base/platform_types.h"
 #include "shell/services/drag_session.h"
 #include "shell/toolbar/toolbar_items.h"
 

@@ -3,9 +3,9 @@
 #include "shell/toolbar/toolbar_view.h"
 
 #include "foundation/graphics/current_painter.h"
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
-#include "platform/user_defaults.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/controls/search_field.h"
 #include "shell/images/image_focus.h"
 #include "shell/images/kl_image.h"

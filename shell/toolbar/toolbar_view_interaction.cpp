@@ -2,9 +2,9 @@
 // showing and hiding.
 #include "shell/toolbar/toolbar_view.h"
 
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
-#include "platform/user_defaults.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/commands/framework_commands.h"
 #include "shell/toolbar/toolbar_config.h"
 #include "shell/toolbar/toolbar_delegate.h"

@@ -4,7 +4,7 @@
 // a display, or on a platform that can't be used, the program says so and
 // exits 1 (2 for an unknown option), and nothing reads as a crash.
 
-#include "platform/bundle_info.h"
+#include "platform/base/bundle_info.h"
 #include "tests/app/private_home.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // SIGSEGV: it must end by that signal and leave one report of its own, which
 // the log collection then carries for the support mail.
 #include "foundation/log_files/log_collector.h"
-#include "platform/bundle_info.h"
-#include "platform/crash_handler.h"
+#include "platform/base/bundle_info.h"
+#include "platform/lifecycle/crash_handler.h"
 
 #include "tests/app/private_home.h"
 #include "tests/support/crash_report_checks.h"

@@ -5,7 +5,7 @@
 // over a native GTK chooser, which runs a loop of its own, and during a print,
 // which it stops; a program killed outright reopens at the next launch what
 // was open when it died. Neither counts as a crash.
-#include "platform/quit_signals.h"
+#include "platform/lifecycle/quit_signals.h"
 #include "tests/app/launched_program.h"
 #include "tests/app/private_home.h"
 #include "tests/support/qt_printers.h"

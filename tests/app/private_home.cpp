@@ -1,7 +1,7 @@
 #include "tests/app/private_home.h"
 
 #include "foundation/files/file_locator.h"
-#include "platform/bundle_info.h"
+#include "platform/base/bundle_info.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // stands where its folders should be), says on standard error that its
 // settings can't be kept, naming the folder and the reason, and runs on.
 
-#include "platform/bundle_info.h"
+#include "platform/base/bundle_info.h"
 
 #include "tests/app/private_home.h"
 #include "tests/support/event_waits.h"

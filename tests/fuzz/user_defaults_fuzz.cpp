@@ -4,10 +4,10 @@
 // that only the program's own reader sees the bytes. What was read must be
 // written again as it came, for the save at quit, the entries no lookup
 // finds with the others.
-#include "platform/ini_settings_reader.h"
-#include "platform/ini_settings_writer.h"
-#include "platform/linux_paths.h"
-#include "platform/user_defaults.h"
+#include "platform/base/linux_paths.h"
+#include "platform/settings/ini_settings_reader.h"
+#include "platform/settings/ini_settings_writer.h"
+#include "platform/settings/user_defaults.h"
 #include "register/prefs/preferences.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/notification_center.h"
+#include "platform/base/notification_center.h"
 
 #include <QString>
 

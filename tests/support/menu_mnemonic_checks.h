@@ -3,7 +3,7 @@
 // Checks of the letters that open a window's menus and choose their items
 // from the keyboard, for every window built on the menu bar factory.
 
-#include "platform/menu_mnemonics.h"
+#include "platform/keys/menu_mnemonics.h"
 
 #include <gtest/gtest.h>
 

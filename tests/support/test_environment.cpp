@@ -1,6 +1,6 @@
 #include "tests/support/test_environment.h"
 
-#include "platform/open_request_server.h"
+#include "platform/lifecycle/open_request_server.h"
 
 #include <QCoreApplication>
 #include <QDir>

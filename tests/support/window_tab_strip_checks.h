@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/window_tab_bar.h"
-#include "platform/window_tab_strip.h"
+#include "platform/windows/window_tab_bar.h"
+#include "platform/windows/window_tab_strip.h"
 
 #include <gtest/gtest.h>
 

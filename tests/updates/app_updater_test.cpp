@@ -1,6 +1,6 @@
 #include "updates/app_updater.h"
 
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/app/support_settings.h"
 #include "shell/windows/panel_windows.h"
 #include "tests/updates/updates_test_support.h"
@@ -357,6 +357,40 @@ TEST_F(AppUpdaterTest, CancelDuringADownloadClosesTheWindowAndKeepsNoFile) {
     EXPECT_TRUE(WaitUntil([&] { return RunningWorkerCount() == 0; }));
     EXPECT_TRUE(FilesIn(downloadsFolder()).isEmpty());
     EXPECT_TRUE(handedOver_.isEmpty());
+}
+
+// Tab to Cancel and Return (or the keypad's Enter) cancel: nothing is checked
+// or downloaded, and only the focused button is drawn as the default.
+TEST_F(AppUpdaterTest, ReturnOnTheFocusedCancelCancels) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        for (const bool offered : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (offered ? "the offer" : "the first pane") << ", key " << key);
+            if (offered) {
+                checkFromTheWindow();
+                ASSERT_TRUE(showsPane(updater().availablePane()));
+            } else {
+                updater().showUpdateDialog();
+            }
+            QWidget* pane = updater().window()->currentPane();
+            QPushButton* cancel = Button(pane, QStringLiteral("Cancel"));
+            QPushButton* proceed =
+                Button(pane, offered ? QStringLiteral("Download") : QStringLiteral("Check Now"));
+            ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == proceed; }));
+            for (int tabs = 0; tabs < 8 && QApplication::focusWidget() != cancel; ++tabs) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            ASSERT_EQ(QApplication::focusWidget(), cancel);
+            EXPECT_TRUE(cancel->isDefault());
+            EXPECT_FALSE(proceed->isDefault());
+            QTest::keyClick(cancel, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            EXPECT_FALSE(updater().window()->isVisible());
+            EXPECT_FALSE(updater().isWorking());
+            EXPECT_TRUE(FilesIn(downloadsFolder()).isEmpty());
+            EXPECT_EQ(offered, updater().lastCheckDate().has_value());
+            updater_.reset();
+            KLUserDefaults::standard().remove(Key(kLastUpdateCheckKey));
+        }
+    }
 }
 
 TEST_F(AppUpdaterTest, ADownloadWithoutLengthShowsTheBytesAlone) {

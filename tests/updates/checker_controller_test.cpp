@@ -1,7 +1,7 @@
 #include "updates/checker_controller.h"
 
-#include "platform/menu_bar_factory.h"
-#include "platform/user_defaults.h"
+#include "platform/keys/menu_bar_factory.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/app/document_app_delegate.h"
 #include "shell/app/document_application.h"
 #include "shell/app/support_settings.h"

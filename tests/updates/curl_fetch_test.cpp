@@ -1,6 +1,6 @@
 #include "updates/curl_fetch.h"
 
-#include "platform/bundle_info.h"
+#include "platform/base/bundle_info.h"
 #include "tests/updates/connect_test_proxy.h"
 #include "tests/updates/unanswered_lookups.h"
 #include "tests/updates/updates_test_support.h"

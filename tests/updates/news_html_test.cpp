@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"white space folded", "  a \n\t b  <b> c </b> ", "a b c"},
         TextCase{"line breaks, empty ones kept", "a<br>b<br><br>c<br>", "a\nb\n\nc"},
         TextCase{"kept inside pre", "<pre>a  b\n  c</pre>d", "a  b\n  c\nd"},
+        TextCase{"the line feed right after pre goes",
+                 "<pre>\na\n\nb</pre><pre>\r\nc</pre><pre><b>\nd</b></pre>", "a\n\nb\nc\n\nd"},
         TextCase{"references", "a&amp;b &lt;c&gt; &quot;&#65;&#x42;&#X43;&eacute;&nbsp;x",
                  "a&b <c> \"ABC\u00e9 x"},
         TextCase{"unknown, unended and invalid references stay text", "&bogus; &amp &#xZZ; &#0; &#xd800;",
@@ -79,7 +81,7 @@ QTextCharFormat FormatOf(const QTextDocument& document, const QString& text) {
 TEST(NewsHtmlFormatTest, EmphasisAndHeadingsKeepTheirLook) {
     QTextDocument document;
     AppendNewsHtml(QStringLiteral("<h1>H</h1><b>B<i>BI</i></b><u>U</u><code>C</code><sup>S</sup>"
-                                  "<strong><em>E</strong>after"),
+                                  "<strong><em>E</strong>after<pre>P</pre>"),
                    &document);
     EXPECT_EQ(FormatOf(document, QStringLiteral("H")).fontWeight(), QFont::Bold);
     EXPECT_EQ(FormatOf(document, QStringLiteral("H")).intProperty(QTextFormat::FontSizeAdjustment), 3);
@@ -89,6 +91,7 @@ TEST(NewsHtmlFormatTest, EmphasisAndHeadingsKeepTheirLook) {
     EXPECT_EQ(FormatOf(document, QStringLiteral("BI")).fontWeight(), QFont::Bold);
     EXPECT_TRUE(FormatOf(document, QStringLiteral("U")).fontUnderline());
     EXPECT_TRUE(FormatOf(document, QStringLiteral("C")).fontFixedPitch());
+    EXPECT_TRUE(FormatOf(document, QStringLiteral("P")).fontFixedPitch());
     EXPECT_EQ(FormatOf(document, QStringLiteral("S")).verticalAlignment(), QTextCharFormat::AlignSuperScript);
     // Closing the outer element closes the one left open inside it.
     EXPECT_NE(FormatOf(document, QStringLiteral("after")).fontWeight(), QFont::Bold);
@@ -110,6 +113,51 @@ TEST(NewsHtmlFormatTest, EmphasisNestedPastTheBoundIsTextOfTheOneAround) {
     EXPECT_EQ(document.toPlainText(), QStringLiteral("deepout"));
     EXPECT_TRUE(FormatOf(document, QStringLiteral("deep")).fontItalic());
     EXPECT_FALSE(FormatOf(document, QStringLiteral("out")).fontItalic());
+}
+
+TEST(NewsHtmlFormatTest, PastTheBoundOfFormatChangesTheRestIsPlain) {
+    QString html;
+    for (int i = 0; i < 6000; ++i) {
+        html += QStringLiteral("<b>x</b>y");
+    }
+    html += QStringLiteral("<i>late</i>");
+    QTextDocument document;
+    AppendNewsHtml(html, &document);
+    QTextBlock::iterator fragment = document.begin().begin();
+    EXPECT_EQ(fragment.fragment().text(), QStringLiteral("x"));
+    EXPECT_EQ(fragment.fragment().charFormat().fontWeight(), QFont::Bold);
+    QTextFragment last;
+    for (; !fragment.atEnd(); ++fragment) {
+        last = fragment.fragment();
+    }
+    EXPECT_TRUE(last.text().endsWith(QStringLiteral("yxylate")));
+    EXPECT_NE(last.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_FALSE(last.charFormat().fontItalic());
+}
+
+// The view's layout of a line grows with the square of its longest run
+// without a place to break, so the reader puts one in.
+TEST(NewsHtmlTest, ARunWithNowhereToBreakGetsAPlaceToBreak) {
+    const QString run = QString(256, u'a');
+    const QChar breakHere(0x200b);
+    struct Case {
+        QString html;
+        QString text;
+    };
+    const Case cases[] = {
+        {run, run},
+        {run + QStringLiteral("bc"), run + breakHere + QStringLiteral("bc")},
+        {run + run + run, run + breakHere + run + breakHere + run},
+        {run + QStringLiteral(" ") + run, run + QStringLiteral(" ") + run},
+        {run + QStringLiteral("<p>") + run, run + QStringLiteral("\n") + run},
+        {QStringLiteral("<pre>") + run + QStringLiteral("\n") + run + QStringLiteral("</pre>"),
+         run + QStringLiteral("\n") + run},
+        {run.left(200) + QStringLiteral("<b>") + run.left(100) + QStringLiteral("</b>"),
+         run.left(200) + run.left(56) + breakHere + run.left(44)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlainText(c.html), c.text) << c.html.size();
+    }
 }
 
 TEST(NewsHtmlTest, AppendsAfterWhatTheDocumentHolds) {

@@ -414,6 +414,26 @@ INSTANTIATE_TEST_SUITE_P(
                      "3/1/25: new\n2/28/25: real!"}),
     [](const testing::TestParamInfo<LinkPageCase>& info) { return "Case" + std::to_string(info.index); });
 
+// The page's last line is a line that ends in "news" though no line feed
+// follows it in the text.
+TEST(ReadNewsPageTest, ALastLineEndingInNewsGoes) {
+    struct Case {
+        const char* page;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"<p>x</p><p>2/1/25: One</p><p>See older news</p>", "2/1/25: One"},
+        {"<p>x</p><p>2/1/25: One</p><p>See older news</p><p>Footer</p>", "2/1/25: One"},
+        {"<p>x</p><p>2/1/25: Big news</p>", "2/1/25: Big news"},
+        {"<p>x</p><p>2/1/25: One</p><p>Two: newsletter</p>", "2/1/25: One\nTwo: newsletter"},
+    };
+    for (const Case& c : cases) {
+        const NewsReading reading = ReadNewsPage(QByteArray(c.page), {}, kToday, QColor(10, 20, 30));
+        ASSERT_TRUE(reading.news) << c.page;
+        EXPECT_EQ(reading.news->toPlainText().toStdString(), c.kept) << c.page;
+    }
+}
+
 TEST(ReadNewsPageTest, APageWithoutNewsKeepsNoDocument) {
     const NewsReading none = ReadNewsPage("<p>Nothing dated</p>", {}, kToday, QColor(10, 20, 30));
     EXPECT_FALSE(none.kept);

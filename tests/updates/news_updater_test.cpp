@@ -1,7 +1,7 @@
 #include "updates/news_updater.h"
 
 #include "foundation/dates/day_index.h"
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 #include "tests/updates/updates_test_support.h"
 
 #include <gtest/gtest.h>

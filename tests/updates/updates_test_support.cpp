@@ -1,7 +1,7 @@
 #include "tests/updates/updates_test_support.h"
 
 #include "foundation/environment/kernel.h"
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/app/support_settings.h"
 #include "updates/app_updater.h"
 #include "updates/news_updater.h"

@@ -3,7 +3,7 @@
 #include "foundation/collections/kl_array_cp.h"
 #include "foundation/graphics/attributed_text.h"
 #include "foundation/graphics/current_painter.h"
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 #include "text/draw/drawing_primitives.h"
 #include "text/draw/line_highlights.h"
 #include "text/layout/line_layout.h"

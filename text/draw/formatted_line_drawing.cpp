@@ -2,7 +2,7 @@
 
 #include "foundation/environment/kernel.h"
 #include "foundation/graphics/current_painter.h"
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 #include "text/draw/border_painter.h"
 #include "text/draw/divider_drawing.h"
 #include "text/draw/drawing_primitives.h"

@@ -3,7 +3,7 @@
 #include "foundation/environment/kernel.h"
 #include "foundation/graphics/font_helpers.h"
 #include "foundation/strings/char_types.h"
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 #include "text/model/font_names.h"
 #include "text/model/property_records.h"
 

@@ -9,7 +9,7 @@
 #include "foundation/strings/error_text.h"
 #include "foundation/strings/string_helpers.h"
 #include "foundation/xml/xml_decoder.h"
-#include "platform/lenient_number.h"
+#include "platform/base/lenient_number.h"
 #include "shell/app/text_engine_vocabulary.h"
 #include "shell/images/image_focus.h"
 #include "shell/images/kl_image.h"

@@ -1,6 +1,6 @@
 // The selection operations of LXDocument: what the text view and the help
 // window ask of a document's selection.
-#include "platform/platform_types.h"
+#include "platform/base/platform_types.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"
 #include "text/model/panes.h"

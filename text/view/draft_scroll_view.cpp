@@ -2,7 +2,7 @@
 
 #include "foundation/environment/kernel.h"
 #include "foundation/graphics/kolor.h"
-#include "platform/notification_center.h"
+#include "platform/base/notification_center.h"
 #include "shell/controls/scroller.h"
 #include "text/layout/continuous_layout.h"
 #include "text/view/draft_view.h"

@@ -2,8 +2,8 @@
 
 #include "foundation/environment/kernel.h"
 #include "foundation/graphics/current_painter.h"
-#include "platform/notification_center.h"
-#include "platform/system_colors.h"
+#include "platform/base/notification_center.h"
+#include "platform/look/system_colors.h"
 #include "shell/toolbar/toolbar_edit_view.h"
 #include "shell/toolbar/toolbar_view.h"
 #include "text/layout/continuous_layout.h"

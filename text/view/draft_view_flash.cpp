@@ -1,6 +1,6 @@
 #include "text/view/draft_view.h"
 
-#include "platform/notification_center.h"
+#include "platform/base/notification_center.h"
 #include "text/model/pane_record.h"
 #include "text/view/found_text.h"
 #include "text/view/selection_flash.h"

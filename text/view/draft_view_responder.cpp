@@ -3,7 +3,7 @@
 // its mouse selection, the pointer to the cursor, the wheel to the scroll
 // view. The help document is read-only: the editing keys change nothing.
 #include "foundation/environment/kernel.h"
-#include "platform/key_codes.h"
+#include "platform/keys/key_codes.h"
 #include "shell/controls/popover_base_vc.h"
 #include "shell/toolbar/toolbar_edit_view.h"
 #include "shell/toolbar/toolbar_view.h"

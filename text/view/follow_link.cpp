@@ -1,7 +1,7 @@
 #include "text/view/follow_link.h"
 
 #include "foundation/files/file_helpers.h"
-#include "platform/system_beep.h"
+#include "platform/base/system_beep.h"
 #include "shell/services/workspace_reveal.h"
 
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "text/view/found_text.h"
 
 #include "foundation/collections/kl_array_cp.h"
-#include "platform/notification_center.h"
+#include "platform/base/notification_center.h"
 #include "text/layout/pane_lines.h"
 #include "text/model/doc_record.h"
 #include "text/model/knots.h"

@@ -1,7 +1,7 @@
 #include "text/view/knot_finds.h"
 
 #include "foundation/collections/kl_array_cp.h"
-#include "platform/system_beep.h"
+#include "platform/base/system_beep.h"
 #include "text/model/bookmarks.h"
 #include "text/model/doc_record.h"
 #include "text/model/find_state.h"

@@ -5,7 +5,7 @@
 #include "foundation/collections/kl_array.h"
 #include "foundation/collections/kl_array_cp.h"
 #include "foundation/logging/log_entry.h"
-#include "platform/system_beep.h"
+#include "platform/base/system_beep.h"
 #include "text/layout/line_layout.h"
 #include "text/layout/table_geometry.h"
 #include "text/model/deferred_display.h"

@@ -1,6 +1,6 @@
 #include "text/view/lx_document.h"
 
-#include "platform/system_beep.h"
+#include "platform/base/system_beep.h"
 #include "text/model/doc_record.h"
 #include "text/model/find_state.h"
 #include "text/model/panes.h"

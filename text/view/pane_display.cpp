@@ -1,7 +1,7 @@
 // The document object's display methods: drawing a view's pane, giving the
 // scroll view its numbers, scrolling and focusing panes.
 #include "foundation/collections/kl_array_cp.h"
-#include "platform/notification_center.h"
+#include "platform/base/notification_center.h"
 #include "text/draw/formatted_line_drawing.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/line_layout.h"

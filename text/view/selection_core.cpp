@@ -1,7 +1,7 @@
 #include "text/view/selection_core.h"
 
 #include "foundation/collections/kl_array_cp.h"
-#include "platform/notification_center.h"
+#include "platform/base/notification_center.h"
 #include "text/draw/point_location.h"
 #include "text/layout/continuous_layout.h"
 #include "text/layout/line_layout.h"

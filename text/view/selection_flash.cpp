@@ -3,7 +3,7 @@
 #include "foundation/collections/kl_array_cp.h"
 #include "foundation/environment/kernel.h"
 #include "foundation/graphics/current_painter.h"
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 #include "text/draw/drag_image.h"
 #include "text/draw/drawing_primitives.h"
 #include "text/draw/formatted_line_drawing.h"

@@ -1,7 +1,7 @@
 #include "foundation/collections/collection_helpers.h"
 
-#include "platform/platform_types.h"
-#include "platform/user_defaults.h"
+#include "platform/base/platform_types.h"
+#include "platform/settings/user_defaults.h"
 
 #include <gtest/gtest.h>
 

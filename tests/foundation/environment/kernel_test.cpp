@@ -1,8 +1,8 @@
 #include "foundation/environment/kernel.h"
 
-#include "platform/bundle_info.h"
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
+#include "platform/base/bundle_info.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
 
 #include <gtest/gtest.h>
 

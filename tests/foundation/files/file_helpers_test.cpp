@@ -1,6 +1,6 @@
 #include "foundation/files/file_helpers.h"
 
-#include "platform/linux_paths.h"
+#include "platform/base/linux_paths.h"
 
 #include <gtest/gtest.h>
 

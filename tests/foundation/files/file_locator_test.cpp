@@ -1,8 +1,8 @@
 #include "foundation/files/file_locator.h"
 #include "foundation/files/file_helpers.h"
 #include "foundation/strings/percent_escaping.h"
-#include "platform/linux_paths.h"
-#include "platform/user_defaults.h"
+#include "platform/base/linux_paths.h"
+#include "platform/settings/user_defaults.h"
 
 #include <gtest/gtest.h>
 

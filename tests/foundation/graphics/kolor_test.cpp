@@ -1,6 +1,6 @@
 #include "foundation/graphics/kolor.h"
 
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "foundation/log_files/logger.h"
 
-#include "platform/system_log.h"
+#include "platform/base/system_log.h"
 #include "tests/foundation/log_files/log_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "foundation/logging/log_entry.h"
 
 #include "foundation/environment/kernel.h"
-#include "platform/system_log.h"
-#include "platform/user_defaults.h"
+#include "platform/base/system_log.h"
+#include "platform/settings/user_defaults.h"
 #include "tests/foundation/log_files/log_test_support.h"
 
 #include <gtest/gtest.h>

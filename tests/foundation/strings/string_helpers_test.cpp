@@ -1,6 +1,6 @@
 #include "foundation/strings/string_helpers.h"
 
-#include "platform/platform_types.h"
+#include "platform/base/platform_types.h"
 
 #include <gtest/gtest.h>
 

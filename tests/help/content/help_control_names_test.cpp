@@ -6,8 +6,8 @@
 // its dialogs, its save panel and the preferences.
 
 #include "foundation/environment/kernel.h"
-#include "platform/bundle_info.h"
-#include "platform/menu_bar_factory.h"
+#include "platform/base/bundle_info.h"
+#include "platform/keys/menu_bar_factory.h"
 #include "register/app/pref_window.h"
 #include "register/dialogs/balance_dialog.h"
 #include "register/dialogs/find_dialog.h"

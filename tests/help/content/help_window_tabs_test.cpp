@@ -4,10 +4,10 @@
 // windows over real files as the tabs of one window, driven as a user drives
 // them.
 
-#include "platform/menu_bar_factory.h"
-#include "platform/menu_mnemonics.h"
-#include "platform/window_tab_bar.h"
-#include "platform/window_tab_strip.h"
+#include "platform/keys/menu_bar_factory.h"
+#include "platform/keys/menu_mnemonics.h"
+#include "platform/windows/window_tab_bar.h"
+#include "platform/windows/window_tab_strip.h"
 #include "register/app/pref_window.h"
 #include "shell/app/framework_menus.h"
 #include "tests/register/app/window_tabs_test_support.h"
@@ -157,11 +157,11 @@ const Claim kClaims[] = {
      &WindowTabsClaims::thePullDownListsTheOthers, true},
     {"close the document in front, the tab beside it comes forward",
      &WindowTabsClaims::theTabBesideTheClosedOneComesForward, false},
-    {"Ctrl+Tab or Ctrl+PgDn brings the next tab forward, Ctrl+Shift+Tab or Ctrl+PgUp the one before it",
+    {"Ctrl+Tab or Ctrl+PgDown brings the next tab forward, Ctrl+Shift+Tab or Ctrl+PgUp the one before it",
      &WindowTabsClaims::theKeysStepThroughTheTabsAndWrap, true},
     {"After the last tab comes the first again, and tabs listed in the pull-down come forward the same way",
      &WindowTabsClaims::theKeysStepThroughTheTabsAndWrap, false},
-    {"Choose File > New Tab (Shift+Ctrl+N) to create a document as a tab of the window in front, whatever "
+    {"Choose File > New Tab (Ctrl+Shift+N) to create a document as a tab of the window in front, whatever "
      "your setting",
      &WindowTabsClaims::newTabMakesATabWithoutAlt, false},
     {"Where the window manager keeps Alt and a click for moving windows, File > New Tab is the way to a new "

@@ -6,7 +6,7 @@
 // already open before. Input goes through the window system's path (QTest
 // on the QWindow), which is where the active window and modality count.
 
-#include "platform/menu_bar_factory.h"
+#include "platform/keys/menu_bar_factory.h"
 #include "tests/help/viewer/help_over_register.h"
 
 #include <QLineEdit>

@@ -4,8 +4,8 @@
 // system's path (QTest on the QWindow), which is where modality blocks it.
 
 #include "help/help_topics.h"
-#include "platform/menu_bar_factory.h"
-#include "platform/platform_types.h"
+#include "platform/base/platform_types.h"
+#include "platform/keys/menu_bar_factory.h"
 #include "register/dialogs/find_dialog.h"
 #include "tests/help/viewer/help_over_register.h"
 

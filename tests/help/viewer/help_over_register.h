@@ -3,7 +3,7 @@
 #include "help/help_settings.h"
 #include "help/help_window_controller.h"
 #include "help/install_help_viewer.h"
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 #include "register/dialogs/register_dialog.h"
 #include "register/model/find_criteria.h"
 #include "tests/register/window/register_window_test_support.h"

@@ -5,11 +5,11 @@
 #include "help/help_topics.h"
 #include "help/help_window_controller.h"
 #include "help/install_help_viewer.h"
-#include "platform/action_dispatch.h"
-#include "platform/menu_bar_factory.h"
-#include "platform/platform_types.h"
-#include "platform/system_beep.h"
-#include "platform/user_defaults.h"
+#include "platform/base/platform_types.h"
+#include "platform/base/system_beep.h"
+#include "platform/keys/action_dispatch.h"
+#include "platform/keys/menu_bar_factory.h"
+#include "platform/settings/user_defaults.h"
 #include "register/dialogs/balance_dialog.h"
 #include "register/dialogs/find_dialog.h"
 #include "register/dialogs/reconcile_dialog.h"
@@ -559,6 +559,57 @@ TEST_F(HelpWindow, ASearchThatFindsNothingClearsTheLastHitAndSaysSo) {
     // The next search that finds takes the note away.
     search(QStringLiteral("balance"));
     EXPECT_FALSE(note->isVisible());
+}
+
+// Return in the search field goes on to the next hit, as Find Next does,
+// and the field keeps the keyboard for the next Return; another text starts
+// again from the top.
+TEST_F(HelpWindow, ReturnInTheSearchFieldFindsTheNextHit) {
+    KLLumovexHelpWC* help = open(0);
+    auto* field = help->window()->findChild<KLSearchField*>();
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("balance"));
+    std::vector<int32_t> hits;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(field, i == 1 ? Qt::Key_Enter : Qt::Key_Return,
+                        i == 1 ? Qt::KeypadModifier : Qt::NoModifier);
+        const SelectionRecord& hit = paneOf(help)->selection;
+        ASSERT_GT(hit.end, hit.start) << "search " << i;
+        hits.push_back(hit.start);
+        EXPECT_EQ(QApplication::focusWidget(), field) << "search " << i;
+    }
+    EXPECT_LT(hits[0], hits[1]);
+    EXPECT_LT(hits[1], hits[2]);
+    // Another text, then the first again: each starts from the top.
+    for (const QString& text : {QStringLiteral("balances"), QStringLiteral("balance")}) {
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    EXPECT_EQ(paneOf(help)->selection.start, hits[0]) << "a new text searches from the top";
+}
+
+// Alt+Left and Alt+Right go back and forward, as in the desktop's help and
+// in browsers, wherever the focus is; Ctrl with the brackets too.
+TEST_F(HelpWindow, AltWithTheArrowsGoesBackAndForward) {
+    KLLumovexHelpWC* help = open(2);
+    QApplication::setActiveWindow(help->window());
+    help->jumpToTopic(5, kNotFound, true);
+    ASSERT_EQ(help->currentTopic(), 5);
+    auto* field = help->window()->findChild<KLSearchField*>();
+    for (QWidget* focus : {static_cast<QWidget*>(help->helpView()), static_cast<QWidget*>(field)}) {
+        SCOPED_TRACE(focus->metaObject()->className());
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Left, Qt::AltModifier);
+        EXPECT_EQ(help->currentTopic(), 2);
+        QTest::keyClick(focus, Qt::Key_Right, Qt::AltModifier);
+        EXPECT_EQ(help->currentTopic(), 5);
+    }
+    QTest::keyClick(help->helpView(), Qt::Key_BracketLeft, Qt::ControlModifier);
+    EXPECT_EQ(help->currentTopic(), 2);
+    QTest::keyClick(help->helpView(), Qt::Key_BracketRight, Qt::ControlModifier);
+    EXPECT_EQ(help->currentTopic(), 5);
 }
 
 TEST_F(HelpWindow, SearchOptionsAndTheFindTextsKinds) {

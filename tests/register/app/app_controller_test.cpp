@@ -2,9 +2,9 @@
 // documents, and its own commands.
 
 #include "register/app/app_controller.h"
-#include "platform/menu_mnemonics.h"
-#include "platform/open_request_server.h"
-#include "platform/user_defaults.h"
+#include "platform/keys/menu_mnemonics.h"
+#include "platform/lifecycle/open_request_server.h"
+#include "platform/settings/user_defaults.h"
 #include "register/dialogs/page_setup_dialog.h"
 #include "register/prefs/preferences.h"
 #include "shell/app/document_application.h"

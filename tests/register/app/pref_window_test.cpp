@@ -265,6 +265,21 @@ TEST_F(PrefWindowTest, FontPanelOpensOnTheFaceThePrintFontIsDrawnIn) {
     panel->reject();
 }
 
+// The window is no dialog, yet Return and Enter press the button that has
+// the focus, as Space does.
+TEST_F(PrefWindowTest, ReturnAndEnterPressTheFocusedButton) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        preferences_->setHighlightColor(QColor(0, 0, 255));
+        PRPrefWindow& window = show();
+        window.resetHighlightButton->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(window.resetHighlightButton->isDefault());
+        QTest::keyClick(window.resetHighlightButton, key,
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(preferences_->highlightKolor(), kDefaultHighlightKolor);
+    }
+}
+
 TEST_F(PrefWindowTest, LabelsTakeTheKeyboardToTheirControls) {
     PRPrefWindow& window = show();
     QTest::keyClick(&window, Qt::Key_U, Qt::AltModifier);

@@ -4,7 +4,7 @@
 // close or the tab's close button. The neighbouring tab must come forward
 // with its document, and what is saved at quit must describe the tabs left.
 
-#include "platform/rect_text.h"
+#include "platform/base/rect_text.h"
 #include "tests/register/app/window_tabs_test_support.h"
 #include "tests/support/qt_printers.h"
 

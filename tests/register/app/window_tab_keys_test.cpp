@@ -4,7 +4,7 @@
 // register rows of the tab shown keep the keyboard. The keys are pressed
 // where the user presses them: in the rows, and in a cell being edited.
 
-#include "platform/menu_mnemonics.h"
+#include "platform/keys/menu_mnemonics.h"
 #include "shell/app/framework_menus.h"
 #include "tests/register/app/window_tabs_test_support.h"
 #include "tests/support/event_waits.h"

@@ -3,7 +3,7 @@
 // order they were named, after the tabs of the reopened session in their
 // saved order.
 
-#include "platform/open_request_server.h"
+#include "platform/lifecycle/open_request_server.h"
 #include "tests/register/app/window_tabs_test_support.h"
 #include "tests/support/event_waits.h"
 #include "tests/support/qt_printers.h"

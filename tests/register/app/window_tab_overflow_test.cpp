@@ -2,7 +2,7 @@
 // holds: whichever way a tab comes forward, its tab is laid out in the bar
 // of the window shown, and every other tab is in that bar or its pull-down.
 
-#include "platform/open_request_server.h"
+#include "platform/lifecycle/open_request_server.h"
 #include "tests/register/app/window_tabs_test_support.h"
 #include "tests/support/event_waits.h"
 #include "tests/support/window_tab_strip_checks.h"

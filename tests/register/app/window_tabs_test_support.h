@@ -4,10 +4,10 @@
 // the way the preference "Open documents in tabs" opens them, and driven
 // through their tab strips.
 
-#include "platform/menu_mnemonics.h"
-#include "platform/user_defaults.h"
-#include "platform/window_tab_strip.h"
-#include "platform/window_tabbing.h"
+#include "platform/keys/menu_mnemonics.h"
+#include "platform/settings/user_defaults.h"
+#include "platform/windows/window_tab_strip.h"
+#include "platform/windows/window_tabbing.h"
 #include "register/app/app_controller.h"
 #include "register/prefs/preferences.h"
 #include "shell/app/document_application.h"

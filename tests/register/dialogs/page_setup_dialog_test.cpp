@@ -1,6 +1,6 @@
 #include "register/dialogs/page_setup_dialog.h"
 
-#include "platform/menu_mnemonics.h"
+#include "platform/keys/menu_mnemonics.h"
 #include "register/prefs/print_settings_archive.h"
 #include "tests/support/scoped_locale.h"
 #include "tests/support/typed_text.h"

@@ -9,7 +9,8 @@
 #include "register/model/find_criteria.h"
 #include "register/model/register_document.h"
 
-#include "platform/menu_mnemonics.h"
+#include "platform/keys/menu_mnemonics.h"
+#include "tests/support/control_letter_checks.h"
 #include "tests/support/event_waits.h"
 
 #include <QDialogButtonBox>
@@ -399,8 +400,8 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, DialogButtonsTest, testing::ValuesIn(kDialogs)
 }  // namespace
 
 // Alt with a letter reaches the controls of every dialog: each button of the
-// row has a letter, no two labels or buttons share one, and Alt with Cancel's
-// letter closes the dialog.
+// row has a letter, every other control has one by its label, no two labels
+// or buttons share one, and Alt with Cancel's letter closes the dialog.
 class DialogLettersTest : public SheetTest, public testing::WithParamInterface<DialogCase> {};
 
 QString MarkedText(const QWidget* control) {
@@ -431,6 +432,8 @@ TEST_P(DialogLettersTest, EachButtonHasALetterThatNoOtherControlHas) {
             << QString(letter).toStdString();
         owners.insert(letter, text);
     }
+    // Every field and pop-up is reached too, by the label that names it.
+    EXPECT_TRUE(testing_support::EveryControlHasALetterOfItsOwn(dialog));
     const QChar cancel = mnemonics::letterOf(dialog->cancelButton()->text());
     ASSERT_FALSE(cancel.isNull());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(cancel.toUpper().unicode()), Qt::AltModifier);
@@ -443,3 +446,82 @@ TEST_P(DialogLettersTest, EachButtonHasALetterThatNoOtherControlHas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogLettersTest, testing::ValuesIn(kDialogs), DialogName);
+
+// Return and the keypad's Enter press the button of the row that has the
+// focus, reached with Tab as the user does, and only it is drawn as the
+// default; from a field they press the default button.
+class DialogReturnTest : public SheetTest, public testing::WithParamInterface<DialogCase> {};
+
+TEST_P(DialogReturnTest, ReturnAndEnterPressTheButtonThatHasTheFocus) {
+    int helps = 0;
+    SetRegisterHelpHandler([&helps](int32_t) { ++helps; });
+    for (const auto& [key, modifiers] :
+         {std::pair(Qt::Key_Return, Qt::KeyboardModifiers()),
+          std::pair(Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier))}) {
+        for (int row = 0;; ++row) {
+            PRDocument document;
+            const auto [dialog, field] = GetParam().open(window_.get(), document);
+            QPointer<PRRegisterDialog> guard(dialog);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            QApplication::setActiveWindow(dialog);
+            auto* box = qobject_cast<QDialogButtonBox*>(dialog->okButton()->parentWidget());
+            ASSERT_NE(box, nullptr);
+            QList<QAbstractButton*> reachable;
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->isEnabled() && (button->focusPolicy() & Qt::TabFocus)) {
+                    reachable.append(button);
+                }
+            }
+            if (row >= reachable.size()) {
+                dialog->reject();
+                settle();
+                break;
+            }
+            QAbstractButton* target = reachable[row];
+            SCOPED_TRACE(mnemonics::plainText(target->text()).toStdString() +
+                         (key == Qt::Key_Enter ? ", Enter" : ""));
+            QList<QAbstractButton*> pressed;
+            for (QAbstractButton* button : box->buttons()) {
+                QObject::connect(button, &QAbstractButton::clicked, button,
+                                 [&pressed, button] { pressed.append(button); });
+            }
+            for (int tabs = 0; tabs < 40 && QApplication::focusWidget() != target; ++tabs) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            ASSERT_EQ(QApplication::focusWidget(), target);
+            for (QAbstractButton* button : box->buttons()) {
+                EXPECT_EQ(static_cast<QPushButton*>(button)->isDefault(), button == target)
+                    << mnemonics::plainText(button->text()).toStdString() << " drawn as the default";
+            }
+            const int helpsBefore = helps;
+            QTest::keyClick(target, key, modifiers);
+            EXPECT_EQ(pressed, QList<QAbstractButton*>{target});
+            EXPECT_EQ(helps - helpsBefore, target == dialog->helpButton() ? 1 : 0);
+            if (guard) {
+                guard->reject();
+            }
+            settle();
+        }
+    }
+    SetRegisterHelpHandler({});
+}
+
+TEST_P(DialogReturnTest, TheDefaultGoesBackToItsButtonWhenTheFocusReturnsToAField) {
+    PRDocument document;
+    const auto [dialog, field] = GetParam().open(window_.get(), document);
+    QPointer<PRRegisterDialog> guard(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QApplication::setActiveWindow(dialog);
+    dialog->cancelButton()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(dialog->cancelButton()->isDefault());
+    EXPECT_FALSE(dialog->okButton()->isDefault());
+    QTest::keyClick(dialog->cancelButton(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(dialog->cancelButton()->isDefault());
+    field->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(dialog->okButton()->isDefault());
+    EXPECT_FALSE(dialog->cancelButton()->isDefault());
+    dialog->reject();
+    settle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogReturnTest, testing::ValuesIn(kDialogs), DialogName);

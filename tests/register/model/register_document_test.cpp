@@ -1,7 +1,7 @@
 #include "register/model/register_document.h"
 
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
 #include "tests/register/model/register_test_support.h"
 #include "tests/support/qt_printers.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/notification_center.h"
-#include "platform/user_defaults.h"
+#include "platform/base/notification_center.h"
+#include "platform/settings/user_defaults.h"
 #include "register/model/register_settings.h"
 #include "register/model/register_types.h"
 #include "register/prefs/preferences.h"

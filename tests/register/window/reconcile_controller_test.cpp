@@ -1,8 +1,8 @@
 #include "tests/register/model/register_test_support.h"
 
 #include "foundation/environment/kernel.h"
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
 #include "register/model/register_document.h"
 #include "register/window/reconcile_controller.h"
 #include "register/window/reconcile_pane.h"

@@ -2,8 +2,8 @@
 // something that carries it out.
 
 #include "register/window/register_commands.h"
-#include "platform/edit_commands.h"
-#include "platform/user_defaults.h"
+#include "platform/keys/edit_commands.h"
+#include "platform/settings/user_defaults.h"
 #include "register/app/app_controller.h"
 #include "register/dialogs/reconcile_dialog.h"
 #include "register/dialogs/transfer_dialog.h"

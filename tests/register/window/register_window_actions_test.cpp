@@ -1,9 +1,9 @@
 // The commands of the register window: rows, flags, the pasteboard, sorting,
 // finding and the account switch.
 
-#include "platform/edit_commands.h"
-#include "platform/menu_bar_factory.h"
-#include "platform/menu_mnemonics.h"
+#include "platform/keys/edit_commands.h"
+#include "platform/keys/menu_bar_factory.h"
+#include "platform/keys/menu_mnemonics.h"
 #include "register/app/pref_controller.h"
 #include "register/app/pref_window.h"
 #include "register/file/register_pasteboard.h"

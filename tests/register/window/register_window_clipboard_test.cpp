@@ -3,11 +3,11 @@
 // again as a child on an X server of its own (Xvfb), with a stand-in owner
 // of the clipboard, and then looks at what the owner was asked.
 
-#include "platform/clipboard_contents.h"
-#include "platform/edit_commands.h"
-#include "platform/menu_bar_factory.h"
-#include "platform/system_beep.h"
-#include "platform/text_paste.h"
+#include "platform/base/system_beep.h"
+#include "platform/clipboard/clipboard_contents.h"
+#include "platform/clipboard/text_paste.h"
+#include "platform/keys/edit_commands.h"
+#include "platform/keys/menu_bar_factory.h"
 #include "register/dialogs/archive_year_view.h"
 #include "register/dialogs/find_dialog.h"
 #include "register/file/register_pasteboard.h"

@@ -1,7 +1,7 @@
 // Typing transactions into the register table.
 
 #include "foundation/environment/kernel.h"
-#include "platform/system_beep.h"
+#include "platform/base/system_beep.h"
 #include "register/prefs/preferences.h"
 #include "register/window/register_menus.h"
 #include "shell/app/framework_menus.h"

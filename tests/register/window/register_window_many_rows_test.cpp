@@ -8,9 +8,11 @@
 #include "register/window/reconcile_pane.h"
 #include "tests/register/window/register_window_test_support.h"
 
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <functional>
 
@@ -52,6 +54,28 @@ class RegisterManyRowsTest : public RegisterWindowTest {
     PRAmountColumns* amountColumns() const { return table().findChild<PRAmountColumns*>(); }
 
     KLRowRuns selectedRuns() const { return RowRunsInSelection(*table().selectionModel()); }
+
+    // The first 3000 of 3400 rows reconciled, the whole list at one of them,
+    // then Begin: the short list holds the 400 others. Gives the top row the
+    // whole list showed.
+    PRTransactionRef beginAwayFromTheOpenRows() {
+        constexpr int kReconciledRows = 3000;
+        constexpr int kOpen = 400;
+        if (doc().displayTrans().size() != kReconciledRows + kOpen) {
+            addManyRows(kReconciledRows + kOpen);
+        }
+        for (int i = 0; i < kReconciledRows; ++i) {
+            doc().displayTrans()[i]->setClearState(kReconciled);
+        }
+        table().showRowAtTop(kReconciledRows / 3);
+        settle();
+        const PRTransactionRef top = doc().displayTrans()[table().rowAt(0)];
+        const Money balance = checking().balance();
+        controller->reconciliation()->begin({balance, balance, dayOf(0), dayOf(kReconciledRows + kOpen)});
+        settle();
+        EXPECT_EQ(controller->displayedCount(), kOpen);
+        return top;
+    }
 };
 
 constexpr int kManyRows = 20000;
@@ -262,6 +286,80 @@ TEST_F(RegisterManyRowsTest, ReconcilingWithoutScrollingComesBackWhereTheListWas
         ASSERT_EQ(controller->displayedCount(), kReconciledRows + kOpen);
         EXPECT_EQ(doc().displayTrans()[table().rowAt(0)], top);
     }
+}
+
+// The window resized while reconciling moves the short list's top row at its
+// end (the scroll value pulled in, or the last row no longer cut off) without
+// any scrolling: Finish and Cancel still bring the whole list back where it was.
+TEST_F(RegisterManyRowsTest, AWindowResizedWhileReconcilingIsNoScrolling) {
+    struct Case {
+        const char* name;
+        int heightChange;
+        void (PRReconcileController::*end)();
+    };
+    const Case cases[] = {{"taller, finish", 90, &PRReconcileController::finish},
+                          {"shorter, finish", -90, &PRReconcileController::finish},
+                          {"taller, cancel", 90, &PRReconcileController::cancel},
+                          {"shorter, cancel", -90, &PRReconcileController::cancel}};
+    QMainWindow* window = controller->window();
+    const QSize size = window->size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PRTransactionRef top = beginAwayFromTheOpenRows();
+        const PRTransactionRef shortTop = doc().displayTrans()[table().rowAt(0)];
+        window->resize(size.width(), size.height() + c.heightChange);
+        QTRY_VERIFY_WITH_TIMEOUT(doc().displayTrans()[table().rowAt(0)] != shortTop, 5000);
+
+        (controller->reconciliation()->*c.end)();
+        settle();
+
+        ASSERT_FALSE(doc().reconciling());
+        EXPECT_EQ(doc().displayTrans()[table().rowAt(0)], top);
+        window->resize(size);
+        settle();
+    }
+}
+
+// Keys that scroll the short list are scrolling: its top row stays on top.
+TEST_F(RegisterManyRowsTest, TheShortListScrolledByKeysKeepsItsTopRowWhenTheWholeListComesBack) {
+    beginAwayFromTheOpenRows();
+    ASSERT_GT(table().rowAt(0), 0) << "the short list is not at its first row";
+    table().setFocus();
+    press(Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(table().rowAt(0), 0);
+    const PRTransactionRef top = doc().displayTrans()[0];
+
+    controller->reconciliation()->finish();
+    settle();
+
+    ASSERT_FALSE(doc().reconciling());
+    EXPECT_EQ(doc().displayTrans()[table().rowAt(0)], top);
+}
+
+// The table grows or shrinks while reconciling (a bar comes or goes, the
+// window is resized), which moves the short list's top row at its end: that
+// is no scrolling, and Finish still brings the whole list back where it was.
+TEST_F(RegisterManyRowsTest, ATableThatChangedHeightWhileReconcilingComesBackWhereTheListWas) {
+    constexpr int kReconciledRows = 3000;
+    constexpr int kOpen = 400;
+    addManyRows(kReconciledRows + kOpen);
+    for (int i = 0; i < kReconciledRows; ++i) {
+        doc().displayTrans()[i]->setClearState(kReconciled);
+    }
+    QMainWindow* window = controller->window();
+    window->resize(window->width(), window->height() + 26);
+    table().showRowAtTop(kReconciledRows / 3);
+    settle();
+    const PRTransactionRef top = doc().displayTrans()[table().rowAt(0)];
+    const Money balance = checking().balance();
+    controller->reconciliation()->begin({balance, balance, dayOf(0), dayOf(kReconciledRows + kOpen)});
+    const int shortTop = table().rowAt(0);
+    window->resize(window->width(), window->height() - 26);
+    settle();
+    ASSERT_NE(table().rowAt(0), shortTop) << "the top row stayed: the case shows nothing";
+    controller->reconciliation()->finish();
+    settle();
+    EXPECT_EQ(doc().displayTrans()[table().rowAt(0)], top);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // opens it wherever the focus is, a letter chooses an item of the open menu,
 // F10 opens the first menu, and no two entries of a menu share a letter.
 
-#include "platform/menu_bar_factory.h"
+#include "platform/keys/menu_bar_factory.h"
 #include "register/window/register_commands.h"
 #include "register/window/register_menus.h"
 #include "shell/app/framework_menus.h"

@@ -171,7 +171,9 @@ class QuickSearchTest : public RegisterWindowToolbarTest {
             // transactions shown" in the shared criteria.
             QTest::mouseClick(dialog->resetButton, Qt::LeftButton);
             if (dialog->currentOnlyBox->isChecked()) {
-                QTest::mouseClick(dialog->currentOnlyBox, Qt::LeftButton);
+                // On the box: the layout may stretch its frame past its title.
+                QTest::mouseClick(dialog->currentOnlyBox, Qt::LeftButton, {},
+                                  QPoint(6, dialog->currentOnlyBox->height() / 2));
             }
             QTest::keyClicks(dialog->descriptionField, description);
             QTest::mouseClick(dialog->okButton(), Qt::LeftButton);

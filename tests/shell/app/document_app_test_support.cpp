@@ -2,7 +2,7 @@
 
 #include "foundation/files/file_locator.h"
 #include "foundation/files/path_strings.h"
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/app/document_application.h"
 #include "shell/documents/print_view.h"
 #include "shell/documents/window_tab_manager.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/files/file_locator.h"
 #include "foundation/files/path_strings.h"
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/windows/application_windows.h"
 #include "tests/shell/app/document_app_test_support.h"
 #include "tests/shell/documents/document_test_support.h"

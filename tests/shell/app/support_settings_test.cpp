@@ -1,7 +1,7 @@
 #include "shell/app/support_settings.h"
 
 #include "foundation/log_files/logger.h"
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // reason, and a launch where nothing can be kept shows it.
 #include "shell/app/unkept_settings_alert.h"
 
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 #include "tests/shell/app/document_app_test_support.h"
 #include "tests/shell/documents/document_test_support.h"
 #include "tests/support/child_test_process.h"

@@ -3,8 +3,8 @@
 // Checks that every command a window's menus or toolbar name reaches
 // something that carries it out, for the windows built on the framework.
 
-#include "platform/action_dispatch.h"
-#include "platform/menu_bar_factory.h"
+#include "platform/keys/action_dispatch.h"
+#include "platform/keys/menu_bar_factory.h"
 #include "shell/toolbar/toolbar_delegate.h"
 #include "shell/toolbar/toolbar_view.h"
 

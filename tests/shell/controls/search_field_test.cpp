@@ -1,5 +1,5 @@
 #include "shell/controls/search_field.h"
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 
 #include <gtest/gtest.h>
 

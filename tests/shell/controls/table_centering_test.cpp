@@ -1,6 +1,6 @@
 #include "shell/controls/table_centering.h"
 
-#include "platform/platform_types.h"
+#include "platform/base/platform_types.h"
 
 #include <gtest/gtest.h>
 

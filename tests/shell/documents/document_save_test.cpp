@@ -1,5 +1,5 @@
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
 #include "shell/documents/safe_file_replace.h"
 #include "tests/shell/documents/document_test_support.h"
 #include "tests/support/other_user.h"

@@ -1,6 +1,6 @@
 #include "tests/shell/documents/document_test_support.h"
 
-#include "platform/menu_mnemonics.h"
+#include "platform/keys/menu_mnemonics.h"
 #include "shell/services/alert_controller.h"
 
 #include <QAbstractButton>
@@ -93,7 +93,7 @@ void TestAppHooks::allowTabbing(QMainWindow* window) {
     allowedTabbing.append(window);
 }
 
-AlertAnswerer::AlertAnswerer(QString buttonTitle) : title_(std::move(buttonTitle)) {
+AlertAnswerer::AlertAnswerer(QString buttonTitle, Qt::Key key) : title_(std::move(buttonTitle)), key_(key) {
     QObject::connect(&timer_, &QTimer::timeout, [this] { answerIfShown(); });
     timer_.start(10);
 }
@@ -110,6 +110,9 @@ void AlertAnswerer::answerIfShown() {
     }
     alert->setProperty("answered", true);
     alerts_.append(AlertText(alert));
+    if (key_ != Qt::Key_unknown && PressOnAlertButton(alert, title_, key_)) {
+        return;
+    }
     if (title_.isEmpty() || !ClickAlertButton(alert, title_)) {
         QTest::keyClick(alert, Qt::Key_Return);
     }
@@ -131,6 +134,25 @@ bool ClickAlertButton(QWidget* alert, const QString& title) {
             button->click();
             return true;
         }
+    }
+    return false;
+}
+
+bool PressOnAlertButton(QWidget* alert, const QString& title, Qt::Key key) {
+    const auto focusIn = [alert] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && alert->isAncestorOf(focus) ? focus : nullptr;
+    };
+    if (!QTest::qWaitFor([&] { return focusIn() != nullptr; }, 5000)) {
+        return false;
+    }
+    for (int step = 0; step < 8; ++step) {
+        auto* button = qobject_cast<QAbstractButton*>(focusIn());
+        if (button && mnemonics::plainText(button->text()) == title) {
+            QTest::keyClick(button, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            return true;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     return false;
 }

@@ -106,10 +106,11 @@ class TestAppHooks : public KLDocumentAppHooks {
 
 // While it lives, answers every modal alert (and the toolkit's message boxes)
 // with the button of that title, an empty title pressing Return, and keeps
-// the alerts' texts.
+// the alerts' texts. Given a key, it goes to the button with Tab and presses
+// the key there instead of clicking.
 class AlertAnswerer {
   public:
-    explicit AlertAnswerer(QString buttonTitle = {});
+    explicit AlertAnswerer(QString buttonTitle = {}, Qt::Key key = Qt::Key_unknown);
     ~AlertAnswerer();
     // Each alert's texts, joined by newlines.
     const QStringList& alerts() const { return alerts_; }
@@ -117,6 +118,7 @@ class AlertAnswerer {
   private:
     void answerIfShown();
     QString title_;
+    Qt::Key key_;
     QStringList alerts_;
     QTimer timer_;
 };
@@ -125,6 +127,9 @@ class AlertAnswerer {
 QString AlertText(QWidget* alert);
 // Clicks the alert's button of that title; NO when there is none.
 bool ClickAlertButton(QWidget* alert, const QString& title);
+// Moves the focus to the button of that title with Tab, as the user does, and
+// presses the key there; NO when Tab never reaches it.
+bool PressOnAlertButton(QWidget* alert, const QString& title, Qt::Key key);
 
 // Steps whose opening of a file without a name fails with the error number;
 // EOPNOTSUPP is the answer of a file system that has no such files.

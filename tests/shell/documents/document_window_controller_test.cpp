@@ -296,6 +296,50 @@ TEST_F(DocumentWindowTest, RevertQuestionReloadsOnlyWhenConfirmed) {
     EXPECT_FALSE(controller->doc()->isDirty());
 }
 
+// The questions before a change is lost, answered from the keyboard: Tab to
+// a button and Return or the keypad's Enter press that button, not the
+// default.
+TEST_F(DocumentWindowTest, ReturnOnTheFocusedButtonAnswersWithThatButton) {
+    struct Case {
+        const char* name;
+        const char* button;
+        Qt::Key key;
+    };
+    for (const Case& c :
+         {Case{"Cancel", "Cancel", Qt::Key_Return}, Case{"Cancel, Enter", "Cancel", Qt::Key_Enter},
+          Case{"Revert", "Revert", Qt::Key_Return}}) {
+        SCOPED_TRACE(c.name);
+        TestWindowController* controller = openWindow(QStringLiteral("Register.HMpennyroll"));
+        edit(controller);
+        controller->showRevertAlert();
+        ASSERT_TRUE(PressOnAlertButton(sheetOf(controller), QString::fromLatin1(c.button), c.key));
+        EXPECT_EQ(controller->testDoc()->contents,
+                  QByteArray(c.button == std::string("Revert") ? "saved" : "edited"));
+        delete controller;
+        ProcessDeletions();
+    }
+    for (const Case& c :
+         {Case{"Don't Save", "Don't Save", Qt::Key_Return}, Case{"Cancel", "Cancel", Qt::Key_Enter}}) {
+        SCOPED_TRACE(c.name);
+        TestWindowController* controller = openWindow(QStringLiteral("Register.HMpennyroll"));
+        edit(controller);
+        EXPECT_FALSE(controller->window()->close());
+        ASSERT_TRUE(PressOnAlertButton(sheetOf(controller), QString::fromLatin1(c.button), c.key));
+        EXPECT_EQ(ReadFile(pathOf(QStringLiteral("Register.HMpennyroll"))), QByteArray("saved"));
+        EXPECT_EQ(controller->window()->isVisible(), c.button == std::string("Cancel"));
+        delete controller;
+        ProcessDeletions();
+    }
+    WriteFile(pathOf(QStringLiteral("Foo.HMpennyroll")), "old");
+    TestWindowController* controller = openWindow();
+    edit(controller, "new");
+    AlertAnswerer answer(QStringLiteral("Cancel"), Qt::Key_Return);
+    controller->showSavePanel(kSaveOrSaveAs, false);
+    choose(panelOf(controller), pathOf(QStringLiteral("Foo")));
+    ASSERT_EQ(answer.alerts().size(), 1);
+    EXPECT_EQ(ReadFile(pathOf(QStringLiteral("Foo.HMpennyroll"))), QByteArray("old")) << "replaced";
+}
+
 class PrintingTest : public DocumentWindowTest {
   protected:
     std::unique_ptr<QPrinter> pdfPrinter() const {

@@ -3,7 +3,7 @@
 // print to the last page before it can end.
 #include "shell/documents/print_progress_panel.h"
 
-#include "platform/quit_interruption.h"
+#include "platform/lifecycle/quit_interruption.h"
 #include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>

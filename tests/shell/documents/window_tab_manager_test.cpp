@@ -1,9 +1,9 @@
 #include "shell/documents/window_tab_manager.h"
 #include "tests/support/event_waits.h"
 
-#include "platform/rect_text.h"
-#include "platform/user_defaults.h"
-#include "platform/window_tabbing.h"
+#include "platform/base/rect_text.h"
+#include "platform/settings/user_defaults.h"
+#include "platform/windows/window_tabbing.h"
 #include "tests/shell/documents/document_test_support.h"
 #include "tests/support/qt_printers.h"
 

@@ -1,7 +1,7 @@
 #include "shell/services/alert.h"
 #include "tests/support/event_waits.h"
 
-#include "platform/menu_mnemonics.h"
+#include "platform/keys/menu_mnemonics.h"
 #include "shell/services/alert_controller.h"
 #include "shell/windows/application_windows.h"
 
@@ -165,9 +165,8 @@ TEST(Alert, TheKeyboardGoesBackWhereItWasOnceAnswered) {
         PressKey(alert, Qt::Key_Return);
     });
     KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Message"), QStringLiteral("Details"));
-    EXPECT_TRUE(testing_support::Eventually([&] {
-        return QApplication::activeWindow() == &window && QApplication::focusWidget() == field;
-    }));
+    EXPECT_TRUE(testing_support::Eventually(
+        [&] { return QApplication::activeWindow() == &window && QApplication::focusWidget() == field; }));
 }
 
 TEST(Alert, OtherKeysDoNotEndTheAlert) {
@@ -416,15 +415,15 @@ TEST(AlertKeyboard, KeysAnswerFromWhereTheFocusIs) {
         {"Space on Save", kSaveQuestion, 0, Qt::Key_Space, Qt::NoModifier, 0},
         {"Space on Don't Save", kSaveQuestion, 1, Qt::Key_Space, Qt::NoModifier, 2},
         {"Space on Cancel", kSaveQuestion, 2, Qt::Key_Space, Qt::NoModifier, 1},
-        {"Return on Don't Save", kSaveQuestion, 1, Qt::Key_Return, Qt::NoModifier, 0},
-        {"Return on Cancel", kSaveQuestion, 2, Qt::Key_Return, Qt::NoModifier, 0},
+        {"Return on Don't Save", kSaveQuestion, 1, Qt::Key_Return, Qt::NoModifier, 2},
+        {"Return on Cancel", kSaveQuestion, 2, Qt::Key_Return, Qt::NoModifier, 1},
         {"Escape on Don't Save", kSaveQuestion, 1, Qt::Key_Escape, Qt::NoModifier, 1},
         {"Alt+D", kSaveQuestion, 0, Qt::Key_D, Qt::AltModifier, 2},
         {"Alt+C", kSaveQuestion, 1, Qt::Key_C, Qt::AltModifier, 1},
         {"Alt+S on Cancel", kSaveQuestion, 2, Qt::Key_S, Qt::AltModifier, 0},
         {"Ctrl+D on Cancel", kSaveQuestion, 2, Qt::Key_D, Qt::ControlModifier, 2},
         {"Space on Cancel of two", kRevertQuestion, 1, Qt::Key_Space, Qt::NoModifier, 1},
-        {"Return on Cancel of two", kRevertQuestion, 1, Qt::Key_Return, Qt::NoModifier, 0},
+        {"Return on Cancel of two", kRevertQuestion, 1, Qt::Key_Return, Qt::NoModifier, 1},
         {"Escape on Revert", kRevertQuestion, 0, Qt::Key_Escape, Qt::NoModifier, 1},
         {"Alt+V on Cancel", kRevertQuestion, 1, Qt::Key_V, Qt::AltModifier, 0},
         {"Alt+C of two", kRevertQuestion, 0, Qt::Key_C, Qt::AltModifier, 1},
@@ -442,6 +441,68 @@ TEST(AlertKeyboard, KeysAnswerFromWhereTheFocusIs) {
         });
         EXPECT_EQ(KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Message"), {}, c.titles),
                   c.answer);
+    }
+}
+
+// The buttons drawn as the default: the one with the focus, else button 1.
+QList<int> DefaultButtons(KLAlertController* alert) {
+    QList<int> tags;
+    for (int tag = 0; tag < 3; ++tag) {
+        if (alert->button(tag)->isDefault()) {
+            tags.append(tag);
+        }
+    }
+    return tags;
+}
+
+// Every kind of question, with the focus on each of its controls in turn,
+// answers Return, the keypad's Enter and Space with the focused button; on the
+// checkbox Return and Enter answer with the default and Space ticks the box.
+TEST(AlertKeyboard, ReturnEnterAndSpacePressTheButtonThatHasTheFocus) {
+    struct Kind {
+        const char* name;
+        QStringList titles;
+        bool checkbox;
+        QList<int> tabOrder;  // from the default button on; -1 the checkbox
+    };
+    const Kind kinds[] = {
+        {"two buttons", kRevertQuestion, false, {0, 1}},
+        {"two buttons and the checkbox", kRevertQuestion, true, {0, -1, 1}},
+        {"three buttons", kSaveQuestion, false, {0, 2, 1}},
+        {"three buttons and the checkbox", kSaveQuestion, true, {0, -1, 2, 1}},
+    };
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Return, Qt::NoModifier},
+                                                              {Qt::Key_Enter, Qt::KeypadModifier},
+                                                              {Qt::Key_Space, Qt::NoModifier}};
+    for (const Kind& kind : kinds) {
+        for (qsizetype tabs = 0; tabs < kind.tabOrder.size(); ++tabs) {
+            for (const auto& [key, modifiers] : keys) {
+                const int focused = kind.tabOrder[tabs];
+                SCOPED_TRACE(testing::Message() << kind.name << ", focus on " << focused << ", key " << key);
+                const bool ticks = focused < 0 && key == Qt::Key_Space;
+                QList<int> drawnDefault;
+                WhenAlertShows([&](KLAlertController* alert) {
+                    ASSERT_TRUE(HasTheKeyboard(alert));
+                    for (qsizetype i = 0; i < tabs; ++i) {
+                        PressAtFocus(Qt::Key_Tab);
+                    }
+                    ASSERT_EQ(FocusedControl(alert), focused);
+                    drawnDefault = DefaultButtons(alert);
+                    PressAtFocus(key, modifiers);
+                    if (ticks) {
+                        EXPECT_TRUE(alert->isVisible());
+                        PressAtFocus(Qt::Key_Escape);
+                    }
+                    EXPECT_TRUE(testing_support::Eventually([alert] { return !alert->isVisible(); }));
+                });
+                bool flag = false;
+                const int64_t answer = KLAlert::sharedInstance().giveAlertMessage(
+                    QStringLiteral("Message"), {}, kind.titles, kind.checkbox ? &flag : nullptr);
+                EXPECT_EQ(answer, ticks ? 1 : std::max(focused, 0));
+                EXPECT_EQ(flag, ticks);
+                EXPECT_EQ(drawnDefault, QList<int>{std::max(focused, 0)}) << "the default is drawn elsewhere";
+            }
+        }
     }
 }
 
@@ -523,7 +584,8 @@ TEST_F(SheetAlertTest, TheKeyboardReachesTheButtonsOfASheet) {
     const Case cases[] = {
         {"Space on Don't Save", 1, Qt::Key_Space, Qt::NoModifier, 2},
         {"Alt+C", 0, Qt::Key_C, Qt::AltModifier, 1},
-        {"Return on Cancel", 2, Qt::Key_Return, Qt::NoModifier, 0},
+        {"Return on Cancel", 2, Qt::Key_Return, Qt::NoModifier, 1},
+        {"Enter on Don't Save", 1, Qt::Key_Enter, Qt::KeypadModifier, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

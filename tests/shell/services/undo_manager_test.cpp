@@ -1,8 +1,8 @@
 #include "shell/services/undo_manager.h"
 
 #include "foundation/logging/log_entry.h"
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
 #include "shell/controls/popover_base_vc.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 #include "shell/toolbar/toolbar_config.h"
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
-#include "platform/user_defaults.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
+#include "platform/settings/user_defaults.h"
 #include "toolbar_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Customising the toolbar: beginning and ending, the wiggle, and dragging
 // tools within, into and out of it, driven by the mouse as a user would.
-#include "platform/notification_center.h"
-#include "platform/notification_names.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/notification_names.h"
 #include "shell/controls/popup_button.h"
 #include "shell/services/drag_pasteboard.h"
 #include "shell/toolbar/toolbar_config.h"

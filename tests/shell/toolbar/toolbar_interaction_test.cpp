@@ -1,4 +1,4 @@
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/controls/search_field.h"
 #include "shell/look/toolbar_colors.h"
 #include "shell/toolbar/toolbar_config.h"

@@ -1,6 +1,6 @@
 #include "toolbar_test_support.h"
 
-#include "platform/user_defaults.h"
+#include "platform/settings/user_defaults.h"
 #include "shell/toolbar/toolbar_config.h"
 #include "shell/toolbar/toolbar_edit_view.h"
 

@@ -2,7 +2,7 @@
 // a box 600 wide and 20 high at (50, 10), centre (350, 20), S = 144.
 #include "text/draw/divider_drawing.h"
 
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 #include "tests/text/draw/draw_canvas.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "text/layout/typesetter.h"

@@ -3,7 +3,7 @@
 #include "text/draw/drag_image.h"
 #include "foundation/collections/kl_array_cp.h"
 #include "foundation/environment/kernel.h"
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 #include "tests/text/draw/draw_canvas.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "text/layout/continuous_layout.h"

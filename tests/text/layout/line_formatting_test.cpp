@@ -3,7 +3,7 @@
 // pinned font, never from pixel numbers.
 #include "foundation/collections/kl_array_cp.h"
 #include "foundation/graphics/font_helpers.h"
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "text/layout/line_segments.h"
 #include "text/model/doc_record.h"

@@ -1,6 +1,6 @@
 // The document object's selection methods as the view and the help window
 // call them.
-#include "platform/platform_types.h"
+#include "platform/base/platform_types.h"
 #include "tests/text/view/shown_document.h"
 #include "text/model/doc_record.h"
 #include "text/model/panes.h"

@@ -1,5 +1,5 @@
 // The text view's flash of the selection on "lxb.flash".
-#include "platform/notification_center.h"
+#include "platform/base/notification_center.h"
 #include "tests/text/view/shown_document.h"
 #include "text/model/find_state.h"
 #include "text/model/pane_record.h"

@@ -1,5 +1,5 @@
 // The text view's keys and clicks, driven as a user drives them.
-#include "platform/system_beep.h"
+#include "platform/base/system_beep.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "tests/text/view/shown_document.h"
 #include "text/draw/point_location.h"

@@ -1,6 +1,6 @@
 #include "foundation/collections/kl_array_cp.h"
-#include "platform/notification_center.h"
-#include "platform/system_beep.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/system_beep.h"
 #include "tests/text/support/mini_document.h"
 #include "text/model/doc_record.h"
 #include "text/model/find_state.h"

@@ -1,6 +1,6 @@
 #include "text/view/follow_link.h"
 #include "foundation/files/file_helpers.h"
-#include "platform/system_beep.h"
+#include "platform/base/system_beep.h"
 #include "tests/support/url_catcher.h"
 
 #include <gtest/gtest.h>

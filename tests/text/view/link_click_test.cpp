@@ -1,6 +1,6 @@
 // Clicks and the cursor over a link: the link is followed on a click that
 // did not drag, selected whole with Option, and shows the pointing hand.
-#include "platform/system_beep.h"
+#include "platform/base/system_beep.h"
 #include "tests/support/url_catcher.h"
 #include "tests/text/view/view_pane_support.h"
 #include "text/draw/point_location.h"

@@ -1,6 +1,6 @@
 #include "text/view/lx_document.h"
 
-#include "platform/notification_center.h"
+#include "platform/base/notification_center.h"
 #include "text/model/doc_record.h"
 #include "text/model/panes.h"
 

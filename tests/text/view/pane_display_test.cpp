@@ -2,7 +2,7 @@
 #include "foundation/collections/kl_array_cp.h"
 #include "foundation/environment/kernel.h"
 #include "foundation/graphics/current_painter.h"
-#include "platform/system_colors.h"
+#include "platform/look/system_colors.h"
 #include "shell/controls/scroller.h"
 #include "tests/text/layout/line_layout_support.h"
 #include "tests/text/view/shown_document.h"
