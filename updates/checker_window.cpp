@@ -1,9 +1,11 @@
 #include "updates/checker_window.h"
 
 #include "platform/base/bundle_info.h"
+#include "platform/keys/menu_mnemonics.h"
 #include "shell/app/framework_menus.h"
 #include "shell/windows/panel_windows.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QEventLoop>
@@ -21,6 +23,24 @@ namespace {
 constexpr int kMessageWidth = 380;
 // A dialog has one default button at a time; each pane names its own.
 constexpr char kPaneDefault[] = "paneDefault";
+
+// The pane's buttons and check boxes get letters of their own that Alt
+// presses, as a dialog's do; a title that marks one keeps it.
+void GiveLetters(QWidget* pane) {
+    QList<QAbstractButton*> controls;
+    QList<mnemonics::Wish> titles;
+    for (QAbstractButton* control : pane->findChildren<QAbstractButton*>()) {
+        if (control->focusPolicy() == Qt::NoFocus || control->isHidden() || control->text().isEmpty()) {
+            continue;
+        }
+        controls.append(control);
+        titles.append({mnemonics::plainText(control->text()), mnemonics::letterOf(control->text())});
+    }
+    const QList<QChar> letters = mnemonics::chooseLetters(titles);
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        controls[i]->setText(mnemonics::marked(titles[i].title, letters[i]));
+    }
+}
 
 }  // namespace
 
@@ -48,6 +68,7 @@ void KLCheckerWindow::setPane(QWidget* pane) {
     pane->setParent(this);
     layout_->addWidget(pane);
     pane->show();
+    GiveLetters(pane);
     adjustSize();
     if (isVisible()) {
         move(topLeft);

@@ -1,6 +1,7 @@
 #include "tests/updates/updates_test_support.h"
 
 #include "foundation/environment/kernel.h"
+#include "platform/keys/menu_mnemonics.h"
 #include "platform/settings/user_defaults.h"
 #include "shell/app/support_settings.h"
 #include "updates/app_updater.h"
@@ -28,7 +29,7 @@ QString Key(const char* key) {
 
 QPushButton* Button(QWidget* pane, const QString& title) {
     for (QPushButton* button : pane->findChildren<QPushButton*>()) {
-        if (button->text() == title) {
+        if (mnemonics::plainText(button->text()) == title) {
             return button;
         }
     }
