@@ -40,6 +40,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 // The fields paste without waiting long for the program that holds the
@@ -159,7 +161,10 @@ KLDocumentAppDelegate::KLDocumentAppDelegate() : sessionTimer_(new QTimer(this))
     sessionTimer_->setSingleShot(true);
     sessionTimer_->setInterval(0);
     connect(sessionTimer_, &QTimer::timeout, this, [this] { recordSession(); });
-    connect(&quitCoordinator_, &KLQuitCoordinator::quitCancelled, this, [this] { recordSessionSoon(); });
+    connect(&quitCoordinator_, &KLQuitCoordinator::quitCancelled, this, [this] {
+        openFilesAskedDuringQuit();
+        recordSessionSoon();
+    });
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // The front window's file is the first to reopen, and the last to open.
         connect(application, &QGuiApplication::focusWindowChanged, this, [this] { recordSessionSoon(); });
@@ -289,10 +294,41 @@ void KLDocumentAppDelegate::handleReopen() {
 }
 
 void KLDocumentAppDelegate::handleOpenRequest(const QStringList& paths) {
-    if (paths.isEmpty()) {
+    if (quitCoordinator_.state() == KLQuitCoordinator::State::Asking) {
+        holdUntilQuitEnds(paths);
+    } else if (paths.isEmpty()) {
         handleReopen();
     } else {
         applicationOpenFiles(paths);
+    }
+}
+
+// A window opened over the quit's question would close with the quit unseen,
+// or, as a tab, hide the question: the question comes forward instead, and
+// the files wait for the answer.
+void KLDocumentAppDelegate::holdUntilQuitEnds(const QStringList& paths) {
+    for (const QString& each : paths) {
+        const QString path = CleanFilePath(each);
+        if (path.isEmpty() || path == QLatin1String("/") || windowForFile(path)) {
+            continue;
+        }
+        filesAskedDuringQuit_.removeAll(path);
+        // The last one asked for comes forward last.
+        filesAskedDuringQuit_.prepend(path);
+        LogString(QStringLiteral("\"%1\" was asked for while quitting: it opens when the quit is cancelled "
+                                 "or at the next launch.")
+                      .arg(path));
+    }
+    if (auto* asking = qobject_cast<QMainWindow*>(DocumentWindowWithSheet())) {
+        window_tabbing::makeKeyAndOrderFront(asking);
+    }
+}
+
+void KLDocumentAppDelegate::openFilesAskedDuringQuit() {
+    QStringList paths = std::exchange(filesAskedDuringQuit_, {});
+    std::reverse(paths.begin(), paths.end());
+    if (!paths.isEmpty()) {
+        openFiles(paths);
     }
 }
 
@@ -758,9 +794,19 @@ void KLDocumentAppDelegate::replyToApplicationShouldTerminate(bool terminateNow)
 
 void KLDocumentAppDelegate::applicationWillTerminate() {
     prepareToQuit();
-    saveFilesToReopen(reopenArchives(openFilePaths_));
+    saveFilesToReopen(reopenArchives(sessionPathsAtQuit()));
     KLWindowTabManager::sharedInstance().saveStateToPrefs();
     KLUserDefaults::standard().sync();
+}
+
+QStringList KLDocumentAppDelegate::sessionPathsAtQuit() const {
+    QStringList paths = filesAskedDuringQuit_;
+    for (const QString& path : openFilePaths_) {
+        if (!paths.contains(path)) {
+            paths.append(path);
+        }
+    }
+    return paths;
 }
 
 QStringList KLDocumentAppDelegate::reopenArchives(const QStringList& paths) {

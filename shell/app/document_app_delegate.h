@@ -55,7 +55,12 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     // or an untitled window opens when none is shown.
     void handleReopen();
     // The paths of a later launch (already absolute); none means reopen.
+    // While the quit asks its questions the files wait for its end: they
+    // open when it is cancelled, and are kept for the next launch when it
+    // goes through.
     void handleOpenRequest(const QStringList& paths);
+    // The files asked for during the quit's questions, front first.
+    const QStringList& filesAskedDuringQuit() const { return filesAskedDuringQuit_; }
 
     // Platform requests.
     bool applicationOpenFile(const QString& path);
@@ -188,6 +193,10 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     void printNextFile();
     void finishPrintWalk();
     void quitWhenNoDocumentWindowIsLeft();
+    void holdUntilQuitEnds(const QStringList& paths);
+    void openFilesAskedDuringQuit();
+    // What the next launch reopens, front first.
+    QStringList sessionPathsAtQuit() const;
 
     QStringList openFilePaths_;
     uint64_t openBatch_ = 0;
@@ -201,5 +210,6 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     std::optional<std::pair<QStringList, QList<QVariantMap>>> recordedSession_;
     std::unique_ptr<PrintWalk> printWalk_;
     KLRecoveredDocuments recovered_;
+    QStringList filesAskedDuringQuit_;
     KLActionTable actions_;
 };

@@ -5,6 +5,7 @@
 #include "platform/lifecycle/display_availability.h"
 #include "platform/lifecycle/open_request_arguments.h"
 #include "platform/lifecycle/open_request_server.h"
+#include "platform/lifecycle/quit_interruption.h"
 #include "platform/lifecycle/quit_signals.h"
 #include "platform/lifecycle/toolkit_start_guard.h"
 #include "shell/app/document_app_delegate.h"
@@ -107,6 +108,22 @@ QString PlatformCantBeUsed(const QStringList& toolkitArguments, const QString& w
     return QStringLiteral("the platform \"%1\" can't be used: %2").arg(names.join(QLatin1Char(';')), why);
 }
 
+// However the main thread is held, a signal's quit ends the process soon.
+constexpr int kEndingPatienceMs = 900;
+
+// What may still hold the main thread (a native dialog's own loop, a print's
+// pages) is stopped; should anything else hold it, the process ends once the
+// patience is over, all that a quit keeps being kept already.
+void EndSoon(int signalNumber) {
+    quit_interruption::interrupt();
+    QTimer::singleShot(kEndingPatienceMs, [signalNumber] {
+        LogString(QStringLiteral("Still running %1 ms after %2: ended at once.")
+                      .arg(kEndingPatienceMs)
+                      .arg(KLQuitSignals::signalName(signalNumber)));
+        KLQuitSignals::endBySignal(signalNumber);
+    });
+}
+
 // A signal to quit keeps what a quit keeps, then ends the process: at once
 // inside a nested event loop (a modal dialog), whose code after it must not
 // run; otherwise once the event loop has ended and the application is gone.
@@ -114,10 +131,13 @@ void TerminateOnQuitSignals(KLQuitSignals& quitSignals, KLDocumentAppDelegate& d
     QObject::connect(&quitSignals, &KLQuitSignals::received, &delegate,
                      [&delegate, endingSignal](int number) {
                          *endingSignal = number;
+                         // The session and the recovery copies are written
+                         // before anything is closed or cut short.
                          delegate.terminateWithoutAsking(KLQuitSignals::signalName(number));
                          if (QThread::currentThread()->loopLevel() > 1) {
                              KLQuitSignals::endBySignal(number);
                          }
+                         EndSoon(number);
                      });
 }
 

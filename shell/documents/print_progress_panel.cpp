@@ -1,5 +1,7 @@
 #include "shell/documents/print_progress_panel.h"
 
+#include "platform/lifecycle/quit_interruption.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QProgressDialog>
@@ -14,6 +16,7 @@ constexpr qint64 kEventPassInterval = 30;
 
 KLPrintProgressPanel::KLPrintProgressPanel(QWidget* window)
     : dialog_(std::make_unique<QProgressDialog>(window)) {
+    dialog_->setWindowTitle(QStringLiteral("Printing"));
     dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
@@ -39,6 +42,10 @@ bool KLPrintProgressPanel::pagePrinted(int printed) {
         showPrinted(printed);
         QCoreApplication::processEvents();
         sinceEvents_.restart();
+    }
+    // A quit from outside, seen while the events ran, stops the job as Cancel does.
+    if (quit_interruption::interrupted()) {
+        cancelled_ = true;
     }
     return !cancelled_;
 }

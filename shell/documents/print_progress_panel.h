@@ -10,10 +10,10 @@ class QProgressDialog;
 class QWidget;
 
 // The sheet that shows a print job's progress by page on the document's
-// window, with Cancel (and Escape) to stop the job. Between pages it lets the
-// event loop run now and then, so that the windows keep drawing; being modal
-// to the window, it keeps the user from changing or closing the document
-// meanwhile.
+// window, with Cancel (and Escape) to stop the job; a quit from outside stops
+// it too. Between pages it lets the event loop run now and then, so that the
+// windows keep drawing; being modal to the window, it keeps the user from
+// changing or closing the document meanwhile.
 class KLPrintProgressPanel : public KLPrintProgress {
   public:
     explicit KLPrintProgressPanel(QWidget* window);

@@ -1,5 +1,7 @@
 #include "shell/documents/print_view.h"
 
+#include "shell/documents/print_output_file.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
@@ -68,6 +70,7 @@ bool RunPrintOperation(KLPrintView& view, QPrinter& printer, KLPrintProgress* pr
     if (first > last) {
         return false;
     }
+    PrintOutputFile output(printer);
     QPainter painter;
     if (!painter.begin(&printer)) {
         return false;
@@ -88,5 +91,5 @@ bool RunPrintOperation(KLPrintView& view, QPrinter& printer, KLPrintProgress* pr
             return false;
         }
     }
-    return painter.end();
+    return painter.end() && output.moveIntoPlace();
 }

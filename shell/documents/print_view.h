@@ -33,7 +33,8 @@ class KLPrintProgress {
 // Prints the view's pages within the printer's page range, in the printer's
 // page order and with the copies it does not make itself; NO when there was
 // nothing to print, the printer could not be painted on, or the progress
-// stopped the job. A stopped job's output file is removed; pages already
-// drawn for a printer are the print system's once the painter ends, as Qt
-// cannot take a job back.
+// stopped the job. An output file takes its name only once whole
+// (PrintOutputFile): a job stopped or failed leaves what was there before;
+// pages already drawn for a printer are the print system's once the painter
+// ends, as Qt cannot take a job back.
 bool RunPrintOperation(KLPrintView& view, QPrinter& printer, KLPrintProgress* progress = nullptr);

@@ -1,24 +1,33 @@
 // The built program ended from outside, on an X display of the test's own
 // with a private home: a signal to quit (a logout, `systemctl --user stop`,
 // `kill`, Ctrl+C in its terminal) keeps the session, names in the log the
-// document whose changes are lost and ends the program by that signal; a
-// program killed outright reopens at the next launch what was open when it
-// died. Neither counts as a crash.
+// document whose changes are lost and ends the program by that signal, also
+// over a native GTK chooser, which runs a loop of its own, and during a print,
+// which it stops; a program killed outright reopens at the next launch what
+// was open when it died. Neither counts as a crash.
 #include "platform/lifecycle/quit_signals.h"
 #include "tests/app/launched_program.h"
 #include "tests/app/private_home.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <algorithm>
 #include <ostream>
+#include <vector>
 
 #include <signal.h>
 
 namespace {
+
+// What the program logs when a signal's quit had to cut short whatever held
+// it, instead of closing it.
+const QString kCutShort = QStringLiteral("Still running");
 
 class EndedFromOutsideTest : public LaunchedProgramTest {
   protected:
@@ -33,12 +42,19 @@ class EndedFromOutsideTest : public LaunchedProgramTest {
     }
 };
 
+// Keys typed one after the other, then the dialog that has the keyboard.
+struct DialogStep {
+    const char* keys;
+    const char* title;
+};
+
 struct SignalCase {
     const char* name;
     int signalNumber;
-    // A modal dialog (its own event loop) is up when the signal comes.
-    const char* dialogKeys = "";
-    const char* dialogTitle = "";
+    // The dialogs up when the signal comes: Qt's own run a nested event
+    // loop of Qt's, GTK's a loop of GTK's.
+    std::vector<DialogStep> dialogs = {};
+    bool gtkTheme = false;
 };
 
 void PrintTo(const SignalCase& c, std::ostream* out) {
@@ -49,10 +65,13 @@ class QuitSignalTest : public EndedFromOutsideTest, public testing::WithParamInt
 
 TEST_P(QuitSignalTest, KeepsTheSessionNamesTheLostChangesAndEndsByTheSignal) {
     const SignalCase& c = GetParam();
+    if (c.gtkTheme && !GtkThemeInstalled()) {
+        GTEST_SKIP() << "needs Qt's GTK theme (qt6-gtk-platformtheme, which ./dev installs)";
+    }
     const QString changed = registerNamed(QStringLiteral("changed.HMpennyroll"));
     registerNamed(QStringLiteral("unchanged.HMpennyroll"));
     const QByteArray before = FileBytes(changed);
-    launch(app_, {"unchanged.HMpennyroll", "changed.HMpennyroll"});
+    launch(app_, {"unchanged.HMpennyroll", "changed.HMpennyroll"}, c.gtkTheme);
     ASSERT_TRUE(sessionBecomes(app_, {"changed.HMpennyroll", "unchanged.HMpennyroll"}));
     ASSERT_TRUE(focusComesTo(app_, QStringLiteral("changed.HMpennyroll")));
     // Delete removes the selected transaction; the title marks the change.
@@ -60,9 +79,9 @@ TEST_P(QuitSignalTest, KeepsTheSessionNamesTheLostChangesAndEndsByTheSignal) {
     ASSERT_TRUE(whileRunning(app_, [&] {
         return keys_->windowTitled(QStringLiteral("changed.HMpennyroll*")) != 0;
     })) << "the register did not change";
-    if (*c.dialogKeys) {
-        ASSERT_TRUE(keys_->type(QString::fromLatin1(c.dialogKeys)));
-        ASSERT_TRUE(focusComesTo(app_, QString::fromLatin1(c.dialogTitle)));
+    for (const DialogStep& step : c.dialogs) {
+        ASSERT_TRUE(keys_->type(QString::fromLatin1(step.keys)));
+        ASSERT_TRUE(dialogComes(app_, QString::fromLatin1(step.title)));
     }
 
     ASSERT_EQ(::kill(pid_t(app_.processId()), c.signalNumber), 0);
@@ -77,17 +96,80 @@ TEST_P(QuitSignalTest, KeepsTheSessionNamesTheLostChangesAndEndsByTheSignal) {
             .arg(KLQuitSignals::signalName(c.signalNumber), changed, home_.path())))
         << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("unchanged.HMpennyroll"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(kCutShort)) << "the dialogs closed\n" << log.toStdString();
     EXPECT_EQ(private_home::ReopenedFiles(home_.path()),
               QStringList({"changed.HMpennyroll", "unchanged.HMpennyroll"}));
     EXPECT_EQ(FileBytes(changed), before) << "nothing is saved without asking";
     EXPECT_TRUE(private_home::CrashReports(home_.path()).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalTest,
-                         testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGHUP", SIGHUP},
-                                         SignalCase{"SIGINT", SIGINT},
-                                         SignalCase{"SIGTERM over the Open dialog", SIGTERM, "ctrl+o",
-                                                    "Select a file to open"}));
+INSTANTIATE_TEST_SUITE_P(
+    Signals, QuitSignalTest,
+    testing::Values(
+        SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGHUP", SIGHUP}, SignalCase{"SIGINT", SIGINT},
+        SignalCase{"SIGTERM over the Open dialog", SIGTERM, {{"ctrl+o", "Select a file to open"}}},
+        SignalCase{"SIGTERM over GTK's Open chooser", SIGTERM, {{"ctrl+o", "Select a file to open"}}, true},
+        SignalCase{"SIGHUP over GTK's Print to file chooser",
+                   SIGHUP,
+                   {{"ctrl+p", "Print"}, {"alt+f Tab space", "Print To File ..."}},
+                   true}));
+
+// A register long enough that its print lasts a while: the first row of the
+// sample again and again.
+QByteArray LongRegister(int rows) {
+    QByteArray text = FileBytes(testing_support::FixturePath(QStringLiteral("household.HMpennyroll")));
+    // The reconcile pane would show only the uncleared rows.
+    text.replace("<reconcile>1</reconcile>", "");
+    const qsizetype start = text.indexOf("<trans>");
+    const qsizetype end = text.indexOf("</trans>", start) + qsizetype(sizeof "</trans>" - 1);
+    const QByteArray row = text.mid(start, end - start);
+    QByteArray rowsText;
+    rowsText.reserve(row.size() * rows);
+    for (int i = 0; i < rows; ++i) {
+        rowsText += row;
+    }
+    return text.insert(start, rowsText);
+}
+
+class SignalDuringAPrintTest : public EndedFromOutsideTest, public testing::WithParamInterface<SignalCase> {};
+
+// The print stops as its Cancel stops it, at once, not after its last page,
+// and the file it was writing never takes the chosen name.
+TEST_P(SignalDuringAPrintTest, StopsThePrintAndLeavesNoPartOfItsFile) {
+    const SignalCase& c = GetParam();
+    {
+        QFile file(home_.filePath(QStringLiteral("long.HMpennyroll")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.write(LongRegister(40000)) > 0);
+    }
+    const QString pdf = home_.filePath(QStringLiteral("long.pdf"));
+    launch(app_, {"long.HMpennyroll"});
+    ASSERT_TRUE(sessionBecomes(app_, {"long.HMpennyroll"}));
+    ASSERT_TRUE(focusComesTo(app_, QStringLiteral("long.HMpennyroll")));
+    ASSERT_TRUE(keys_->type(QStringLiteral("ctrl+p")));
+    ASSERT_TRUE(dialogComes(app_, QStringLiteral("Print")));
+    // The output file's field, its text replaced; then Print.
+    ASSERT_TRUE(keys_->type(QStringLiteral("alt+f ctrl+a")));
+    ASSERT_TRUE(keys_->write(pdf));
+    ASSERT_TRUE(keys_->type(QStringLiteral("alt+p")));
+    ASSERT_TRUE(dialogComes(app_, QStringLiteral("Printing")));
+
+    ASSERT_EQ(::kill(pid_t(app_.processId()), c.signalNumber), 0);
+    ASSERT_TRUE(app_.waitForFinished(kPatienceMs));
+
+    EXPECT_EQ(app_.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(app_.exitCode(), c.signalNumber);
+    const QString log = private_home::LogText(home_.path());
+    EXPECT_FALSE(log.contains(kCutShort)) << "the print stopped\n" << log.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(QDir(home_.path()).entryList({QStringLiteral("*long.pdf*")}, QDir::Files | QDir::Hidden),
+              QStringList())
+        << "nothing of the print is left beside it";
+    EXPECT_TRUE(private_home::CrashReports(home_.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringAPrintTest,
+                         testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT}));
 
 struct KillCase {
     const char* name;

@@ -5,10 +5,16 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLibraryInfo>
 
 QByteArray FileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool GtkThemeInstalled() {
+    return QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                         QStringLiteral("/platformthemes/libqgtk3.so"));
 }
 
 void LaunchedProgramTest::SetUp() {
@@ -45,8 +51,16 @@ QStringList LaunchedProgramTest::pathsOf(const QStringList& names) const {
     return paths;
 }
 
-void LaunchedProgramTest::launch(QProcess& program, const QStringList& names) {
-    program.setProcessEnvironment(private_home::EnvironmentOnDisplay(home_.path(), display_.name()));
+void LaunchedProgramTest::launch(QProcess& program, const QStringList& names, bool gtkTheme) {
+    QProcessEnvironment environment = private_home::EnvironmentOnDisplay(home_.path(), display_.name());
+    if (gtkTheme) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
+        // No session bus: GTK keeps its settings in memory and looks for
+        // no accessibility bus.
+        environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    }
+    program.setProcessEnvironment(environment);
     program.setWorkingDirectory(home_.path());
     program.start(QStringLiteral(PR_APP_EXECUTABLE), pathsOf(names));
     ASSERT_TRUE(program.waitForStarted()) << program.errorString().toStdString();
@@ -68,4 +82,11 @@ bool LaunchedProgramTest::focusComesTo(QProcess& program, const QString& title) 
         const qulonglong window = keys_->windowTitled(title);
         return window != 0 && keys_->focusedWindow() == window;
     });
+}
+
+bool LaunchedProgramTest::dialogComes(QProcess& program, const QString& title) {
+    const bool came = whileRunning(program, [&] { return keys_->focusedWindowTitle() == title; });
+    EXPECT_TRUE(came) << "\"" << keys_->focusedWindowTitle().toStdString() << "\" has the keyboard, not \""
+                      << title.toStdString() << "\"";
+    return came;
 }

@@ -34,11 +34,13 @@ qulonglong XKeys::focusedWindow() const {
 }
 
 QString XKeys::focusedWindowTitle() const {
-    const std::optional<QString> title =
-        xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
-    return title.value_or(QString());
+    return xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}).value_or(QString());
 }
 
 bool XKeys::type(const QString& keys) const {
-    return xdotool({QStringLiteral("key"), keys}).has_value();
+    return xdotool(QStringList{QStringLiteral("key")} + keys.split(u' ', Qt::SkipEmptyParts)).has_value();
+}
+
+bool XKeys::write(const QString& text) const {
+    return xdotool({QStringLiteral("type"), QStringLiteral("--"), text}).has_value();
 }

@@ -20,11 +20,15 @@ class XKeys {
     qulonglong windowTitled(const QString& title) const;
     // The window that has the keyboard focus; 0 for none.
     qulonglong focusedWindow() const;
-    // Its title; empty for none.
+    // Its title; empty for none. (Two windows may have one title, as a
+    // native dialog and the Qt dialog it stands for.)
     QString focusedWindowTitle() const;
-    // Types the keys (xdotool's names: "Delete", "ctrl+w") into the window
-    // that has the focus.
+    // Types the keys (xdotool's names: "Delete", "ctrl+w"; several one after
+    // the other, between spaces: "alt+f Tab") into the window that has the
+    // focus.
     bool type(const QString& keys) const;
+    // Types the text, character by character.
+    bool write(const QString& text) const;
 
   private:
     // xdotool's answer, or nothing when it fails.

@@ -143,8 +143,9 @@ void PrintTo(const CancelCase& c, std::ostream* out) {
 class PrintCancelTest : public PrintProgressTest, public ::testing::WithParamInterface<CancelCase> {};
 
 // Stopped after its third page, the job draws no further page, the sheet
-// goes and the half-written file with it.
-TEST_P(PrintCancelTest, StopsTheJobAndRemovesThePartialFile) {
+// goes and the half-written file with it; that file never had the chosen
+// name.
+TEST_P(PrintCancelTest, StopsTheJobAndLeavesNoPartialFile) {
     ASSERT_GT(pagesOfTheJob(), 5);
     constexpr int kStopAfter = 3;
     bool stopped = false;
@@ -154,7 +155,7 @@ TEST_P(PrintCancelTest, StopsTheJobAndRemovesThePartialFile) {
         }
         QProgressDialog* progress = ProgressOf(*controller_);
         ASSERT_NE(progress, nullptr);
-        ASSERT_TRUE(QFile::exists(pdf_));
+        ASSERT_FALSE(QFile::exists(pdf_)) << "a part of a print under the chosen name";
         if (GetParam().escape) {
             QTest::keyClick(progress, Qt::Key_Escape);
         } else {

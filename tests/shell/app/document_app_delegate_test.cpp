@@ -40,6 +40,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
 namespace testing_support {
@@ -707,6 +708,76 @@ TEST_F(DocumentAppTest, SecondQuitDuringTheWalkDoesNothing) {
     EXPECT_EQ(hooksNamed("normalize").size(), 1);
     EXPECT_TRUE(delegate_->quitCoordinator().isQuitting());
 }
+
+// A second launch hands files over while the quit asks "Save changes to
+// a.note?": whatever the answer, the user gets them, open now or at the next
+// launch; nothing opens over the question meanwhile.
+struct HandedOverCase {
+    const char* name;
+    // The answer; empty: a signal ends the quit without an answer.
+    const char* answer;
+    const char* fileAfter;
+    // What the next launch reopens, front first.
+    QStringList session;
+};
+
+void PrintTo(const HandedOverCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HandedOverDuringQuitTest : public DocumentAppTest,
+                                 public testing::WithParamInterface<HandedOverCase> {};
+
+TEST_P(HandedOverDuringQuitTest, TheFilesOpenOrAreKeptForTheNextLaunch) {
+    const HandedOverCase& c = GetParam();
+    QList<NoteWindowController*> notes = openNotes({"clean.note", "a.note"});
+    Type(notes[1], "changed ");
+    const QStringList handed{note("b.note"), note("c.note"), notes[0]->filePath()};
+    delegate_->terminate();
+    ASSERT_TRUE(QuestionOn(notes[1]->window()));
+    BringForward(notes[0]->window());
+
+    delegate_->handleOpenRequest(handed);
+
+    EXPECT_FALSE(NoteOfFile(handed[0]));
+    EXPECT_FALSE(NoteOfFile(handed[1]));
+    EXPECT_EQ(delegate_->filesAskedDuringQuit(), QStringList({handed[1], handed[0]}));
+    // The question's sheet has the keyboard, over its window.
+    ASSERT_TRUE(BecomesEqual([] { return QApplication::activeWindow(); },
+                             static_cast<QWidget*>(QuestionOn(notes[1]->window()))))
+        << "the question comes forward";
+    if (*c.answer) {
+        ASSERT_TRUE(ClickAlertButton(QuestionOn(notes[1]->window()), QString::fromLatin1(c.answer)));
+    } else {
+        delegate_->terminateWithoutAsking(QStringLiteral("SIGTERM"));
+    }
+    ProcessDeletions();
+
+    EXPECT_EQ(ReadFileBytes(folder_ + "/a.note"), QByteArray(c.fileAfter));
+    if (QString::fromLatin1(c.answer) == QStringLiteral("Cancel")) {
+        EXPECT_EQ(delegate_->terminations, 0);
+        ASSERT_TRUE(NoteOfFile(handed[0]));
+        ASSERT_TRUE(NoteOfFile(handed[1]));
+        EXPECT_TRUE(delegate_->filesAskedDuringQuit().isEmpty());
+        EXPECT_EQ(OpenNotes().size(), 4) << "one window each";
+        // The last one handed over comes forward last.
+        EXPECT_TRUE(BecomesEqual([] { return QApplication::activeWindow(); },
+                                 static_cast<QWidget*>(NoteOfFile(handed[1])->window())));
+        delegate_->terminate();
+        ASSERT_TRUE(ClickAlertButton(QuestionOn(notes[1]->window()), QStringLiteral("Don't Save")));
+    }
+    EXPECT_EQ(delegate_->terminations, 1);
+    EXPECT_EQ(reopenList(), c.session);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, HandedOverDuringQuitTest,
+    testing::Values(
+        HandedOverCase{"Don't Save", "Don't Save", "text", {"c.note", "b.note", "a.note", "clean.note"}},
+        HandedOverCase{"Save", "Save", "changed text", {"c.note", "b.note", "a.note", "clean.note"}},
+        // Opened after the cancel, in front of the others.
+        HandedOverCase{"Cancel", "Cancel", "text", {"c.note", "b.note", "clean.note", "a.note"}},
+        HandedOverCase{"a signal", "", "text", {"c.note", "b.note", "clean.note", "a.note"}}));
 
 TEST_F(DocumentAppTest, QuitIsRefusedWhileADocumentWindowHasASheet) {
     QList<NoteWindowController*> notes = openNotes({"a.note"});
