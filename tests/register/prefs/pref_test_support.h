@@ -41,9 +41,11 @@ class PrefTest : public ::testing::Test {
                            [this](const KLNotification&) { ++redrawPosts_; });
     }
 
+    // The settings a test loaded go with it, so that none reaches a later test.
     void TearDown() override {
         KLNotificationCenter::defaultCenter().removeObserver(this);
         SetCustomTypeNames({});
+        registerSettings() = RegisterSettings{};
     }
 
     // The defaults as the file holds them now, read by a new reader.
