@@ -171,6 +171,24 @@ void PRRegisterDialog::putButtonsLastInTabOrder() {
     buttons_->setParent(this);
     frame->addWidget(buttons_);
     buttons_->show();
+    orderButtonsAsShown();
+}
+
+// The move above leaves the row's buttons in the order they were made (Help
+// first); Tab crosses them as they stand, wherever the desktop puts Help.
+void PRRegisterDialog::orderButtonsAsShown() {
+    QAbstractButton* previous = nullptr;
+    const QLayout* row = buttons_->layout();
+    for (int i = 0; row && i < row->count(); ++i) {
+        auto* button = qobject_cast<QAbstractButton*>(row->itemAt(i)->widget());
+        if (!button) {
+            continue;
+        }
+        if (previous) {
+            setTabOrder(previous, button);
+        }
+        previous = button;
+    }
 }
 
 // Each button gets a letter none of the dialog's controls has, keeping one

@@ -83,6 +83,7 @@ class PRRegisterDialog : public QDialog {
     bool commitFields();
     // Tab goes through the dialog's own controls first, the buttons last.
     void putButtonsLastInTabOrder();
+    void orderButtonsAsShown();
     // Alt with a button's underlined letter presses it.
     void markButtons();
 

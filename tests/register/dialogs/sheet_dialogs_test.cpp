@@ -395,6 +395,28 @@ TEST_P(DialogButtonsTest, HelpStandsWhereTheDesktopsLayoutPutsIt) {
     settle();
 }
 
+// Tab crosses the row as the user reads it, Help included wherever it stands.
+TEST_P(DialogButtonsTest, TabCrossesTheButtonsInTheOrderTheyStand) {
+    PRDocument document;
+    PRRegisterDialog* dialog = GetParam().open(window_.get(), document).first;
+    QPointer<PRRegisterDialog> guard(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    const QWidget* buttonRow = dialog->okButton()->parentWidget();
+    QList<int> lefts;
+    for (QWidget* widget = dialog->nextInFocusChain(); widget != dialog;
+         widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && buttonRow->isAncestorOf(widget)) {
+            lefts.append(widget->mapTo(dialog, QPoint(0, 0)).x());
+        }
+    }
+    ASSERT_GE(lefts.size(), 3);
+    for (qsizetype i = 1; i < lefts.size(); ++i) {
+        EXPECT_LT(lefts[i - 1], lefts[i]) << "button " << i << " of the row comes out of its place";
+    }
+    dialog->reject();
+    settle();
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogButtonsTest, testing::ValuesIn(kDialogs), DialogName);
 
 }  // namespace
