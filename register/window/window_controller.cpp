@@ -28,6 +28,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QResizeEvent>
 #include <QScreen>
@@ -41,6 +42,17 @@
 DayIndex g_newTransactionDate = 0;
 
 namespace {
+
+// A text as a notice names it: a long one by its beginning.
+QString ElidedForNotice(const QString& text) {
+    constexpr qsizetype kLongest = 200;
+    if (text.size() <= kLongest) {
+        return text;
+    }
+    // Never half a character.
+    const qsizetype cut = text.at(kLongest - 1).isHighSurrogate() ? kLongest - 1 : kLongest;
+    return text.left(cut) + QChar(0x2026);
+}
 
 // Wide enough for the default toolbar and the columns shown at first.
 constexpr int kMinimumWidth = 800;
@@ -609,20 +621,33 @@ void PRWindowController::normalize() {
     transactionTable_->commitEditing();
 }
 
-void PRWindowController::commitEditingWithoutAsking() {
+QString PRWindowController::commitEditingWithoutAsking() {
     // An alert up may be a commit's own, which must not commit again.
     if (!transactionTable_->isEditing() || KLAlert::isAlertActive()) {
-        return;
+        return {};
     }
+    const auto* editor = qobject_cast<const QLineEdit*>(transactionTable_->currentEditor());
+    const QString typed = editor ? ElidedForNotice(editor->text()) : QString();
+    const int columnIndex = transactionTable_->currentIndex().column();
+    const QString column =
+        columnIndex >= 0 && columnIndex < kColumnCount ? g_columNames[size_t(columnIndex)] : QString();
     // No one can answer now: a question's answer is no and a refusal is only
-    // logged, so the cell's text goes in only where it needs neither.
+    // logged and told at the next launch, so the cell's text goes in only
+    // where it needs neither.
+    QString leftOut;
     RegisterAlertHandler previous = SetRegisterAlertHandler(
-        [](const QString& message, const QString& moreInfo, const QStringList& buttons) -> int64_t {
+        [&](const QString& message, const QString& moreInfo, const QStringList& buttons) -> int64_t {
             LogString(QStringLiteral("Left out of the changes kept: %1 %2").arg(message, moreInfo));
+            QString why = message;
+            if (why.endsWith(QLatin1Char('.'))) {
+                why.chop(1);
+            }
+            leftOut = QStringLiteral("\"%1\" in the %2 column (%3)").arg(typed, column, why);
             return buttons.isEmpty() ? 0 : buttons.size() - 1;
         });
     transactionTable_->commitEditing();
     SetRegisterAlertHandler(std::move(previous));
+    return leftOut;
 }
 
 void PRWindowController::forceDateColumn() {

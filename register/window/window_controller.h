@@ -91,7 +91,7 @@ class PRWindowController : public KLDocumentWC,
     KLToolbarSegments* accountSwitch() const;
 
     KLUndoManager* undoManager() const override { return undoManager_.get(); }
-    void commitEditingWithoutAsking() override;
+    QString commitEditingWithoutAsking() override;
     const PRTransactionRef& freshTransaction() const { return freshTransaction_; }
     void setFreshTransaction(PRTransactionRef transaction);
 

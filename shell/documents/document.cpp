@@ -68,6 +68,10 @@ KLDocument::KLDocument() = default;
 
 KLDocument::~KLDocument() {
     KLNotificationCenter::defaultCenter().removeObserver(this);
+    // Its changes stay kept for a later launch, which may take them now.
+    if (!recoveryIdentifier_.isEmpty()) {
+        KLRecoveryCopies(recoveryFolder_).release(recoveryIdentifier_);
+    }
 }
 
 QMainWindow* KLDocument::window() const {
@@ -261,15 +265,20 @@ bool KLDocument::loadNativeFile(const QString& path) {
     return true;
 }
 
-bool KLDocument::writeRecoveryCopy(KLRecoveryCopies& store, const QString& name, KLError* error) {
-    const QString identifier = recoveryIdentifier_.isEmpty() || recoveryFolder_ != store.folder()
-                                   ? KLRecoveryCopies::newIdentifier()
-                                   : recoveryIdentifier_;
+bool KLDocument::writeRecoveryCopy(KLRecoveryCopies& store, const QString& name, const QString& leftOut,
+                                   KLError* error) {
     RecoveryInfo info;
     info.filePath = filePath_;
     info.name = name;
     info.written = QDateTime::currentDateTimeUtc();
     info.base = filePath_.isEmpty() ? std::nullopt : fileStamp_;
+    info.leftOut = leftOut;
+    if (!dirty_) {
+        // Nothing changed but what could not go in: only that is told.
+        return store.write(KLRecoveryCopies::newIdentifier(), QString(), info, nullptr, error);
+    }
+    const bool sameCopy = !recoveryIdentifier_.isEmpty() && recoveryFolder_ == store.folder();
+    const QString identifier = sameCopy ? recoveryIdentifier_ : KLRecoveryCopies::newIdentifier();
     const QString extension =
         filePath_.isEmpty() ? KLDocumentWC::saveTypes().value(0) : pathExtension(filePath_);
     const bool written = store.write(
@@ -280,6 +289,10 @@ bool KLDocument::writeRecoveryCopy(KLRecoveryCopies& store, const QString& name,
         },
         error);
     if (written) {
+        // A copy in a folder no longer used goes: the new one holds it all.
+        if (!sameCopy) {
+            dropRecoveryCopy();
+        }
         recoveryIdentifier_ = identifier;
         recoveryFolder_ = store.folder();
     }
@@ -300,7 +313,7 @@ bool KLDocument::loadRecoveryCopy(const RecoveryCopy& copy, const QString& fileP
         fileStamp_ = copy.info.base;
     }
     recoveryIdentifier_ = copy.identifier;
-    recoveryFolder_ = stringByDeletingLastPathComponent(copy.contentsPath);
+    recoveryFolder_ = copy.folder;
     dirty_ = true;
     if (QMainWindow* w = window()) {
         w->setWindowModified(true);

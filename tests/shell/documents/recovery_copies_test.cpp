@@ -47,8 +47,15 @@ class RecoveryCopiesTest : public testing::Test {
     void SetUp() override { ASSERT_TRUE(home_.isValid()); }
 
     QString folder() const { return home_.filePath(QStringLiteral("state/Recovery")); }
+    // Every file, hidden ones too, but the copies' lock files, which stay
+    // as long as their copies.
     QStringList namesIn(const QString& path) const {
-        return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        QStringList names = QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        names.removeIf([](const QString& name) {
+            return name.startsWith(u'.') && name.endsWith(QStringLiteral(".lock")) &&
+                   KLRecoveryCopies::isIdentifier(name.mid(1, name.size() - 6));
+        });
+        return names;
     }
 
     QTemporaryDir home_;
