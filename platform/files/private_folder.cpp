@@ -100,7 +100,9 @@ OwnFilesOwner OwnerOfOwnFiles(const QString& stateFolder, const QString& home) {
     QString path = QDir::cleanPath(stateFolder);
     struct stat status = {};
     while (IsInside(path, cleanHome)) {
-        if (stat(QFile::encodeName(path).constData(), &status) == 0) {
+        // A folder of root's there is what a root run left (its log's, say):
+        // it does not tell whose the home is.
+        if (stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_uid != 0) {
             return {status.st_uid, status.st_gid};
         }
         if (path == cleanHome || ParentOf(path) == path) {

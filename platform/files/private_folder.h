@@ -23,7 +23,7 @@ struct OwnFilesOwner {
 
 // For this process, below the state folder: this user, or for root the
 // owner of the nearest existing folder on the way from the state folder up
-// to the home inside it, else of the home.
+// to the home inside it that is not root's, else of the home.
 OwnFilesOwner OwnerOfOwnFiles(const QString& stateFolder, const QString& home);
 // The same for the state folder and home of the environment.
 OwnFilesOwner OwnerOfOwnFiles();

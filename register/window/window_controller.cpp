@@ -622,15 +622,21 @@ void PRWindowController::normalize() {
 }
 
 QString PRWindowController::commitEditingWithoutAsking() {
-    // An alert up may be a commit's own, which must not commit again.
-    if (!transactionTable_->isEditing() || KLAlert::isAlertActive()) {
+    if (!transactionTable_->isEditing()) {
         return {};
     }
     const auto* editor = qobject_cast<const QLineEdit*>(transactionTable_->currentEditor());
-    const QString typed = editor ? ElidedForNotice(editor->text()) : QString();
     const int columnIndex = transactionTable_->currentIndex().column();
-    const QString column =
-        columnIndex >= 0 && columnIndex < kColumnCount ? g_columNames[size_t(columnIndex)] : QString();
+    const QString typed =
+        QStringLiteral("\"%1\" in the %2 column")
+            .arg(editor ? ElidedForNotice(editor->text()) : QString(),
+                 columnIndex >= 0 && columnIndex < kColumnCount ? g_columNames[size_t(columnIndex)]
+                                                                : QString());
+    // An alert up may be a commit's own, which must not commit again: the
+    // text stays out.
+    if (KLAlert::isAlertActive()) {
+        return typed;
+    }
     // No one can answer now: a question's answer is no and a refusal is only
     // logged and told at the next launch, so the cell's text goes in only
     // where it needs neither.
@@ -642,7 +648,7 @@ QString PRWindowController::commitEditingWithoutAsking() {
             if (why.endsWith(QLatin1Char('.'))) {
                 why.chop(1);
             }
-            leftOut = QStringLiteral("\"%1\" in the %2 column (%3)").arg(typed, column, why);
+            leftOut = QStringLiteral("%1 (%2)").arg(typed, why);
             return buttons.isEmpty() ? 0 : buttons.size() - 1;
         });
     transactionTable_->commitEditing();

@@ -314,7 +314,8 @@ KLRecoveryCopies::KLRecoveryCopies(QString folder, OwnFilesOwner owner)
 
 KLRecoveryCopies KLRecoveryCopies::forNewCopies() {
     const OwnFilesOwner owner = OwnerOfOwnFiles();
-    const PrivateFolderChoice choice = ChoosePrivateFolder(defaultFolder(), owner, true);
+    // Made only once a copy is written.
+    const PrivateFolderChoice choice = ChoosePrivateFolder(defaultFolder(), owner, false);
     for (const QString& passed : choice.passedOver) {
         LogString(QStringLiteral("Unsaved changes are not kept in %1.").arg(passed));
     }
