@@ -303,6 +303,26 @@ TEST_F(RecoveryCopiesTest, WhatWasLeftOutIsKeptWithTheChangesOrAlone) {
     EXPECT_EQ(namesIn(folder()).size(), 3);
 }
 
+// Copies written before copies had locks (no lock file) are offered as
+// any other, and held from then on.
+TEST_F(RecoveryCopiesTest, ACopyWithoutALockFileIsOfferedAndHeldFromThen) {
+    KLRecoveryCopies store(folder());
+    const QString identifier = KLRecoveryCopies::newIdentifier();
+    ASSERT_TRUE(store.write(identifier, QStringLiteral("register"), InfoOf({}), Writing("older"), nullptr));
+    store.release(identifier);
+    const QString lock = folder() + QStringLiteral("/.") + identifier + QStringLiteral(".lock");
+    ASSERT_TRUE(QFile::remove(lock));
+
+    const KLRecoveryCopies::Listing listing = store.list();
+
+    ASSERT_EQ(listing.copies.size(), 1);
+    EXPECT_EQ(listing.copies[0].identifier, identifier);
+    EXPECT_TRUE(listing.setAside.isEmpty());
+    EXPECT_TRUE(QFile::exists(lock));
+    store.remove(identifier);
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "the lock file stayed";
+}
+
 // Contents under the name of the info file or a name with a dot, say, go
 // under a plain one: the changes are kept whatever the document's file is
 // called.
