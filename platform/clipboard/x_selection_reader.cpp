@@ -53,6 +53,7 @@ struct XSelectionReader::Request {
     QElapsedTimer span;
     qsizetype spanStartBytes = 0;
     QTimer step;
+    QTimer whole;
     Done done;
 };
 
@@ -92,6 +93,10 @@ bool XSelectionReader::isConnected() const {
 
 void XSelectionReader::setAnswerBound(std::chrono::milliseconds step) {
     step_ = std::max(step, std::chrono::milliseconds(1));
+}
+
+void XSelectionReader::setReadBound(std::chrono::milliseconds whole) {
+    whole_ = std::max(whole, std::chrono::milliseconds(1));
 }
 
 uint32_t XSelectionReader::atom(const QByteArray& name) {
@@ -191,6 +196,10 @@ void XSelectionReader::start(const QByteArray& selection, const QByteArray& targ
     connect(&request->step, &QTimer::timeout, this,
             [this, window] { finish(window, SelectionAnswer::NoAnswer); });
     request->step.start(step_);
+    request->whole.setSingleShot(true);
+    request->whole.setTimerType(Qt::PreciseTimer);  // never before the bound
+    connect(&request->whole, &QTimer::timeout, this, [this, window] { wholeBoundReached(window); });
+    request->whole.start(whole_);
     requests_[window] = std::move(request);
     scheduleDrain();
 }
@@ -225,13 +234,20 @@ void XSelectionReader::nextStep(Request& request) {
         request.span.start();
     } else if (request.span.elapsed() >= (step_ * kStepsPerSpan).count()) {
         if (request.reply.data.size() - request.spanStartBytes < kLeastBytesPerSpan) {
-            finish(request.window, SelectionAnswer::NoAnswer);
+            finish(request.window, SelectionAnswer::TooSlow);
             return;
         }
         request.span.start();
         request.spanStartBytes = request.reply.data.size();
     }
     request.step.start(step_);
+}
+
+// An owner that has begun its answer in parts was answering, only too slowly.
+void XSelectionReader::wholeBoundReached(uint32_t window) {
+    if (const Request* request = find(window)) {
+        finish(window, request->incremental ? SelectionAnswer::TooSlow : SelectionAnswer::NoAnswer);
+    }
 }
 
 XSelectionReader::Request* XSelectionReader::find(uint32_t window) {

@@ -19,7 +19,8 @@ enum class SelectionAnswer {
     Delivered,    // the data came whole
     Refused,      // the owner has nothing in that form
     NoOwner,      // no program holds the selection
-    NoAnswer,     // the owner did not answer within the bound
+    NoAnswer,     // the owner did not answer a step within the bound
+    TooSlow,      // the owner answered each step, but the whole came too slowly
     TooLarge,     // more than the caller takes
     Unavailable,  // the display can't be reached
 };
@@ -47,12 +48,14 @@ class XSelectionReader : public QObject {
     ~XSelectionReader() override;
 
     bool isConnected() const;
-    // How long the owner may take over each step of its answer. A transfer
-    // in many parts lasts as long as it keeps coming: each part within the
-    // bound, and 64 KiB at least in each span of ten steps' time; its size is
-    // bounded by the caller's cap.
+    // How long the owner may take over each step of its answer (1 s). A
+    // transfer in many parts goes on while it keeps coming: each part within
+    // the bound, and 64 KiB at least in each span of ten steps' time; its size
+    // is bounded by the caller's cap.
     void setAnswerBound(std::chrono::milliseconds step);
     std::chrono::milliseconds answerBound() const { return step_; }
+    // How long a whole answer may take, however steadily it comes (30 s).
+    void setReadBound(std::chrono::milliseconds whole);
 
     // The window that holds the selection now, 0 for none; asks the X server,
     // never the owner.
@@ -74,6 +77,7 @@ class XSelectionReader : public QObject {
     void answerLater(SelectionReply reply, Done done);
     void finish(uint32_t window, SelectionAnswer answer);
     void nextStep(Request& request);
+    void wholeBoundReached(uint32_t window);
     void scheduleDrain();
     void drain();
     void selectionNotified(uint32_t window, uint32_t property);
@@ -87,6 +91,7 @@ class XSelectionReader : public QObject {
     uint32_t root_ = 0;
     QSocketNotifier* notifier_ = nullptr;
     std::chrono::milliseconds step_{1000};
+    std::chrono::milliseconds whole_{30000};
     bool drainPending_ = false;
     QHash<QByteArray, uint32_t> atoms_;
     std::map<uint32_t, std::unique_ptr<Request>> requests_;

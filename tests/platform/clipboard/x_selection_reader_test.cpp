@@ -43,6 +43,12 @@ QByteArray LongContents(qsizetype size = 300000) {
     return contents;
 }
 
+// An owner that answers every part in good time but brings 7 KB each half
+// second: its 2 MB would take two and a half minutes.
+const QStringList kTrickle{"--parts", "7168", "--delay", "500"};
+constexpr qsizetype kTrickleSize = qsizetype(2) << 20;
+constexpr auto kTrickleTakes = std::chrono::milliseconds(kTrickleSize / 7168 * 500);
+
 class XSelectionReaderTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -170,8 +176,8 @@ TEST_F(XSelectionReaderTest, ATransferInPartsLastsAsLongAsItKeepsComing) {
     } cases[] = {
         // 110 parts, each 30 ms after the last: longer than ten bounds.
         {"slow but steady", 110 * 65536, {"--parts", "65536", "--delay", "30"}, SelectionAnswer::Delivered},
-        // Far less than 64 KiB in ten bounds' time.
-        {"a trickle", 128 << 10, {"--parts", "64", "--delay", "10"}, SelectionAnswer::NoAnswer},
+        // Far less than 64 KiB in ten bounds' time: answered, but too slowly.
+        {"a trickle", 128 << 10, {"--parts", "64", "--delay", "10"}, SelectionAnswer::TooSlow},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,10 +205,32 @@ TEST_F(XSelectionReaderTest, ATransferInPartsLastsAsLongAsItKeepsComing) {
         EXPECT_EQ(reply.answer, c.answer);
         EXPECT_EQ(reply.data.size(), c.answer == SelectionAnswer::Delivered ? contents.size() : 0);
         EXPECT_TRUE(reply.data == (c.answer == SelectionAnswer::Delivered ? contents : QByteArray()));
-        // Either way the transfer ran past what a bound on its whole length
-        // would have allowed.
+        // Either way the transfer ran past ten steps' bounds.
         EXPECT_GE(took.elapsed(), 10 * kStepBound.count());
     }
+}
+
+// However steadily a slow owner answers, the read ends at its bound, as
+// answered too slowly.
+TEST_F(XSelectionReaderTest, ASlowTransferEndsAtTheReadBound) {
+    constexpr auto kReadBound = 2000ms;
+    SelectionOwner owner;
+    QString failure;
+    ASSERT_TRUE(owner.start(display_->name(), "CLIPBOARD",
+                            QStringList{"answer"} + kTrickle +
+                                QStringList{"UTF8_STRING=" + file("long", LongContents(kTrickleSize))},
+                            &failure))
+        << failure.toStdString();
+    XSelectionReader reader(display_->name().toLatin1());
+    reader.setAnswerBound(kPatientBound);
+    reader.setReadBound(kReadBound);
+    QElapsedTimer took;
+    took.start();
+    const SelectionReply reply = reader.readData("CLIPBOARD", "UTF8_STRING", kTrickleSize);
+    EXPECT_EQ(reply.answer, SelectionAnswer::TooSlow);
+    EXPECT_TRUE(reply.data.isEmpty());
+    EXPECT_GE(took.elapsed(), kReadBound.count());
+    EXPECT_LT(took.elapsed(), kTrickleTakes.count());
 }
 
 TEST_F(XSelectionReaderTest, TheFormsOfferedAreTheOwnersTargets) {
