@@ -43,6 +43,8 @@ ClipboardOutcome OutcomeOf(SelectionAnswer answer) {
             return ClipboardOutcome::NoAnswer;
         case SelectionAnswer::TooSlow:
             return ClipboardOutcome::TooSlow;
+        case SelectionAnswer::Stopped:
+            return ClipboardOutcome::Stopped;
         case SelectionAnswer::TooLarge:
             return ClipboardOutcome::TooLarge;
         case SelectionAnswer::Refused:
@@ -230,6 +232,13 @@ QString ClipboardReading::failure() const {
             return QStringLiteral(
                 "The program that holds what was copied was too slow to hand it over. Copy less of it, "
                 "or paste again when that program is less busy.");
+        case ClipboardOutcome::Stopped:
+            return selection ? QStringLiteral(
+                                   "The paste was stopped before the program that holds the selected text "
+                                   "had handed it all over.")
+                             : QStringLiteral(
+                                   "The paste was stopped before the program that holds what was copied "
+                                   "had handed it all over.");
         case ClipboardOutcome::TooLarge:
             if (limit > 0) {
                 const QString size = SizeText(limit);

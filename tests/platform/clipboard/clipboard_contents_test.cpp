@@ -42,13 +42,17 @@ TEST(ClipboardReading, AFailureNamesWhatWasReadFrom) {
          "program.",
          1024},
         // An owner that answered, only too slowly, is told apart from one
-        // that didn't answer.
+        // that didn't answer; and a paste the user stopped says so.
         {ClipboardOutcome::TooSlow, QClipboard::Clipboard,
          "The program that holds what was copied was too slow to hand it over. Copy less of it, or paste "
          "again when that program is less busy."},
         {ClipboardOutcome::TooSlow, QClipboard::Selection,
          "The program that holds the selected text was too slow to hand it over. Select less of it, or "
          "paste again when that program is less busy."},
+        {ClipboardOutcome::Stopped, QClipboard::Clipboard,
+         "The paste was stopped before the program that holds what was copied had handed it all over."},
+        {ClipboardOutcome::Stopped, QClipboard::Selection,
+         "The paste was stopped before the program that holds the selected text had handed it all over."},
         {ClipboardOutcome::Read, QClipboard::Selection, QString()},
         {ClipboardOutcome::NotHeld, QClipboard::Clipboard, QString()},
     };
