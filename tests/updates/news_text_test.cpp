@@ -500,27 +500,21 @@ const QString kItem = QStringLiteral("<h1>News</h1><p>2/20/25: First item. ");
 constexpr qsizetype kRunLength = 100000;
 constexpr int kNewsViewWidth = 380;
 
-// The fastest of a few layouts of the read page at the news view's width, in
-// milliseconds; the read page in *read.
-double LayoutMilliseconds(const QString& page, QString* read = nullptr) {
-    double fastest = 0;
-    for (int i = 0; i < 3; ++i) {
-        const NewsReading reading = ReadNewsPage(page.toUtf8(), {}, kToday, QColor(Qt::black));
-        if (!reading.news) {
-            ADD_FAILURE() << "no news read";
-            return 0;
-        }
-        reading.news->setTextWidth(kNewsViewWidth);
-        QElapsedTimer timer;
-        timer.start();
-        (void)reading.news->documentLayout()->documentSize();
-        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-        fastest = i == 0 ? elapsed : std::min(fastest, elapsed);
-        if (read) {
-            *read = reading.news->toPlainText();
-        }
+// One layout of the read page at the news view's width, in milliseconds;
+// the read page in *read.
+double LayoutMilliseconds(const QByteArray& page, QString* read) {
+    const NewsReading reading = ReadNewsPage(page, {}, kToday, QColor(Qt::black));
+    if (!reading.news) {
+        ADD_FAILURE() << "no news read";
+        return 0;
     }
-    return fastest;
+    reading.news->setTextWidth(kNewsViewWidth);
+    QElapsedTimer timer;
+    timer.start();
+    (void)reading.news->documentLayout()->documentSize();
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    *read = reading.news->toPlainText();
+    return elapsed;
 }
 
 // The longest run of the line with no place to break it, blanks at its end left out.
@@ -542,10 +536,19 @@ qsizetype LongestUnbrokenRun(const QString& line) {
 class NewsLayoutTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(NewsLayoutTest, IsLaidOutInTimeOfAPageOfWordsWithEveryCharacterWhole) {
-    const double words = LayoutMilliseconds(kItem + Repeated(QStringLiteral("ab "), kRunLength));
+    const QByteArray words = (kItem + Repeated(QStringLiteral("ab "), kRunLength)).toUtf8();
+    const QByteArray shape = GetParam().page.toUtf8();
+    // The fastest of a few, each page in turn, so that a busy machine slows both alike.
+    double fastestWords = 0;
+    double fastestShape = 0;
     QString read;
-    const double shaped = LayoutMilliseconds(GetParam().page, &read);
-    EXPECT_LT(shaped, 3 * std::max(words, 1.0)) << "words " << words << " ms";
+    for (int i = 0; i < 5; ++i) {
+        const double wordsTime = LayoutMilliseconds(words, &read);
+        const double shapeTime = LayoutMilliseconds(shape, &read);
+        fastestWords = i == 0 ? wordsTime : std::min(fastestWords, wordsTime);
+        fastestShape = i == 0 ? shapeTime : std::min(fastestShape, shapeTime);
+    }
+    EXPECT_LT(fastestShape, 3 * std::max(fastestWords, 1.0)) << "words " << fastestWords << " ms";
     const QChar breakHere(0x200b);
     for (qsizetype i = 0; i < read.size(); ++i) {
         const QChar c = read[i];
