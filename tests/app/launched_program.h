@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/app/x_keys.h"
+#include "tests/support/x_keys.h"
 #include "tests/support/x_test_display.h"
 
 #include <gtest/gtest.h>
