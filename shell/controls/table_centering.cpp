@@ -69,14 +69,14 @@ int ShownColumn(const QTableView* table, int preferred) {
     return 0;
 }
 
-const QString kSelectionKeeperName = QStringLiteral("KLSelectionKeeper");
+constexpr char kSelectionKeeperName[] = "KLSelectionKeeper";
 
 // Brings the row back into view at each new scroll range, and goes once the
 // table scrolls by other hands or shows another row selected.
 class SelectionKeeper : public QObject {
   public:
     explicit SelectionKeeper(QTableView* table) : QObject(table), table_(table), row_(SelectedRow(table)) {
-        setObjectName(kSelectionKeeperName);
+        setObjectName(QString::fromLatin1(kSelectionKeeperName));
         QScrollBar* bar = table->verticalScrollBar();
         kept_ = bar->value();
         connect(bar, &QScrollBar::rangeChanged, this, [this] { keepInView(); });
@@ -188,7 +188,7 @@ void KeepSelectionInViewUntilScrolled(QTableView* table) {
     if (!table || SelectedRow(table) < 0) {
         return;
     }
-    delete table->findChild<QObject*>(kSelectionKeeperName, Qt::FindDirectChildrenOnly);
+    delete table->findChild<QObject*>(QString::fromLatin1(kSelectionKeeperName), Qt::FindDirectChildrenOnly);
     new SelectionKeeper(table);
 }
 
