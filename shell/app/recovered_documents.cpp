@@ -54,7 +54,10 @@ void KeepDocument(KLRecoveryCopies& store, const QString& cause, KLDocumentWC& c
                   const QString& leftOut) {
     KLError error;
     const bool changed = controller.doc()->isDirty();
-    if (controller.doc()->writeRecoveryCopy(store, controller.nameForSave(), leftOut, &error)) {
+    const bool kept =
+        changed ? controller.doc()->writeRecoveryCopy(store, controller.nameForSave(), &error, leftOut)
+                : controller.doc()->writeRecoveryNote(store, controller.nameForSave(), leftOut, &error);
+    if (kept) {
         LogString(changed ? QStringLiteral("Quit on %1 without asking: the changes to \"%2\" were not saved; "
                                            "they are kept for the next launch in \"%3\".")
                                 .arg(cause, ShownName(controller), store.folder())

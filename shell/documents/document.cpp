@@ -265,24 +265,24 @@ bool KLDocument::loadNativeFile(const QString& path) {
     return true;
 }
 
-bool KLDocument::writeRecoveryCopy(KLRecoveryCopies& store, const QString& name, const QString& leftOut,
-                                   KLError* error) {
+RecoveryInfo KLDocument::recoveryInfo(const QString& name, const QString& leftOut) const {
     RecoveryInfo info;
     info.filePath = filePath_;
     info.name = name;
     info.written = QDateTime::currentDateTimeUtc();
     info.base = filePath_.isEmpty() ? std::nullopt : fileStamp_;
     info.leftOut = leftOut;
-    if (!dirty_) {
-        // Nothing changed but what could not go in: only that is told.
-        return store.write(KLRecoveryCopies::newIdentifier(), QString(), info, nullptr, error);
-    }
+    return info;
+}
+
+bool KLDocument::writeRecoveryCopy(KLRecoveryCopies& store, const QString& name, KLError* error,
+                                   const QString& leftOut) {
     const bool sameCopy = !recoveryIdentifier_.isEmpty() && recoveryFolder_ == store.folder();
     const QString identifier = sameCopy ? recoveryIdentifier_ : KLRecoveryCopies::newIdentifier();
     const QString extension =
         filePath_.isEmpty() ? KLDocumentWC::saveTypes().value(0) : pathExtension(filePath_);
     const bool written = store.write(
-        identifier, extension, info,
+        identifier, extension, recoveryInfo(name, leftOut),
         [this](const QString& path, KLError* e) {
             prepareSaveContents();
             return saveCore(path, false, e);
@@ -297,6 +297,12 @@ bool KLDocument::writeRecoveryCopy(KLRecoveryCopies& store, const QString& name,
         recoveryFolder_ = store.folder();
     }
     return written;
+}
+
+bool KLDocument::writeRecoveryNote(KLRecoveryCopies& store, const QString& name, const QString& leftOut,
+                                   KLError* error) {
+    return store.write(KLRecoveryCopies::newIdentifier(), QString(), recoveryInfo(name, leftOut), nullptr,
+                       error);
 }
 
 bool KLDocument::loadRecoveryCopy(const RecoveryCopy& copy, const QString& filePath, QString* reason) {
