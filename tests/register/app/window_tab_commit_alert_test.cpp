@@ -117,6 +117,8 @@ const Happening kHappenings[] = {
              return opened && opened->isVisible() && !test.windows[0]->isVisible();
          }));
      }},
+    {"the other tab is chosen",
+     [](CommitAlertTest& test) { Q_EMIT TabStripOf(test.windows[0])->tabChosen(1); }},
     {"its tab is closed",
      [](CommitAlertTest& test) { Q_EMIT TabStripOf(test.windows[0])->tabCloseAsked(0); }},
     {"the other tab is closed",
