@@ -650,5 +650,7 @@ void PRWindowController::selectAndShowLastTrans() {
     const PRDocument* doc = document();
     if (doc->currentColumn() == kColumnDate && doc->sortAscending() && displayedCount() > 0) {
         SelectAndCenter(transactionTable_, displayedCount() - 1);
+        // A window just shown lays out its menu bar and toolbar after this.
+        KeepSelectionInViewUntilScrolled(transactionTable_);
     }
 }

@@ -467,7 +467,8 @@ void KLDocumentWC::runPrintPanel() {
     auto* panel = new QPrintDialog(printer_.get(), window_.get());
     panel->setOptions(printOptions());
     // Without it the page range stops at 9999, whatever the document holds.
-    panel->setMinMax(1, std::max(1, printingView_->pageCount(*printer_)));
+    // The paper may change in the panel: the range reaches the most pages any paper gives.
+    panel->setMinMax(1, std::max(1, printingView_->mostPageCount(*printer_)));
     panel->setWindowModality(Qt::WindowModal);
     connect(panel, &QDialog::finished, this, [this, panel](int result) {
         const bool printed = result == QDialog::Accepted && printingView_ && runPrintOperation(true);
@@ -478,7 +479,12 @@ void KLDocumentWC::runPrintPanel() {
 }
 
 bool KLDocumentWC::runPrintOperation(bool showProgress) {
-    if (const QString refusal = printingView_->refusal(*printer_); !refusal.isEmpty()) {
+    QString refusal = printingView_->refusal(*printer_);
+    if (refusal.isEmpty()) {
+        // Pages asked for past the last page of the paper chosen.
+        refusal = NoPageInRangeReason(*printer_, printingView_->pageCount(*printer_));
+    }
+    if (!refusal.isEmpty()) {
         KLAlert::sharedInstance().giveAlertMessage(
             QStringLiteral("\"%1\" can't be printed.").arg(fileNameMinusExtension(miniwindowTitle())),
             refusal);
