@@ -148,7 +148,10 @@ bool KLDocumentWC::eventFilter(QObject* watched, QEvent* event) {
             event->ignore();
             return true;
         }
-        if (!closingWithoutAsking_ && !autoreleased_ && !windowShouldClose(nullptr)) {
+        // The field being edited counts as a change to save; one whose text
+        // was refused keeps the window open. Closed without asking, the
+        // window takes an edit still open with it.
+        if (!closingWithoutAsking_ && !autoreleased_ && (!endEditing() || !windowShouldClose(nullptr))) {
             event->ignore();
             return true;
         }
@@ -195,7 +198,7 @@ void KLDocumentWC::windowWillClose() {
         doc_->setWindowController(nullptr);
     }
     ClosePanels();
-    deleteLater();
+    KLAlert::whenNoAlertRuns(this, [this] { deleteLater(); });
     KLDocumentAppHooks* hooks = appDelegate();
     if (hooks) {
         hooks->documentWindowClosed();
