@@ -29,6 +29,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QResizeEvent>
 #include <QScreen>
@@ -42,6 +43,17 @@
 DayIndex g_newTransactionDate = 0;
 
 namespace {
+
+// A text as a notice names it: a long one by its beginning.
+QString ElidedForNotice(const QString& text) {
+    constexpr qsizetype kLongest = 200;
+    if (text.size() <= kLongest) {
+        return text;
+    }
+    // Never half a character.
+    const qsizetype cut = text.at(kLongest - 1).isHighSurrogate() ? kLongest - 1 : kLongest;
+    return text.left(cut) + QChar(0x2026);
+}
 
 // Wide enough for the default toolbar and the columns shown at first.
 constexpr int kMinimumWidth = 800;
@@ -614,20 +626,39 @@ bool PRWindowController::endEditing() {
     return normalize();
 }
 
-void PRWindowController::commitEditingWithoutAsking() {
-    // An alert up may be a commit's own, which must not commit again.
-    if (!transactionTable_->isEditing() || KLAlert::isAlertActive()) {
-        return;
+QString PRWindowController::commitEditingWithoutAsking() {
+    if (!transactionTable_->isEditing()) {
+        return {};
+    }
+    const auto* editor = qobject_cast<const QLineEdit*>(transactionTable_->currentEditor());
+    const int columnIndex = transactionTable_->currentIndex().column();
+    const QString typed =
+        QStringLiteral("\"%1\" in the %2 column")
+            .arg(editor ? ElidedForNotice(editor->text()) : QString(),
+                 columnIndex >= 0 && columnIndex < kColumnCount ? g_columNames[size_t(columnIndex)]
+                                                                : QString());
+    // An alert up may be a commit's own, which must not commit again: the
+    // text stays out.
+    if (KLAlert::isAlertActive()) {
+        return typed;
     }
     // No one can answer now: a question's answer is no and a refusal is only
-    // logged, so the cell's text goes in only where it needs neither.
+    // logged and told at the next launch, so the cell's text goes in only
+    // where it needs neither.
+    QString leftOut;
     RegisterAlertHandler previous = SetRegisterAlertHandler(
-        [](const QString& message, const QString& moreInfo, const QStringList& buttons) -> int64_t {
+        [&](const QString& message, const QString& moreInfo, const QStringList& buttons) -> int64_t {
             LogString(QStringLiteral("Left out of the changes kept: %1 %2").arg(message, moreInfo));
+            QString why = message;
+            if (why.endsWith(QLatin1Char('.'))) {
+                why.chop(1);
+            }
+            leftOut = QStringLiteral("%1 (%2)").arg(typed, why);
             return buttons.isEmpty() ? 0 : buttons.size() - 1;
         });
     transactionTable_->commitEditing();
     SetRegisterAlertHandler(std::move(previous));
+    return leftOut;
 }
 
 void PRWindowController::forceDateColumn() {

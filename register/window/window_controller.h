@@ -92,7 +92,7 @@ class PRWindowController : public KLDocumentWC,
 
     KLUndoManager* undoManager() const override { return undoManager_.get(); }
     bool endEditing() override;
-    void commitEditingWithoutAsking() override;
+    QString commitEditingWithoutAsking() override;
     const PRTransactionRef& freshTransaction() const { return freshTransaction_; }
     void setFreshTransaction(PRTransactionRef transaction);
 

@@ -221,7 +221,7 @@ void KLDocumentAppDelegate::applicationDidFinishLaunching() {
     finishingLaunch_ = true;
     initOnLaunch();
     launching_ = false;
-    recovered_.take(KLRecoveryCopies());
+    recovered_.take();
     if (!reopenList.isEmpty()) {
         tabManager.loadWindowTabDicts();
     }
@@ -683,8 +683,9 @@ void KLDocumentAppDelegate::terminateWithoutAsking(const QString& cause) {
 }
 
 void KLDocumentAppDelegate::keepUnsavedChanges(const QString& cause) {
-    KLRecoveryCopies store;
-    KeepUnsavedChangesForRecovery(store, cause);
+    KLRecoveryCopies store = KLRecoveryCopies::forNewCopies();
+    // Answers given in the quit the signal ends hold: Don't Save dropped.
+    KeepUnsavedChangesForRecovery(store, cause, quitCoordinator_.state() == KLQuitCoordinator::State::Asking);
 }
 
 // Recovered changes to a file open in its window, unless the file changed

@@ -68,6 +68,10 @@ KLDocument::KLDocument() = default;
 
 KLDocument::~KLDocument() {
     KLNotificationCenter::defaultCenter().removeObserver(this);
+    // Its changes stay kept for a later launch, which may take them now.
+    if (!recoveryIdentifier_.isEmpty()) {
+        KLRecoveryCopies(recoveryFolder_).release(recoveryIdentifier_);
+    }
 }
 
 QMainWindow* KLDocument::window() const {
@@ -261,29 +265,44 @@ bool KLDocument::loadNativeFile(const QString& path) {
     return true;
 }
 
-bool KLDocument::writeRecoveryCopy(KLRecoveryCopies& store, const QString& name, KLError* error) {
-    const QString identifier = recoveryIdentifier_.isEmpty() || recoveryFolder_ != store.folder()
-                                   ? KLRecoveryCopies::newIdentifier()
-                                   : recoveryIdentifier_;
+RecoveryInfo KLDocument::recoveryInfo(const QString& name, const QString& leftOut) const {
     RecoveryInfo info;
     info.filePath = filePath_;
     info.name = name;
     info.written = QDateTime::currentDateTimeUtc();
     info.base = filePath_.isEmpty() ? std::nullopt : fileStamp_;
+    info.leftOut = leftOut;
+    return info;
+}
+
+bool KLDocument::writeRecoveryCopy(KLRecoveryCopies& store, const QString& name, KLError* error,
+                                   const QString& leftOut) {
+    const bool sameCopy = !recoveryIdentifier_.isEmpty() && recoveryFolder_ == store.folder();
+    const QString identifier = sameCopy ? recoveryIdentifier_ : KLRecoveryCopies::newIdentifier();
     const QString extension =
         filePath_.isEmpty() ? KLDocumentWC::saveTypes().value(0) : pathExtension(filePath_);
     const bool written = store.write(
-        identifier, extension, info,
+        identifier, extension, recoveryInfo(name, leftOut),
         [this](const QString& path, KLError* e) {
             prepareSaveContents();
             return saveCore(path, false, e);
         },
         error);
     if (written) {
+        // A copy in a folder no longer used goes: the new one holds it all.
+        if (!sameCopy) {
+            dropRecoveryCopy();
+        }
         recoveryIdentifier_ = identifier;
         recoveryFolder_ = store.folder();
     }
     return written;
+}
+
+bool KLDocument::writeRecoveryNote(KLRecoveryCopies& store, const QString& name, const QString& leftOut,
+                                   KLError* error) {
+    return store.write(KLRecoveryCopies::newIdentifier(), QString(), recoveryInfo(name, leftOut), nullptr,
+                       error);
 }
 
 bool KLDocument::loadRecoveryCopy(const RecoveryCopy& copy, const QString& filePath, QString* reason) {
@@ -300,7 +319,7 @@ bool KLDocument::loadRecoveryCopy(const RecoveryCopy& copy, const QString& fileP
         fileStamp_ = copy.info.base;
     }
     recoveryIdentifier_ = copy.identifier;
-    recoveryFolder_ = stringByDeletingLastPathComponent(copy.contentsPath);
+    recoveryFolder_ = copy.folder;
     dirty_ = true;
     if (QMainWindow* w = window()) {
         w->setWindowModified(true);

@@ -69,8 +69,14 @@ class KLDocument : public QObject {
     // The copy the document's changes are kept in; empty for none.
     const QString& recoveryIdentifier() const { return recoveryIdentifier_; }
     // Writes the document as it is now into its copy in the store (the same
-    // copy each time), under the window's name; NO with the error.
-    bool writeRecoveryCopy(KLRecoveryCopies& store, const QString& name, KLError* error);
+    // copy each time), under the window's name, with what was left out of
+    // it (see RecoveryInfo::leftOut); NO with the error.
+    bool writeRecoveryCopy(KLRecoveryCopies& store, const QString& name, KLError* error,
+                           const QString& leftOut = {});
+    // Keeps only what was left out, for the next launch to tell, where the
+    // document has no changes to keep.
+    bool writeRecoveryNote(KLRecoveryCopies& store, const QString& name, const QString& leftOut,
+                           KLError* error);
     // Takes the copy's contents as the document's unsaved changes to the
     // file at filePath (empty: an untitled document). NO with the reason,
     // and the document as it was, when they can't be read.
@@ -111,6 +117,7 @@ class KLDocument : public QObject {
     void applyFinderAttributes(const QString& savedPath, FinderAttributes attributes, bool inPlace);
     void adoptSavedFile(const QString& savedPath);
     bool readLock(const QString& path, bool* extensionHidden);
+    RecoveryInfo recoveryInfo(const QString& name, const QString& leftOut) const;
 
     KLDocumentWC* windowController_ = nullptr;
     std::optional<QPageLayout> printInfo_;

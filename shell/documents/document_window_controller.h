@@ -122,8 +122,10 @@ class KLDocumentWC : public QObject {
     virtual bool endEditing() { return true; }
     // Commits the field being edited where that needs no answer of the
     // user (the program is ending without asking): what would need one is
-    // left out. Base: nothing.
-    virtual void commitEditingWithoutAsking() {}
+    // left out, and told in the answer for the next launch to tell ("\"2/30\"
+    // in the Date column (Invalid date)"); empty when nothing was. Base:
+    // nothing.
+    virtual QString commitEditingWithoutAsking() { return {}; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,23 +4,30 @@
 // launch opens the changes again, marked changed, and says so once; Save
 // writes them, Don't Save drops them, and either removes the copy. A file
 // changed on disk meanwhile keeps both; a copy that can't be read is kept
-// aside and named.
+// aside and named. A run as root with the user's home leaves the copies the
+// user's, whose own runs keep and get their changes after it; a cell value
+// left out at the signal is named at the next launch.
 #include "tests/app/launched_program.h"
 #include "tests/app/private_home.h"
+#include "tests/support/other_user.h"
 #include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <utility>
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -316,5 +323,125 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedCopyTest,
                                              "info unreadable", [](const QString&, const QString& info) {
                                                  Write(info, QByteArrayLiteral("{\"format\": 1, \"file\": "));
                                              }}));
+
+TEST_F(UnsavedChangesRecoveryTest, ACellValueLeftOutAtTheSignalIsNamedAtTheNextLaunch) {
+    registerNamed(QStringLiteral("a.HMpennyroll"));
+    launch(app_, {"a.HMpennyroll"});
+    ASSERT_TRUE(focusComesTo(app_, QStringLiteral("a.HMpennyroll")));
+    // A new transaction, with its date cell open.
+    ASSERT_TRUE(keys_->type(QStringLiteral("ctrl+t")));
+    ASSERT_TRUE(shows(app_, QStringLiteral("a.HMpennyroll*")));
+    // Tab refuses it: its alert is up when the signal comes.
+    ASSERT_TRUE(keys_->write(QStringLiteral("zz")));
+    ASSERT_TRUE(keys_->type(QStringLiteral("Tab")));
+    ASSERT_TRUE(whileRunning(app_, [&] { return alertUp(); })) << "no refusal";
+
+    endBy(app_, SIGTERM);
+
+    launch(relaunched_, {});
+    EXPECT_TRUE(shows(relaunched_, QStringLiteral("a.HMpennyroll*")));
+    const QString log = answerNotice(relaunched_);
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("What was being typed in \"a.HMpennyroll\" was not kept: \"zz\" in the Date column.")))
+        << log.toStdString();
+}
+
+// As sudo -E or a root shell runs it: root with the home of another user.
+class RootThenUserTest : public UnsavedChangesRecoveryTest {
+  protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "runs the program as root, then as another user";
+        }
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
+            GTEST_SKIP() << "needs setpriv (util-linux)";
+        }
+        UnsavedChangesRecoveryTest::SetUp();
+    }
+
+    void TearDown() override {
+        UnsavedChangesRecoveryTest::TearDown();
+        for (const auto& [folder, mode] : passable_) {
+            chmod(QFile::encodeName(folder).constData(), mode);
+        }
+    }
+
+    // Everything in the home is the user's, as their own home is, and the
+    // test's own folders above it let them pass.
+    void giveHomeToUser() {
+        for (QDir up(home_.path()); up.cdUp() && !up.isRoot();) {
+            const unsigned mode = testing_support::StatusOf(up.path()).st_mode & 07777;
+            if ((mode & S_IXOTH) == 0) {
+                passable_.append({up.path(), mode});
+                ASSERT_EQ(chmod(QFile::encodeName(up.path()).constData(), mode | S_IXOTH), 0);
+            }
+        }
+        ASSERT_EQ(chown(QFile::encodeName(home_.path()).constData(), kUser, kGroup), 0);
+        QDirIterator it(home_.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            ASSERT_EQ(lchown(QFile::encodeName(it.next()).constData(), kUser, kGroup), 0);
+        }
+    }
+
+    void launchAsUser(QProcess& program) {
+        program.setProcessEnvironment(private_home::EnvironmentOnDisplay(home_.path(), display_.name()));
+        program.setWorkingDirectory(home_.path());
+        program.start(QStringLiteral("setpriv"),
+                      {QStringLiteral("--reuid=%1").arg(kUser), QStringLiteral("--regid=%1").arg(kGroup),
+                       QStringLiteral("--clear-groups"), QStringLiteral(PR_APP_EXECUTABLE)});
+        ASSERT_TRUE(program.waitForStarted()) << program.errorString().toStdString();
+    }
+
+    // The user's launch: the one notice answered.
+    void answerTheNotice(QProcess& program) {
+        ASSERT_TRUE(whileRunning(program, [&] { return alertUp(); })) << "no notice";
+        ASSERT_TRUE(keys_->type(QStringLiteral("Return")));
+        ASSERT_TRUE(whileRunning(program, [&] { return !alertUp() && keys_->focusedWindow() != 0; }));
+    }
+
+    void expectTheUsers(const QString& path) {
+        const struct stat status = testing_support::StatusOf(path);
+        EXPECT_EQ(status.st_uid, kUser) << path.toStdString();
+        EXPECT_EQ(status.st_gid, kGroup) << path.toStdString();
+    }
+
+    QList<std::pair<QString, unsigned>> passable_;
+    static constexpr uid_t kUser = testing_support::kOtherUser;
+    static constexpr gid_t kGroup = testing_support::kOtherGroup;
+};
+
+TEST_F(RootThenUserTest, TheUsersOwnRunsGetAndKeepTheirChangesAfterIt) {
+    const QString a = registerNamed(QStringLiteral("a.HMpennyroll"));
+    const qsizetype rows = RowsIn(a);
+    giveHomeToUser();
+    launch(app_, {"a.HMpennyroll"});
+    change(app_, QStringLiteral("a.HMpennyroll"), "Delete");
+    endBy(app_, SIGTERM);
+    ASSERT_EQ(contentsCopies().size(), 1) << private_home::LogText(home_.path()).toStdString();
+    expectTheUsers(recoveryFolder());
+    for (const QString& file : everyStoredFile()) {
+        expectTheUsers(file);
+    }
+
+    launchAsUser(relaunched_);
+    EXPECT_TRUE(shows(relaunched_, QStringLiteral("a.HMpennyroll*"))) << "the change did not come back";
+    answerTheNotice(relaunched_);
+    // The user saves it, and a change after that is kept at their own signal.
+    ASSERT_TRUE(focusComesTo(relaunched_, QStringLiteral("a.HMpennyroll*")));
+    ASSERT_TRUE(keys_->type(QStringLiteral("ctrl+s")));
+    ASSERT_TRUE(shows(relaunched_, QStringLiteral("a.HMpennyroll")));
+    EXPECT_EQ(RowsIn(a), rows - 1);
+    EXPECT_TRUE(contentsCopies().isEmpty()) << "the saved changes' copy stayed";
+    change(relaunched_, QStringLiteral("a.HMpennyroll"), "Delete");
+    endBy(relaunched_, SIGTERM);
+
+    const QStringList copies = contentsCopies();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(RowsIn(copies[0]), rows - 2) << "the user's own change was not kept";
+    expectTheUsers(copies[0]);
+    launchAsUser(app_);
+    EXPECT_TRUE(shows(app_, QStringLiteral("a.HMpennyroll*")));
+}
 
 }  // namespace

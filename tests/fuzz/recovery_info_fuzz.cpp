@@ -1,5 +1,6 @@
 // What a recovery copy says of itself, read from its info file the way a
-// launch reads it: anything read writes back to a text that reads the same.
+// launch reads it: anything read writes back to a text that reads the same,
+// and a copy without contents always tells what was left out.
 #include "shell/documents/recovery_copies.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -11,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (DecodeRecoveryInfo(EncodeRecoveryInfo(*info)) != info) {
         fuzz_support::Fail("a recovery copy's info reads differently once written again");
+    }
+    if (info->contentsName.isEmpty() && info->leftOut.isEmpty()) {
+        fuzz_support::Fail("a recovery copy keeps nothing");
     }
     return 0;
 }

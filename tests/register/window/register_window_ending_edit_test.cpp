@@ -1,6 +1,7 @@
 // The cell being edited when the program is ended from outside: its text
 // goes into the register where that needs no answer of the user; a refusal
-// or a question is answered no without being shown, and the text is left out.
+// or a question is answered no without being shown, and the text is left out
+// and named for the next launch to tell.
 
 #include "tests/register/window/register_window_test_support.h"
 
@@ -29,8 +30,16 @@ TEST_F(EndingEditTest, CommitsWhatNeedsNoAnswerAndLeavesOutTheRestWithoutAsking)
         alerts.alerts.clear();
         alerts.answer = 0;
 
-        controller->commitEditingWithoutAsking();
+        const QString leftOut = controller->commitEditingWithoutAsking();
 
+        // What was left out is told for the next launch to name.
+        EXPECT_EQ(leftOut.isEmpty(), c.committed) << leftOut.toStdString();
+        if (!c.committed) {
+            EXPECT_TRUE(
+                leftOut.startsWith(QStringLiteral("\"%1\" in the %2 column (")
+                                       .arg(QString::fromUtf8(c.text), g_columNames[size_t(c.column)])))
+                << leftOut.toStdString();
+        }
         EXPECT_TRUE(alerts.alerts.empty())
             << "nothing was shown: " << alerts.messages().join(u' ').toStdString();
         EXPECT_EQ(doc().isDirty(), c.committed);

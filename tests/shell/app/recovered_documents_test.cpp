@@ -9,11 +9,14 @@
 
 #include "foundation/files/file_locator.h"
 #include "foundation/files/path_strings.h"
+#include "foundation/logging/log_entry.h"
+#include "platform/files/private_folder.h"
 #include "platform/settings/user_defaults.h"
 #include "shell/windows/application_windows.h"
 #include "tests/shell/app/document_app_test_support.h"
 #include "tests/shell/documents/document_test_support.h"
 #include "tests/support/event_waits.h"
+#include "tests/support/other_user.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,9 @@
 #include <tuple>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace testing_support {
 namespace {
 
@@ -41,6 +47,7 @@ struct StoredCopy {
     bool fileChangedSince = false;
     bool damaged = false;
     int secondsAgo = 60;
+    bool fileGoneSince = false;
 };
 
 // One window after the launch: its file ("" for untitled), text and dirty
@@ -65,6 +72,8 @@ struct LaunchCase {
     QStringList told;
     qsizetype copiesLeft;
     qsizetype setAside = 0;
+    // What it must not say.
+    QStringList untold = {};
 };
 
 void PrintTo(const LaunchCase& c, std::ostream* out) {
@@ -106,6 +115,9 @@ class RecoveryTest : public testing::Test {
             nullptr));
         if (copy.fileChangedSince) {
             WriteFileBytes(file, "theirs, saved meanwhile");
+        }
+        if (copy.fileGoneSince) {
+            QFile::remove(file);
         }
     }
 
@@ -160,11 +172,16 @@ TEST_P(RecoveredLaunchTest, OpensEachCopyWhereItBelongsAndTellsItOnce) {
     for (const QString& part : c.told) {
         EXPECT_TRUE(answerer.alerts()[0].contains(part)) << answerer.alerts()[0].toStdString();
     }
+    for (const QString& part : c.untold) {
+        EXPECT_FALSE(answerer.alerts()[0].contains(part)) << answerer.alerts()[0].toStdString();
+    }
     EXPECT_EQ(store_.list().copies.size(), c.copiesLeft)
         << "a copy stays until its changes are saved or dropped";
     EXPECT_EQ(QDir(store_.setAsideFolder()).entryList(QDir::Files).size(), c.setAside);
     for (const auto& [name, bytes] : files) {
-        EXPECT_EQ(ReadFileBytes(notePath(name)), bytes) << name.toStdString() << " was written";
+        if (QFile::exists(notePath(name))) {
+            EXPECT_EQ(ReadFileBytes(notePath(name)), bytes) << name.toStdString() << " was written";
+        }
     }
 }
 
@@ -191,14 +208,37 @@ const LaunchCase kLaunchCases[] = {
      {"a.note"},
      {{"a.note", "changed a", true}},
      {{"", "changed a", true}, {"a.note", "theirs, saved meanwhile", false}},
-     {"in an untitled window of their own", "the file changed on disk after the changes began"},
-     1},
+     {"in an untitled window of their own", "the file changed on disk after the changes began",
+      "closing without saving drops them"},
+     1,
+     0,
+     {"Revert to Saved"}},
+    {"a file moved or deleted since",
+     {"a.note"},
+     {{"a.note", "changed a", false, false, 60, true}},
+     {{"", "changed a", true}},
+     {"in an untitled window of their own", "the file is no longer at", "a.note\"; it was moved or deleted",
+      "Save keeps the changes; closing without saving drops them."},
+     1,
+     0,
+     {"changed on disk", "Revert to Saved"}},
+    {"an untitled document only",
+     {},
+     {{"", "new note"}},
+     {{"", "new note", true}},
+     {"Save keeps the changes; closing without saving drops them."},
+     1,
+     0,
+     {"Revert to Saved"}},
     {"two copies of one file",
      {"a.note"},
      {{"a.note", "older", false, false, 300}, {"a.note", "newer", false, false, 60}},
      {{"", "older", true}, {"a.note", "newer", true}},
-     {"\"a.note\""},
-     2},
+     {"\"a.note\"", "newer changes to the same file are open in its window",
+      "closing without saving drops them, and so does Revert to Saved in the window of a file"},
+     2,
+     0,
+     {"changed on disk"}},
     {"a copy that can't be read",
      {"a.note"},
      {{"a.note", "", false, true}},
@@ -273,6 +313,386 @@ INSTANTIATE_TEST_SUITE_P(
                     ASSERT_TRUE(ClickAlertButton(AttachedSheet(note.window()), QStringLiteral("Cancel")));
                 },
                 "saved", true}));
+
+// The state of a file, without following a link: what shows that nothing
+// outside the recovery folder was moved or changed.
+struct ItemState {
+    QByteArray bytes;
+    unsigned mode;
+    uid_t owner;
+    bool operator==(const ItemState&) const = default;
+};
+
+void PrintTo(const ItemState& s, std::ostream* out) {
+    *out << "{" << s.bytes.toStdString() << ", " << std::oct << s.mode << std::dec << ", uid " << s.owner
+         << "}";
+}
+
+std::map<QString, ItemState> StatesIn(const QString& folder) {
+    std::map<QString, ItemState> states;
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat status = {};
+        lstat(QFile::encodeName(dir.filePath(name)).constData(), &status);
+        states[name] = {S_ISREG(status.st_mode) ? ReadFileBytes(dir.filePath(name)) : QByteArray(),
+                        unsigned(status.st_mode), status.st_uid};
+    }
+    return states;
+}
+
+// A copy as another program, or another user, would leave it: its files
+// written straight into the folder (the contents a link where one is
+// given); their names.
+QStringList PlantCopy(const QString& folder, const QString& notePath, const QByteArray& text,
+                      const QString& contentsLink = {}) {
+    const QString identifier = KLRecoveryCopies::newIdentifier();
+    RecoveryInfo info;
+    info.filePath = notePath;
+    info.name = lastPathComponent(notePath);
+    info.contentsName = identifier + QStringLiteral(".note");
+    info.written = QDateTime::currentDateTimeUtc();
+    info.base = StampOfFile(notePath);
+    const QString infoName = identifier + QStringLiteral(".recovery");
+    WriteFileBytes(folder + u'/' + infoName, EncodeRecoveryInfo(info));
+    if (contentsLink.isEmpty()) {
+        WriteFileBytes(folder + u'/' + info.contentsName, text);
+    } else {
+        EXPECT_TRUE(QFile::link(contentsLink, folder + u'/' + info.contentsName));
+    }
+    return {infoName, info.contentsName};
+}
+
+// The notes' folder, beside the one outside the recovery folder.
+QString NotesBeside(const QString& outside) {
+    return QFileInfo(outside).path();
+}
+
+void GiveToOtherUser(const QString& path, unsigned mode) {
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0);
+    ASSERT_EQ(lchown(QFile::encodeName(path).constData(), kOtherUser, kOtherGroup), 0);
+}
+
+// Removes the recovery folder and the fresh ones beside it, links as links.
+void RemoveRecoveryFolders() {
+    for (const QString& folder : PrivateFolderCandidates(KLRecoveryCopies::defaultFolder())) {
+        if (QFileInfo(folder).isSymLink()) {
+            QFile::remove(folder);
+        } else {
+            QDir(folder).removeRecursively();
+        }
+    }
+}
+
+struct FolderStateCase {
+    const char* name;
+    // Given the recovery folder, which holds the user's copy of a.note's
+    // changes, and a folder outside it: makes the state to launch on.
+    std::function<void(const QString& recovery, const QString& outside)> make;
+    bool needsRoot = false;
+    // The folder itself is the user's alone: it is used, and its real copy
+    // offered.
+    bool folderUsed = true;
+    // What the first launch tells, in parts.
+    QStringList told = {};
+};
+
+void PrintTo(const FolderStateCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FolderStateTest : public RecoveryTest, public testing::WithParamInterface<FolderStateCase> {
+  protected:
+    void SetUp() override {
+        RecoveryTest::SetUp();
+        RemoveRecoveryFolders();
+    }
+    void TearDown() override {
+        RecoveryTest::TearDown();
+        RemoveRecoveryFolders();
+    }
+
+    // Launches, waits for the one notice and answers it.
+    QString launchAndTell(const QStringList& paths = {}) {
+        AlertAnswerer answerer;
+        Launch(*delegate_, paths);
+        EXPECT_TRUE(Eventually([&] { return !answerer.alerts().isEmpty(); }, 10000)) << "nothing was told";
+        return answerer.alerts().join(u'\n');
+    }
+
+    void relaunch() {
+        CloseAllWindows();
+        delegate_ = std::make_unique<NoteAppDelegate>();
+    }
+
+    bool anyWindowShows(const QString& text) const {
+        const std::vector<Shown> windows = shown();
+        return std::any_of(windows.begin(), windows.end(), [&](const Shown& s) { return s.text == text; });
+    }
+};
+
+TEST_P(FolderStateTest, TheLaunchGoesOnOffersTheUsersOwnCopiesOnlyAndTellsItOnce) {
+    const FolderStateCase& c = GetParam();
+    if (c.needsRoot && geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file another user";
+    }
+    const QString a = notePath(QStringLiteral("a.note"));
+    const QString b = notePath(QStringLiteral("b.note"));
+    WriteFileBytes(a, "saved");
+    WriteFileBytes(b, "saved");
+    store({"a.note", "changed a"});
+    const QString outside = folder_ + QStringLiteral("/outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    WriteFileBytes(outside + QStringLiteral("/kept.txt"), "not a copy");
+    PlantCopy(outside, b, "planted");
+    c.make(store_.folder(), outside);
+    const std::map<QString, ItemState> outsideBefore = StatesIn(outside);
+    struct stat folderBefore = {};
+    lstat(QFile::encodeName(store_.folder()).constData(), &folderBefore);
+
+    const QString first = launchAndTell();
+
+    EXPECT_EQ(anyWindowShows(QStringLiteral("changed a")), c.folderUsed) << first.toStdString();
+    EXPECT_FALSE(anyWindowShows(QStringLiteral("planted"))) << "another's copy was offered";
+    for (const QString& part : c.told) {
+        EXPECT_TRUE(first.contains(part)) << first.toStdString();
+    }
+    EXPECT_EQ(StatesIn(outside), outsideBefore) << "something outside the folder moved or changed";
+    // The changes of a later signal are kept, and come back.
+    ASSERT_TRUE(delegate_->openFile(b, true));
+    NoteWindowController* note = NoteOfFile(b);
+    ASSERT_TRUE(note);
+    QTest::keyClicks(note->editor(), "changed ");
+    delegate_->terminateWithoutAsking(QStringLiteral("SIGTERM"));
+    relaunch();
+
+    const QString second = launchAndTell();
+
+    EXPECT_TRUE(anyWindowShows(QStringLiteral("changed saved"))) << second.toStdString();
+    EXPECT_EQ(anyWindowShows(QStringLiteral("changed a")), c.folderUsed);
+    EXPECT_FALSE(anyWindowShows(QStringLiteral("planted")));
+    for (const char* news : {"not used", "can't be read", "not kept", "Recovery 3"}) {
+        EXPECT_FALSE(second.contains(QString::fromLatin1(news))) << "said again: " << second.toStdString();
+    }
+    EXPECT_EQ(StatesIn(outside), outsideBefore);
+    struct stat folderAfter = {};
+    lstat(QFile::encodeName(store_.folder()).constData(), &folderAfter);
+    EXPECT_EQ(folderAfter.st_mode, folderBefore.st_mode) << "the folder's mode was changed";
+    EXPECT_EQ(folderAfter.st_uid, folderBefore.st_uid);
+}
+
+const QString kFreshFolder = QStringLiteral("Recovery 2\" from now on");
+
+const FolderStateCase kFolderStates[] = {
+    {"a link to a folder holding a file",
+     [](const QString& recovery, const QString& outside) {
+         QDir(recovery).removeRecursively();
+         ASSERT_TRUE(QFile::link(outside, recovery));
+     },
+     false,
+     false,
+     {"is not used for unsaved changes", "it is a link", kFreshFolder}},
+    {"a folder of another user that anyone may write",
+     [](const QString& recovery, const QString& outside) {
+         QDir(recovery).removeRecursively();
+         ASSERT_TRUE(QDir().mkpath(recovery));
+         PlantCopy(recovery, NotesBeside(outside) + QStringLiteral("/b.note"), "planted");
+         GiveToOtherUser(recovery, 0777);
+     },
+     true,
+     false,
+     {"it belongs to", "not used", kFreshFolder}},
+    {"a private folder of another user",
+     [](const QString& recovery, const QString&) { GiveToOtherUser(recovery, 0700); },
+     true,
+     false,
+     {"it belongs to", kFreshFolder}},
+    {"a folder others may open",
+     [](const QString& recovery, const QString&) {
+         ASSERT_EQ(chmod(QFile::encodeName(recovery).constData(), 0755), 0);
+     },
+     false,
+     false,
+     {"others may open it (mode 0755)", kFreshFolder}},
+    {"a copy of another user",
+     [](const QString& recovery, const QString& outside) {
+         for (const QString& name :
+              PlantCopy(recovery, NotesBeside(outside) + QStringLiteral("/b.note"), "planted")) {
+             GiveToOtherUser(recovery + u'/' + name, 0644);
+         }
+     },
+     true,
+     true,
+     {"can't be read as a recovery copy"}},
+    {"a copy that is a link",
+     [](const QString& recovery, const QString& outside) {
+         PlantCopy(recovery, NotesBeside(outside) + QStringLiteral("/b.note"), {},
+                   outside + QStringLiteral("/kept.txt"));
+     },
+     false,
+     true,
+     {"can't be read as a recovery copy"}},
+    {"a pipe as an info file",
+     [](const QString& recovery, const QString&) {
+         const QString pipe =
+             recovery + u'/' + KLRecoveryCopies::newIdentifier() + QStringLiteral(".recovery");
+         ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+     },
+     false,
+     true,
+     {"can't be read as a recovery copy"}},
+    {"stray names",
+     [](const QString& recovery, const QString&) {
+         for (const char* name : {"*.x", "[ab].y", "notes", "Unreadable"}) {
+             WriteFileBytes(recovery + u'/' + QString::fromLatin1(name), "stray");
+         }
+     },
+     false,
+     true,
+     {"can't be read as a recovery copy", "Unreadable 2/Unreadable", "/notes\"", "*.x", "[ab].y"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, FolderStateTest, testing::ValuesIn(kFolderStates));
+
+// A copy is matched to its file by the file itself: a folder reached
+// through a link (a Documents folder that is one) is the same folder.
+TEST_F(RecoveryTest, ChangesToAFileReachedThroughALinkOpenInItsWindow) {
+    const QString real = folder_ + QStringLiteral("/real");
+    const QString link = folder_ + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, link));
+    for (const bool copySpeltThroughLink : {true, false}) {
+        SCOPED_TRACE(copySpeltThroughLink ? "the copy names the link" : "the session names the link");
+        const QString copyPath = (copySpeltThroughLink ? link : real) + QStringLiteral("/a.note");
+        const QString opened = (copySpeltThroughLink ? real : link) + QStringLiteral("/a.note");
+        WriteFileBytes(real + QStringLiteral("/a.note"), "saved");
+        RecoveryInfo info;
+        info.filePath = copyPath;
+        info.name = QStringLiteral("a.note");
+        info.written = QDateTime::currentDateTimeUtc();
+        info.base = StampOfFile(copyPath);
+        ASSERT_TRUE(store_.write(
+            KLRecoveryCopies::newIdentifier(), QStringLiteral("note"), info,
+            [](const QString& path, KLError*) {
+                WriteFileBytes(path, "changed a");
+                return true;
+            },
+            nullptr));
+        KLUserDefaults::standard().setValue(QLatin1String(NoteAppDelegate::kReopenKey),
+                                            QStringList{KLFileLocator(opened).archive(false)});
+        AlertAnswerer answerer;
+
+        Launch(*delegate_);
+
+        ASSERT_TRUE(Eventually([&] { return !answerer.alerts().isEmpty(); }, 10000));
+        ASSERT_EQ(OpenNotes().size(), 1) << answerer.alerts()[0].toStdString();
+        EXPECT_EQ(OpenNotes()[0]->editor()->toPlainText(), QStringLiteral("changed a"));
+        EXPECT_FALSE(OpenNotes()[0]->filePath().isEmpty()) << "the changes opened untitled";
+        EXPECT_TRUE(answerer.alerts()[0].contains(QStringLiteral("are open again")))
+            << answerer.alerts()[0].toStdString();
+        EXPECT_FALSE(answerer.alerts()[0].contains(QStringLiteral("changed on disk")));
+        OpenNotes()[0]->doc()->dropRecoveryCopy();
+        CloseAllWindows();
+        delegate_ = std::make_unique<NoteAppDelegate>();
+    }
+}
+
+// A window answered Don't Save while the quit asks about another: a signal
+// then ends the quit, and the dropped changes are not kept.
+TEST_F(RecoveryTest, ChangesAnsweredDontSaveAreNotKeptWhenASignalEndsTheQuit) {
+    Launch(*delegate_);
+    QList<NoteWindowController*> notes;
+    for (const char* name : {"a.note", "b.note"}) {
+        const QString path = notePath(QString::fromLatin1(name));
+        WriteFileBytes(path, "saved");
+        ASSERT_TRUE(delegate_->openFile(path, true));
+        notes.append(NoteOfFile(path));
+        ASSERT_TRUE(notes.last());
+        QTest::keyClicks(notes.last()->editor(), "changed ");
+    }
+    delegate_->terminate();
+    const auto asked = [&]() -> NoteWindowController* {
+        for (NoteWindowController* note : notes) {
+            if (AttachedSheet(note->window())) {
+                return note;
+            }
+        }
+        return nullptr;
+    };
+    NoteWindowController* dropped = asked();
+    ASSERT_TRUE(dropped) << "no save question";
+    ASSERT_TRUE(ClickAlertButton(AttachedSheet(dropped->window()), QStringLiteral("Don't Save")));
+    ASSERT_TRUE(Eventually([&] { return asked() && asked() != dropped; })) << "no second question";
+    const QString keptPath = asked()->filePath();
+
+    delegate_->terminateWithoutAsking(QStringLiteral("SIGTERM"));
+
+    const QList<RecoveryCopy> copies = store_.list().copies;
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies[0].info.filePath, keptPath) << "the changes answered Don't Save were kept";
+}
+
+QStringList& LoggedLines() {
+    static QStringList lines;
+    return lines;
+}
+
+void KeepLogLine(const QString& message) {
+    LoggedLines().append(message);
+}
+
+// The window of a note whose field being edited can't go in.
+class NoteWithRefusedField : public NoteWindowController {
+  public:
+    QString commitEditingWithoutAsking() override {
+        return QStringLiteral("\"zz\" in the Date column (Invalid date)");
+    }
+};
+
+// What was being typed and could not go in at the signal is named at the
+// next launch, also for a document without other changes; told once.
+TEST_F(RecoveryTest, WhatWasLeftOutAtTheSignalIsToldAtTheNextLaunch) {
+    for (const bool otherChanges : {true, false}) {
+        SCOPED_TRACE(otherChanges ? "with other changes" : "without other changes");
+        const QString a = notePath(QStringLiteral("a.note"));
+        WriteFileBytes(a, "saved");
+        Launch(*delegate_);
+        auto* note = new NoteWithRefusedField;
+        ASSERT_TRUE(note->doc()->loadNativeFile(a));
+        note->window()->show();
+        if (otherChanges) {
+            QTest::keyClicks(note->editor(), "changed ");
+        }
+        delegate_->terminateWithoutAsking(QStringLiteral("SIGTERM"));
+        CloseAllWindows();
+        delegate_ = std::make_unique<NoteAppDelegate>();
+        AlertAnswerer answerer;
+
+        Launch(*delegate_);
+
+        ASSERT_TRUE(Eventually([&] { return !answerer.alerts().isEmpty(); }, 10000));
+        const QString told = answerer.alerts()[0];
+        EXPECT_TRUE(told.contains(QStringLiteral(
+            "What was being typed in \"a.note\" was not kept: \"zz\" in the Date column (Invalid date).")))
+            << told.toStdString();
+        EXPECT_EQ(told.startsWith(QStringLiteral("Unsaved changes were recovered.")), otherChanges)
+            << told.toStdString();
+        EXPECT_EQ(store_.list().copies.size(), otherChanges ? 1 : 0) << "only the changes' copy stays";
+        for (NoteWindowController* open : OpenNotes()) {
+            open->doc()->dropRecoveryCopy();
+        }
+        CloseAllWindows();
+        delegate_ = std::make_unique<NoteAppDelegate>();
+        // The notice is logged as the launch decides to show it.
+        const LogSink previous = SetLogSink(KeepLogLine);
+        LoggedLines().clear();
+        Launch(*delegate_);
+        SetLogSink(previous);
+        EXPECT_FALSE(LoggedLines().join(u' ').contains(QStringLiteral("not kept"))) << "told again";
+        CloseAllWindows();
+        delegate_ = std::make_unique<NoteAppDelegate>();
+    }
+}
 
 }  // namespace
 }  // namespace testing_support

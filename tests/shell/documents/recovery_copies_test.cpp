@@ -5,6 +5,7 @@
 #include "shell/documents/recovery_copies.h"
 
 #include "tests/shell/app/document_app_test_support.h"
+#include "tests/support/other_user.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <ostream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,8 +50,15 @@ class RecoveryCopiesTest : public testing::Test {
     void SetUp() override { ASSERT_TRUE(home_.isValid()); }
 
     QString folder() const { return home_.filePath(QStringLiteral("state/Recovery")); }
+    // Every file, hidden ones too, but the copies' lock files, which stay
+    // as long as their copies.
     QStringList namesIn(const QString& path) const {
-        return QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        QStringList names = QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        names.removeIf([](const QString& name) {
+            return name.startsWith(u'.') && name.endsWith(QStringLiteral(".lock")) &&
+                   KLRecoveryCopies::isIdentifier(name.mid(1, name.size() - 6));
+        });
+        return names;
     }
 
     QTemporaryDir home_;
@@ -240,7 +250,19 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         InfoCase{"no time", "{\"format\": 1, \"name\": \"a\", \"file\": \"\", " + QByteArray(kContents) + "}",
                  false},
-        InfoCase{"a list", "[1, 2]", false}, InfoCase{"nothing", "", false}));
+        InfoCase{"a list", "[1, 2]", false}, InfoCase{"nothing", "", false},
+        InfoCase{"with what was left out",
+                 Info("\"file\": \"\", \"leftOut\": \"\\\"zz\\\" in the Date column\""), true},
+        InfoCase{
+            "only what was left out",
+            "{\"format\": 1, \"name\": \"a\", \"file\": \"/h/a\", \"contents\": \"\", \"leftOut\": \"zz\", " +
+                QByteArray(kWritten) + "}",
+            true},
+        InfoCase{"no contents and nothing left out",
+                 "{\"format\": 1, \"name\": \"a\", \"file\": \"/h/a\", \"contents\": \"\", " +
+                     QByteArray(kWritten) + "}",
+                 false},
+        InfoCase{"left out not a text", Info("\"file\": \"\", \"leftOut\": 3"), false}));
 
 TEST(FileStamp, ChangesWhenTheFileIsWrittenAgainAndIsNothingWithoutOne) {
     QTemporaryDir dir;
@@ -252,6 +274,130 @@ TEST(FileStamp, ChangesWhenTheFileIsWrittenAgainAndIsNothingWithoutOne) {
     EXPECT_EQ(StampOfFile(path), first);
     WriteFileBytes(path, "two and more");
     EXPECT_NE(StampOfFile(path), first);
+}
+
+TEST_F(RecoveryCopiesTest, WhatWasLeftOutIsKeptWithTheChangesOrAlone) {
+    KLRecoveryCopies store(folder());
+    RecoveryInfo withChanges = InfoOf(QStringLiteral("/home/u/a.register"));
+    withChanges.leftOut = QStringLiteral("\"zz\" in the Date column (Invalid date)");
+    RecoveryInfo alone = withChanges;
+    alone.filePath = QStringLiteral("/home/u/b.register");
+    const QString changed = KLRecoveryCopies::newIdentifier();
+    const QString unchanged = KLRecoveryCopies::newIdentifier();
+    ASSERT_TRUE(
+        store.write(changed, QStringLiteral("register"), withChanges, Writing("<changed/>"), nullptr));
+    ASSERT_TRUE(store.write(unchanged, QStringLiteral("register"), alone, nullptr, nullptr));
+    KLError error;
+    EXPECT_FALSE(store.write(KLRecoveryCopies::newIdentifier(), QStringLiteral("register"), InfoOf({}),
+                             nullptr, &error))
+        << "a copy of nothing";
+
+    const KLRecoveryCopies::Listing listing = store.list();
+
+    ASSERT_EQ(listing.copies.size(), 2);
+    EXPECT_TRUE(listing.setAside.isEmpty());
+    for (const RecoveryCopy& copy : listing.copies) {
+        EXPECT_EQ(copy.info.leftOut, withChanges.leftOut);
+        EXPECT_EQ(copy.contentsPath.isEmpty(), copy.identifier == unchanged);
+    }
+    EXPECT_EQ(namesIn(folder()).size(), 3);
+}
+
+// Copies written before copies had locks (no lock file) are offered as
+// any other, and held from then on.
+TEST_F(RecoveryCopiesTest, ACopyWithoutALockFileIsOfferedAndHeldFromThen) {
+    KLRecoveryCopies store(folder());
+    const QString identifier = KLRecoveryCopies::newIdentifier();
+    ASSERT_TRUE(store.write(identifier, QStringLiteral("register"), InfoOf({}), Writing("older"), nullptr));
+    store.release(identifier);
+    const QString lock = folder() + QStringLiteral("/.") + identifier + QStringLiteral(".lock");
+    ASSERT_TRUE(QFile::remove(lock));
+
+    const KLRecoveryCopies::Listing listing = store.list();
+
+    ASSERT_EQ(listing.copies.size(), 1);
+    EXPECT_EQ(listing.copies[0].identifier, identifier);
+    EXPECT_TRUE(listing.setAside.isEmpty());
+    EXPECT_TRUE(QFile::exists(lock));
+    store.remove(identifier);
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "the lock file stayed";
+}
+
+// Contents under the name of the info file or a name with a dot, say, go
+// under a plain one: the changes are kept whatever the document's file is
+// called.
+TEST_F(RecoveryCopiesTest, ContentsOfAnyExtensionAreKept) {
+    KLRecoveryCopies store(folder());
+    for (const char* extension : {"recovery", "tar.gz", "", "HMpennyroll"}) {
+        SCOPED_TRACE(extension);
+        const QString identifier = KLRecoveryCopies::newIdentifier();
+        KLError error;
+        ASSERT_TRUE(
+            store.write(identifier, QString::fromLatin1(extension), InfoOf({}), Writing("kept"), &error))
+            << error.failureReason.toStdString();
+        const QList<RecoveryCopy> copies = store.list().copies;
+        const auto it = std::find_if(copies.begin(), copies.end(),
+                                     [&](const RecoveryCopy& copy) { return copy.identifier == identifier; });
+        ASSERT_NE(it, copies.end());
+        EXPECT_EQ(ReadFileBytes(it->contentsPath), QByteArray("kept"));
+        store.remove(identifier);
+    }
+    EXPECT_TRUE(namesIn(folder()).isEmpty());
+}
+
+// A folder that is not the user's alone is never written, read, emptied or
+// changed: the store refuses it.
+TEST_F(RecoveryCopiesTest, AFolderNotTheUsersAloneIsNeverUsed) {
+    KLRecoveryCopies store(folder());
+    const QString identifier = KLRecoveryCopies::newIdentifier();
+    ASSERT_TRUE(store.write(identifier, QStringLiteral("register"), InfoOf({}), Writing("mine"), nullptr));
+    store.release(identifier);
+    const QString moved = home_.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QFile::rename(folder(), moved));
+    ASSERT_TRUE(QFile::link(moved, folder()));
+    const QStringList before = namesIn(moved);
+
+    KLError error;
+    EXPECT_FALSE(store.write(KLRecoveryCopies::newIdentifier(), QStringLiteral("register"), InfoOf({}),
+                             Writing("new"), &error));
+    EXPECT_TRUE(error.failureReason.contains(QStringLiteral("it is a link")))
+        << error.failureReason.toStdString();
+    EXPECT_TRUE(store.list().copies.isEmpty());
+    store.remove(identifier);
+    store.setAside(identifier);
+
+    EXPECT_EQ(namesIn(moved), before);
+    EXPECT_EQ(Mode(moved), 0700u);
+    EXPECT_FALSE(QFile::exists(moved + QStringLiteral("/Unreadable")));
+}
+
+// Root with another user's home: the copies and the folders made for them
+// are that user's, to read and remove.
+TEST_F(RecoveryCopiesTest, ARootRunLeavesTheCopiesToTheHomesOwner) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file another user";
+    }
+    const OwnFilesOwner user{testing_support::kOtherUser, testing_support::kOtherGroup};
+    KLRecoveryCopies store(folder(), user);
+    const QString identifier = KLRecoveryCopies::newIdentifier();
+    for (const char* contents : {"first", "second"}) {
+        KLError error;
+        ASSERT_TRUE(
+            store.write(identifier, QStringLiteral("register"), InfoOf({}), Writing(contents), &error))
+            << error.failureReason.toStdString();
+    }
+
+    QStringList names = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(names.size(), 3) << names.join(u' ').toStdString();
+    names.append(QString());
+    for (const QString& name : names) {
+        const struct stat status = testing_support::StatusOf(folder() + u'/' + name);
+        EXPECT_EQ(status.st_uid, user.user) << name.toStdString();
+        EXPECT_EQ(status.st_gid, user.group) << name.toStdString();
+        EXPECT_EQ(status.st_mode & 0777, name.isEmpty() ? 0700u : 0600u) << name.toStdString();
+    }
+    ASSERT_EQ(store.list().copies.size(), 1);
+    EXPECT_EQ(ReadFileBytes(store.list().copies[0].contentsPath), QByteArray("second"));
 }
 
 }  // namespace
