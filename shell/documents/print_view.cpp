@@ -71,6 +71,9 @@ bool RunPrintOperation(KLPrintView& view, QPrinter& printer, KLPrintProgress* pr
         return false;
     }
     PrintOutputFile output(printer);
+    if (!output.ready()) {
+        return false;
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         return false;
