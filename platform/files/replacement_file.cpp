@@ -241,3 +241,20 @@ bool ReplaceFileContents(const QString& path, const WriteContentsFunction& write
     }
     return replaced.outcome == ReplaceOutcome::Replaced;
 }
+
+bool ReplaceFileBytes(const QString& path, const QByteArray& bytes, KLError* error,
+                      const ReplaceOptions& options) {
+    const auto writeBytes = [&bytes](const QString& writingPath, KLError* writing) {
+        QFile file(writingPath);
+        errno = 0;
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
+            file.flush()) {
+            return true;
+        }
+        if (writing) {
+            *writing = KLError::fromErrno(errno != 0 ? errno : EIO);
+        }
+        return false;
+    };
+    return ReplaceFileContents(path, writeBytes, error, options);
+}

@@ -4,6 +4,7 @@
 #include "platform/files/replacement_destination.h"
 #include "platform/files/safe_file_replace.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -124,3 +125,6 @@ class ReplacementFile {
 using WriteContentsFunction = std::function<bool(const QString& writingPath, KLError* error)>;
 bool ReplaceFileContents(const QString& path, const WriteContentsFunction& write, KLError* error,
                          const ReplaceOptions& options = {});
+// The same for contents that are all in memory.
+bool ReplaceFileBytes(const QString& path, const QByteArray& bytes, KLError* error,
+                      const ReplaceOptions& options = {});

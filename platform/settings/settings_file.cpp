@@ -176,21 +176,8 @@ std::optional<SettingsFile::Stamp> SettingsFile::stampNow() const {
 }
 
 bool SettingsFile::write(const QVariantMap& values, KLError* error) {
-    const QByteArray text = ini_settings::SettingsText(values, path_);
-    const auto writeText = [&text](const QString& writingPath, KLError* writing) {
-        QFile file(writingPath);
-        errno = 0;
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size() &&
-            file.flush()) {
-            return true;
-        }
-        if (writing) {
-            *writing = KLError::fromErrno(errno != 0 ? errno : EIO);
-        }
-        return false;
-    };
     // A new file is made as Qt's saving makes one.
     ReplaceOptions options;
     options.newFilePermissions = PermissionsUnderUmask(0666);
-    return ReplaceFileContents(path_, writeText, error, options);
+    return ReplaceFileBytes(path_, ini_settings::SettingsText(values, path_), error, options);
 }
