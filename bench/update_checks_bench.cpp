@@ -95,11 +95,14 @@ enum class NewsShape {
     DeepNesting,
     UnclosedLinks,
     ManyRuns,
-    LongWord
+    LongWord,
+    NoBreakSpaces,
+    LineFeedsInPre
 };
 
 QByteArray ShapedNewsPage(NewsShape shape, qsizetype size) {
-    QByteArray page = "Hello<p>12/20/26: see ";
+    QByteArray page =
+        shape == NewsShape::LineFeedsInPre ? "Hello<p>12/20/26: see <pre>" : "Hello<p>12/20/26: see ";
     const QByteArray unit = [shape]() -> QByteArray {
         switch (shape) {
             case NewsShape::LinksSideBySide:
@@ -116,6 +119,10 @@ QByteArray ShapedNewsPage(NewsShape shape, qsizetype size) {
                 return "<b>a</b>b";
             case NewsShape::LongWord:
                 return "abcdefgh";
+            case NewsShape::NoBreakSpaces:
+                return "ab&nbsp;";
+            case NewsShape::LineFeedsInPre:
+                return "\n";
         }
         return {};
     }();
@@ -133,7 +140,7 @@ void BM_NewsPageShapes(benchmark::State& state) {
     state.counters["page_KB"] = double(page.size()) / 1024.0;
 }
 BENCHMARK(BM_NewsPageShapes)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {256 << 10, 1 << 20, 2 << 20}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {256 << 10, 1 << 20, 2 << 20}})
     ->Unit(benchmark::kMillisecond);
 
 // The read page laid out as the news view lays it out on the main thread,
@@ -150,7 +157,7 @@ void BM_NewsPageLayout(benchmark::State& state) {
     state.counters["page_KB"] = double(page.size()) / 1024.0;
 }
 BENCHMARK(BM_NewsPageLayout)
-    ->ArgsProduct({{0, 3, 5, 6}, {256 << 10, 1 << 20, 2 << 20}})
+    ->ArgsProduct({{0, 3, 5, 6, 7, 8}, {256 << 10, 1 << 20, 2 << 20}})
     ->Unit(benchmark::kMillisecond);
 
 int64_t ResidentBytes() {

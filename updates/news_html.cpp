@@ -1,12 +1,14 @@
 #include "updates/news_html.h"
 
+#include "updates/html_tokenizer.h"
+
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,8 +17,6 @@ namespace {
 // Emphasis nested deeper than this is read as text of the emphasis around it,
 // so that a tag costs at most this much however the page nests them.
 constexpr size_t kMaxOpenEmphasis = 32;
-// No element or character reference the reader knows has a longer name.
-constexpr qsizetype kMaxNameLength = 16;
 // A run of text with no place to break it gets one after this many
 // characters: the view lays a line out in time growing with the square of
 // the longest such run, so one long enough would freeze the window.
@@ -26,6 +26,18 @@ constexpr QChar kBreakOpportunity(0x200b);
 // character's: past this many changes of emphasis the rest of the page is
 // plain text, however its tags go on.
 constexpr int kMaxFormatChanges = 10000;
+// At most one empty line stands between two lines of text.
+constexpr qsizetype kMaxLineEnds = 2;
+// Of what the page holds, the view is given this much at most: it lays the
+// whole text out at once on the main thread. A news page of hundreds of
+// items stays well within both.
+constexpr qsizetype kMaxShownCharacters = 200000;
+constexpr qsizetype kMaxShownLines = 5000;
+// No script stacks more marks on one letter; past these the rest of a run
+// of marks is not shown (the view would take seconds for a long one).
+constexpr int kMaxMarksInARow = 32;
+// Marks the line that ends a page cut short.
+constexpr int kRestLineProperty = QTextFormat::UserProperty + 0x4e52;
 
 enum class Role {
     Ignored,  // read as if it were not there: links, spans, pictures, forms…
@@ -33,6 +45,7 @@ enum class Role {
     Heading,  // a block, bold and larger
     Pre,      // a block whose white space is kept
     Break,    // ends the line
+    Cell,     // a table's cell: the cells of a row stand on its line, a tab apart
     Hidden,   // its content is no text of the page
     Emphasis,
 };
@@ -63,8 +76,8 @@ ElementRole RoleOf(QStringView name) {
         {"table", {Role::Block}},
         {"caption", {Role::Block}},
         {"tr", {Role::Block}},
-        {"td", {Role::Block}},
-        {"th", {Role::Block}},
+        {"td", {Role::Cell}},
+        {"th", {Role::Cell}},
         {"section", {Role::Block}},
         {"article", {Role::Block}},
         {"header", {Role::Block}},
@@ -85,6 +98,9 @@ ElementRole RoleOf(QStringView name) {
         {"h5", {Role::Heading, Emphasis::Bold, 5}},
         {"h6", {Role::Heading, Emphasis::Bold, 6}},
         {"pre", {Role::Pre}},
+        {"listing", {Role::Pre}},
+        {"xmp", {Role::Pre}},
+        {"plaintext", {Role::Pre}},
         {"br", {Role::Break}},
         {"title", {Role::Hidden}},
         {"script", {Role::Hidden}},
@@ -92,6 +108,9 @@ ElementRole RoleOf(QStringView name) {
         {"template", {Role::Hidden}},
         {"textarea", {Role::Hidden}},
         {"noscript", {Role::Hidden}},
+        {"iframe", {Role::Hidden}},
+        {"noembed", {Role::Hidden}},
+        {"noframes", {Role::Hidden}},
         {"b", {Role::Emphasis, Emphasis::Bold}},
         {"strong", {Role::Emphasis, Emphasis::Bold}},
         {"i", {Role::Emphasis, Emphasis::Italic}},
@@ -125,130 +144,129 @@ bool IsHtmlSpace(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
-bool IsAsciiLetter(QChar c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+// Where a run of text longer than kMaxUnbrokenRun with no place to break it
+// by Unicode's rules of line breaking (as the view breaks lines) needs one:
+// never inside a character's surrogate pair nor before a combining mark, so
+// between two of the user-perceived characters, unless one of those alone is
+// longer than the run (then between two of its code points).
+std::vector<qsizetype> MissingBreaks(const QString& line) {
+    std::vector<qsizetype> breaks;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, line);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, line);
+    qsizetype last = 0;
+    for (qsizetype next = lines.toNextBoundary(); last < line.size();
+         next = next < 0 ? next : lines.toNextBoundary()) {
+        const qsizetype opportunity = next < 0 ? line.size() : next;
+        // Blanks at a line's end take no room on it.
+        qsizetype runEnd = opportunity;
+        while (runEnd > last && line[runEnd - 1] == u' ') {
+            --runEnd;
+        }
+        while (runEnd - last > kMaxUnbrokenRun) {
+            qsizetype cut = last + kMaxUnbrokenRun;
+            characters.setPosition(cut);
+            if (!characters.isAtBoundary()) {
+                const qsizetype before = characters.toPreviousBoundary();
+                cut = before > last ? before : cut - (line[cut].isLowSurrogate() ? 1 : 0);
+            }
+            breaks.push_back(cut);
+            last = cut;
+        }
+        last = opportunity;
+    }
+    return breaks;
 }
 
-bool IsNameChar(QChar c) {
-    return IsAsciiLetter(c) || (c >= u'0' && c <= u'9');
-}
-
-// Just after the tag's ">"; -1 when the page ends inside the tag. A quote
-// opens a value only after "=", as a browser reads it.
-qsizetype TagEnd(QStringView html, qsizetype at) {
-    QChar quote;
-    bool afterEquals = false;
-    for (qsizetype i = at; i < html.size(); ++i) {
-        const QChar c = html[i];
-        if (!quote.isNull()) {
-            quote = c == quote ? QChar() : quote;
-        } else if (c == u'>') {
-            return i + 1;
-        } else if ((c == u'"' || c == u'\'') && afterEquals) {
-            quote = c;
-            afterEquals = false;
-        } else if (c == u'=') {
-            afterEquals = true;
-        } else if (!IsHtmlSpace(c)) {
-            afterEquals = false;
+void AddMissingBreaks(QTextDocument* document, QTextBlock from) {
+    QTextCursor cursor(document);
+    for (QTextBlock block = from; block.isValid(); block = block.next()) {
+        if (block.length() <= kMaxUnbrokenRun) {
+            continue;
+        }
+        const std::vector<qsizetype> breaks = MissingBreaks(block.text());
+        // From the end, so that the places before stay where they are.
+        for (auto at = breaks.crbegin(); at != breaks.crend(); ++at) {
+            cursor.setPosition(block.position() + int(*at));
+            cursor.insertText(QString(kBreakOpportunity));
         }
     }
-    return -1;
 }
 
-std::optional<char32_t> NamedReference(QStringView name) {
-    static const std::pair<const char*, char32_t> kNames[] = {
-        {"amp", U'&'},     {"lt", U'<'},      {"gt", U'>'},      {"quot", U'"'},    {"apos", U'\''},
-        {"nbsp", 0xa0},    {"copy", 0xa9},    {"reg", 0xae},     {"trade", 0x2122}, {"hellip", 0x2026},
-        {"mdash", 0x2014}, {"ndash", 0x2013}, {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201c},
-        {"rdquo", 0x201d}, {"laquo", 0xab},   {"raquo", 0xbb},   {"bull", 0x2022},  {"middot", 0xb7},
-        {"euro", 0x20ac},  {"pound", 0xa3},   {"yen", 0xa5},     {"cent", 0xa2},    {"deg", 0xb0},
-        {"times", 0xd7},   {"divide", 0xf7},  {"sect", 0xa7},    {"para", 0xb6},    {"shy", 0xad},
-        {"eacute", 0xe9},  {"egrave", 0xe8},  {"agrave", 0xe0},  {"uuml", 0xfc},    {"ouml", 0xf6},
-        {"auml", 0xe4},    {"szlig", 0xdf},   {"ccedil", 0xe7},  {"ntilde", 0xf1},  {"iexcl", 0xa1},
-        {"iquest", 0xbf},  {"frac12", 0xbd},  {"plusmn", 0xb1},  {"rarr", 0x2192},  {"larr", 0x2190},
-    };
-    for (const auto& [known, value] : kNames) {
-        if (name == QLatin1StringView(known)) {
-            return value;
-        }
+void InsertRestLine(QTextCursor* cursor, bool onNewLine) {
+    QTextBlockFormat marked;
+    marked.setProperty(kRestLineProperty, true);
+    if (onNewLine) {
+        cursor->insertBlock(marked, QTextCharFormat());
+    } else {
+        cursor->setBlockFormat(marked);
     }
-    return std::nullopt;
-}
-
-// The character a reference "&…;" at `at` stands for, and its length;
-// nothing when it is no reference this reader knows (its "&" is then text).
-std::optional<std::pair<char32_t, qsizetype>> CharacterReference(QStringView html, qsizetype at) {
-    const qsizetype limit = std::min(html.size(), at + kMaxNameLength + 3);
-    const qsizetype semicolon = html.sliced(0, limit).indexOf(u';', at + 1);
-    if (semicolon < 0) {
-        return std::nullopt;
-    }
-    const QStringView name = html.sliced(at + 1, semicolon - at - 1);
-    const qsizetype length = semicolon + 1 - at;
-    if (name.startsWith(u'#')) {
-        const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
-        bool ok = false;
-        const uint value = name.sliced(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
-        if (!ok) {
-            return std::nullopt;
-        }
-        const bool valid = value > 0 && value <= 0x10ffff && !(value >= 0xd800 && value <= 0xdfff);
-        return std::pair{valid ? char32_t(value) : char32_t(0xfffd), length};
-    }
-    if (const std::optional<char32_t> value = NamedReference(name)) {
-        return std::pair{*value, length};
-    }
-    return std::nullopt;
+    cursor->insertText(QStringLiteral("The rest of the news is on the web site."), QTextCharFormat());
 }
 
 // Puts the page's text into the document as it is read, one run of text of a
 // single format at a time.
 class NewsTextBuilder {
   public:
-    explicit NewsTextBuilder(QTextDocument* document) : cursor_(document) {
+    explicit NewsTextBuilder(QTextDocument* document) : document_(document), cursor_(document) {
         cursor_.setPosition(document->characterCount() - 1);
+        first_ = cursor_.block();
         lineHasText_ = !cursor_.block().text().isEmpty();
         // Outside an edit block each insertion lays its whole paragraph out
         // again, which makes a paragraph of many runs cost the square of them.
         cursor_.beginEditBlock();
     }
 
+    // YES once the view is given all it can be: the rest of the page is left out.
+    bool full() const { return full_; }
+
     void text(QStringView text) {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
-            if (c == u'&') {
-                if (const auto reference = CharacterReference(text, i)) {
-                    characters(QString::fromUcs4(&reference->first, 1));
-                    i += reference->second - 1;
-                    continue;
-                }
+        if (!hidden_.isEmpty()) {
+            return;
+        }
+        for (qsizetype i = 0; i < text.size() && !full_; ++i) {
+            // A browser reads a carriage return, alone or before a line feed, as a line feed.
+            QChar c = text[i];
+            const bool afterReturn = std::exchange(afterReturn_, c == u'\r');
+            if (c == u'\n' && afterReturn) {
+                continue;
             }
+            c = c == u'\r' ? QChar(u'\n') : c;
             // A browser drops the line feed right after <pre>.
             const bool preStart = std::exchange(preStart_, false);
-            if (preDepth_ > 0 && (c == u'\n' || c == u'\r')) {
-                if (c == u'\n' && !preStart) {
+            if (preDepth_ > 0 && c == u'\n') {
+                if (!preStart) {
                     newLine(true);
                 }
-                preStart_ = preStart && c == u'\r';
             } else if (IsHtmlSpace(c) && preDepth_ == 0) {
-                spacePending_ = onTextLine() || !pending_.isEmpty();
+                spacePending_ = !cellStart_ && (onTextLine() || !pending_.isEmpty());
             } else {
                 character(c);
             }
         }
     }
 
-    void element(QStringView name, bool closing) {
+    void element(const QString& name, bool closing) {
         const ElementRole role = RoleOf(name);
+        if (!hidden_.isEmpty()) {
+            if (name == hidden_) {
+                hiddenDepth_ += closing ? -1 : 1;
+                hidden_ = hiddenDepth_ == 0 ? QString() : hidden_;
+            }
+            return;
+        }
         preStart_ = false;
         switch (role.role) {
             case Role::Block:
                 newLine(false);
+                cells_ = 0;
                 break;
             case Role::Break:
+                // A browser reads </br> as <br>.
+                newLine(true);
+                break;
+            case Role::Cell:
                 if (!closing) {
-                    newLine(true);
+                    cell();
                 }
                 break;
             case Role::Pre:
@@ -265,6 +283,11 @@ class NewsTextBuilder {
                 closing ? close(name) : open(name, role);
                 break;
             case Role::Hidden:
+                if (!closing) {
+                    hidden_ = name;
+                    hiddenDepth_ = 1;
+                }
+                break;
             case Role::Ignored:
                 break;
         }
@@ -272,6 +295,10 @@ class NewsTextBuilder {
 
     void finish() {
         flush();
+        if (full_) {
+            InsertRestLine(&cursor_, lineHasText_);
+        }
+        AddMissingBreaks(document_, first_);
         cursor_.endEditBlock();
     }
 
@@ -282,24 +309,23 @@ class NewsTextBuilder {
     };
 
     void character(QChar c) {
+        // Counted before a character's first half, so that no half is left alone.
+        if (shown_ >= kMaxShownCharacters && !c.isLowSurrogate()) {
+            full_ = true;
+            return;
+        }
+        marksInRow_ = c.isMark() ? marksInRow_ + 1 : 0;
+        if (marksInRow_ > kMaxMarksInARow) {
+            return;
+        }
         if (spacePending_) {
             pending_ += u' ';
             spacePending_ = false;
-            unbrokenRun_ = 0;
+            ++shown_;
         }
-        if (c.isSpace()) {
-            unbrokenRun_ = 0;
-        } else if (++unbrokenRun_ > kMaxUnbrokenRun) {
-            pending_ += kBreakOpportunity;
-            unbrokenRun_ = 1;
-        }
+        cellStart_ = false;
         pending_ += Shown(c);
-    }
-
-    void characters(const QString& text) {
-        for (const QChar c : text) {
-            character(c);
-        }
+        ++shown_;
     }
 
     // The document reads a few characters as its own marks of frames,
@@ -324,6 +350,12 @@ class NewsTextBuilder {
             return;
         }
         for (; lineEnds_ > 0; --lineEnds_) {
+            if (++lines_ >= kMaxShownLines) {
+                full_ = true;
+                pending_.clear();
+                lineEnds_ = 0;
+                return;
+            }
             cursor_.insertBlock();
             lineHasText_ = false;
         }
@@ -335,29 +367,40 @@ class NewsTextBuilder {
     bool onTextLine() const { return lineHasText_ && lineEnds_ == 0; }
 
     // A line break ends the line even when it is empty; a block's edge only
-    // ends a line that holds text.
+    // ends a line that holds text. Empty lines in a row stand as one.
     void newLine(bool always) {
         flush();
         spacePending_ = false;
-        unbrokenRun_ = 0;
+        cellStart_ = false;
         if (always) {
-            ++lineEnds_;
+            lineEnds_ = std::min(lineEnds_ + 1, kMaxLineEnds);
         } else if (onTextLine()) {
             lineEnds_ = 1;
         }
     }
 
-    void open(QStringView name, const ElementRole& role) {
+    // A row's cells after its first stand a tab after the one before, as a
+    // browser copies them.
+    void cell() {
+        spacePending_ = false;
+        if (cells_++ > 0) {
+            pending_ += u'\t';
+            ++shown_;
+            cellStart_ = true;
+        }
+    }
+
+    void open(const QString& name, const ElementRole& role) {
         if (open_.size() == kMaxOpenEmphasis) {
             return;
         }
         flush();
-        open_.push_back({name.toString(), role});
+        open_.push_back({name, role});
         updateFormat();
     }
 
     // The nearest open element of the name goes, with all opened inside it.
-    void close(QStringView name) {
+    void close(const QString& name) {
         for (size_t i = open_.size(); i-- > 0;) {
             if (open_[i].name == name) {
                 flush();
@@ -383,7 +426,6 @@ class NewsTextBuilder {
         }
         format_ = format;
     }
-
     // Sets the emphasis into the format; answers its change of font size.
     static int Apply(const ElementRole& role, QTextCharFormat* format) {
         if (role.role == Role::Heading) {
@@ -421,77 +463,51 @@ class NewsTextBuilder {
         return 0;
     }
 
+    QTextDocument* document_;
     QTextCursor cursor_;
+    QTextBlock first_;  // the block the page's text starts in
     QTextCharFormat format_;
     QString pending_;
     std::vector<Open> open_;
+    QString hidden_;  // the element whose content is no text of the page
+    int hiddenDepth_ = 0;
     int preDepth_ = 0;
     bool preStart_ = false;  // just after a <pre> tag
+    bool afterReturn_ = false;
     qsizetype lineEnds_ = 0;
-    qsizetype unbrokenRun_ = 0;
+    qsizetype cells_ = 0;     // of the row
+    bool cellStart_ = false;  // just after the tab before a cell
+    qsizetype shown_ = 0;
+    qsizetype lines_ = 0;
+    int marksInRow_ = 0;
+    bool full_ = false;
     int formatChanges_ = 0;
     bool lineHasText_ = false;
     bool spacePending_ = false;
 };
 
-// The lower-case name at `at`, when it is one of at most kMaxNameLength
-// letters and digits starting with a letter; its length in *length.
-QString ElementName(QStringView html, qsizetype at, qsizetype* length) {
-    qsizetype end = at;
-    while (end < html.size() && IsNameChar(html[end])) {
-        ++end;
-    }
-    *length = end - at;
-    if (*length == 0 || !IsAsciiLetter(html[at])) {
-        return {};
-    }
-    return *length > kMaxNameLength ? QStringLiteral("-") : html.sliced(at, *length).toString().toLower();
-}
-
-// Where the hidden element's content ends: at its end tag, or the page's end.
-qsizetype HiddenEnd(QStringView html, qsizetype from, const QString& name) {
-    const qsizetype end = html.indexOf(QStringLiteral("</") + name, from, Qt::CaseInsensitive);
-    return end < 0 ? html.size() : end;
-}
-
 }  // namespace
 
 void AppendNewsHtml(QStringView html, QTextDocument* document) {
     NewsTextBuilder builder(document);
-    qsizetype at = 0;
-    while (at < html.size()) {
-        const qsizetype tag = html.indexOf(u'<', at);
-        builder.text(html.sliced(at, (tag < 0 ? html.size() : tag) - at));
-        if (tag < 0) {
-            break;
-        }
-        at = tag;
-        if (html.sliced(at).startsWith(u"<!--")) {
-            const qsizetype end = html.indexOf(u"-->", at + 4);
-            at = end < 0 ? html.size() : end + 3;
-            continue;
-        }
-        const bool closing = at + 1 < html.size() && html[at + 1] == u'/';
-        qsizetype nameLength = 0;
-        const QString name = ElementName(html, at + 1 + (closing ? 1 : 0), &nameLength);
-        const bool declaration = at + 1 < html.size() && (html[at + 1] == u'!' || html[at + 1] == u'?');
-        if (name.isEmpty() && !declaration) {
-            builder.text(u"<");
-            ++at;
-            continue;
-        }
-        const qsizetype end = TagEnd(html, at + 1);
-        if (end < 0) {
-            break;  // the page ends inside the tag
-        }
-        at = end;
-        if (declaration) {
-            continue;
-        }
-        builder.element(name, closing);
-        if (!closing && RoleOf(name).role == Role::Hidden) {
-            at = HiddenEnd(html, at, name);
+    HtmlTokenizer tokens(html);
+    for (HtmlToken token = tokens.next(); token.kind != HtmlToken::Kind::End && !builder.full();
+         token = tokens.next()) {
+        if (token.kind == HtmlToken::Kind::Text) {
+            builder.text(token.text);
+        } else {
+            builder.element(token.name, token.kind == HtmlToken::Kind::EndTag);
         }
     }
     builder.finish();
+}
+
+bool IsNewsRestLine(const QTextBlock& block) {
+    return block.blockFormat().boolProperty(kRestLineProperty);
+}
+
+void AppendNewsRestLine(QTextDocument* document) {
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    InsertRestLine(&cursor, !cursor.block().text().isEmpty());
 }

@@ -156,9 +156,40 @@ QVariant NewsDocument::loadResource(int type, const QUrl& name) {
     return {};
 }
 
+namespace {
+
+// The decoder a browser reads the page with: by its byte order mark, else by
+// the charset its <meta> declares, with the names browsers give a few
+// labels (ISO-8859-1 and ASCII are read as windows-1252, which they are in
+// practice, and GB2312 as its superset GBK); UTF-8 when it declares nothing
+// this system reads, or UTF-16 without a byte order mark.
+QStringDecoder PageDecoder(const QByteArray& page) {
+    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(page)) {
+        return QStringDecoder(*marked);
+    }
+    QStringDecoder declared = QStringDecoder::decoderForHtml(page);
+    const QByteArray name = QByteArray(declared.isValid() ? declared.name() : "").toLower();
+    static const std::pair<const char*, const char*> kBrowsersNames[] = {
+        {"iso-8859-1", "windows-1252"},
+        {"us-ascii", "windows-1252"},
+        {"iso-8859-9", "windows-1254"},
+        {"gb2312", "GBK"},
+    };
+    for (const auto& [label, browsers] : kBrowsersNames) {
+        if (name == label) {
+            return QStringDecoder(browsers);
+        }
+    }
+    if (!declared.isValid() || name.startsWith("utf-16") || name.startsWith("utf-32")) {
+        return QStringDecoder(QStringConverter::Utf8);
+    }
+    return declared;
+}
+
+}  // namespace
+
 void NewsDocument::setPage(const QByteArray& page) {
-    const std::optional<QStringConverter::Encoding> declared = QStringConverter::encodingForHtml(page);
-    QStringDecoder decoder(declared.value_or(QStringConverter::Utf8));
+    QStringDecoder decoder = PageDecoder(page);
     const QString html = decoder.decode(page);
     clear();
     AppendNewsHtml(html, this);
@@ -217,10 +248,24 @@ struct Span {
     qsizetype end = 0;
 };
 
+// Takes away the line that ends a page cut short; YES when there was one.
+bool TakeRestLine(QTextDocument* text) {
+    const QTextBlock last = text->lastBlock();
+    if (!IsNewsRestLine(last)) {
+        return false;
+    }
+    DeleteRange(text, std::max(0, last.position() - 1), text->characterCount() - 1);
+    if (IsNewsRestLine(text->lastBlock())) {
+        QTextCursor(text).setBlockFormat(QTextBlockFormat());
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<NewsKept> HandleNewsText(QTextDocument* text, const NewsSeen& seen, DayIndex today,
                                        const QColor& color) {
+    const bool cutShort = TakeRestLine(text);
     // The plain text has one unit per cursor position of the document.
     const QString plain = text->toPlainText();
     const std::vector<DatedItem> items = DatedItems(plain, today);
@@ -254,7 +299,8 @@ std::optional<NewsKept> HandleNewsText(QTextDocument* text, const NewsSeen& seen
     if (first < 0) {
         return kept;
     }
-    if (!cutOlder) {
+    // A page cut short lost the line that ends in "news" with the rest.
+    if (!cutOlder && !cutShort) {
         end = EndBeforeNewsLine(plain, first, end);
     }
     while (end > first && TypeOfChar(plain[end - 1].unicode()) == CharType::Space) {
@@ -266,6 +312,9 @@ std::optional<NewsKept> HandleNewsText(QTextDocument* text, const NewsSeen& seen
         DeleteRange(text, std::min(span->start, end), std::min(span->end, end));
     }
     DeleteRange(text, 0, first);
+    if (cutShort && !cutOlder) {
+        AppendNewsRestLine(text);
+    }
     RemoveLinks(text);
     RemovePictures(text);
     ColorWholeText(text, color);

@@ -1,10 +1,11 @@
 #include "updates/version_check.h"
 
+#include "updates/html_tokenizer.h"
+
 #include <QStringDecoder>
 
 namespace {
 
-constexpr QLatin1StringView kLinkOpening("<a href=\"");
 constexpr qsizetype kExtensionLength = 4;
 constexpr qsizetype kMinVersionDigits = 3;
 constexpr qsizetype kMaxVersionDigits = 9;
@@ -65,24 +66,23 @@ VersionCheckResult CheckForNewVersion(const QByteArray& page, QStringView produc
         return result;
     }
     std::optional<QString> bestLink;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype opening = text->indexOf(kLinkOpening, from, Qt::CaseInsensitive);
-        if (opening < 0) {
-            break;
+    // Read as a browser reads the page, so that a link in a comment or a
+    // script is none.
+    HtmlTokenizer tokens(*text);
+    for (HtmlToken token = tokens.next(); token.kind != HtmlToken::Kind::End; token = tokens.next()) {
+        if (token.kind != HtmlToken::Kind::StartTag || token.name != u"a") {
+            continue;
         }
-        const qsizetype start = opening + kLinkOpening.size();
-        const qsizetype closing = text->indexOf(u'"', start);
-        if (closing < 0) {
-            break;  // no later link can be closed either
+        const HtmlAttribute* href = HtmlAttributeNamed(token, QLatin1StringView("href"));
+        if (!href) {
+            continue;
         }
-        const QStringView link = QStringView(*text).sliced(start, closing - start);
+        const QString link = HtmlAttributeText(href->value);
         const std::optional<AppVersion> version = CandidateVersion(link, productKey);
         if (version && (!bestLink || *version > result.bestVersion)) {
             result.bestVersion = *version;
-            bestLink = link.toString();
+            bestLink = link;
         }
-        from = closing + 1;
     }
     if (!bestLink) {
         result.failureReason = QStringLiteral("The downloads page offers no version of this application.");

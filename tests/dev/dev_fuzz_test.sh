@@ -36,7 +36,7 @@ run() {
 }
 
 targets=(register_file_fuzz pasteboard_fuzz user_defaults_fuzz text_package_fuzz
-  news_page_fuzz downloads_page_fuzz download_checks_fuzz recovery_info_fuzz)
+  news_page_fuzz news_layout_fuzz downloads_page_fuzz download_checks_fuzz recovery_info_fuzz)
 
 # The first target finds something (libFuzzer exits 1 on a crash), the third
 # a leak or timeout (another non-zero status).

@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "<pre>\na\n\nb</pre><pre>\r\nc</pre><pre><b>\nd</b></pre>", "a\n\nb\nc\n\nd"},
         TextCase{"references", "a&amp;b &lt;c&gt; &quot;&#65;&#x42;&#X43;&eacute;&nbsp;x",
                  "a&b <c> \"ABC\u00e9 x"},
-        TextCase{"unknown, unended and invalid references stay text", "&bogus; &amp &#xZZ; &#0; &#xd800;",
-                 "&bogus; &amp &#xZZ; \ufffd \ufffd"},
+        TextCase{"unknown and invalid references stay text, a legacy name needs no semicolon",
+                 "&bogus; &amp &#xZZ; &#0; &#xd800;", "&bogus; & &#xZZ; \ufffd \ufffd"},
         TextCase{"hidden content", "<head><title>T</title><style>p{}</style></head><script>x<y</script>a",
                  "a"},
         TextCase{"comments and declarations", "<!DOCTYPE html><!-- <p>x</p> -->a<?xml x?>b", "ab"},
@@ -57,12 +57,63 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"a quote that opens no value", "<p class=don't>a</p><p>b</p>", "a\nb"},
         TextCase{"links, pictures and unknown tags go", "<a href=x>a</a><img src=p.png><blink>b</blink>",
                  "ab"},
-        TextCase{"table cells on lines of their own", "<table><tr><td>a<td>b</tr><tr><td>c</table>",
-                 "a\nb\nc"},
+        TextCase{"a row's cells on its line, a tab apart", "<table><tr><td>a<td>b</tr><tr><td>c</table>",
+                 "a\tb\nc"},
         TextCase{"a long name is no element", "<abcdefghijklmnopqrstuvwxyz>a</abcdefghijklmnopqrstuvwxyz>",
                  "a"},
         TextCase{"marks of the document's own are characters", "a\uFDD0b\uFFFCc\u2029d",
                  "a\ufffdb\ufffdc d"}),
+    [](const testing::TestParamInfo<TextCase>& info) { return "Case" + std::to_string(info.index); });
+
+// What a browser shows of the page, as its text is copied from the window
+// (the places to break that the reader adds are no text).
+class NewsHtmlBrowserTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(NewsHtmlBrowserTextTest, ReadsThePageAsABrowserDoes) {
+    EXPECT_EQ(PlainText(QString::fromUtf8(GetParam().html)).remove(QChar(0x200b)).toStdString(),
+              GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewsHtmlBrowserTextTest,
+    testing::Values(
+        TextCase{"names of the whole table", "&Uuml;ber &Eacute;t&eacute; &hearts; 3&minus;1 &check; &notin;",
+                 "\u00dcber \u00c9t\u00e9 \u2665 3\u22121 \u2713 \u2209"},
+        TextCase{"a name of two characters", "&NotEqualTilde;&fjlig;", "\u2242\u0338fj"},
+        TextCase{"legacy names without a semicolon, the longest that matches",
+                 "&copy 2026 &ampx &notit; &notin &Eacuteb &ltp",
+                 "\u00a9 2026 &x \u00acit; \u00acin \u00c9b <p"},
+        TextCase{"a name of the table needs its semicolon", "&hearts &check x", "&hearts &check x"},
+        TextCase{"numbers 0x80-0x9F as windows-1252", "&#150; &#128;&#147;q&#148; &#x9f;&#129;",
+                 "\u2013 \u20ac\u201cq\u201d \u0178\u0081"},
+        TextCase{"numbers out of range, of any length, without a semicolon",
+                 "&#99999999999; &#x110000; &#0000000000000000065; &#x0000000042;&#67 &#x44x",
+                 "\ufffd \ufffd A BC Dx"},
+        TextCase{"numbers without digits are text", "&#; &#x; &#xg &# x", "&#; &#x; &#xg &# x"},
+        TextCase{"a reference to a line feed is white space", "a&#10;&#32;&#9;b", "a b"},
+        TextCase{"comments ended as a browser ends them", "a<!-->b<!--->c<!---->d<!-- x --!>e<!-- -- y -->f",
+                 "abcdef"},
+        TextCase{"bogus comments and empty end tags", "a</ p>b</>c<?x>d<!x>e", "abcde"},
+        TextCase{"an end tag the page ends in", "a</", "a</"},
+        TextCase{"</br> is a line break", "a</br>b", "a\nb"},
+        TextCase{"a name goes on past letters and digits", "<p>a</p><p-x>b</p-x><p>c<br-x>d<b-x>e</b-x>",
+                 "a\nb\ncde"},
+        TextCase{"a row's cells, the first empty, blanks around them folded",
+                 "<table><tr><td> a </td> <td> b\n</td></tr><tr><td></td><th>c</th></tr></table>z",
+                 "a\tb\n\tc\nz"},
+        TextCase{"content that holds no tags",
+                 "<script>if (a<b) x=\"<p>y</p>\"</script>1<style>p{}</style>2"
+                 "<title>a &amp; b</title>3<textarea><b>t</b></textarea>4<iframe><p>f</p></iframe>5",
+                 "12345"},
+        TextCase{"an end tag of another name does not end a script", "<script>a</scripts>b</script >c", "c"},
+        TextCase{"a template's content is no text, however nested",
+                 "a<template>b<template>c</template>d</template>e", "ae"},
+        TextCase{"everything after plaintext is text", "a<plaintext><b>x</b>&amp;", "a\n<b>x</b>&amp;"},
+        TextCase{"carriage returns read as line feeds", "<pre>a\r\nb\rc\r\r\nd</pre>", "a\nb\nc\n\nd"},
+        TextCase{"empty lines in a row stand as one", "a<br><br><br><br>b<pre>\n\n\n\n\n\nc</pre>",
+                 "a\n\nb\n\nc"},
+        TextCase{"attributes with quotes, slashes and odd names",
+                 "<p title='>' =x a/b data-x=\"</p>\">a</p>b", "a\nb"}),
     [](const testing::TestParamInfo<TextCase>& info) { return "Case" + std::to_string(info.index); });
 
 // The format of the run holding the text.

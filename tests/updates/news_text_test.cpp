@@ -4,11 +4,14 @@
 
 #include <ostream>
 
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
@@ -312,6 +315,47 @@ TEST(NewsDocumentTest, APageIsReadInTheEncodingItDeclares) {
     EXPECT_EQ(undeclared.toPlainText(), QStringLiteral("caf\u00e9"));
 }
 
+struct EncodingCase {
+    const char* what;
+    QByteArray page;
+    const char* text;
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class PageEncodingTest : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(PageEncodingTest, ReadsThePageAsABrowserDecodesIt) {
+    NewsDocument document;
+    document.setPage(GetParam().page);
+    EXPECT_EQ(document.toPlainText().toStdString(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageEncodingTest,
+    testing::Values(
+        EncodingCase{"windows-1252 unquoted", "<meta charset=windows-1252>Caf\xe9 \x93q\x94 \x80",
+                     "Caf\u00e9 \u201cq\u201d \u20ac"},
+        EncodingCase{"iso-8859-1 read as windows-1252", "<meta charset=\"ISO-8859-1\">Caf\xe9 \x96 \x85",
+                     "Caf\u00e9 \u2013 \u2026"},
+        EncodingCase{"latin1 read as windows-1252",
+                     "<meta charset='latin1'>\x93"
+                     "a\x94",
+                     "\u201ca\u201d"},
+        EncodingCase{"us-ascii read as windows-1252", "<meta charset=us-ascii>\x99", "\u2122"},
+        EncodingCase{"shift_jis", "<meta charset=shift_jis>\x82\xa0\x82\xa2", "\u3042\u3044"},
+        EncodingCase{"by http-equiv",
+                     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">Caf\xe9",
+                     "Caf\u00e9"},
+        EncodingCase{"nothing declared is UTF-8", "<p>Caf\xc3\xa9", "Caf\u00e9"},
+        EncodingCase{"an unknown label is UTF-8", "<meta charset=bogus-9>Caf\xc3\xa9", "Caf\u00e9"},
+        EncodingCase{"UTF-16 declared without a byte order mark is UTF-8", "<meta charset=utf-16>Caf\xc3\xa9",
+                     "Caf\u00e9"},
+        EncodingCase{"a byte order mark", QByteArray("\xff\xfe<\0p\0>\0\xe9\0", 10), "\u00e9"}),
+    [](const testing::TestParamInfo<EncodingCase>& info) { return "Case" + std::to_string(info.index); });
+
 QImage Drawn(QTextDocument& document) {
     QImage image(300, 80, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -432,6 +476,141 @@ TEST(ReadNewsPageTest, ALastLineEndingInNewsGoes) {
         ASSERT_TRUE(reading.news) << c.page;
         EXPECT_EQ(reading.news->toPlainText().toStdString(), c.kept) << c.page;
     }
+}
+
+// Pages whose text the view would take minutes to lay out if given as it is.
+struct LayoutCase {
+    const char* what;
+    QString page;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+QString Repeated(const QString& unit, qsizetype length) {
+    QString text;
+    while (text.size() < length) {
+        text += unit;
+    }
+    return text;
+}
+
+const QString kItem = QStringLiteral("<h1>News</h1><p>2/20/25: First item. ");
+constexpr qsizetype kRunLength = 100000;
+constexpr int kNewsViewWidth = 380;
+
+// One layout of the read page at the news view's width, in milliseconds;
+// the read page in *read.
+double LayoutMilliseconds(const QByteArray& page, QString* read) {
+    const NewsReading reading = ReadNewsPage(page, {}, kToday, QColor(Qt::black));
+    if (!reading.news) {
+        ADD_FAILURE() << "no news read";
+        return 0;
+    }
+    reading.news->setTextWidth(kNewsViewWidth);
+    QElapsedTimer timer;
+    timer.start();
+    (void)reading.news->documentLayout()->documentSize();
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    *read = reading.news->toPlainText();
+    return elapsed;
+}
+
+// The longest run of the line with no place to break it, blanks at its end left out.
+qsizetype LongestUnbrokenRun(const QString& line) {
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
+    qsizetype longest = 0;
+    qsizetype last = 0;
+    for (qsizetype next = breaks.toNextBoundary(); next > 0; next = breaks.toNextBoundary()) {
+        qsizetype end = next;
+        while (end > last && (line[end - 1] == u' ' || line[end - 1] == QChar(0x200b))) {
+            --end;
+        }
+        longest = std::max(longest, end - last);
+        last = next;
+    }
+    return longest;
+}
+
+class NewsLayoutTest : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(NewsLayoutTest, IsLaidOutInTimeOfAPageOfWordsWithEveryCharacterWhole) {
+    const QByteArray words = (kItem + Repeated(QStringLiteral("ab "), kRunLength)).toUtf8();
+    const QByteArray shape = GetParam().page.toUtf8();
+    // The fastest of a few, each page in turn, so that a busy machine slows both alike.
+    double fastestWords = 0;
+    double fastestShape = 0;
+    QString read;
+    for (int i = 0; i < 5; ++i) {
+        const double wordsTime = LayoutMilliseconds(words, &read);
+        const double shapeTime = LayoutMilliseconds(shape, &read);
+        fastestWords = i == 0 ? wordsTime : std::min(fastestWords, wordsTime);
+        fastestShape = i == 0 ? shapeTime : std::min(fastestShape, shapeTime);
+    }
+    EXPECT_LT(fastestShape, 3 * std::max(fastestWords, 1.0)) << "words " << fastestWords << " ms";
+    const QChar breakHere(0x200b);
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const QChar c = read[i];
+        ASSERT_FALSE(c.isHighSurrogate() && (i + 1 == read.size() || !read[i + 1].isLowSurrogate())) << i;
+        ASSERT_FALSE(c.isLowSurrogate() && (i == 0 || !read[i - 1].isHighSurrogate())) << i;
+        ASSERT_FALSE(c == breakHere && i + 1 < read.size() && read[i + 1].isMark()) << i;
+    }
+    for (const QStringView line : QStringView(read).split(u'\n')) {
+        ASSERT_LE(LongestUnbrokenRun(line.toString()), 256);
+    }
+    EXPECT_FALSE(read.contains(QString(33, QChar(0x0301))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewsLayoutTest,
+    testing::Values(
+        LayoutCase{"no-break spaces", kItem + Repeated(QStringLiteral("ab&nbsp;"), 8 * kRunLength / 3)},
+        LayoutCase{"narrow no-break spaces", kItem + Repeated(QStringLiteral("ab\u202f"), kRunLength)},
+        LayoutCase{"figure spaces", kItem + Repeated(QStringLiteral("ab\u2007"), kRunLength)},
+        LayoutCase{"500000 lines of pre",
+                   kItem + QStringLiteral("<pre>") + Repeated(QStringLiteral("line\n"), 2500000)},
+        LayoutCase{"2 MB of line feeds in pre",
+                   kItem + QStringLiteral("<pre>") + QString(2 << 20, u'\n') + QStringLiteral("end</pre>")},
+        LayoutCase{"emoji at an odd offset",
+                   kItem + QStringLiteral("x") + Repeated(QStringLiteral("\U0001F600"), kRunLength)},
+        LayoutCase{"combining marks at an odd offset",
+                   kItem + QStringLiteral("x") + Repeated(QStringLiteral("e\u0301"), kRunLength)},
+        LayoutCase{"one letter with marks past the run",
+                   kItem + QStringLiteral("a") + QString(kRunLength, QChar(0x0301))},
+        LayoutCase{"emoji joined into one",
+                   kItem + QStringLiteral("x") + Repeated(QStringLiteral("\U0001F600\u200d"), kRunLength)},
+        LayoutCase{"a long word of letters", kItem + QString(kRunLength, u'w')}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return "Case" + std::to_string(info.index); });
+
+const QString kRestLine = QStringLiteral("The rest of the news is on the web site.");
+
+// The view lays the whole text out at once, so a page past the bounds is
+// cut short, and says so in its last line while nothing of the kept text
+// went after the cut.
+TEST(ReadNewsPageTest, APagePastTheBoundsEndsSayingTheRestIsOnTheSite) {
+    QByteArray manyLines = "<h1>News</h1><p>2/20/25: First.</p>";
+    for (int i = 0; i < 6000; ++i) {
+        manyLines += "<p>line " + QByteArray::number(i) + " news</p>";
+    }
+    QByteArray longText = "<h1>News</h1><p>2/20/25: First. ";
+    for (int i = 0; i < 60000; ++i) {
+        longText += "word ";
+    }
+    for (const QByteArray& page : {manyLines, longText}) {
+        const NewsReading reading = ReadNewsPage(page, {}, kToday, QColor(Qt::black));
+        ASSERT_TRUE(reading.news);
+        EXPECT_TRUE(reading.news->toPlainText().startsWith(QStringLiteral("2/20/25: First.")));
+        EXPECT_EQ(reading.news->lastBlock().text(), kRestLine);
+        EXPECT_LE(reading.news->blockCount(), 5001);
+        EXPECT_LE(reading.news->characterCount(), 201000);
+        EXPECT_EQ(reading.news->lastBlock().charFormat().foreground().color(), QColor(Qt::black));
+    }
+    const NewsReading cutBefore =
+        ReadNewsPage("<h1>News</h1><p>2/20/25: New.</p><p>1/5/25: Seen.</p>" + manyLines, {20250105, {}},
+                     kToday, Qt::black);
+    ASSERT_TRUE(cutBefore.news);
+    EXPECT_EQ(cutBefore.news->toPlainText(), QStringLiteral("2/20/25: New."));
 }
 
 TEST(ReadNewsPageTest, APageWithoutNewsKeepsNoDocument) {

@@ -121,6 +121,30 @@ TEST(CheckForNewVersionTest, ALinkWithoutClosingQuoteIsSkipped) {
     EXPECT_FALSE(CheckForNewVersion("<a href=\"pennyroll_900.deb", kKey, {1, 0, 0}).success);
 }
 
+// The page is read as a browser reads it: what it shows as a link is one.
+TEST(CheckForNewVersionTest, OnlyWhatABrowserReadsAsALinkIsOne) {
+    const QByteArray page =
+        "<a href=\"pennyroll_120.deb\">1.2</a>\n"
+        "<!-- withdrawn: <a href=\"pennyroll_130.deb\">1.3</a> -->\n"
+        "<script>var old = '<a href=\"pennyroll_140.deb\">';</script>\n"
+        "<!--><a href='pennyroll_121.deb'>ends at once</a>\n"
+        "<textarea><a href=\"pennyroll_150.deb\"></textarea>";
+    const VersionCheckResult result = CheckForNewVersion(page, kKey, {1, 0, 0});
+    ASSERT_TRUE(result.success);
+    EXPECT_EQ(result.bestVersion, (AppVersion{1, 2, 1}));
+    EXPECT_EQ(result.newerFileName, QStringLiteral("pennyroll_121.deb"));
+}
+
+TEST(CheckForNewVersionTest, ALinkIsReadHoweverItsTagIsWritten) {
+    for (const char* page :
+         {"<a class=\"file\" href=\"pennyroll_250.deb\">", "<a href='pennyroll_250.deb'>",
+          "<a href=pennyroll_250.deb>", "<A\nHREF = \"pennyroll_250.deb\">",
+          "<a href=\"pennyroll&#95;250.deb\">", "<a href=\"pennyroll_250.deb\" href=\"other.deb\">"}) {
+        const VersionCheckResult result = CheckForNewVersion(page, kKey, {1, 0, 0});
+        EXPECT_EQ(result.newerFileName, QStringLiteral("pennyroll_250.deb")) << page;
+    }
+}
+
 TEST(CheckForNewVersionTest, ManyLinksAndUnclosedOpeningsStayLinear) {
     QByteArray page;
     for (int i = 0; i < 100000; ++i) {
