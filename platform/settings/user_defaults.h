@@ -76,6 +76,8 @@ class KLUserDefaults {
     bool sync();
 
   private:
+    // Has the changes synced on the next turn of this thread's event loop.
+    void syncSoon();
     // Where the file cannot be used: the values go to memory, the log is told.
     // `readable`: the values read so far stay.
     void keepInMemory(const QString& why, bool readable);
@@ -83,8 +85,6 @@ class KLUserDefaults {
     bool keepInMemoryWhereTheFolderRefuses();
     // The user holds a value of the key.
     bool containsOwn(const QString& key) const;
-    // Has the changes synced on the next turn of this thread's event loop.
-    void syncSoon();
 
     QString domain_;
     QString path_;
