@@ -47,7 +47,10 @@ KLError LockRefusal(const QLockFile& lock) {
 
 }  // namespace
 
-SettingsFile::SettingsFile(const QString& path) : path_(path), values_(readFile()) {}
+// Read once every member is made: reading sets the stamp.
+SettingsFile::SettingsFile(const QString& path) : path_(path) {
+    values_ = readFile();
+}
 
 std::shared_ptr<SettingsFile> SettingsFile::shared(const QString& path) {
     static QMutex mutex;
@@ -55,7 +58,10 @@ std::shared_ptr<SettingsFile> SettingsFile::shared(const QString& path) {
     const QMutexLocker locker(&mutex);
     std::shared_ptr<SettingsFile> file = files.value(path).lock();
     if (!file) {
-        file = std::make_shared<SettingsFile>(path);
+        // Files no one uses any more are forgotten, so that many domains
+        // opened one after another cost nothing.
+        files.removeIf([](const auto& entry) { return entry.value().expired(); });
+        file = std::shared_ptr<SettingsFile>(new SettingsFile(path));
         files.insert(path, file);
     }
     return file;

@@ -237,7 +237,8 @@ class ReplacedFileOwnerTest : public testing::TestWithParam<std::tuple<Writer, S
 // into the old file where they could not. The backup is the old file itself,
 // or a copy of it by the member who saved, with its group and mode.
 TEST_P(ReplacedFileOwnerTest, KeepsItsOwnerGroupAndModeAndTakesTheNewContents) {
-    const auto& [writer, situation] = GetParam();
+    const Writer& writer = std::get<0>(GetParam());
+    const Situation& situation = std::get<1>(GetParam());
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root may give a file another user";
     }
