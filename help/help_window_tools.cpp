@@ -12,6 +12,8 @@
 #include "platform/base/system_beep.h"
 #include "platform/keys/menu_bar_factory.h"
 #include "platform/settings/user_defaults.h"
+#include "shell/app/framework_menus.h"
+#include "shell/commands/framework_commands.h"
 #include "shell/controls/popup_button.h"
 #include "shell/controls/search_field.h"
 #include "shell/images/named_images.h"
@@ -333,7 +335,11 @@ void KLLumovexHelpWC::buildMenus() {
                      QString::fromLatin1(help_command::kSaveHelpFile), shiftCommand(Qt::Key_S)),
           Item::separator(),
           Item::item(QStringLiteral("Close"), QString::fromLatin1(help_command::kCloseWindow),
-                     command(Qt::Key_W))}},
+                     command(Qt::Key_W)),
+          // The application's own quit, as a register window's File menu has it.
+          Item::separator(),
+          Item::item(QStringLiteral("Quit"), QString::fromLatin1(framework_command::kTerminate),
+                     QuitKeyEquivalent())}},
         {QStringLiteral("Edit"),
          QStringLiteral("editMenu"),
          {Item::item(QStringLiteral("Copy"), QString::fromLatin1(help_command::kCopy), command(Qt::Key_C)),

@@ -41,6 +41,10 @@ ClipboardOutcome OutcomeOf(SelectionAnswer answer) {
             return ClipboardOutcome::Read;
         case SelectionAnswer::NoAnswer:
             return ClipboardOutcome::NoAnswer;
+        case SelectionAnswer::TooSlow:
+            return ClipboardOutcome::TooSlow;
+        case SelectionAnswer::Stopped:
+            return ClipboardOutcome::Stopped;
         case SelectionAnswer::TooLarge:
             return ClipboardOutcome::TooLarge;
         case SelectionAnswer::Refused:
@@ -219,6 +223,22 @@ QString ClipboardReading::failure() const {
             return QStringLiteral(
                 "The program that holds what was copied didn't answer in time. Copy it again, "
                 "or close that program.");
+        case ClipboardOutcome::TooSlow:
+            if (selection) {
+                return QStringLiteral(
+                    "The program that holds the selected text was too slow to hand it over. Select less "
+                    "of it, or paste again when that program is less busy.");
+            }
+            return QStringLiteral(
+                "The program that holds what was copied was too slow to hand it over. Copy less of it, "
+                "or paste again when that program is less busy.");
+        case ClipboardOutcome::Stopped:
+            return selection ? QStringLiteral(
+                                   "The paste was stopped before the program that holds the selected text "
+                                   "had handed it all over.")
+                             : QStringLiteral(
+                                   "The paste was stopped before the program that holds what was copied "
+                                   "had handed it all over.");
         case ClipboardOutcome::TooLarge:
             if (limit > 0) {
                 const QString size = SizeText(limit);

@@ -15,6 +15,8 @@ enum class ClipboardOutcome {
     Read,
     NotHeld,   // nothing in that form
     NoAnswer,  // the program holding it did not answer in time
+    TooSlow,   // it answered, but handed the contents over too slowly
+    Stopped,   // the user stopped the wait, or the program's quit did
     TooLarge,  // more than the caller takes
 };
 
@@ -48,8 +50,10 @@ inline constexpr char kTextFormat[] = "text/plain";
 // Never waits for another program: Unknown until the owner has told its forms.
 ClipboardOffer offers(const QString& format);
 // The contents in the form (a MIME type), waiting for another program at
-// most the answer bound for each step of its answer, with the event loop
-// running and the user's input held back until then.
+// most the answer bound for each step of its answer and 30 s for the whole,
+// with the event loop running and the user's input held back until then;
+// Escape in a window of the program ends the wait once it shows the busy
+// cursor.
 ClipboardReading read(const QString& format, qsizetype maxBytes);
 // The text, as read() waits for it; Selection is the X primary selection.
 ClipboardReading readText(QClipboard::Mode mode, qsizetype maxBytes);

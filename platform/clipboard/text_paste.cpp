@@ -1,12 +1,14 @@
 #include "platform/clipboard/text_paste.h"
 
 #include "platform/base/system_beep.h"
+#include "platform/base/text_length.h"
 #include "platform/clipboard/clipboard_contents.h"
 #include "platform/clipboard/text_editing_menu.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -14,7 +16,9 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSpinBox>
 #include <QTextEdit>
+#include <QValidator>
 
 namespace text_paste {
 
@@ -52,20 +56,69 @@ QLineEdit* SpinBoxField(QObject* object) {
     return box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// A spin box's values, as it writes them.
+QString RangeOf(const QAbstractSpinBox& box) {
+    QLocale locale = box.locale();
+    if (!box.isGroupSeparatorShown()) {
+        locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    }
+    QString least;
+    QString most;
+    QString prefix;
+    QString suffix;
+    if (const auto* whole = qobject_cast<const QSpinBox*>(&box)) {
+        least = locale.toString(whole->minimum());
+        most = locale.toString(whole->maximum());
+        prefix = whole->prefix();
+        suffix = whole->suffix();
+    } else if (const auto* real = qobject_cast<const QDoubleSpinBox*>(&box)) {
+        least = locale.toString(real->minimum(), 'f', real->decimals());
+        most = locale.toString(real->maximum(), 'f', real->decimals());
+        prefix = real->prefix();
+        suffix = real->suffix();
+    } else {
+        return {};
+    }
+    return QStringLiteral("a value from %1 to %2").arg(prefix + least + suffix, prefix + most + suffix);
+}
+
+// What a field with a validator takes, in words.
+QString WhatItTakes(const QLineEdit& line) {
+    const QString told = line.property(kTakesProperty).toString();
+    if (!told.isEmpty()) {
+        return told;
+    }
+    const auto* box = qobject_cast<const QAbstractSpinBox*>(line.parentWidget());
+    return box ? RangeOf(*box) : QString();
+}
+
 // Why the text can't go into the widget whole: a field takes no more than
-// its longest text, and would cut the rest without a word.
-QString CutReason(const QWidget* widget, const QString& text) {
+// its longest text, and would cut the rest without a word; its validator
+// would drop a text it can't take, or take only a part of it.
+QString RefusalReason(const QWidget* widget, const QString& text) {
     const auto* line = qobject_cast<const QLineEdit*>(widget);
     if (!line) {
         return {};
     }
-    const qsizetype kept = line->text().size() - line->selectedText().size();
-    if (kept + text.size() <= line->maxLength()) {
+    const QString selected = line->selectedText();
+    const qsizetype kept = line->text().size() - selected.size();
+    if (kept + text.size() > line->maxLength()) {
+        return QStringLiteral("The text has %1, more than the %2 this field holds.")
+            .arg(LengthPhrase(text), QLocale().toString(qlonglong(line->maxLength() - kept)));
+    }
+    const QValidator* validator = line->validator();
+    if (!validator) {
         return {};
     }
-    const QLocale locale;
-    return QStringLiteral("The text has %1 characters, more than the %2 this field holds.")
-        .arg(locale.toString(qlonglong(text.size())), locale.toString(qlonglong(line->maxLength() - kept)));
+    const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    QString result = line->text().replace(start, selected.size(), text);
+    int position = start + int(text.size());
+    if (validator->validate(result, position) != QValidator::Invalid) {
+        return {};
+    }
+    const QString takes = WhatItTakes(*line);
+    return takes.isEmpty() ? QStringLiteral("This field can't take that text.")
+                           : QStringLiteral("This field takes %1.").arg(takes);
 }
 
 void Insert(QWidget* widget, const QString& text) {
@@ -162,7 +215,7 @@ bool pasteInto(QWidget* widget, QClipboard::Mode mode) {
     const ClipboardReading reading = clipboard_contents::readText(mode, kMaximumTextBytes);
     QString failure = reading.failure();
     if (failure.isNull() && guarded) {
-        failure = CutReason(guarded, reading.text);
+        failure = RefusalReason(guarded, reading.text);
     }
     if (!failure.isNull()) {
         SystemBeep();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -27,8 +28,10 @@ constexpr uint32_t kUnitsPerRead = 1u << 20;
 // would otherwise hold the paste for hours before the size cap is reached.
 constexpr int kStepsPerSpan = 10;
 constexpr qsizetype kLeastBytesPerSpan = qsizetype(64) << 10;
-// A read waits this long before it shows the busy cursor.
+// A read waits this long before it shows the busy cursor; from then on
+// Escape stops it.
 constexpr std::chrono::milliseconds kBusyCursorAfter{250};
+constexpr uint32_t kEscapeKeysym = 0xff1b;
 // More forms than any owner offers.
 constexpr qsizetype kMaximumTargets = 4096;
 
@@ -40,6 +43,23 @@ ReplyPointer<Reply> Owned(Reply* reply) {
     return ReplyPointer<Reply>(reply, &std::free);
 }
 
+// The program's shown top-level windows, as the X server knows them.
+std::vector<uint32_t> ProgramWindows() {
+    std::vector<uint32_t> windows;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible() && window->handle()) {
+            windows.push_back(uint32_t(window->winId()));
+        }
+    }
+    return windows;
+}
+
+SelectionReply Answered(SelectionAnswer answer) {
+    SelectionReply reply;
+    reply.answer = answer;
+    return reply;
+}
+
 }  // namespace
 
 struct XSelectionReader::Request {
@@ -47,12 +67,15 @@ struct XSelectionReader::Request {
     uint32_t property = 0;
     bool wantsTargets = false;
     bool incremental = false;
+    // Asked by readData, whose wait Escape stops.
+    bool waited = false;
     qsizetype maxBytes = 0;
     SelectionReply reply;
     // The span of steps under way, and the bytes that had come at its start.
     QElapsedTimer span;
     qsizetype spanStartBytes = 0;
     QTimer step;
+    QTimer whole;
     Done done;
 };
 
@@ -78,6 +101,9 @@ XSelectionReader::XSelectionReader(const QByteArray& display) {
     root_ = screens.rem > 0 ? screens.data->root : 0;
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { drain(); });
+    if (display.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        stopWindows_ = ProgramWindows;
+    }
 }
 
 XSelectionReader::~XSelectionReader() {
@@ -92,6 +118,14 @@ bool XSelectionReader::isConnected() const {
 
 void XSelectionReader::setAnswerBound(std::chrono::milliseconds step) {
     step_ = std::max(step, std::chrono::milliseconds(1));
+}
+
+void XSelectionReader::setReadBound(std::chrono::milliseconds whole) {
+    whole_ = std::max(whole, std::chrono::milliseconds(1));
+}
+
+void XSelectionReader::setStopWindows(Windows windows) {
+    stopWindows_ = std::move(windows);
 }
 
 uint32_t XSelectionReader::atom(const QByteArray& name) {
@@ -133,19 +167,25 @@ SelectionReply XSelectionReader::readData(const QByteArray& selection, const QBy
     auto reply = std::make_shared<std::optional<SelectionReply>>();
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
-    requestData(selection, target, maxBytes, [reply, waiting](const SelectionReply& got) {
+    const uint32_t window = start(selection, target, maxBytes, [reply, waiting](const SelectionReply& got) {
         *reply = got;
         if (waiting) {
             waiting->quit();
         }
     });
     if (!*reply) {
+        if (Request* request = find(window)) {
+            request->waited = true;
+        }
         // The input held back waits under the busy cursor once the wait is
-        // long enough to be noticed (a large paste in many parts).
+        // long enough to be noticed (a large paste in many parts); from then
+        // on Escape, taken from the windows by this connection so that no
+        // other input comes through, ends it.
         bool busy = false;
         QTimer noticed;
         noticed.setSingleShot(true);
-        connect(&noticed, &QTimer::timeout, &loop, [&busy] {
+        connect(&noticed, &QTimer::timeout, &loop, [this, &busy] {
+            holdEscape();
             QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
             busy = true;
         });
@@ -153,25 +193,30 @@ SelectionReply XSelectionReader::readData(const QByteArray& selection, const QBy
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         if (busy) {
             QGuiApplication::restoreOverrideCursor();
+            releaseEscape();
         }
     }
-    SelectionReply none;
-    none.answer = SelectionAnswer::NoAnswer;
-    return reply->value_or(none);
+    if (!*reply) {
+        // The program's quit ended every loop before the answer came; the
+        // request goes with it.
+        finish(window, SelectionAnswer::Stopped);
+        return Answered(SelectionAnswer::Stopped);
+    }
+    return std::move(**reply);
 }
 
-void XSelectionReader::start(const QByteArray& selection, const QByteArray& target, qsizetype maxBytes,
-                             Done done) {
+uint32_t XSelectionReader::start(const QByteArray& selection, const QByteArray& target, qsizetype maxBytes,
+                                 Done done) {
     SelectionReply reply;
     if (!isConnected()) {
         answerLater(reply, std::move(done));
-        return;
+        return 0;
     }
     reply.owner = owner(selection);
     if (!reply.owner) {
         reply.answer = SelectionAnswer::NoOwner;
         answerLater(reply, std::move(done));
-        return;
+        return 0;
     }
     auto request = std::make_unique<Request>();
     request->window = xcb_generate_id(connection_);
@@ -191,8 +236,13 @@ void XSelectionReader::start(const QByteArray& selection, const QByteArray& targ
     connect(&request->step, &QTimer::timeout, this,
             [this, window] { finish(window, SelectionAnswer::NoAnswer); });
     request->step.start(step_);
+    request->whole.setSingleShot(true);
+    request->whole.setTimerType(Qt::PreciseTimer);  // never before the bound
+    connect(&request->whole, &QTimer::timeout, this, [this, window] { wholeBoundReached(window); });
+    request->whole.start(whole_);
     requests_[window] = std::move(request);
     scheduleDrain();
+    return window;
 }
 
 void XSelectionReader::answerLater(SelectionReply reply, Done done) {
@@ -225,13 +275,99 @@ void XSelectionReader::nextStep(Request& request) {
         request.span.start();
     } else if (request.span.elapsed() >= (step_ * kStepsPerSpan).count()) {
         if (request.reply.data.size() - request.spanStartBytes < kLeastBytesPerSpan) {
-            finish(request.window, SelectionAnswer::NoAnswer);
+            finish(request.window, SelectionAnswer::TooSlow);
             return;
         }
         request.span.start();
         request.spanStartBytes = request.reply.data.size();
     }
     request.step.start(step_);
+}
+
+// An owner that has begun its answer in parts was answering, only too slowly.
+void XSelectionReader::wholeBoundReached(uint32_t window) {
+    if (const Request* request = find(window)) {
+        finish(window, request->incremental ? SelectionAnswer::TooSlow : SelectionAnswer::NoAnswer);
+    }
+}
+
+// Escape, with any modifiers, is taken from the stop windows while the first
+// read waits under the busy cursor: the keyboard's other keys, the clicks and
+// the window manager's closes still reach the program, which holds them back
+// until the read is over. A key held there by another program is left to it;
+// the bounds end the read then.
+void XSelectionReader::holdEscape() {
+    if (busyReads_++ > 0 || !isConnected() || !stopWindows_) {
+        return;
+    }
+    escapeWindows_ = stopWindows_();
+    escapeKeys_ = escapeKeycodes();
+    std::vector<xcb_void_cookie_t> grabs;
+    for (uint32_t window : escapeWindows_) {
+        for (uint8_t key : escapeKeys_) {
+            grabs.push_back(xcb_grab_key_checked(connection_, 0, window, XCB_MOD_MASK_ANY, key,
+                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        }
+    }
+    // Once these have come back, the server holds the keys for this reader.
+    for (const xcb_void_cookie_t& grab : grabs) {
+        std::free(xcb_request_check(connection_, grab));
+    }
+    scheduleDrain();
+}
+
+void XSelectionReader::releaseEscape() {
+    if (--busyReads_ > 0 || !connection_) {
+        return;
+    }
+    for (uint32_t window : escapeWindows_) {
+        for (uint8_t key : escapeKeys_) {
+            xcb_ungrab_key(connection_, key, window, XCB_MOD_MASK_ANY);
+        }
+    }
+    escapeWindows_.clear();
+    escapeKeys_.clear();
+    xcb_flush(connection_);
+}
+
+void XSelectionReader::escapePressed(uint8_t keycode) {
+    // The press gave this connection the keyboard until the key is released:
+    // the keys typed next go to the windows again.
+    xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+    xcb_flush(connection_);
+    if (std::find(escapeKeys_.begin(), escapeKeys_.end(), keycode) == escapeKeys_.end()) {
+        return;
+    }
+    std::vector<uint32_t> waited;
+    for (const auto& entry : requests_) {
+        if (entry.second->waited) {
+            waited.push_back(entry.first);
+        }
+    }
+    for (uint32_t window : waited) {
+        finish(window, SelectionAnswer::Stopped);
+    }
+}
+
+std::vector<uint8_t> XSelectionReader::escapeKeycodes() {
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    const uint8_t first = setup->min_keycode;
+    const auto reply = Owned(xcb_get_keyboard_mapping_reply(
+        connection_, xcb_get_keyboard_mapping(connection_, first, uint8_t(setup->max_keycode - first + 1)),
+        nullptr));
+    std::vector<uint8_t> keys;
+    if (!reply || reply->keysyms_per_keycode == 0) {
+        return keys;
+    }
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply.get());
+    const int count = xcb_get_keyboard_mapping_keysyms_length(reply.get());
+    for (int i = 0; i < count; ++i) {
+        const auto key = uint8_t(first + i / reply->keysyms_per_keycode);
+        if (keysyms[i] == kEscapeKeysym && (keys.empty() || keys.back() != key)) {
+            keys.push_back(key);
+        }
+    }
+    return keys;
 }
 
 XSelectionReader::Request* XSelectionReader::find(uint32_t window) {
@@ -267,6 +403,9 @@ void XSelectionReader::drain() {
                 propertyChanged(change->window, change->atom, change->state == XCB_PROPERTY_NEW_VALUE);
                 break;
             }
+            case XCB_KEY_PRESS:
+                escapePressed(reinterpret_cast<const xcb_key_press_event_t*>(event)->detail);
+                break;
             default:
                 break;
         }

@@ -643,7 +643,7 @@ QString RefusedNames(const IniReading& reading) {
 
 QString LeftOutMessage(const QString& path, const IniReading& reading) {
     return QStringLiteral("Settings past the limit of %1 characters of keys left out of %2: %3")
-        .arg(QLocale::c().toString(kMaxKeyCharacters), path,
+        .arg(QLocale().toString(kMaxKeyCharacters), path,
              NamesWithCount(reading.leftOut, reading.leftOutCount));
 }
 

@@ -68,7 +68,8 @@ bool IsLookupKey(QStringView key);
 // The refused entries as a log names them: the first few, and how many more.
 QString RefusedNames(const IniReading& reading);
 // What the log says of the entries of the file at the path left out past the
-// keys' allowance: the first few, and how many more.
+// keys' allowance (written in the locale's digit groups, as the program
+// writes every count): the first few, and how many more.
 QString LeftOutMessage(const QString& path, const IniReading& reading);
 
 }  // namespace ini_settings

@@ -74,9 +74,10 @@ std::optional<QString> UnusableFileReason(const QString& path) {
     if (!S_ISREG(status.st_mode)) {
         return QStringLiteral("it is not a plain file");
     }
-    // As the process's own rights allow, not its real user's.
+    // As the process's own rights allow, not its real user's. Said without
+    // "can't be read", which the messages that give the reason say already.
     if (faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) != 0) {
-        return QStringLiteral("it can't be read (%1)").arg(ErrorText(errno));
+        return QStringLiteral("this user may not read it (%1)").arg(ErrorText(errno));
     }
     return std::nullopt;
 }
@@ -152,10 +153,12 @@ QVariantMap SystemValues(const QString& domain) {
     const QStringList folders = linux_paths::SystemConfigFolders();
     for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
         const QString path = *folder + QLatin1Char('/') + domain + QStringLiteral(".conf");
-        // Whatever stands there, a loop of links too, is told if it can't
-        // be read; only a folder without the file is passed over.
+        // Whatever stands there, a loop of links too (at the file or at a
+        // folder on the way), is told if it can't be read; only a folder
+        // without the file, or no folder, is passed over.
         struct stat status {};
-        if (lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        if (lstat(QFile::encodeName(path).constData(), &status) != 0 &&
+            (errno == ENOENT || errno == ENOTDIR)) {
             continue;
         }
         if (const std::optional<QString> why = UnusableFileReason(path)) {

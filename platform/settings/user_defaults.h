@@ -54,6 +54,8 @@ class KLUserDefaults {
     // Every key that holds a value, groups joined by "/".
     QStringList allKeys() const;
     bool contains(const QString& key) const;
+    // The user holds a value of the key, not only the administrator.
+    bool containsOwn(const QString& key) const;
     QVariant object(const QString& key) const;
     QString string(const QString& key) const;
     // The administrator's value alone, for a caller that passes over a
@@ -83,8 +85,6 @@ class KLUserDefaults {
     void keepInMemory(const QString& why, bool readable);
     // The same where the folder refuses new files, and the user is told.
     bool keepInMemoryWhereTheFolderRefuses();
-    // The user holds a value of the key.
-    bool containsOwn(const QString& key) const;
 
     QString domain_;
     QString path_;

@@ -1,8 +1,6 @@
 #include "register/app/app_controller.h"
 
 #include "foundation/dates/app_calendar.h"
-#include "platform/base/notification_center.h"
-#include "platform/base/notification_names.h"
 #include "platform/settings/user_defaults.h"
 #include "platform/windows/window_tabbing.h"
 #include "register/app/pref_controller.h"
@@ -136,8 +134,14 @@ QMainWindow* PRAppController::openLoaded(const QString& tabIdentifier,
     return controller->window();
 }
 
-void PRAppController::normalize() {
-    KLNotificationCenter::defaultCenter().post(QString::fromLatin1(notification::kNormalize));
+// Window by window: the first refusal stops the walk, its window in front.
+bool PRAppController::normalize() {
+    for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
+        if (!controller->endEditing()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void PRAppController::prepareToQuit() {

@@ -41,7 +41,7 @@ class PRAppController : public KLDocumentAppDelegate {
     QMainWindow* openRecoveredCopy(const RecoveryCopy& copy, const QString& filePath,
                                    const QString& tabIdentifier, QString* reason) override;
     // Before quitting: every register window commits the cell being edited.
-    void normalize() override;
+    bool normalize() override;
     void prepareToQuit() override;
     bool hasAboutString() const override { return true; }
     QString aboutString() const override;

@@ -2,6 +2,7 @@
 
 #include "foundation/formatting/format_string.h"
 #include "platform/base/lenient_number.h"
+#include "platform/clipboard/text_paste.h"
 #include "register/dialogs/formatted_field.h"
 #include "register/model/find_criteria.h"
 
@@ -109,6 +110,7 @@ QLayout* PRFindDialog::makeRangeRows() {
     checkNumberField = new QLineEdit;
     checkNumberField->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,19}")), checkNumberField));
+    checkNumberField->setProperty(text_paste::kTakesProperty, tr("a check number of up to 19 digits"));
     checkNumberField->setAlignment(Qt::AlignRight);
 
     // Each pop-up and field has a label of its own, so that Alt reaches it.

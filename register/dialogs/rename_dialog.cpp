@@ -47,7 +47,7 @@ void PRRenameDialog::updateOK() {
 bool PRRenameDialog::ok() {
     const std::optional<QString> tidied = tidiedName();
     if (tidied && tidied->size() > kMaxTextLength) {
-        return refuse(nameField, TextTooLongAlert(tr("description"), tidied->size(), kMaxTextLength));
+        return refuse(nameField, TextTooLongAlert(tr("description"), *tidied, kMaxTextLength));
     }
     if (rename_ && tidied) {
         rename_(*tidied);

@@ -1,6 +1,7 @@
 #include "register/model/register_alert_text.h"
 
 #include "foundation/formatting/format_string.h"
+#include "platform/base/text_length.h"
 #include "register/model/money_text.h"
 
 #include <QLocale>
@@ -23,12 +24,10 @@ QString TransferBelowOneCentReason() {
     return FormatString(u"a transfer moves at least %@", {FormatMoney(1)});
 }
 
-RegisterAlertText TextTooLongAlert(const QString& what, qsizetype length, qsizetype limit) {
-    const QLocale locale;
+RegisterAlertText TextTooLongAlert(const QString& what, const QString& text, qsizetype limit) {
     return {FormatString(u"The %@ is too long.", {what}),
-            FormatString(
-                u"The %@ you entered has %@ characters, more than the %@ a %@ can hold. Please shorten it.",
-                {what, locale.toString(qlonglong(length)), locale.toString(qlonglong(limit)), what}),
+            FormatString(u"The %@ you entered has %@, more than the %@ a %@ can hold. Please shorten it.",
+                         {what, LengthPhrase(text), QLocale().toString(qlonglong(limit)), what}),
             {}};
 }
 

@@ -34,9 +34,11 @@ QString NegativeAmountReason();
 QString TransferBelowOneCentReason();
 
 // The alert for a description or memo (what) longer than the register keeps
-// (limit characters, which a register file reads back whole): the text is
-// refused, never cut.
-RegisterAlertText TextTooLongAlert(const QString& what, qsizetype length, qsizetype limit);
+// (limit UTF-16 units, which a register file reads back whole, here and in
+// every earlier version): the text is refused, never cut. The text's length
+// is told in the characters the user sees, and in the units they count as
+// where some take more than one.
+RegisterAlertText TextTooLongAlert(const QString& what, const QString& text, qsizetype limit);
 
 // The reason given for a register file the parser could not read through (cut
 // short, or damaged), followed by the parser's own detail.

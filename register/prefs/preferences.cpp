@@ -118,6 +118,17 @@ void PRPreferences::loadPreferences() {
     }
     KLWindowTabManager::sharedInstance().setTabOverride(
         ClampToInt32(defaults_.integer(QString::fromLatin1(pref_keys::kTabOverride))));
+    noteWhatIsWritten();
+}
+
+// A value of the user's that reads otherwise than it would be written
+// (damaged, or cut to what is kept) is written again at the next save.
+void PRPreferences::noteWhatIsWritten() {
+    const QVariantMap forms = storedForms();
+    for (auto form = forms.cbegin(); form != forms.cend(); ++form) {
+        written_.insert(form.key(),
+                        defaults_.containsOwn(form.key()) ? defaults_.object(form.key()) : form.value());
+    }
 }
 
 void PRPreferences::loadPrintFont() {
@@ -174,49 +185,68 @@ void PRPreferences::loadHighlightColor() {
 }
 
 void PRPreferences::savePreferences() {
-    storePrintFont();
-    storePrintInfo();
-    storeCustomTypes();
-    for (const Switch& setting : kSwitches) {
-        storeSwitch(setting);
+    const QVariantMap forms = storedForms();
+    for (auto form = forms.cbegin(); form != forms.cend(); ++form) {
+        if (written_.value(form.key()) != form.value()) {
+            store(form.key(), form.value());
+        }
     }
-    storeTabOverride();
-    storeHighlightColor();
     defaults_.sync();
 }
 
+QVariantMap PRPreferences::storedForms() const {
+    QVariantMap forms;
+    forms.insert(QString::fromLatin1(pref_keys::kPrintFont), FontToData(printFont_));
+    forms.insert(QString::fromLatin1(pref_keys::kPrintInfo), PageLayoutToData(printInfo_));
+    forms.insert(QString::fromLatin1(pref_keys::kCustomTypes), customTypeNames());
+    for (const Switch& setting : kSwitches) {
+        forms.insert(QString::fromLatin1(setting.key), (this->*setting.get)());
+    }
+    forms.insert(QString::fromLatin1(pref_keys::kTabOverride),
+                 KLWindowTabManager::sharedInstance().tabOverride());
+    forms.insert(QString::fromLatin1(pref_keys::kHighlightColor), StringFromKolor(highlightKolor_));
+    return forms;
+}
+
+void PRPreferences::store(const QString& key, const QVariant& form) {
+    if (form.typeId() == QMetaType::QStringList && form.toStringList().isEmpty()) {
+        defaults_.remove(key);
+    } else {
+        defaults_.setValue(key, form);
+    }
+    written_.insert(key, form);
+}
+
 void PRPreferences::storeSwitch(const Switch& setting) {
-    defaults_.setValue(QString::fromLatin1(setting.key), (this->*setting.get)());
+    store(QString::fromLatin1(setting.key), (this->*setting.get)());
 }
 
 void PRPreferences::storePrintFont() {
-    defaults_.setValue(QString::fromLatin1(pref_keys::kPrintFont), FontToData(printFont_));
+    store(QString::fromLatin1(pref_keys::kPrintFont), FontToData(printFont_));
 }
 
 void PRPreferences::storePrintInfo() {
-    defaults_.setValue(QString::fromLatin1(pref_keys::kPrintInfo), PageLayoutToData(printInfo_));
+    store(QString::fromLatin1(pref_keys::kPrintInfo), PageLayoutToData(printInfo_));
 }
 
-void PRPreferences::storeCustomTypes() {
+QStringList PRPreferences::customTypeNames() const {
     QStringList names;
     for (TransactionType slot = kTypeFirstCustom; slot <= kTypeLastCustom; ++slot) {
         if (g_typeNames[slot] && !g_typeNames[slot]->isEmpty()) {
             names.append(*g_typeNames[slot]);
         }
     }
-    const QString key = QString::fromLatin1(pref_keys::kCustomTypes);
-    if (names.isEmpty()) {
-        defaults_.remove(key);
-    } else {
-        defaults_.setValue(key, names);
-    }
+    return names;
+}
+
+void PRPreferences::storeCustomTypes() {
+    store(QString::fromLatin1(pref_keys::kCustomTypes), customTypeNames());
 }
 
 void PRPreferences::storeHighlightColor() {
-    defaults_.setValue(QString::fromLatin1(pref_keys::kHighlightColor), StringFromKolor(highlightKolor_));
+    store(QString::fromLatin1(pref_keys::kHighlightColor), StringFromKolor(highlightKolor_));
 }
 
 void PRPreferences::storeTabOverride() {
-    defaults_.setValue(QString::fromLatin1(pref_keys::kTabOverride),
-                       KLWindowTabManager::sharedInstance().tabOverride());
+    store(QString::fromLatin1(pref_keys::kTabOverride), KLWindowTabManager::sharedInstance().tabOverride());
 }

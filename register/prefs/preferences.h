@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QFont>
 #include <QPageLayout>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <string_view>
 
@@ -35,8 +37,8 @@ inline constexpr const char kRedrawRegisterWindows[] = "hmpennyroll.redrawWindow
 inline constexpr Kolor kDefaultHighlightKolor = 0x644DF5F5;
 
 // The register's settings: loaded from the user defaults when made, stored
-// again by savePreferences (at quit) and, setting by setting, as the
-// preferences window changes them. Loading also sets the four custom type
+// by savePreferences (at quit) where they changed and, setting by setting, as
+// the preferences window changes them. Loading also sets the four custom type
 // names (slots 7 to 10 of g_typeNames), the settings the model reads
 // (registerSettings()) and the window-tab override.
 class PRPreferences {
@@ -51,7 +53,9 @@ class PRPreferences {
     PRPreferences(const PRPreferences&) = delete;
     PRPreferences& operator=(const PRPreferences&) = delete;
 
-    // Stores every setting and synchronises the defaults.
+    // Stores each setting changed since it was read or stored (a setting the
+    // user never changed stays unwritten, whatever it reads as) and
+    // synchronises the defaults.
     void savePreferences();
 
     bool autoComplete() const { return autoComplete_; }
@@ -99,8 +103,14 @@ class PRPreferences {
     void loadPrintInfo();
     void loadCustomTypesAndHighlight();
     void loadHighlightColor();
+    void noteWhatIsWritten();
     void storeSwitch(const Switch& setting);
     void storePrintInfo();
+    QStringList customTypeNames() const;
+    // Each setting's form as stored, by key.
+    QVariantMap storedForms() const;
+    // Stores the form under the key (an empty list as no value) and notes it as written.
+    void store(const QString& key, const QVariant& form);
 
     KLUserDefaults& defaults_;
     bool sortWithEntry_ = false;
@@ -114,4 +124,9 @@ class PRPreferences {
     Kolor highlightKolor_ = kDefaultHighlightKolor;
     QFont printFont_;
     QPageLayout printInfo_;
+    // By key, what the user's own file holds, or where the user has set
+    // nothing, the setting's form as read: savePreferences writes only the
+    // settings whose form differs, so that neither an administrator's value
+    // nor a default is ever copied into the user's file.
+    QVariantMap written_;
 };

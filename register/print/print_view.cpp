@@ -344,6 +344,11 @@ int PRPrintView::pageCount(QPrinter& printer) {
     return pages_;
 }
 
+int PRPrintView::mostPageCount(QPrinter& printer) {
+    const int pages = pageCount(printer);
+    return std::max(pages, int(std::min<uint64_t>(transactionCount_, INT_MAX)));
+}
+
 // Description and Memo share what the other columns leave; the page scale
 // leaves them at least their least width.
 void PRPrintView::setFlexibleWidths() {

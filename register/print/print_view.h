@@ -84,6 +84,9 @@ class PRPrintView : public KLPrintView {
     // setup: the page scale, the page rectangle, the lines per page, the
     // width of Description and Memo; the number of pages.
     int pageCount(QPrinter& printer) override;
+    // No paper holds less than a line of transactions a page: never more
+    // pages than transactions.
+    int mostPageCount(QPrinter& printer) override;
     // Why the printer's page setup cannot be printed with: margins that
     // leave no room to print on. Empty when it can.
     QString refusal(const QPrinter& printer) const override;

@@ -9,8 +9,10 @@
 #include "foundation/environment/kernel.h"
 #include "foundation/graphics/figure_text.h"
 #include "platform/look/system_colors.h"
+#include "shell/services/alert.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,13 +26,20 @@ namespace {
 // cell shows one character a pixel, more than any font fits.
 constexpr qsizetype kShownCharacters = 256;
 
+// An alert or another modal window is over the editor: once it ends, the
+// keyboard comes back where it was.
+bool ModalWindowIsUp() {
+    return KLAlert::isAlertActive() || QApplication::activeModalWidget() != nullptr;
+}
+
 }  // namespace
 
-PRCellEditor::PRCellEditor(RegisterColumn column, QWidget* parent) : QLineEdit(parent), column_(column) {
+PRCellEditor::PRCellEditor(const QModelIndex& cell, QWidget* parent)
+    : QLineEdit(parent), column_(RegisterColumn(cell.column())), cell_(cell) {
     setFrame(false);
     // The editor holds more than a cell keeps: a longer text is refused
     // aloud when it is committed, never cut as it comes in.
-    const bool right = column == kColumnDate || column == kColumnPayment || column == kColumnDeposit;
+    const bool right = column_ == kColumnDate || column_ == kColumnPayment || column_ == kColumnDeposit;
     setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
 }
 
@@ -49,7 +58,7 @@ PRRegisterItemDelegate::~PRRegisterItemDelegate() = default;
 
 QWidget* PRRegisterItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                               const QModelIndex& index) const {
-    auto* editor = new PRCellEditor(RegisterColumn(index.column()), parent);
+    auto* editor = new PRCellEditor(index, parent);
     editor->setFont(option.font);
     connect(editor, &QLineEdit::textEdited, this, [this, editor] {
         if (editor->isTyping()) {
@@ -69,8 +78,13 @@ void PRRegisterItemDelegate::setEditorData(QWidget* editor, const QModelIndex& i
     line->selectAll();
 }
 
+// Qt's own commits (a change of the current cell, say) wait for the commit
+// under way, which decides.
 void PRRegisterItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                           const QModelIndex& index) const {
+    if (committing_) {
+        return;
+    }
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         model->setData(index, line->text(), Qt::EditRole);
     }
@@ -90,12 +104,36 @@ void PRRegisterItemDelegate::complete(PRCellEditor* editor) const {
     editor->setSelection(int(typed.size()), int(proposal->size() - typed.size()));
 }
 
-void PRRegisterItemDelegate::commitEditor(QWidget* editor, CellEndKey key) {
+// Qt's own commit would put its event filter back on an editor that went
+// while an alert of the commit was up: the commit runs here, guarded.
+bool PRRegisterItemDelegate::commitEditor(QWidget* editor, CellEndKey key) {
+    if (committing_) {
+        return false;
+    }
+    auto* cellEditor = qobject_cast<PRCellEditor*>(editor);
+    if (!cellEditor || !cellEditor->cell().isValid()) {
+        return true;
+    }
+    const QPointer<PRCellEditor> guarded(cellEditor);
     committing_ = true;
     owner_.setCellEndKey(key);
-    Q_EMIT commitData(editor);
+    // The editor hears nothing of what its commit does to the keyboard.
+    cellEditor->removeEventFilter(this);
+    table_.model()->setData(cellEditor->cell(), cellEditor->text(), Qt::EditRole);
+    if (guarded) {
+        guarded->installEventFilter(this);
+    }
     owner_.setCellEndKey(CellEndKey::None);
     committing_ = false;
+    return !owner_.lastCommitRefused();
+}
+
+void PRRegisterItemDelegate::keepForCorrection(QWidget* editor) {
+    if (!editor->isVisible()) {
+        holdWhileHidden(editor);
+        return;
+    }
+    editor->setFocus(Qt::OtherFocusReason);
 }
 
 void PRRegisterItemDelegate::holdWhileHidden(QWidget* editor) {
@@ -103,12 +141,33 @@ void PRRegisterItemDelegate::holdWhileHidden(QWidget* editor) {
 }
 
 void PRRegisterItemDelegate::endEditing(QWidget* editor, CellEndKey key, EndEditHint hint) {
-    QPointer<QWidget> guarded(editor);
-    commitEditor(editor, key);
+    const QPointer<QWidget> guarded(editor);
+    const bool ended = commitEditor(editor, key);
     // The commit may have closed the editor itself (its row went away).
-    if (guarded && table_.isEditing(guarded)) {
-        Q_EMIT closeEditor(guarded, hint);
+    if (!guarded || !table_.isEditing(guarded)) {
+        return;
     }
+    if (ended) {
+        Q_EMIT closeEditor(guarded, hint);
+    } else if (!committing_) {
+        keepForCorrection(guarded);
+    }
+}
+
+// Where the keyboard went decides: back into the editor once a modal window
+// ends, to the table for its own click, elsewhere for good.
+void PRRegisterItemDelegate::keyboardLeft(QWidget* editor, const QFocusEvent& event) {
+    if (event.reason() == Qt::PopupFocusReason || ModalWindowIsUp() || owner_.isClosing()) {
+        return;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == editor || editor->isAncestorOf(focus))) {
+        return;
+    }
+    if (focus == &table_ && event.reason() == Qt::MouseFocusReason) {
+        return;
+    }
+    endEditing(editor, CellEndKey::None, NoHint);
 }
 
 bool PRRegisterItemDelegate::eventFilter(QObject* object, QEvent* event) {
@@ -140,6 +199,10 @@ bool PRRegisterItemDelegate::eventFilter(QObject* object, QEvent* event) {
         }
     }
     if (committing_ && leaves) {
+        return false;
+    }
+    if (editor && event->type() == QEvent::FocusOut) {
+        keyboardLeft(editor, *static_cast<QFocusEvent*>(event));
         return false;
     }
     return QStyledItemDelegate::eventFilter(object, event);

@@ -30,6 +30,9 @@ class PRTableOwner {
     // Whether the last commit refused its text, telling the user why, and
     // changed nothing.
     virtual bool lastCommitRefused() const = 0;
+    // The window is closing: a cell still being typed goes with it, neither
+    // committed nor told.
+    virtual bool isClosing() const = 0;
     virtual bool shouldSelectRow(int64_t row) const = 0;
     virtual bool shouldEditTableColumn(RegisterColumn column, int64_t row) const = 0;
     // A cell that would take typing but for the locked document: the refusal

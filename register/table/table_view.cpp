@@ -148,43 +148,46 @@ bool PRTableView::isEditing(const QWidget* editor) const {
     return open && (!editor || open == editor);
 }
 
-QWidget* PRTableView::commitOpenEditor() {
-    QWidget* editor = currentEditor();
-    if (!editor) {
-        return nullptr;
+bool PRTableView::endOpenEditor(QWidget* editor) {
+    const QPointer<QWidget> guarded(editor);
+    const bool ended = cellDelegate_->commitEditor(editor, CellEndKey::None);
+    // The commit may have closed the editor itself (its row went away).
+    if (!guarded || !isEditing(guarded)) {
+        return true;
     }
-    QPointer<QWidget> guarded(editor);
-    cellDelegate_->commitEditor(editor, CellEndKey::None);
-    return guarded && isEditing(guarded) ? guarded.data() : nullptr;
+    if (!ended) {
+        if (!cellDelegate_->isCommitting()) {
+            cellDelegate_->keepForCorrection(guarded);
+        }
+        return false;
+    }
+    closeEditor(guarded, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 bool PRTableView::commitEditing() {
-    if (QWidget* editor = commitOpenEditor()) {
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (QWidget* editor = currentEditor(); editor && !endOpenEditor(editor)) {
+        return false;
     }
     setFocus(Qt::OtherFocusReason);
-    return !isEditing();
+    return true;
 }
 
+// A refusal took the keyboard and the commit gave it back to the editor; an
+// alert still up gives it back itself.
 bool PRTableView::commitEditingBeforeGoingBehind(bool mayStay) {
-    QWidget* editor = commitOpenEditor();
-    if (!editor) {
-        return true;
-    }
-    if (!owner_.lastCommitRefused()) {
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    QWidget* editor = currentEditor();
+    if (!editor || endOpenEditor(editor)) {
         return true;
     }
     if (!mayStay) {
         cellDelegate_->holdWhileHidden(editor);
+        return true;
     }
-    // The refusal took the keyboard; it is the editor's again, now or when
-    // the window comes back.
-    editor->setFocus(Qt::OtherFocusReason);
-    if (mayStay) {
+    if (!cellDelegate_->isCommitting()) {
         window()->activateWindow();
     }
-    return !mayStay;
+    return false;
 }
 
 void PRTableView::abortEditing() {
@@ -328,10 +331,13 @@ bool PRTableView::acceptsFirstMouse() const {
 }
 
 bool PRTableView::swallowFirstClick(QMouseEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && !acceptsFirstMouse() && !window()->isActiveWindow()) {
-        swallowingClick_ = true;
-        window()->raise();
-        window()->activateWindow();
+    if (event->type() == QEvent::MouseButtonPress) {
+        // A press starts a click of its own, whatever became of the last.
+        swallowingClick_ = !acceptsFirstMouse() && !window()->isActiveWindow();
+        if (swallowingClick_) {
+            window()->raise();
+            window()->activateWindow();
+        }
     }
     if (!swallowingClick_) {
         return false;
@@ -357,6 +363,13 @@ void PRTableView::mouseReleaseEvent(QMouseEvent* event) {
 
 void PRTableView::mousePressEvent(QMouseEvent* event) {
     if (swallowFirstClick(event)) {
+        return;
+    }
+    // A click elsewhere ends the edit first; a text the commit refuses keeps
+    // its editor, and the rest of the click changes nothing.
+    if (QWidget* editor = currentEditor(); editor && !endOpenEditor(editor)) {
+        swallowingClick_ = true;
+        event->accept();
         return;
     }
     suppressScroll_ = QPersistentModelIndex();

@@ -46,7 +46,10 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
     // The editor is the open editor of the current cell.
     bool isEditing(const QWidget* editor = nullptr) const;
     QWidget* currentEditor() const;
-    // Commits the cell being edited; YES when none is left open.
+    // Commits the cell being edited; YES when none is left open. A text the
+    // commit refused, telling the user why, stays in the open editor with the
+    // keyboard in it, and so does one whose commit is still under way (an
+    // alert of it is up): NO, and what was to follow is called off.
     bool commitEditing();
     // Commits the cell being edited as its window goes behind another tab: a
     // text the commit refused, telling the user why, stays in the open
@@ -79,8 +82,9 @@ class PRTableView : public QTableView, public KLCentersWhenScrolling {
 
   private:
     QModelIndex nextEditableCell(const QModelIndex& from, bool forward) const;
-    // Commits the open editor; the editor when it is still open afterwards.
-    QWidget* commitOpenEditor();
+    // Commits the open editor and closes it; NO when it stays open, its text
+    // refused or its commit under way.
+    bool endOpenEditor(QWidget* editor);
     // Ctrl+Home and Ctrl+End, with Shift or without.
     static bool isJumpToAnEnd(const QEvent* event);
     void jumpToAnEnd(QKeyEvent* event);

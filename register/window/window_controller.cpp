@@ -14,6 +14,7 @@
 #include "register/model/register_snapshot.h"
 #include "register/prefs/preferences.h"
 #include "register/table/amount_columns.h"
+#include "register/table/register_cell_delegate.h"
 #include "register/table/register_table_model.h"
 #include "register/table/table_view.h"
 #include "register/window/register_commands.h"
@@ -150,12 +151,7 @@ void PRWindowController::awakeFromNib() {
     document()->setShownListRegenerated([this] { clearQuickSearch(); });
 }
 
-// The cell being edited is committed before the base asks whether the window
-// may close, so that it counts as a change to save.
 bool PRWindowController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window() && event->type() == QEvent::Close && !isClosed()) {
-        normalize();
-    }
     // Another tab is to take the window's place: the cell is committed while
     // the window is still in front, so that a refusal shows over it; the
     // window stays there for the correction where the change allows.
@@ -209,11 +205,7 @@ void PRWindowController::showDocument() {
     doc->regenerateTransactions();
     updateBalances();
     tableModel_->reloadData();
-    {
-        const QSignalBlocker blocker(transactionTable_->horizontalHeader());
-        transactionTable_->horizontalHeader()->setSortIndicator(
-            doc->currentColumn(), doc->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
-    }
+    showSortIndicator();
     showAccountTab();
     reconciliation_->resume();
     toolbarItemsChanged(toolbarView_);
@@ -341,17 +333,19 @@ void PRWindowController::updateHighlightTool() {
 
 void PRWindowController::sortDescriptorsDidChange(RegisterColumn column, bool ascending) {
     PRDocument* doc = document();
+    // Running balances follow the date order; the column is not sorted.
     if (column == kColumnBalance || column < 0 || column >= kColumnCount) {
-        // Running balances follow the date order; the column is not sorted.
-        const QSignalBlocker blocker(transactionTable_->horizontalHeader());
-        transactionTable_->horizontalHeader()->setSortIndicator(
-            doc->currentColumn(), doc->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+        showSortIndicator();
         return;
     }
     if (column == doc->currentColumn() && ascending == doc->sortAscending()) {
         return;
     }
-    normalize();
+    // A refused cell keeps the order the text was typed in.
+    if (!normalize()) {
+        showSortIndicator();
+        return;
+    }
     const RegisterColumn previous = doc->currentColumn();
     const bool amountSwap = (previous == kColumnPayment && column == kColumnDeposit) ||
                             (previous == kColumnDeposit && column == kColumnPayment);
@@ -605,8 +599,19 @@ void PRWindowController::redrawRows(const QList<int64_t>& rows, RegisterColumn c
     tableModel_->reloadRows(rows, column);
 }
 
-void PRWindowController::normalize() {
-    transactionTable_->commitEditing();
+bool PRWindowController::normalize() {
+    return transactionTable_->commitEditing();
+}
+
+// A hidden tab whose cell is still being typed comes forward first, so that
+// a refusal shows over it and leaves the keyboard in the cell; a commit still
+// under way keeps its window where it is.
+bool PRWindowController::endEditing() {
+    if (transactionTable_->isEditing() && !window()->isVisible() &&
+        !transactionTable_->cellDelegate()->isCommitting()) {
+        window_tabbing::makeKeyAndOrderFront(window());
+    }
+    return normalize();
 }
 
 void PRWindowController::commitEditingWithoutAsking() {
@@ -631,14 +636,21 @@ void PRWindowController::forceDateColumn() {
         return;
     }
     doc->setCurrentColumn(kColumnDate);
+    showSortIndicator();
+}
+
+void PRWindowController::showSortIndicator() {
+    const PRDocument* doc = document();
     const QSignalBlocker blocker(transactionTable_->horizontalHeader());
     transactionTable_->horizontalHeader()->setSortIndicator(
-        kColumnDate, doc->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+        doc->currentColumn(), doc->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void PRWindowController::selectAndShowLastTrans() {
     const PRDocument* doc = document();
     if (doc->currentColumn() == kColumnDate && doc->sortAscending() && displayedCount() > 0) {
         SelectAndCenter(transactionTable_, displayedCount() - 1);
+        // A window just shown lays out its menu bar and toolbar after this.
+        KeepSelectionInViewUntilScrolled(transactionTable_);
     }
 }

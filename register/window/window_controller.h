@@ -91,6 +91,7 @@ class PRWindowController : public KLDocumentWC,
     KLToolbarSegments* accountSwitch() const;
 
     KLUndoManager* undoManager() const override { return undoManager_.get(); }
+    bool endEditing() override;
     void commitEditingWithoutAsking() override;
     const PRTransactionRef& freshTransaction() const { return freshTransaction_; }
     void setFreshTransaction(PRTransactionRef transaction);
@@ -111,6 +112,7 @@ class PRWindowController : public KLDocumentWC,
     void setObjectValue(const QString& value, RegisterColumn column, int64_t row) override;
     void setCellEndKey(CellEndKey key) override { cellEndKey_ = key; }
     bool lastCommitRefused() const override { return lastCommitRefused_; }
+    bool isClosing() const override { return isClosed(); }
     bool shouldSelectRow(int64_t row) const override;
     bool shouldEditTableColumn(RegisterColumn column, int64_t row) const override;
     bool refuseLockedEdit(RegisterColumn column, int64_t row) override;
@@ -136,8 +138,10 @@ class PRWindowController : public KLDocumentWC,
     void redrawBalances();
     // Column kColumnCount: every column.
     void redrawRows(const QList<int64_t>& rows, RegisterColumn column);
-    // Commits the cell being edited.
-    void normalize();
+    // Commits the cell being edited; NO when its text was refused and stays
+    // in the cell (the user was told why), or its commit is still under way:
+    // the command that asked does nothing.
+    bool normalize();
     void forceDateColumn() override;
     void selectAndShowLastTrans();
 
@@ -259,6 +263,8 @@ class PRWindowController : public KLDocumentWC,
     void placeWindow();
     void showDocument();
     void showAccountTab();
+    // The column titles mark the document's sort.
+    void showSortIndicator();
     void observeNotifications();
 
     CellChange commitColumn(CellCommit& commit);

@@ -89,7 +89,9 @@ void PRWindowController::removeDisplayedRows(const QList<int64_t>& rows) {
 }
 
 bool PRWindowController::deleteSelection() {
-    normalize();
+    if (!normalize()) {
+        return false;
+    }
     QList<int64_t> rows;
     const PRTransactionList selected = selectedTransactions(&rows);
     // Nothing selected: nothing to take back either.
@@ -125,6 +127,9 @@ bool PRWindowController::deleteSelection() {
 }
 
 void PRWindowController::cut() {
+    if (!normalize()) {
+        return;
+    }
     copy();
     if (deleteSelection()) {
         undoManager_->updateCurrentDescriptor(kUndoCut);
@@ -132,7 +137,9 @@ void PRWindowController::cut() {
 }
 
 void PRWindowController::copy() {
-    normalize();
+    if (!normalize()) {
+        return;
+    }
     const PRTransactionList selected = selectedTransactions();
     if (selected.isEmpty()) {
         return;
@@ -157,8 +164,7 @@ void PRWindowController::paste() {
         return;
     }
     const QString xml = QString::fromUtf8(reading.data);
-    normalize();
-    if (!transactionTable_->commitEditing()) {
+    if (!normalize()) {
         return;
     }
     PRDocument* doc = document();
@@ -407,7 +413,10 @@ void PRWindowController::sortNow() {
 }
 
 void PRWindowController::switchAccount(bool checking) {
-    normalize();
+    if (!normalize()) {
+        showAccountTab();
+        return;
+    }
     if (KLToolbarSegments* segments = accountSwitch()) {
         segments->selectTab(checking ? 0 : 1);
     }
@@ -438,8 +447,7 @@ void PRWindowController::scrollSelectionToVisible() {
 void PRWindowController::exportDocument() {
     const QString folder =
         QFileDialog::getExistingDirectory(window(), QStringLiteral("Select a folder to export to"));
-    normalize();
-    if (!folder.isEmpty()) {
+    if (normalize() && !folder.isEmpty()) {
         document()->exportToFolder(folder);
     }
 }
@@ -447,13 +455,17 @@ void PRWindowController::exportDocument() {
 void PRWindowController::printDocument() {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setPageLayout(PRPreferences::sharedInstance().printInfo());
-    normalize();
+    if (!normalize()) {
+        return;
+    }
     document()->prepareToSave(true);
     printWithInfo(std::move(printer), true);
 }
 
 void PRWindowController::saveDocument() {
-    normalize();
+    if (!normalize()) {
+        return;
+    }
     PRDocument* doc = document();
     if (doc->filePath().isEmpty()) {
         showSavePanel(kSaveOrSaveAs, false);
@@ -464,17 +476,23 @@ void PRWindowController::saveDocument() {
 }
 
 void PRWindowController::saveDocumentAs(bool forceOriginalFolder) {
-    normalize();
+    if (!normalize()) {
+        return;
+    }
     showSavePanel(kSaveOrSaveAs, forceOriginalFolder);
 }
 
 void PRWindowController::saveDocumentCopy() {
-    normalize();
+    if (!normalize()) {
+        return;
+    }
     showSavePanel(kSaveCopy, false);
 }
 
 void PRWindowController::revertDocument() {
-    normalize();
+    if (!normalize()) {
+        return;
+    }
     KLAlert::sharedInstance().startAlertMessage(
         QStringLiteral("Revert changes to \"%1\"?").arg(miniwindowTitle()),
         QStringLiteral(
@@ -496,11 +514,15 @@ void PRWindowController::documentDidRevert() {
 }
 
 void PRWindowController::undoEdit() {
-    normalize();
+    if (!normalize()) {
+        return;
+    }
     undoManager_->undo();
 }
 
 void PRWindowController::redoEdit() {
-    normalize();
+    if (!normalize()) {
+        return;
+    }
     undoManager_->redo();
 }

@@ -48,7 +48,7 @@ bool RefusedAsTooLong(const std::optional<QString>& text, const QString& what) {
     if (!text || text->size() <= kMaxTextLength) {
         return false;
     }
-    GiveRegisterAlert(TextTooLongAlert(what, text->size(), kMaxTextLength));
+    GiveRegisterAlert(TextTooLongAlert(what, *text, kMaxTextLength));
     return true;
 }
 

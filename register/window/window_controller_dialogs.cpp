@@ -49,14 +49,18 @@ bool SamePath(const QString& a, const QString& b) {
 // --- The dialogs
 
 void PRWindowController::find() {
-    normalize();
+    if (!normalize()) {
+        return;
+    }
     if (PRFindDialog::getFindCriteria(window()) && findTransactions(false)) {
         clearQuickSearch();
     }
 }
 
 void PRWindowController::editBalances() {
-    normalize();
+    if (!normalize()) {
+        return;
+    }
     QPointer<PRWindowController> self(this);
     PRBalanceDialog::runSheetForWindow(
         window(), *document(),
@@ -66,7 +70,9 @@ void PRWindowController::editBalances() {
 }
 
 void PRWindowController::transfer() {
-    normalize();
+    if (!normalize()) {
+        return;
+    }
     QPointer<PRWindowController> self(this);
     PRTransferDialog::runSheetForWindow(
         window(), [self](Money amount, bool toSavings, DayIndex date) -> std::optional<ValueRefusal> {
@@ -75,7 +81,9 @@ void PRWindowController::transfer() {
 }
 
 void PRWindowController::renameSelected() {
-    normalize();
+    if (!normalize()) {
+        return;
+    }
     QPointer<PRWindowController> self(this);
     PRRenameDialog::runSheetForWindow(window(), [self](const QString& name) {
         if (self) {
@@ -85,7 +93,9 @@ void PRWindowController::renameSelected() {
 }
 
 void PRWindowController::reconcile() {
-    normalize();
+    if (!normalize()) {
+        return;
+    }
     reconciliation_->runDialog(window());
 }
 
@@ -151,7 +161,9 @@ void PRWindowController::renameTransactions(const QString& name) {
 // --- Archive of old years
 
 void PRWindowController::archiveTransactions() {
-    normalize();
+    if (!normalize()) {
+        return;
+    }
     PRDocument* doc = document();
     YearRange years;
     doc->checkingAccount().updateTransactionRange(&years);

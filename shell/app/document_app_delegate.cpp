@@ -602,7 +602,9 @@ KLQuitCoordinator::TerminateReply KLDocumentAppDelegate::applicationShouldTermin
         QApplication::beep();
         return KLQuitCoordinator::TerminateReply::Cancel;
     }
-    normalize();
+    if (!normalize()) {
+        return KLQuitCoordinator::TerminateReply::Cancel;
+    }
     for (KLDocumentWC* controller : KLDocumentWC::openControllers()) {
         controller->forgetQuitAnswer();
     }

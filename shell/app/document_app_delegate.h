@@ -157,7 +157,9 @@ class KLDocumentAppDelegate : public QObject, public KLDocumentAppHooks, public 
     }
     virtual void initAfterLaunch() {}
     virtual bool shouldRecordInRecents(const QString& path) { return true; }
-    virtual void normalize() {}
+    // Ends the edits of the document windows' fields; NO when a refused
+    // text stays in its field to mend, which calls the quit off.
+    virtual bool normalize() { return true; }
     virtual void prepareToQuit() {}
     // YES: the open files are remembered for the next launch.
     virtual bool saveWorkspace() { return true; }

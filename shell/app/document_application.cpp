@@ -7,6 +7,7 @@
 #include "platform/lifecycle/open_request_server.h"
 #include "platform/lifecycle/quit_interruption.h"
 #include "platform/lifecycle/quit_signals.h"
+#include "platform/lifecycle/quit_watchdog.h"
 #include "platform/lifecycle/toolkit_start_guard.h"
 #include "shell/app/document_app_delegate.h"
 
@@ -19,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -109,19 +111,15 @@ QString PlatformCantBeUsed(const QStringList& toolkitArguments, const QString& w
 }
 
 // However the main thread is held, a signal's quit ends the process soon.
-constexpr int kEndingPatienceMs = 900;
+constexpr std::chrono::milliseconds kEndingPatience{900};
 
-// What may still hold the main thread (a native dialog's own loop, a print's
-// pages) is stopped; should anything else hold it, the process ends once the
-// patience is over, all that a quit keeps being kept already.
+// A thread of its own ends the process once the patience is over, whatever
+// holds the main thread by then (long work in an event, the teardown), all
+// that a quit keeps being kept already; what may still hold it and can be
+// asked to stop (a native dialog's own loop, a print's pages) is stopped.
 void EndSoon(int signalNumber) {
+    quit_watchdog::start(signalNumber, kEndingPatience);
     quit_interruption::interrupt();
-    QTimer::singleShot(kEndingPatienceMs, [signalNumber] {
-        LogString(QStringLiteral("Still running %1 ms after %2: ended at once.")
-                      .arg(kEndingPatienceMs)
-                      .arg(KLQuitSignals::signalName(signalNumber)));
-        KLQuitSignals::endBySignal(signalNumber);
-    });
 }
 
 // A signal to quit keeps what a quit keeps, then ends the process: at once

@@ -69,6 +69,47 @@ int ShownColumn(const QTableView* table, int preferred) {
     return 0;
 }
 
+constexpr char kSelectionKeeperName[] = "KLSelectionKeeper";
+
+// Brings the row back into view at each new scroll range, and goes once the
+// table scrolls by other hands or shows another row selected.
+class SelectionKeeper : public QObject {
+  public:
+    explicit SelectionKeeper(QTableView* table) : QObject(table), table_(table), row_(SelectedRow(table)) {
+        setObjectName(QString::fromLatin1(kSelectionKeeperName));
+        QScrollBar* bar = table->verticalScrollBar();
+        kept_ = bar->value();
+        connect(bar, &QScrollBar::rangeChanged, this, [this] { keepInView(); });
+        connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
+            if (!keeping_ && value != kept_) {
+                stop();
+            }
+        });
+    }
+
+  private:
+    void keepInView() {
+        if (SelectedRow(table_) != row_) {
+            stop();
+            return;
+        }
+        keeping_ = true;
+        CenterSelection(table_);
+        keeping_ = false;
+        kept_ = table_->verticalScrollBar()->value();
+    }
+
+    void stop() {
+        disconnect(table_->verticalScrollBar(), nullptr, this, nullptr);
+        deleteLater();
+    }
+
+    QTableView* table_;
+    int64_t row_;
+    int kept_ = 0;
+    bool keeping_ = false;
+};
+
 }  // namespace
 
 std::optional<double> CenteredScrollOffset(const QRectF& rowRect, const QRectF& visible,
@@ -141,6 +182,14 @@ void CenterSelection(QTableView* table) {
     if (!dynamic_cast<const KLCentersWhenScrolling*>(table)) {
         CenterRow(table, row);
     }
+}
+
+void KeepSelectionInViewUntilScrolled(QTableView* table) {
+    if (!table || SelectedRow(table) < 0) {
+        return;
+    }
+    delete table->findChild<QObject*>(QString::fromLatin1(kSelectionKeeperName), Qt::FindDirectChildrenOnly);
+    new SelectionKeeper(table);
 }
 
 void CenterRow(QTableView* table, int64_t row) {

@@ -22,6 +22,11 @@ void SelectAndCenter(QTableView* table, int64_t row);
 // Scrolls the selected row into view and, unless the table centres by itself,
 // moves it inward from the edge.
 void CenterSelection(QTableView* table);
+// Keeps the selected row in view while the table's room changes around it,
+// as a window newly shown lays out its menu bar and toolbar: each new scroll
+// range brings the row back into view, until the table is scrolled otherwise
+// or another row is selected.
+void KeepSelectionInViewUntilScrolled(QTableView* table);
 // Moves a row that lies within one row height of an edge of the visible area,
 // or beyond it, a third of the way inward.
 void CenterRow(QTableView* table, int64_t row);

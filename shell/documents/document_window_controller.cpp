@@ -148,7 +148,10 @@ bool KLDocumentWC::eventFilter(QObject* watched, QEvent* event) {
             event->ignore();
             return true;
         }
-        if (!closingWithoutAsking_ && !autoreleased_ && !windowShouldClose(nullptr)) {
+        // The field being edited counts as a change to save; one whose text
+        // was refused keeps the window open. Closed without asking, the
+        // window takes an edit still open with it.
+        if (!closingWithoutAsking_ && !autoreleased_ && (!endEditing() || !windowShouldClose(nullptr))) {
             event->ignore();
             return true;
         }
@@ -195,7 +198,7 @@ void KLDocumentWC::windowWillClose() {
         doc_->setWindowController(nullptr);
     }
     ClosePanels();
-    deleteLater();
+    KLAlert::whenNoAlertRuns(this, [this] { deleteLater(); });
     KLDocumentAppHooks* hooks = appDelegate();
     if (hooks) {
         hooks->documentWindowClosed();
@@ -464,7 +467,8 @@ void KLDocumentWC::runPrintPanel() {
     auto* panel = new QPrintDialog(printer_.get(), window_.get());
     panel->setOptions(printOptions());
     // Without it the page range stops at 9999, whatever the document holds.
-    panel->setMinMax(1, std::max(1, printingView_->pageCount(*printer_)));
+    // The paper may change in the panel: the range reaches the most pages any paper gives.
+    panel->setMinMax(1, std::max(1, printingView_->mostPageCount(*printer_)));
     panel->setWindowModality(Qt::WindowModal);
     connect(panel, &QDialog::finished, this, [this, panel](int result) {
         const bool printed = result == QDialog::Accepted && printingView_ && runPrintOperation(true);
@@ -475,7 +479,12 @@ void KLDocumentWC::runPrintPanel() {
 }
 
 bool KLDocumentWC::runPrintOperation(bool showProgress) {
-    if (const QString refusal = printingView_->refusal(*printer_); !refusal.isEmpty()) {
+    QString refusal = printingView_->refusal(*printer_);
+    if (refusal.isEmpty()) {
+        // Pages asked for past the last page of the paper chosen.
+        refusal = NoPageInRangeReason(*printer_, printingView_->pageCount(*printer_));
+    }
+    if (!refusal.isEmpty()) {
         KLAlert::sharedInstance().giveAlertMessage(
             QStringLiteral("\"%1\" can't be printed.").arg(fileNameMinusExtension(miniwindowTitle())),
             refusal);

@@ -37,7 +37,9 @@ enum PrintResult : uint32_t {
 // and its document, decides whether the window may close, asks whether to
 // save unsaved changes, runs the save panel for Save As, Save a Copy and the
 // first save, asks before reverting, and prints. A closed window's
-// controller deletes itself once the event loop has finished the close.
+// controller deletes itself once the event loop has finished the close, and
+// no modal alert runs: the code that runs one may be the window's own, and
+// goes on with it once the alert is answered.
 class KLDocumentWC : public QObject {
     Q_OBJECT
   public:
@@ -113,6 +115,11 @@ class KLDocumentWC : public QObject {
     virtual void printOperationWasRun() {}
     // The window's undo list, when it keeps one.
     virtual KLUndoManager* undoManager() const { return nullptr; }
+    // Ends the edit of the field being typed in, its text committed; NO
+    // when the text was refused (the user was told why) and stays in its
+    // field to mend, or its commit is still under way: the close or the
+    // quit that asked is called off. Base: YES.
+    virtual bool endEditing() { return true; }
     // Commits the field being edited where that needs no answer of the
     // user (the program is ending without asking): what would need one is
     // left out. Base: nothing.

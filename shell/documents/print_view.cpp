@@ -3,6 +3,8 @@
 #include "shell/documents/print_output_file.h"
 
 #include <QFile>
+#include <QLocale>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 
@@ -56,20 +58,38 @@ class PrintedSheets {
 
 }  // namespace
 
-bool RunPrintOperation(KLPrintView& view, QPrinter& printer, KLPrintProgress* progress) {
-    const int pages = view.pageCount(printer);
-    if (pages <= 0) {
-        return false;
-    }
-    int first = 1;
-    int last = pages;
+std::optional<PrintedPages> PagesToPrint(const QPrinter& printer, int pages) {
+    PrintedPages printed{1, pages};
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        first = std::max(1, printer.fromPage());
-        last = printer.toPage() > 0 ? std::min(pages, printer.toPage()) : pages;
+        printed.first = std::max(1, printer.fromPage());
+        printed.last = printer.toPage() > 0 ? std::min(pages, printer.toPage()) : pages;
     }
-    if (first > last) {
+    if (pages <= 0 || printed.first > printed.last) {
+        return std::nullopt;
+    }
+    return printed;
+}
+
+QString NoPageInRangeReason(const QPrinter& printer, int pages) {
+    if (pages <= 0 || PagesToPrint(printer, pages)) {
+        return {};
+    }
+    const QLocale locale;
+    return QStringLiteral(
+               "The pages asked for begin at page %1, but on %2 paper it prints on %3. Ask for pages from 1 "
+               "to %4, or choose smaller paper.")
+        .arg(locale.toString(printer.fromPage()), printer.pageLayout().pageSize().name(),
+             pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(locale.toString(pages)),
+             locale.toString(pages));
+}
+
+bool RunPrintOperation(KLPrintView& view, QPrinter& printer, KLPrintProgress* progress) {
+    const std::optional<PrintedPages> printed = PagesToPrint(printer, view.pageCount(printer));
+    if (!printed) {
         return false;
     }
+    const int first = printed->first;
+    const int last = printed->last;
     PrintOutputFile output(printer);
     if (!output.ready()) {
         return false;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QPainter;
 class QPrinter;
 
@@ -18,7 +20,24 @@ class KLPrintView {
     // Why the printer's settings cannot print the view, as the user is told
     // before anything prints; empty when they can.
     virtual QString refusal(const QPrinter& printer) const { return {}; }
+    // The most pages the view has on any paper: the print panel's page range
+    // reaches it, as the paper can change inside the panel. The count on the
+    // printer's paper unless the view knows more.
+    virtual int mostPageCount(QPrinter& printer) { return pageCount(printer); }
 };
+
+// The pages a job prints, from 1: the printer's page range within the view's
+// `pages`, or all of them.
+struct PrintedPages {
+    int first = 1;
+    int last = 0;
+};
+// Nothing when the range selects none of the pages (or there are none).
+std::optional<PrintedPages> PagesToPrint(const QPrinter& printer, int pages);
+// Why the printer's page range selects none of the view's `pages` on its
+// paper, as the user is told; empty when it selects one, or the view has no
+// page at all.
+QString NoPageInRangeReason(const QPrinter& printer, int pages);
 
 // Told of each page as a print operation goes; it may stop the job.
 class KLPrintProgress {

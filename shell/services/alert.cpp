@@ -9,6 +9,8 @@
 #include <QThread>
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -16,12 +18,34 @@ namespace {
 int64_t g_alertNesting = 0;
 bool g_suppressFutureAlerts = false;
 
+struct WorkAfterAlerts {
+    QPointer<QObject> context;
+    std::function<void()> work;
+};
+
+std::vector<WorkAfterAlerts>& WaitingWork() {
+    static auto* waiting = new std::vector<WorkAfterAlerts>;
+    return *waiting;
+}
+
+void RunWorkAfterAlerts() {
+    for (WorkAfterAlerts& each : std::exchange(WaitingWork(), {})) {
+        if (each.context) {
+            each.work();
+        }
+    }
+}
+
 // Counts a running modal alert for exactly as long as it runs, whichever way
 // its run ends.
 class AlertNestingScope {
   public:
     AlertNestingScope() { ++g_alertNesting; }
-    ~AlertNestingScope() { --g_alertNesting; }
+    ~AlertNestingScope() {
+        if (--g_alertNesting == 0) {
+            RunWorkAfterAlerts();
+        }
+    }
     AlertNestingScope(const AlertNestingScope&) = delete;
     AlertNestingScope& operator=(const AlertNestingScope&) = delete;
 };
@@ -136,6 +160,14 @@ std::unique_ptr<KLAlertController> KLAlert::createAlertWithMessage(const QString
 
 bool KLAlert::isAlertActive() {
     return g_alertNesting != 0;
+}
+
+void KLAlert::whenNoAlertRuns(QObject* context, std::function<void()> work) {
+    if (g_alertNesting == 0) {
+        work();
+        return;
+    }
+    WaitingWork().push_back({context, std::move(work)});
 }
 
 int64_t KLAlert::alertNesting() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class KLAlertController;
+class QObject;
 class QWidget;
 
 // The one way to tell the user something or ask a short question: as an
@@ -48,6 +49,10 @@ class KLAlert {
 
     // True while a modal alert runs.
     static bool isAlertActive();
+    // Runs the work at once when no modal alert runs, else once the last
+    // has ended, before the code that ran it goes on; never when the
+    // context is gone by then.
+    static void whenNoAlertRuns(QObject* context, std::function<void()> work);
     static int64_t alertNesting();
     // The flag behind the checkbox of sheet alerts that show one.
     static bool suppressFutureAlerts();

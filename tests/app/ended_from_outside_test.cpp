@@ -14,10 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -170,6 +173,90 @@ TEST_P(SignalDuringAPrintTest, StopsThePrintAndLeavesNoPartOfItsFile) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringAPrintTest,
                          testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT}));
+
+// The log as it grew since `offset`.
+QString LogSince(const QString& home, qsizetype offset) {
+    return private_home::LogText(home).mid(offset);
+}
+
+class HeldMainThreadTest : public EndedFromOutsideTest, public testing::WithParamInterface<SignalCase> {
+  protected:
+    // Sends the signal, waits for the log to say that the quit kept what it
+    // keeps (the line that begins with `kept`), and answers how long the
+    // program took from then to its end; nothing when it did not end within
+    // `patience`.
+    std::optional<std::chrono::milliseconds> endAfterTheQuitKept(QProcess& program, int signalNumber,
+                                                                 const QString& kept, qsizetype logOffset,
+                                                                 std::chrono::milliseconds patience) {
+        EXPECT_EQ(::kill(pid_t(program.processId()), signalNumber), 0);
+        const bool said =
+            whileRunning(program, [&] { return LogSince(home_.path(), logOffset).contains(kept); });
+        EXPECT_TRUE(said) << "the quit never said it kept the changes\n"
+                          << LogSince(home_.path(), logOffset).toStdString();
+        if (!said) {
+            return std::nullopt;
+        }
+        QElapsedTimer sinceKept;
+        sinceKept.start();
+        // A program that has ended already is no longer waited for.
+        if (program.state() != QProcess::NotRunning && !program.waitForFinished(int(patience.count()))) {
+            return std::nullopt;
+        }
+        return std::chrono::milliseconds(sinceKept.elapsed());
+    }
+};
+
+// However the main thread is held once the unsaved changes are kept, the
+// process ends by the signal soon after, with no crash report: a build of
+// the program whose main thread never comes back from the end of its event
+// loop. The bound is that of an ordinary end, measured first on this
+// machine as it is now, and 1.5 s.
+TEST_P(HeldMainThreadTest, EndsByTheSignalSoonAfterTheChangesAreKept) {
+    const SignalCase& c = GetParam();
+    const QString name = KLQuitSignals::signalName(c.signalNumber);
+    launch(app_, {});
+    ASSERT_TRUE(whileRunning(app_, [&] {
+        return !QDir(private_home::RuntimeFolder(home_.path()))
+                    .entryList({QStringLiteral("*.socket")}, QDir::System)
+                    .isEmpty();
+    }));
+    const std::optional<std::chrono::milliseconds> ordinary =
+        endAfterTheQuitKept(app_, c.signalNumber, QStringLiteral("Quit on %1 without asking").arg(name), 0,
+                            std::chrono::minutes(1));
+    ASSERT_TRUE(ordinary) << "the program as built did not end";
+
+    const QString changed = registerNamed(QStringLiteral("changed.HMpennyroll"));
+    const qsizetype logOffset = private_home::LogText(home_.path()).size();
+    executable_ = QStringLiteral(PR_HELD_MAIN_THREAD_EXECUTABLE);
+    launch(relaunched_, {"changed.HMpennyroll"});
+    ASSERT_TRUE(focusComesTo(relaunched_, QStringLiteral("changed.HMpennyroll")));
+    ASSERT_TRUE(keys_->type(QStringLiteral("Delete")));
+    ASSERT_TRUE(whileRunning(relaunched_, [&] {
+        return keys_->windowTitled(QStringLiteral("changed.HMpennyroll*")) != 0;
+    })) << "the register did not change";
+
+    const std::chrono::milliseconds bound = std::chrono::milliseconds(1500) + 2 * *ordinary;
+    const std::optional<std::chrono::milliseconds> held = endAfterTheQuitKept(
+        relaunched_, c.signalNumber,
+        QStringLiteral("Quit on %1 without asking: the changes to \"%2\" were not saved; they are kept")
+            .arg(name, changed),
+        logOffset, bound);
+
+    const QString log = LogSince(home_.path(), logOffset);
+    ASSERT_TRUE(held) << "still running " << bound.count() << " ms after the changes were kept (an ordinary "
+                      << "end took " << ordinary->count() << " ms)\n"
+                      << log.toStdString();
+    EXPECT_EQ(relaunched_.exitStatus(), QProcess::CrashExit) << "ended by the signal, as the parent sees it";
+    EXPECT_EQ(relaunched_.exitCode(), c.signalNumber);
+    EXPECT_TRUE(log.contains(QStringLiteral("The main thread is held for good."))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Still running 900 ms after %1: ended at once.").arg(name)))
+        << log.toStdString();
+    EXPECT_TRUE(private_home::CrashReports(home_.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HeldMainThreadTest,
+                         testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGHUP", SIGHUP},
+                                         SignalCase{"SIGINT", SIGINT}));
 
 struct KillCase {
     const char* name;

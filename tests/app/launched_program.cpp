@@ -62,7 +62,7 @@ void LaunchedProgramTest::launch(QProcess& program, const QStringList& names, bo
     }
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(home_.path());
-    program.start(QStringLiteral(PR_APP_EXECUTABLE), pathsOf(names));
+    program.start(executable_, pathsOf(names));
     ASSERT_TRUE(program.waitForStarted()) << program.errorString().toStdString();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/app/x_keys.h"
+#include "tests/support/x_keys.h"
 #include "tests/support/x_test_display.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +45,8 @@ class LaunchedProgramTest : public testing::Test {
     // The dialog whose title is `title` has the keyboard.
     bool dialogComes(QProcess& program, const QString& title);
 
+    // The program launch() starts: the built program unless a test names another build of it.
+    QString executable_ = QStringLiteral(PR_APP_EXECUTABLE);
     QTemporaryDir home_;
     testing_support::XTestDisplay display_;
     std::unique_ptr<XKeys> keys_;

@@ -1,5 +1,7 @@
 #include "tests/support/x_test_display.h"
 
+#include <QCoreApplication>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -69,6 +71,27 @@ bool XTestDisplay::start(QString* failure) {
     }
     name_ = QLatin1Char(':') + number;
     return true;
+}
+
+bool PassesOnDisplay(const QString& display, const QString& test, const QMap<QString, QString>& variables,
+                     QByteArray* output) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it) {
+        environment.insert(it.key(), it.value());
+    }
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+    const bool ended = child.waitForFinished(2 * kPatienceMs);
+    if (!ended) {
+        End(child);
+    }
+    *output = child.readAll();
+    return ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+           output->contains("[  PASSED  ] 1 test");
 }
 
 SelectionOwner::~SelectionOwner() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,12 @@ class XTestDisplay {
     QProcess server_;
     QString name_;
 };
+
+// Runs the one test (Suite.Name) of this test program again as a child on
+// the display, through Qt's X platform, with the variables added; NO, with
+// its output, when it did not pass.
+bool PassesOnDisplay(const QString& display, const QString& test, const QMap<QString, QString>& variables,
+                     QByteArray* output);
 
 // Another program holding a selection of the display: the stand-in that
 // tests/support/selection_owner.cpp builds, run with the arguments it takes

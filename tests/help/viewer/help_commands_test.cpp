@@ -8,6 +8,7 @@
 #include "platform/base/platform_types.h"
 #include "platform/settings/user_defaults.h"
 #include "register/dialogs/register_dialog.h"
+#include "shell/commands/framework_commands.h"
 #include "shell/controls/popup_button.h"
 #include "shell/toolbar/toolbar_view.h"
 #include "tests/shell/commands/command_wiring.h"
@@ -52,9 +53,21 @@ void ForgetHelpSettings() {
     KLUserDefaults::shared().remove(QString::fromLatin1(kSharedHelpFontKey));
 }
 
+// What the application answers of the help window's commands, where no
+// application delegate runs: its quit.
+class ApplicationQuit : public KLActionResponder {
+  public:
+    bool respondsToAction(const QString& action) const override {
+        return action == QLatin1String(framework_command::kTerminate);
+    }
+    void performAction(const QString&, QAction*) override {}
+};
+
 class HelpCommands : public ::testing::Test {
   protected:
     void SetUp() override {
+        previousApplication_ = action_dispatch::applicationResponder();
+        action_dispatch::setApplicationResponder(&application_);
         ForgetHelpSettings();
         InstallHelpViewer(SetRegisterHelpHandler);
         KLLumovexHelpWC::displayHelp(0, kNotFound);
@@ -75,15 +88,20 @@ class HelpCommands : public ::testing::Test {
         }
         FindState::shared().findType = kFindNothing;
         ForgetHelpSettings();
+        action_dispatch::setApplicationResponder(previousApplication_);
     }
 
     KLLumovexHelpWC* help = nullptr;
+
+  private:
+    ApplicationQuit application_;
+    KLActionResponder* previousApplication_ = nullptr;
 };
 
 TEST_F(HelpCommands, EveryMenuCommandReachesWhatCarriesItOut) {
     const QStringList reached = command_wiring::ExpectEveryMenuCommandAnswered(help->window());
-    for (const char* name :
-         {help_command::kSaveHelpFile, help_command::kSetSearchOption, help_command::kJumpNextChapter}) {
+    for (const char* name : {help_command::kSaveHelpFile, help_command::kSetSearchOption,
+                             help_command::kJumpNextChapter, framework_command::kTerminate}) {
         EXPECT_TRUE(reached.contains(QLatin1String(name))) << name;
     }
 }

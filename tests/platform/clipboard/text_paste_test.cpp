@@ -9,9 +9,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDoubleSpinBox>
+#include <QIntValidator>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
@@ -134,6 +137,94 @@ TEST_F(TextPasteTest, APasteLongerThanTheFieldTakesIsRefusedNotCut) {
             EXPECT_EQ(told, QStringList{QString::fromUtf8(c.reason)});
         }
     }
+}
+
+// A field with a validator would drop a paste it can't take, or keep only a
+// part of it: such a paste is refused whole, with what the field takes; a
+// paste it takes goes in. A spin box's range says what it takes.
+TEST_F(TextPasteTest, APasteTheFieldCantTakeIsRefusedWithWhatItTakes) {
+    const auto checkNumber = [] {
+        auto* field = new QLineEdit;
+        field->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,19}")), field));
+        field->setProperty(text_paste::kTakesProperty, QStringLiteral("a check number of up to 19 digits"));
+        return field;
+    };
+    const auto margin = [] {
+        auto* box = new QDoubleSpinBox;
+        box->setDecimals(1);
+        box->setRange(0, 210);
+        box->setSuffix(QStringLiteral(" mm"));
+        box->setValue(25.4);
+        return box;
+    };
+    const auto year = [] {
+        auto* box = new QSpinBox;
+        box->setRange(1990, 2026);
+        box->setValue(2024);
+        return box;
+    };
+    const struct {
+        const char* name;
+        std::function<QWidget*()> make;
+        QString pasted;
+        QString after;       // the field's text
+        const char* reason;  // null: taken
+    } cases[] = {
+        {"30 digits as a check number", checkNumber, QString(30, u'4'), QString(),
+         "This field takes a check number of up to 19 digits."},
+        {"19 digits as a check number", checkNumber, QString(19, u'4'), QString(19, u'4'), nullptr},
+        {"letters as a check number", checkNumber, QStringLiteral("12a"), QString(),
+         "This field takes a check number of up to 19 digits."},
+        {"300 as a margin", margin, QStringLiteral("300"), QStringLiteral("25.4 mm"),
+         "This field takes a value from 0.0 mm to 210.0 mm."},
+        {"30 as a margin", margin, QStringLiteral("30"), QStringLiteral("30 mm"), nullptr},
+        {"a year too late", year, QStringLiteral("20260"), QStringLiteral("2024"),
+         "This field takes a value from 1990 to 2026."},
+        {"a field that says nothing",
+         [] {
+             auto* field = new QLineEdit;
+             field->setValidator(new QIntValidator(0, 9, field));
+             return field;
+         },
+         QStringLiteral("12"), QString(), "This field can't take that text."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::clipboard()->setText(c.pasted);
+        QStringList told;
+        text_paste::setFailureReporter([&told](QWidget*, const QString& reason) { told << reason; });
+        std::unique_ptr<QWidget> widget(c.make());
+        widget->show();
+        auto* box = qobject_cast<QAbstractSpinBox*>(widget.get());
+        QLineEdit* field = box ? widget->findChild<QLineEdit*>() : qobject_cast<QLineEdit*>(widget.get());
+        ASSERT_NE(field, nullptr);
+        // The number is selected, as a spin box selects it when it takes the keyboard.
+        if (box) {
+            box->selectAll();
+        }
+        QTest::keyClick(widget.get(), Qt::Key_V, Qt::ControlModifier);
+        text_paste::setFailureReporter({});
+        EXPECT_EQ(field->text(), c.after);
+        EXPECT_EQ(told, c.reason ? QStringList{QString::fromUtf8(c.reason)} : QStringList());
+    }
+}
+
+// The length of a paste longer than a field holds is told in the
+// characters the user sees, and in what they count as where that differs.
+TEST_F(TextPasteTest, ALongPasteIsToldInTheCharactersTheUserSees) {
+    QApplication::clipboard()->setText(QString::fromUtf8("\U0001F600\U0001F600\U0001F600"));
+    QStringList told;
+    text_paste::setFailureReporter([&told](QWidget*, const QString& reason) { told << reason; });
+    QLineEdit field;
+    field.setMaxLength(5);
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    text_paste::setFailureReporter({});
+    EXPECT_EQ(field.text(), QString());
+    EXPECT_EQ(told,
+              QStringList{QStringLiteral("The text has 3 characters, which count as 6 (emoji and some other "
+                                         "characters count as two or more), more than the 5 this field "
+                                         "holds.")});
 }
 
 // The field's menu is the editing menu, whose Paste pastes the same way.

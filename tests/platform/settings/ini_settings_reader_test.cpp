@@ -5,6 +5,7 @@
 #include "tests/platform/allocation_watch.h"
 #include "tests/platform/qt_ini_files.h"
 #include "tests/platform/settings_samples.h"
+#include "tests/support/scoped_locale.h"
 #include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -498,3 +499,26 @@ TEST(IniSettingsReader, PeakMemoryStaysInProportionToTheText) {
 }
 
 }  // namespace
+
+// The log's line for entries left out past the keys' allowance writes the
+// allowance as the program writes every number, in the locale's digit groups.
+TEST(IniSettingsReader, TheLeftOutLineWritesTheAllowanceAsTheLocaleGroupsIt) {
+    IniReading reading;
+    reading.leftOut = {QStringLiteral("k1")};
+    reading.leftOutCount = 1;
+    const struct {
+        const char* locale;
+        const char* allowance;
+    } cases[] = {{"en_US", "1,048,576"}, {"de_DE", "1.048.576"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const testing_support::ScopedLocale locale(QString::fromLatin1(c.locale));
+        const QString line =
+            ini_settings::LeftOutMessage(QStringLiteral("/etc/xdg/Harrowmint/x.conf"), reading);
+        EXPECT_TRUE(
+            line.startsWith(QStringLiteral("Settings past the limit of %1 characters of keys left out of "
+                                           "/etc/xdg/Harrowmint/x.conf: ")
+                                .arg(QLatin1String(c.allowance))))
+            << line.toStdString();
+    }
+}

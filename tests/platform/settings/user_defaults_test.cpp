@@ -1,6 +1,7 @@
 #include "platform/settings/user_defaults.h"
 
 #include "platform/base/system_log.h"
+#include "tests/support/other_user.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -231,6 +233,59 @@ TEST_F(SystemSettingsTest, WhatIsPassedOverIsToldAsWhatItIs) {
         EXPECT_TRUE(logged[0].contains(QLatin1String(c.said))) << logged[0].toStdString();
         EXPECT_FALSE(logged[0].contains(u"Damaged")) << logged[0].toStdString();
         EXPECT_TRUE(logged[0].contains(domain)) << logged[0].toStdString();
+    }
+}
+
+// A folder named in XDG_CONFIG_DIRS that can't be reached is told as a file
+// that can't be read is, and each reason is said once.
+TEST_F(SystemSettingsTest, WhatStandsInTheWayOfTheFileIsToldOnce) {
+    const QString named = QFileInfo(SystemFolder(1)).path();
+    const struct {
+        const char* what;
+        std::function<void(const QString& file)> make;
+        bool asUser;
+        const char* said;
+    } cases[] = {
+        {"a loop of links at the folder named",
+         [&named](const QString&) {
+             ASSERT_TRUE(QDir(named).removeRecursively());
+             ASSERT_EQ(symlink(QFile::encodeName(named).constData(), QFile::encodeName(named).constData()),
+                       0);
+         },
+         false, "its symbolic links lead round in a loop"},
+        {"a folder this user may not search",
+         [](const QString& file) {
+             ASSERT_EQ(chmod(QFile::encodeName(QFileInfo(file).path()).constData(), 0000), 0);
+         },
+         true, "it can't be reached (Permission denied)"},
+        {"a file this user may not read",
+         [](const QString& file) { ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0000), 0); }, true,
+         "this user may not read it (Permission denied)"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString domain = QStringLiteral("com.harrowmint.inthewayof%1").arg(++n);
+        WriteSystemFile(1, domain, "[General]\nkept=1\n");
+        const QString file = SystemFolder(1) + u'/' + domain + QStringLiteral(".conf");
+        c.make(file);
+        QStringList logged;
+        const SystemLogInterceptor previous =
+            SetSystemLogInterceptor([&logged](const QString& message) { logged.append(message); });
+        const auto open = [&domain] { KLUserDefaults defaults(domain); };
+        if (c.asUser) {
+            testing_support::WithoutCapabilities({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}, open);
+        } else {
+            open();
+        }
+        SetSystemLogInterceptor(previous);
+        ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+        EXPECT_EQ(logged[0], QStringLiteral("The system-wide settings in %1 can't be read: %2.")
+                                 .arg(file, QLatin1String(c.said)));
+        // Whatever was made is undone for the next case.
+        QFile::remove(named);
+        chmod(QFile::encodeName(SystemFolder(1)).constData(), 0755);
+        QDir(named).removeRecursively();
     }
 }
 

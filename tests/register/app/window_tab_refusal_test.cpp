@@ -28,17 +28,22 @@ class TabRefusalTest : public WindowTabsTest, public testing::WithParamInterface
         openTabs({QStringLiteral("A"), QStringLiteral("B")});
         clickTab(windows[1], 0);
         ASSERT_TRUE(testing_support::Eventually([&] { return QApplication::activeWindow() == windows[0]; }));
-        PRTableView& table = firstTable();
-        const QPoint cell = table.visualRect(table.model()->index(0, kColumnDate)).center();
-        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell);
-        QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, cell);
-        Settle();
+        doubleClickCell(firstTable(), 0, kColumnDate);
         ASSERT_NE(editor(), nullptr);
         QTest::keyClicks(editor(), QStringLiteral("2/30/2026"));
     }
 
     PRTableView& firstTable() const { return *controllerOf(windows[0])->transactionTable(); }
     QLineEdit* editor() const { return qobject_cast<QLineEdit*>(firstTable().currentEditor()); }
+
+    // The refused text waits in its cell with the keyboard in it; thrown
+    // away afterwards, for the windows to close.
+    void expectTheTextKeptInItsCell() {
+        ASSERT_NE(editor(), nullptr);
+        EXPECT_EQ(editor()->text(), QStringLiteral("2/30/2026"));
+        EXPECT_TRUE(testing_support::Eventually([&] { return QApplication::focusWidget() == editor(); }));
+        firstTable().abortEditing();
+    }
 };
 
 struct RefusalCase {
@@ -142,10 +147,34 @@ TEST_F(TabRefusalTest, ATabTheProgramBringsForwardComesWithTheRefusedTextKept) {
     ASSERT_TRUE(
         testing_support::Eventually([&] { return shownWindows() == QList<QMainWindow*>{windows[0]}; }));
     EXPECT_EQ(refusals.size(), 1) << "going behind and coming back commit nothing";
+    expectTheTextKeptInItsCell();
+    SetRegisterAlertHandler({});
+}
+
+// A quit asked from another tab while a refused text waits in a hidden one:
+// its tab comes forward, the refusal shows over it, and the quit is called
+// off with the text still in its cell and the keyboard in it.
+TEST_F(TabRefusalTest, AQuitWithARefusedTextInAHiddenTabBringsItForwardAndStays) {
+    ASSERT_NO_FATAL_FAILURE(typeImpossibleDateInFirstTab());
+    window_tabbing::makeKeyAndOrderFront(windows[1]);
+    Settle();
+    ASSERT_TRUE(
+        testing_support::Eventually([&] { return shownWindows() == QList<QMainWindow*>{windows[1]}; }));
     ASSERT_NE(editor(), nullptr);
-    EXPECT_EQ(editor()->text(), QStringLiteral("2/30/2026"));
-    EXPECT_TRUE(testing_support::Eventually([&] { return QApplication::focusWidget() == editor(); }));
-    firstTable().abortEditing();
+    QList<QList<QMainWindow*>> shownAtRefusal;
+    SetRegisterAlertHandler([&](const QString&, const QString&, const QStringList&) {
+        shownAtRefusal.append(shownWindows());
+        return int64_t(0);
+    });
+
+    QTest::keyClick(windows[1]->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    Settle();
+
+    EXPECT_EQ(shownAtRefusal, QList<QList<QMainWindow*>>{{windows[0]}}) << "told over its own tab";
+    EXPECT_FALSE(app->quitCoordinator().isQuitting());
+    EXPECT_EQ(KLDocumentWC::openControllers().size(), 2);
+    EXPECT_EQ(shownWindows(), QList<QMainWindow*>{windows[0]});
+    expectTheTextKeptInItsCell();
     SetRegisterAlertHandler({});
 }
 

@@ -159,6 +159,14 @@ class WindowTabsTest : public testing::Test {
         launchAgain();
     }
 
+    // Starts editing a cell as a person does: a click, then a double click.
+    static void doubleClickCell(PRTableView& table, int row, RegisterColumn column) {
+        const QPoint cell = table.visualRect(table.model()->index(row, column)).center();
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, cell);
+        Settle();
+    }
+
     void clickTab(QMainWindow* shownWindow, int index) {
         QTabBar* bar = StripBar(shownWindow);
         ASSERT_NE(bar, nullptr);

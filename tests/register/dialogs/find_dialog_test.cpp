@@ -1,11 +1,14 @@
 #include "tests/register/dialogs/dialog_test_support.h"
 
+#include "platform/clipboard/text_paste.h"
 #include "register/dialogs/find_dialog.h"
 #include "register/dialogs/formatted_field.h"
 #include "register/model/find_criteria.h"
 #include "tests/foundation/dates/date_order_locale.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -169,6 +172,30 @@ TEST_F(FindDialogTest, TheCheckNumberTakesDigitsOnly) {
     retype(dialog.checkNumberField, QStringLiteral("12ab3"));
     EXPECT_EQ(dialog.checkNumberField->text(), QStringLiteral("123"));
     EXPECT_EQ(criteria_.checkNumber(), 123u);
+}
+
+// A paste the check number can't take is refused with what it takes, never
+// dropped or cut without a word; the keyboard stays in the field.
+TEST_F(FindDialogTest, APasteTheCheckNumberCantTakeIsRefusedWithTheReason) {
+    text_paste::install();
+    PRFindDialog& dialog = open();
+    retype(dialog.checkNumberField, QStringLiteral("12"));
+    QStringList told;
+    text_paste::setFailureReporter([&told](QWidget*, const QString& reason) { told << reason; });
+    for (const QString& pasted : {QString(30, u'7'), QStringLiteral("12-34")}) {
+        QApplication::clipboard()->setText(pasted);
+        dialog.checkNumberField->selectAll();
+        QTest::keyClick(dialog.checkNumberField, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(dialog.checkNumberField->text(), QStringLiteral("12")) << pasted.toStdString();
+    }
+    QApplication::clipboard()->setText(QStringLiteral("4711"));
+    dialog.checkNumberField->selectAll();
+    QTest::keyClick(dialog.checkNumberField, Qt::Key_V, Qt::ControlModifier);
+    text_paste::setFailureReporter({});
+    const QString reason = QStringLiteral("This field takes a check number of up to 19 digits.");
+    EXPECT_EQ(told, QStringList({reason, reason}));
+    EXPECT_EQ(criteria_.checkNumber(), 4711u) << "a paste it takes goes in";
+    EXPECT_EQ(QApplication::focusWidget(), dialog.checkNumberField);
 }
 
 TEST_F(FindDialogTest, ResetClearsTheCriteriaAndTheControls) {

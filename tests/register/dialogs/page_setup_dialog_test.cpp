@@ -1,5 +1,6 @@
 #include "register/dialogs/page_setup_dialog.h"
 
+#include "platform/clipboard/text_paste.h"
 #include "platform/keys/menu_mnemonics.h"
 #include "register/prefs/print_settings_archive.h"
 #include "tests/support/scoped_locale.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -123,6 +126,29 @@ TEST_F(PageSetupDialogTest, MarginsWithoutRoomAreRefused) {
 }
 
 // Every label and button has a letter of its own.
+// A margin pasted past the paper is refused with the margins the field
+// takes, never cut to a margin of its own; one that fits goes in.
+TEST_F(PageSetupDialogTest, APastedMarginPastThePaperIsRefusedWithTheReason) {
+    text_paste::install();
+    open(QPageSize::A4, QPageLayout::Portrait, QMarginsF(72, 72, 72, 72), QStringLiteral("Millimetres"));
+    QDoubleSpinBox* left = dialog_->marginFields[kLeft];
+    QStringList told;
+    text_paste::setFailureReporter([&told](QWidget*, const QString& reason) { told << reason; });
+    left->setFocus();
+    left->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("300"));
+    QTest::keyClick(left, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(shown(kLeft), QStringLiteral("25.4 mm"));
+    EXPECT_EQ(told.join(u'|').toStdString(), "This field takes a value from 0.0 mm to 209.9 mm.");
+    left->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("30"));
+    QTest::keyClick(left, Qt::Key_V, Qt::ControlModifier);
+    text_paste::setFailureReporter({});
+    EXPECT_EQ(shown(kLeft), QStringLiteral("30 mm"));
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_NEAR(margins().left(), 30 * 72 / 25.4, 0.01);
+}
+
 TEST_F(PageSetupDialogTest, AltLettersAreUnique) {
     open(QPageSize::A4, QPageLayout::Portrait, DefaultPrintMargins());
     QSet<QChar> letters;

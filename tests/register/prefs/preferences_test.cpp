@@ -2,7 +2,9 @@
 
 #include "foundation/graphics/font_helpers.h"
 #include "register/model/type_triggers.h"
+#include "register/prefs/print_settings_archive.h"
 
+#include <QDir>
 #include <QPageSize>
 
 using pref_testing::PrefTest;
@@ -230,4 +232,98 @@ TEST(TypeTriggers, ListsEachFirstLetterOnceAndMarksSharedOnes) {
         EXPECT_EQ(TypeTriggerText(), c.triggers);
     }
     SetCustomTypeNames({});
+}
+
+namespace {
+
+// The administrator's settings of the test's domain, in a folder named by
+// XDG_CONFIG_DIRS while the object lives, written by the program's own
+// writer as an administrator would copy a user's file there.
+class AdministratorsSettings {
+  public:
+    AdministratorsSettings()
+        : folder_(QDir::homePath() + QStringLiteral("/.system-config-prefs")),
+          previousDirs_(qgetenv("XDG_CONFIG_DIRS")),
+          previousHome_(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(folder_));
+    }
+    ~AdministratorsSettings() {
+        qputenv("XDG_CONFIG_DIRS", previousDirs_);
+        QDir(folder_).removeRecursively();
+    }
+
+    void write(const QVariantMap& values) const {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder_));
+        {
+            KLUserDefaults admin(pref_testing::kDomain);
+            for (auto value = values.cbegin(); value != values.cend(); ++value) {
+                admin.setValue(value.key(), value.value());
+            }
+            EXPECT_TRUE(admin.sync());
+        }
+        qputenv("XDG_CONFIG_HOME", previousHome_);
+    }
+
+  private:
+    QString folder_;
+    QByteArray previousDirs_;
+    QByteArray previousHome_;
+};
+
+QByteArray FileText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// An administrator's values are read as the user's, but a quit writes only
+// what the user changed: none of them reaches the user's file, and a later
+// change of the administrator's reaches the user at the next launch.
+TEST_F(PrefTest, AQuitWritesOnlyWhatTheUserSet) {
+    AdministratorsSettings admin;
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPointSizeF(17.5);
+    const QPageLayout a5(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(10, 20, 30, 40),
+                         QPageLayout::Point);
+    QVariantMap values{
+        {QStringLiteral("hmpennyroll.tabOverride"), 2},
+        {QStringLiteral("hmpennyroll.highlightColor"), QStringLiteral("{10, 20, 30}")},
+        {QStringLiteral("hmpennyroll.customTypes"), QStringList{QStringLiteral("cash")}},
+        {QStringLiteral("com.harrowmint.pennyroll.printFont"), FontToData(font)},
+        {QStringLiteral("com.harrowmint.pennyroll.printInfo"), PageLayoutToData(a5)},
+    };
+    for (const BoolCase& c : kBoolCases) {
+        values.insert(QString::fromLatin1(c.key), !c.whenMissing);
+    }
+    admin.write(values);
+
+    auto prefs = relaunch();
+    for (const BoolCase& c : kBoolCases) {
+        EXPECT_EQ((prefs.get()->*c.get)(), !c.whenMissing) << c.key;
+    }
+    EXPECT_EQ(prefs->highlightKolor(), 0x641E140Au);
+    EXPECT_EQ(prefs->printInfo().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(prefs->printFont().pointSizeF(), 17.5);
+    EXPECT_EQ(g_typeNames[kTypeFirstCustom], QStringLiteral("cash"));
+    EXPECT_EQ(KLWindowTabManager::sharedInstance().tabOverride(), 2);
+    // The user turns one switch; then the program quits.
+    prefs->changeSwitch(pref_keys::kMatchCase, false);
+    prefs->savePreferences();
+    const QByteArray written = FileText(nextDefaults_->filePath());
+    for (auto value = values.cbegin(); value != values.cend(); ++value) {
+        if (value.key() != QLatin1String(pref_keys::kMatchCase)) {
+            EXPECT_FALSE(written.contains(value.key().toLatin1())) << written.toStdString();
+        }
+    }
+    EXPECT_TRUE(written.contains("com.harrowmint.pennyroll.matchCase=false")) << written.toStdString();
+
+    values.insert(QStringLiteral("hmpennyroll.tabOverride"), 1);
+    values.insert(QStringLiteral("hmpennyroll.makeBackup"), true);
+    values.insert(QStringLiteral("com.harrowmint.pennyroll.matchCase"), true);
+    admin.write(values);
+    prefs = relaunch();
+    EXPECT_EQ(KLWindowTabManager::sharedInstance().tabOverride(), 1);
+    EXPECT_TRUE(prefs->makeBackup());
+    EXPECT_FALSE(prefs->matchCase()) << "the user's own value stays above the administrator's";
 }

@@ -6,6 +6,7 @@
 #include "register/prefs/preferences.h"
 #include "register/print/print_view.h"
 #include "shell/documents/document_window_controller.h"
+#include "shell/services/alert_controller.h"
 #include "shell/windows/application_windows.h"
 #include "tests/register/model/register_test_support.h"
 #include "tests/support/qt_printers.h"
@@ -13,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -23,12 +27,17 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <utility>
 
 namespace {
 
@@ -216,6 +225,141 @@ TEST_F(PrintProgressTest, UncancelledJobPrintsEveryPageAndGuardsTheWindow) {
     }
     EXPECT_EQ(PdfPages(pdf_), pages);
 }
+
+// The print panel's paper, chosen in its properties as the user chooses it.
+void ChoosePaperInThePanel(QPrintDialog* panel, QPageSize::PageSizeId paper) {
+    auto* properties = panel->findChild<QPushButton*>(QStringLiteral("properties"));
+    ASSERT_NE(properties, nullptr);
+    bool chosen = false;
+    // The properties run a loop of their own once clicked.
+    QTimer::singleShot(0, panel, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog, panel);
+        auto* sizes = dialog->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+        ASSERT_NE(sizes, nullptr);
+        const int index = sizes->findText(QPageSize(paper).name());
+        ASSERT_GE(index, 0) << QPageSize(paper).name().toStdString();
+        sizes->setCurrentIndex(index);
+        dialog->accept();
+        chosen = true;
+    });
+    properties->click();
+    ASSERT_TRUE(chosen);
+}
+
+// The texts of the modal alerts that come up while it lives, each answered
+// with Return.
+class ModalAlerts {
+  public:
+    ModalAlerts() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* alert = QApplication::activeModalWidget();
+            if (!qobject_cast<KLAlertController*>(alert) || alert->property("answered").toBool()) {
+                return;
+            }
+            alert->setProperty("answered", true);
+            QStringList texts;
+            for (QLabel* label : alert->findChildren<QLabel*>()) {
+                texts.append(label->text());
+            }
+            shown.append(texts.join(u'\n'));
+            QTest::keyClick(alert, Qt::Key_Return);
+        });
+        timer_.start(10);
+    }
+
+    QStringList shown;
+
+  private:
+    QTimer timer_;
+};
+
+struct PaperChange {
+    const char* name;
+    QPageSize::PageSizeId paper;
+    // The range asked for, from the pages of the paper before and after.
+    std::function<std::pair<int, int>(int before, int after)> range;
+    // The pages printed; none and a message when the range holds no page.
+    std::function<int(int before, int after)> printed;
+};
+
+void PrintTo(const PaperChange& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PaperChangeTest : public PrintProgressTest, public ::testing::WithParamInterface<PaperChange> {
+  protected:
+    int pagesOn(QPageSize::PageSizeId paper) {
+        std::unique_ptr<QPrinter> printer = pdfPrinter();
+        printer->setPageSize(QPageSize(paper));
+        PRPrintView probe(static_cast<PRDocument*>(controller_->doc()));
+        return probe.pageCount(*printer);
+    }
+};
+
+// After the paper is changed inside the print panel, the range asked for is
+// read on the new paper's pages: pages past the first paper's last can be
+// asked for, and a range past the new paper's last page says why nothing
+// prints.
+TEST_P(PaperChangeTest, TheRangeFollowsThePaperChosen) {
+    const PaperChange& c = GetParam();
+    const int before = pagesOn(QPageSize::Letter);
+    const int after = pagesOn(c.paper);
+    ASSERT_NE(before, after);
+    const auto [from, to] = c.range(before, after);
+    ModalAlerts alerts;
+
+    ASSERT_EQ(controller_->printWithInfo(pdfPrinter(), true), kPrintLater);
+    auto* panel = qobject_cast<QPrintDialog*>(AttachedSheet(controller_->window()));
+    ASSERT_NE(panel, nullptr);
+    ChoosePaperInThePanel(panel, c.paper);
+    auto* range = panel->findChild<QRadioButton*>(QStringLiteral("printRange"));
+    auto* first = panel->findChild<QSpinBox*>(QStringLiteral("from"));
+    auto* last = panel->findChild<QSpinBox*>(QStringLiteral("to"));
+    ASSERT_TRUE(range && first && last);
+    range->click();
+    last->setValue(to);
+    first->setValue(from);
+    EXPECT_EQ(last->value(), to) << "the field takes the page";
+    QMetaObject::invokeMethod(panel, "accept", Qt::DirectConnection);
+
+    const int printed = c.printed(before, after);
+    EXPECT_EQ(controller_->drawnPages, printed);
+    EXPECT_EQ(controller_->printRuns, 1);
+    if (printed == 0) {
+        ASSERT_EQ(alerts.shown.size(), 1);
+        EXPECT_TRUE(alerts.shown[0].contains(QStringLiteral("\"Household\" can't be printed.")))
+            << alerts.shown[0].toStdString();
+        EXPECT_TRUE(alerts.shown[0].contains(
+            QStringLiteral("The pages asked for begin at page %1, but on %2 paper it prints on %3 pages.")
+                .arg(from)
+                .arg(QPageSize(c.paper).name())
+                .arg(after)))
+            << alerts.shown[0].toStdString();
+        EXPECT_FALSE(QFile::exists(pdf_));
+        return;
+    }
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.join(u'\n').toStdString();
+    ASSERT_TRUE(QFile::exists(pdf_));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) {
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed; the page count of the file is not checked";
+    }
+    EXPECT_EQ(PdfPages(pdf_), printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Papers, PaperChangeTest,
+    ::testing::Values(PaperChange{"smaller paper, pages past the first paper's last", QPageSize::A5,
+                                  [](int before, int after) { return std::pair(before + 1, after); },
+                                  [](int before, int after) { return after - before; }},
+                      PaperChange{"larger paper, a range past its last page", QPageSize::A3,
+                                  [](int before, int after) { return std::pair(after + 1, before); },
+                                  [](int, int) { return 0; }},
+                      PaperChange{"larger paper, a range over its last page", QPageSize::A3,
+                                  [](int before, int after) { return std::pair(after - 1, before); },
+                                  [](int, int) { return 2; }}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 // The job, and the PDF file the print panel proposes, are named after the
 // application as the user knows it, not after its executable file.

@@ -167,4 +167,34 @@ TEST_F(RegisterCellDelegateTest, APastedTextLongerThanACellKeepsIsRefusedNeverCu
     }
 }
 
+// The limit a register file keeps is counted in UTF-16 units, in which an
+// emoji takes two: a memo of emoji is refused past 2,048 of them, and the
+// message counts the characters the user sees and what they count as.
+TEST_F(RegisterCellDelegateTest, AMemoOfEmojiIsToldInItsCharactersAndWhatTheyCountAs) {
+    const QString face = QString::fromUtf8("\U0001F600");
+    addRows({MakeRow(-100, 20240301, "Rent")});
+    for (const int count : {2049, 2048}) {
+        SCOPED_TRACE(count);
+        alerts.alerts.clear();
+        doubleClickCell(0, kColumnMemo);
+        ASSERT_NE(editor(), nullptr);
+        editor()->selectAll();
+        editor()->insert(face.repeated(count));
+        press(Qt::Key_Return);
+        if (count == 2049) {
+            ASSERT_EQ(alerts.messages(), QStringList{QStringLiteral("The memo is too long.")});
+            EXPECT_EQ(alerts.alerts[0].moreInfo.toStdString(),
+                      "The memo you entered has 2,049 characters, which count as 4,098 (emoji and some other "
+                      "characters count as two or more), more than the 4,096 a memo can hold. Please shorten "
+                      "it.");
+            ASSERT_NE(editor(), nullptr) << "the refused memo stays in its cell";
+            EXPECT_EQ(editor()->text(), face.repeated(count));
+            press(Qt::Key_Escape);
+        } else {
+            EXPECT_TRUE(alerts.alerts.empty());
+            EXPECT_EQ(doc().displayTrans()[0]->memo(), face.repeated(count));
+        }
+    }
+}
+
 }  // namespace

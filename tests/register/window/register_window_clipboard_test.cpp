@@ -240,7 +240,11 @@ class RegisterClipboardOnXTest : public RegisterWindowTest {
         const qsizetype toldBefore = told.size();
         QTest::keyClick(archive.yearField, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(archive.year(), 2024u);  // the text is no year
-        EXPECT_EQ(told.size(), toldBefore + (c.offersText ? 0 : 1));
+        // A text that is no year is refused aloud, as one that never came.
+        ASSERT_EQ(told.size(), toldBefore + 1);
+        if (c.offersText) {
+            EXPECT_EQ(told.back(), QStringLiteral("This field takes a value from 0 to 9999."));
+        }
         // The toolkit's own menu would wait for the clipboard, then in a loop
         // of its own: closed at once, it leaves no menu to look at.
         QTimer::singleShot(0, &archive, [] {

@@ -256,7 +256,9 @@ TEST_F(RegisterEntryTest, AnInvalidDateIsToldAndChangesNothing) {
         QStringLiteral("The date you entered, 13/45/2024, is not")));
     EXPECT_EQ(checking().transactions().front()->date(), 20240302);
     EXPECT_FALSE(controller->undoManager()->isUndoAvailable());
-    EXPECT_EQ(editor(), nullptr) << "the alert ends the edit once";
+    EXPECT_EQ(alerts.alerts.size(), 1u) << "the alert's focus commits nothing again";
+    ASSERT_NE(editor(), nullptr) << "the refused text stays in its cell";
+    EXPECT_EQ(editor()->text(), QStringLiteral("13/45/2024"));
 }
 
 // Refused text in a cell, each way it is ended, and what the refusal may
@@ -398,6 +400,8 @@ TEST_F(RegisterEntryTest, ARefusedTypedDateNamesTheLocalesFormsOrItsDigits) {
                 .arg(typed, QString::fromLatin1(c.reason)))
             << c.locale;
         EXPECT_EQ(checking().transactions().front()->date(), 20240302) << c.locale << " " << c.typed;
+        // The refused text waits in its cell; Esc throws it away.
+        press(Qt::Key_Escape);
     }
 }
 
@@ -719,6 +723,7 @@ TEST_F(RegisterEntryTest, AmountCellsRefuseMisplacedSignsAndSayWhy) {
                     told.startsWith(QStringLiteral("The amount you entered, ")) &&
                     told.endsWith(QStringLiteral(", can't be used: %1.").arg(UnmarkedAmount(c.reason))))
                     << told.toStdString();
+                press(Qt::Key_Escape);
             }
         }
         EXPECT_EQ(doc().displayTrans()[0]->amount(), -2500) << name;

@@ -697,6 +697,31 @@ TEST_F(DocumentAppTest, QuitWalkPassesWindowsSavedMeanwhileAndAsksOnlyTheDirtyOn
     EXPECT_EQ(reopenList(), QStringList({"c.note", "b.note", "a.note"}));
 }
 
+// An edit whose text is refused as the quit ends it keeps the program
+// running: nothing is asked, closed or kept for the next launch, and a later
+// quit asks again.
+TEST_F(DocumentAppTest, ARefusedEditCallsTheQuitOff) {
+    QList<NoteWindowController*> notes = openNotes({"a.note", "b.note"});
+    Type(notes[0], "changed ");
+    int cancelled = 0;
+    QObject::connect(&delegate_->quitCoordinator(), &KLQuitCoordinator::quitCancelled, [&] { ++cancelled; });
+    delegate_->editsEnd = false;
+    delegate_->hooks.clear();
+
+    delegate_->terminate();
+
+    EXPECT_EQ(delegate_->terminations, 0);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(delegate_->quitCoordinator().isQuitting());
+    EXPECT_EQ(VisibleAlertCount(), 0) << "no question about saving";
+    EXPECT_EQ(OpenNotes().size(), 2);
+    EXPECT_EQ(delegate_->hooks, QStringList{"normalize"});
+
+    delegate_->editsEnd = true;
+    delegate_->terminate();
+    EXPECT_TRUE(QuestionOn(notes[0]->window()));
+}
+
 TEST_F(DocumentAppTest, SecondQuitDuringTheWalkDoesNothing) {
     QList<NoteWindowController*> notes = openNotes({"a.note"});
     Type(notes[0], "changed ");

@@ -45,6 +45,8 @@ class NoteAppDelegate : public KLDocumentAppDelegate {
     bool refuseQueuing = false;
     bool rememberShoebox = false;
     bool useReopenKey = true;
+    // NO: an edit's text is refused at the quit, as a register cell's may be.
+    bool editsEnd = true;
 
     void preliminaryInit() override { hooks << "preliminaryInit"; }
     QString reopenFilesKey() const override;
@@ -55,7 +57,10 @@ class NoteAppDelegate : public KLDocumentAppDelegate {
     QMainWindow* openRecoveredCopy(const RecoveryCopy& copy, const QString& filePath,
                                    const QString& tabIdentifier, QString* reason) override;
     void initAfterLaunch() override { hooks << "initAfterLaunch"; }
-    void normalize() override { hooks << "normalize"; }
+    bool normalize() override {
+        hooks << "normalize";
+        return editsEnd;
+    }
     void prepareToQuit() override { hooks << "prepareToQuit"; }
     bool saveWorkspace() override;
     bool rememberShoeboxFile(const QString& path) override;

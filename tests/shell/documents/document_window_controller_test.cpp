@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QPageSize>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -419,6 +420,41 @@ TEST_F(PrintingTest, PageRangeReachesTheLastPage) {
     QTest::keyClicks(to, QStringLiteral("20000"));
     EXPECT_EQ(to->value(), 20000);
     panel->reject();
+}
+
+// A page range that begins past the last page prints nothing and says why;
+// one that ends past it prints up to the last page.
+TEST_F(PrintingTest, ARangePastTheLastPageIsToldAndOneOverItPrintsToIt) {
+    TestWindowController* controller = openWindow(QStringLiteral("Register.HMpennyroll"));
+    controller->pages = 3;
+    const struct {
+        int from;
+        int to;
+        bool prints;
+    } cases[] = {{4, 9, false}, {2, 9, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        QFile::remove(pdf_);
+        std::unique_ptr<QPrinter> printer = pdfPrinter();
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        printer->setPrintRange(QPrinter::PageRange);
+        printer->setFromTo(c.from, c.to);
+        AlertAnswerer answerer;
+
+        EXPECT_EQ(controller->printWithInfo(std::move(printer), false), c.prints ? kPrintRan : kPrintFailed);
+
+        EXPECT_EQ(QFile::exists(pdf_), c.prints);
+        if (c.prints) {
+            EXPECT_TRUE(answerer.alerts().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(answerer.alerts().size(), 1);
+        EXPECT_THAT(answerer.alerts()[0].toStdString(), HasSubstr("\"Register\" can't be printed."));
+        EXPECT_THAT(
+            answerer.alerts()[0].toStdString(),
+            HasSubstr("The pages asked for begin at page 4, but on A4 paper it prints on 3 pages. Ask "
+                      "for pages from 1 to 3, or choose smaller paper."));
+    }
 }
 
 // Settings the view cannot print with are told, and nothing prints.

@@ -286,6 +286,29 @@ TEST(Alert, NestedAlertsAreCountedWhileTheyRun) {
     EXPECT_FALSE(KLAlert::isAlertActive());
 }
 
+// Work that must not run under a modal alert (deleting what the code that
+// runs the alert still uses) waits for the last alert to end, and runs then,
+// before that code goes on; without an alert it runs at once, and never for
+// a context gone by then.
+TEST(Alert, WorkWaitsUntilNoAlertRuns) {
+    QStringList done;
+    KLAlert::whenNoAlertRuns(qApp, [&] { done << "at once"; });
+    EXPECT_EQ(done, QStringList{"at once"});
+    auto gone = std::make_unique<QObject>();
+    WhenAlertShows([&](KLAlertController* outer) {
+        KLAlert::whenNoAlertRuns(qApp, [&] { done << "after the outer alert"; });
+        KLAlert::whenNoAlertRuns(gone.get(), [&] { done << "for a context that went"; });
+        WhenAlertShows([&](KLAlertController* inner) { PressKey(inner, Qt::Key_Return); });
+        KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Inner"));
+        done << "inner answered";
+        gone.reset();
+        PressKey(outer, Qt::Key_Return);
+    });
+    KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Outer"));
+    done << "outer answered";
+    EXPECT_EQ(done, QStringList({"at once", "inner answered", "after the outer alert", "outer answered"}));
+}
+
 // Off the GUI thread no window can run: the message comes back on the next
 // turn of the main loop, a question does not.
 TEST(Alert, AlertThatCannotRunIsShownAgainLater) {

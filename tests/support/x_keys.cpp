@@ -1,4 +1,4 @@
-#include "tests/app/x_keys.h"
+#include "tests/support/x_keys.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
