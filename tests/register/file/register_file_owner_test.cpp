@@ -12,15 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -33,6 +29,7 @@ namespace {
 
 using register_testing::AlertRecorder;
 using register_testing::MakeRow;
+using register_testing::ModalAlerts;
 
 using testing_support::kOtherGroup;
 using testing_support::kOtherUser;
@@ -59,32 +56,6 @@ size_t RowsIn(const QString& path) {
     PRDocument document;
     return document.loadNativeFile(path) ? size_t(document.checkingAccount().transactions().size()) : 0;
 }
-
-// While it lives, a modal alert (a save or a print that failed) is answered
-// at once and kept, so that a failure fails the test instead of holding it.
-class ShownAlerts {
-  public:
-    ShownAlerts() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* alert = QApplication::activeModalWidget();
-            if (!alert || !alert->isVisible() || alert->property("answered").toBool()) {
-                return;
-            }
-            alert->setProperty("answered", true);
-            QStringList texts;
-            for (const QLabel* label : alert->findChildren<QLabel*>()) {
-                texts.append(label->text());
-            }
-            shown.append(texts.join(u' '));
-            QTest::keyClick(alert, Qt::Key_Return);
-        });
-        timer_.start(10);
-    }
-    QStringList shown;
-
-  private:
-    QTimer timer_;
-};
 
 class OnePage : public KLPrintView {
   public:
@@ -246,7 +217,7 @@ TEST_P(ReplacedFileOwnerTest, KeepsItsOwnerGroupAndModeAndTakesTheNewContents) {
         GTEST_SKIP() << writer.noGroupMember;
     }
     AlertRecorder registerAlerts;
-    ShownAlerts alerts;
+    ModalAlerts alerts;
     QTemporaryDir folder;
     Place place;
     place.folder = folder.path();
