@@ -548,7 +548,10 @@ TEST_P(NewsLayoutTest, IsLaidOutInTimeOfAPageOfWordsWithEveryCharacterWhole) {
         fastestWords = i == 0 ? wordsTime : std::min(fastestWords, wordsTime);
         fastestShape = i == 0 ? shapeTime : std::min(fastestShape, shapeTime);
     }
+#ifndef __SANITIZE_ADDRESS__
+    // Under AddressSanitizer every allocation is slowed and the shapes allocate unlike the words.
     EXPECT_LT(fastestShape, 3 * std::max(fastestWords, 1.0)) << "words " << fastestWords << " ms";
+#endif
     const QChar breakHere(0x200b);
     for (qsizetype i = 0; i < read.size(); ++i) {
         const QChar c = read[i];

@@ -135,6 +135,8 @@ class SystemSettingsTest : public ::testing::Test {
 // brings the administrator's back; only the user's file is written.
 TEST_F(SystemSettingsTest, AdministratorsValuesLieBelowTheUsers) {
     const QString domain = QStringLiteral("com.harrowmint.system");
+    // An earlier run's user file would hold "both".
+    QFile::remove(KLUserDefaults(domain).filePath());
     WriteSystemFile(1, domain, "[General]\nkl.webSite=https://first.example\nboth=first\n");
     WriteSystemFile(2, domain,
                     "[General]\nkl.webSite=https://second.example\nboth=second\nkl.supportEmail=help@x\n"
