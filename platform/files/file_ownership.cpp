@@ -3,11 +3,8 @@
 #include <QFile>
 
 #include <cerrno>
-#include <vector>
 
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -17,32 +14,6 @@ bool Fail(KLError* error) {
         *error = KLError::fromErrno(errno);
     }
     return false;
-}
-
-bool IsInGroup(gid_t group) {
-    if (group == getegid()) {
-        return true;
-    }
-    const int count = getgroups(0, nullptr);
-    std::vector<gid_t> groups(count > 0 ? size_t(count) : 0);
-    const int got = count > 0 ? getgroups(count, groups.data()) : 0;
-    for (int i = 0; i < got; ++i) {
-        if (groups[size_t(i)] == group) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The right to give a file any owner and group, root's unless dropped; it
-// belongs to the thread.
-bool MayChangeOwners() {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (syscall(SYS_capget, &header, data) != 0) {
-        return geteuid() == 0;
-    }
-    return (data[CAP_TO_INDEX(CAP_CHOWN)].effective & CAP_TO_MASK(CAP_CHOWN)) != 0;
 }
 
 }  // namespace
@@ -68,8 +39,4 @@ bool GiveOwnership(int descriptor, const FileOwnership& ownership, KLError* erro
         return Fail(error);
     }
     return fchmod(descriptor, ownership.permissions) == 0 || Fail(error);
-}
-
-bool MayGiveOwnership(const FileOwnership& ownership) {
-    return MayChangeOwners() || (ownership.owner == geteuid() && IsInGroup(ownership.group));
 }

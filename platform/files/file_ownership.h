@@ -28,8 +28,3 @@ std::optional<FileOwnership> OwnershipOfFile(const QString& path);
 // NO when the owner or group can't be given (an ordinary user's file can't
 // change hands): the file then keeps its own, and its bits are not changed.
 bool GiveOwnership(int descriptor, const FileOwnership& ownership, KLError* error);
-
-// Whether this thread may give a new file of its own the owner and group:
-// root may give any, another user only their own user and a group they are
-// in.
-bool MayGiveOwnership(const FileOwnership& ownership);

@@ -1,14 +1,21 @@
 #pragma once
 
-#include <QSettings>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QVariantMap>
 
-// The QSettings format of the program's settings files: the INI syntax of
-// Qt's IniFormat, read and written by our own code (ini_settings_reader.h,
+// The text of the program's settings files: the INI syntax of Qt's
+// IniFormat, read and written by our own code (ini_settings_reader.h,
 // ini_settings_writer.h), so that Qt's reader never sees a file's bytes.
 // Entries refused on reading, or left out on writing, are told to the
-// system log; the rest of the file is kept.
+// program log, naming the file; the rest of the file is kept.
 namespace ini_settings {
 
-QSettings::Format IniSettingsFormat();
+// The values of the text of the settings file named.
+QVariantMap ReadSettingsText(QByteArrayView text, const QString& fileName);
+
+// The text of the values, for the settings file named.
+QByteArray SettingsText(const QVariantMap& values, const QString& fileName);
 
 }  // namespace ini_settings

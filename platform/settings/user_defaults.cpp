@@ -4,14 +4,13 @@
 #include "platform/base/lenient_number.h"
 #include "platform/base/linux_paths.h"
 #include "platform/base/program_log.h"
-#include "platform/files/file_ownership.h"
-#include "platform/settings/ini_settings_format.h"
 #include "platform/settings/ini_settings_reader.h"
+#include "platform/settings/settings_file.h"
 #include "platform/settings/unkept_settings_notice.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -100,18 +99,10 @@ std::optional<QString> UnwritableFileReason(const QString& path) {
             .arg(QString::number(status.st_mode & 07777, 8).rightJustified(4, u'0'),
                  (status.st_mode & S_IWUSR) ? QStringLiteral("read") : QStringLiteral("write"));
     }
+    // Another's file that may be written (by its group) takes the new
+    // settings in place, where a new file could not be given its owner.
     if (faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0) {
         return QStringLiteral("it can't be written (%1)").arg(ErrorText(errno));
-    }
-    // Another's file, which the new file could not be given: saving would
-    // hand the settings to this user.
-    const FileOwnership ownership{status.st_uid, status.st_gid, uint32_t(status.st_mode & 07777)};
-    if (!MayGiveOwnership(ownership)) {
-        return QStringLiteral(
-                   "it belongs to user ID %1 and group ID %2, and a new file of this user "
-                   "can't be given them")
-            .arg(status.st_uid)
-            .arg(status.st_gid);
     }
     return std::nullopt;
 }
@@ -145,8 +136,9 @@ std::optional<int> FolderRefusal(const QString& folder) {
     }
 }
 
-// The folders a save writes in: Qt's saving locks the file by a file beside
-// its name, and writes the new file beside the file a link leads to.
+// The folders a save writes in: the lock is a file beside the name
+// (settings_file.h), and the new file is written beside the file a link
+// leads to.
 QStringList SavingFolders(const QString& path) {
     const QString folder = QFileInfo(path).path();
     const QString target = QFileInfo(path).canonicalFilePath();
@@ -207,7 +199,7 @@ KLUserDefaults::KLUserDefaults(const QString& domain)
     : domain_(domain), path_(DomainPath(domain)), system_(SystemValues(domain)) {
     const std::optional<QString> unusable = UnusableFileReason(path_);
     if (!unusable) {
-        settings_ = std::make_unique<QSettings>(path_, ini_settings::IniSettingsFormat());
+        file_ = SettingsFile::shared(path_);
     }
     if (keepInMemoryWhereTheFolderRefuses()) {
         return;
@@ -219,14 +211,18 @@ KLUserDefaults::KLUserDefaults(const QString& domain)
     }
 }
 
-KLUserDefaults::~KLUserDefaults() = default;
+KLUserDefaults::~KLUserDefaults() {
+    if (file_ && file_->hasChanges()) {
+        sync();
+    }
+}
 
 bool KLUserDefaults::keepInMemoryWhereTheFolderRefuses() {
     for (const QString& folder : SavingFolders(path_)) {
         if (const std::optional<int> refusal = FolderRefusal(folder)) {
             keepInMemory(
                 QStringLiteral("the folder %1 can't be written (%2)").arg(folder, ErrorText(*refusal)),
-                settings_ != nullptr);
+                file_ != nullptr);
             TellUnkeptSettings({folder, ErrorText(*refusal)});
             return true;
         }
@@ -235,13 +231,13 @@ bool KLUserDefaults::keepInMemoryWhereTheFolderRefuses() {
 }
 
 void KLUserDefaults::keepInMemory(const QString& why, bool readable) {
-    if (settings_) {
+    if (file_) {
         for (const QString& key : allKeys()) {
             if (containsOwn(key)) {
-                unkept_.insert(key, settings_->value(key));
+                unkept_.insert(key, file_->value(key));
             }
         }
-        settings_.reset();
+        file_.reset();
     }
     if (readable) {
         WriteToProgramLog(QStringLiteral("The settings in %1 can't be kept: %2. The program uses the values "
@@ -259,7 +255,7 @@ QString KLUserDefaults::filePath() const {
 }
 
 QStringList KLUserDefaults::allKeys() const {
-    QStringList keys = settings_ ? settings_->allKeys() : unkept_.keys();
+    QStringList keys = file_ ? file_->keys() : unkept_.keys();
     // Entries a hand spelled otherwise than lookups spell them are kept in
     // the file as they stand, and found by no lookup.
     keys.removeIf([](const QString& key) { return !ini_settings::IsLookupKey(key); });
@@ -272,7 +268,7 @@ QStringList KLUserDefaults::allKeys() const {
 }
 
 bool KLUserDefaults::containsOwn(const QString& key) const {
-    return settings_ ? settings_->contains(key) : unkept_.contains(key);
+    return file_ ? file_->contains(key) : unkept_.contains(key);
 }
 
 bool KLUserDefaults::contains(const QString& key) const {
@@ -283,7 +279,7 @@ QVariant KLUserDefaults::object(const QString& key) const {
     if (!containsOwn(key)) {
         return system_.value(key);
     }
-    return settings_ ? settings_->value(key) : unkept_.value(key);
+    return file_ ? file_->value(key) : unkept_.value(key);
 }
 
 QString KLUserDefaults::string(const QString& key) const {
@@ -348,16 +344,18 @@ void KLUserDefaults::setValue(const QString& key, const QVariant& value) {
         remove(key);
         return;
     }
-    if (settings_) {
-        settings_->setValue(key, value);
+    if (file_) {
+        file_->setValue(key, value);
+        syncSoon();
     } else {
         unkept_.insert(key, value);
     }
 }
 
 void KLUserDefaults::remove(const QString& key) {
-    if (settings_) {
-        settings_->remove(key);
+    if (file_) {
+        file_->remove(key);
+        syncSoon();
         return;
     }
     // As QSettings removes a key: with every key of the group it names.
@@ -365,8 +363,22 @@ void KLUserDefaults::remove(const QString& key) {
     unkept_.removeIf([&](const auto& entry) { return entry.key() == key || entry.key().startsWith(group); });
 }
 
+void KLUserDefaults::syncSoon() {
+    if (syncScheduled_ || !QCoreApplication::instance()) {
+        return;
+    }
+    syncScheduled_ = true;
+    QMetaObject::invokeMethod(
+        syncContext_.get(),
+        [this] {
+            syncScheduled_ = false;
+            sync();
+        },
+        Qt::QueuedConnection);
+}
+
 bool KLUserDefaults::sync() {
-    if (!settings_) {
+    if (!file_) {
         return false;
     }
     if (keepInMemoryWhereTheFolderRefuses()) {
@@ -381,8 +393,13 @@ bool KLUserDefaults::sync() {
         keepInMemory(*why, true);
         return false;
     }
-    settings_->sync();
-    return settings_->status() == QSettings::NoError;
+    KLError error;
+    if (file_->save(&error)) {
+        return true;
+    }
+    WriteToProgramLog(
+        QStringLiteral("The settings in %1 were not saved: %2").arg(path_, error.failureReason));
+    return false;
 }
 
 bool VariantToBool(const QVariant& value) {

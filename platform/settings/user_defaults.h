@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -9,12 +10,14 @@
 #include <cstdint>
 #include <memory>
 
-class QSettings;
+class SettingsFile;
 
 // A user-defaults domain kept in an INI file below $XDG_CONFIG_HOME/Harrowmint,
 // in the syntax of Qt's IniFormat but read and written by our own code
-// (ini_settings_format.h), so that a damaged file costs no more memory than
-// its size. Values convert as the platform converts them: strings and numbers read as
+// (settings_file.h, ini_settings_format.h), so that a damaged file costs no
+// more memory than its size. A change is saved on the next turn of the
+// thread's event loop, at sync() and when the domain goes, whichever comes
+// first. Values convert as the platform converts them: strings and numbers read as
 // booleans and integers, and a missing key reads as NO, 0 or empty.
 //
 // Below the user's values lie the system-wide ones an administrator sets, in
@@ -26,13 +29,13 @@ class QSettings;
 // When something other than a file stands where the domain's file should (a
 // folder, a named pipe, a device, a loop of links, a file it may not read),
 // the domain is never opened: it starts empty, keeps its values in memory
-// only, and the log says so once. A file it may read but not write, one
-// its owner may not read and write whoever runs the program, or another
-// user's whose owner and group a new file of this one could not be given, is
-// read, never written, and told to the log once too. A file saved takes the
-// old one's owner, group and mode (root saving a user's settings). Where the folder refuses new files
-// (a read-only home), nothing can be kept: the user is told once a launch
-// (unkept_settings_notice.h).
+// only, and the log says so once. A file it may read but not write, or one
+// its owner may not read and write whoever runs the program, is read, never
+// written, and told to the log once too. A file saved keeps its owner, group
+// and mode: root saving a user's settings leaves them the user's, and a
+// member of the group of another's file it may write writes into it. Where
+// the folder refuses new files (a read-only home), nothing can be kept: the
+// user is told once a launch (unkept_settings_notice.h).
 class KLUserDefaults {
   public:
     // The application's own domain (com.harrowmint.pennyroll).
@@ -75,6 +78,8 @@ class KLUserDefaults {
     bool sync();
 
   private:
+    // Has the changes synced on the next turn of this thread's event loop.
+    void syncSoon();
     // Where the file cannot be used: the values go to memory, the log is told.
     // `readable`: the values read so far stay.
     void keepInMemory(const QString& why, bool readable);
@@ -83,7 +88,10 @@ class KLUserDefaults {
 
     QString domain_;
     QString path_;
-    std::unique_ptr<QSettings> settings_;
+    std::shared_ptr<SettingsFile> file_;
+    // What the sync soon is posted to: it goes with the domain.
+    std::unique_ptr<QObject> syncContext_ = std::make_unique<QObject>();
+    bool syncScheduled_ = false;
     // The values while the file cannot be used.
     QVariantMap unkept_;
     // The system-wide values, below the user's.

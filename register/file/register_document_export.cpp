@@ -3,19 +3,25 @@
 #include "foundation/formatting/format_string.h"
 #include "foundation/strings/error_text.h"
 #include "foundation/strings/string_helpers.h"
+#include "platform/files/replacement_file.h"
 #include "register/alerts/register_alerts.h"
 #include "register/file/text_file_writing.h"
 #include "register/model/register_document.h"
-#include "shell/documents/replacement_file.h"
-#include "shell/documents/safe_file_replace.h"
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace {
 
-// An older export is a file; anything else of that name is left alone.
+// An older export is a file, or a link to one; anything else of that name (a
+// pipe, a device, a folder) is left alone.
 void RemoveOldExport(const QString& path) {
-    QFile::remove(path);
+    struct stat status = {};
+    if (lstat(QFile::encodeName(path).constData(), &status) == 0 &&
+        (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))) {
+        QFile::remove(path);
+    }
 }
 
 void RemoveRun(PRAccount& account, const PositionRange& run) {
@@ -58,7 +64,9 @@ bool PRDocument::writeExport(const QString& path, const PRAccount& account, KLEr
     const auto write = [&text](const QString& writingPath, KLError* writing) {
         return WriteTextFile(writingPath, text, writing);
     };
-    return ReplaceFileContents(path, write, error, PermissionsUnderUmask(0666));
+    ReplaceOptions options;
+    options.newFilePermissions = PermissionsUnderUmask(0666);
+    return ReplaceFileContents(path, write, error, options);
 }
 
 bool PRDocument::exportToFolder(const QString& folderPath) {

@@ -9,7 +9,6 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/notification_names.h"
 #include "shell/documents/document_window_controller.h"
-#include "shell/documents/safe_file_replace.h"
 #include "shell/services/alert.h"
 #include "shell/windows/view_redisplay.h"
 
@@ -25,21 +24,6 @@ namespace {
 
 constexpr uint32_t kOwnerReadWrite = 0600;
 
-KLError FolderInTheWay() {
-    KLError error = KLError::fromErrno(EISDIR);
-    error.failureReason = QStringLiteral("A folder has that name.");
-    return error;
-}
-
-// Register.ext gets Register~.ext, a name without an extension Name~.
-QString BackupPathFor(const QString& folder, const QString& name) {
-    const QString extension = pathExtension(name);
-    if (extension.isEmpty()) {
-        return stringByAppendingPathComponent(folder, name + QLatin1Char('~'));
-    }
-    return stringByAppendingFile(folder, fileNameMinusExtension(name) + QLatin1Char('~'), extension);
-}
-
 // The contents of a save that could not take its name: under GUID.ext where
 // the folder allows it, so that the user can see and open them.
 QString KeptUnderVisibleName(const QString& temporary, const QString& path) {
@@ -51,13 +35,21 @@ QString KeptUnderVisibleName(const QString& temporary, const QString& path) {
     return RenameItem(temporary, visible, &ignored) ? visible : temporary;
 }
 
+// What the user is told of a save that did not replace the file.
+QString SaveFailure(const QString& name, const ReplacementFile& newFile, const ReplaceResult& result) {
+    if (result.outcome == ReplaceOutcome::BackupFailed) {
+        return QStringLiteral("I can't rename the old version of \"%1\" to the backup name \"%2\": %3")
+            .arg(name, newFile.backupPath(), reason(result.error));
+    }
+    return QStringLiteral("I can't save the document to \"%1\". %2").arg(name, reason(result.error));
+}
+
 }  // namespace
 
 struct KLDocument::SaveTarget {
     QString path;  // where the contents go
     QString name;  // its file name, for the messages
     std::unique_ptr<ReplacementFile> newFile;
-    QString backup;  // name~.ext beside it; empty without backups
 };
 
 void ShowSaveFailedAlert(const QString& information) {
@@ -87,40 +79,30 @@ bool KLDocument::saveTo(const QString& path, bool inPlace, bool asCopy) {
     SaveTarget target;
     target.path = path;
     target.name = lastPathComponent(path);
-    const QString folder = stringByDeletingLastPathComponent(path);
-    target.newFile = std::make_unique<ReplacementFile>(path, replacementSteps_);
-    if (makeBackups() && ItemExistsAtPath(path)) {
-        target.backup = BackupPathFor(folder, target.name);
-    }
+    ReplaceOptions options;
+    options.keepBackup = makeBackups();
+    options.steps = replacementSteps_;
+    target.newFile = std::make_unique<ReplacementFile>(path, options);
     FinderAttributes attributes;
     GetFinderAttributes(filePath_, &attributes);
-    if (refuseFolderAt(target)) {
-        finalSavePath_.clear();
+    if (const std::optional<ReplaceResult> refused = target.newFile->refusal()) {
+        failSave(target, SaveFailure(target.name, *target.newFile, *refused));
         return false;
     }
-    RemoveLeftoverTemporaries(path);
     if (!writeTemporaryFile(target, inPlace)) {
-        finalSavePath_.clear();
         return false;
     }
     ReplacementFile& newFile = *target.newFile;
-    const ReplaceResult replaced = newFile.moveIntoPlace(target.backup);
-    if (replaced.outcome == ReplaceOutcome::BackupFailed) {
-        failSave(target,
-                 QStringLiteral("I can't rename the old version of \"%1\" to the backup name \"%2\": %3")
-                     .arg(target.name, target.backup, reason(replaced.error)));
-        return false;
-    }
-    if (replaced.outcome == ReplaceOutcome::NamingFailed || replaced.outcome == ReplaceOutcome::Refused) {
-        failSave(target, QStringLiteral("I can't save the document to \"%1\". %2")
-                             .arg(target.name, reason(replaced.error)));
+    const ReplaceResult replaced = newFile.commit();
+    if (replaced.outcome != ReplaceOutcome::Replaced && replaced.outcome != ReplaceOutcome::MoveFailed) {
+        failSave(target, SaveFailure(target.name, newFile, replaced));
         return false;
     }
     newFile.release();
     QString savedPath = target.path;
     if (replaced.outcome == ReplaceOutcome::MoveFailed) {
         // The contents are safe under the temporary name: the save stands.
-        savedPath = KeptUnderVisibleName(newFile.temporaryPath(), path);
+        savedPath = KeptUnderVisibleName(newFile.temporaryPath(), newFile.destination());
         ShowSaveFailedAlert(
             QStringLiteral("I can't save \"%1\" to the requested name; it was saved with the name \"%2\": %3")
                 .arg(target.name, lastPathComponent(savedPath), reason(replaced.error)));
@@ -133,21 +115,6 @@ bool KLDocument::saveTo(const QString& path, bool inPlace, bool asCopy) {
     return true;
 }
 
-bool KLDocument::refuseFolderAt(const SaveTarget& target) {
-    if (IsFolderAtPath(target.path)) {
-        ShowSaveFailedAlert(QStringLiteral("I can't save the document to \"%1\". %2")
-                                .arg(target.name, reason(FolderInTheWay())));
-        return true;
-    }
-    if (!target.backup.isEmpty() && IsFolderAtPath(target.backup)) {
-        ShowSaveFailedAlert(
-            QStringLiteral("I can't rename the old version of \"%1\" to the backup name \"%2\": %3")
-                .arg(target.name, target.backup, reason(FolderInTheWay())));
-        return true;
-    }
-    return false;
-}
-
 bool KLDocument::writeTemporaryFile(SaveTarget& target, bool inPlace) {
     prepareSaveContents();
     KLError error;
@@ -155,7 +122,7 @@ bool KLDocument::writeTemporaryFile(SaveTarget& target, bool inPlace) {
     bool written = newFile.create(&error);
     if (written) {
         forceSaveCopy_ = false;
-        written = saveCore(newFile.writingPath(), inPlace, &error) && newFile.finish(&error);
+        written = saveCore(newFile.writingPath(), inPlace, &error);
     }
     if (!written) {
         failSave(target,

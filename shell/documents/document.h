@@ -2,8 +2,8 @@
 
 #include "platform/base/kl_error.h"
 #include "platform/files/finder_attributes.h"
+#include "platform/files/replacement_file.h"
 #include "shell/documents/recovery_copies.h"
-#include "shell/documents/replacement_file.h"
 
 #include <QObject>
 #include <QPageLayout>
@@ -111,7 +111,6 @@ class KLDocument : public QObject {
 
   private:
     struct SaveTarget;
-    bool refuseFolderAt(const SaveTarget& target);
     bool writeTemporaryFile(SaveTarget& target, bool inPlace);
     void failSave(SaveTarget& target, const QString& information);
     void applyFinderAttributes(const QString& savedPath, FinderAttributes attributes, bool inPlace);

@@ -91,6 +91,9 @@ bool RunPrintOperation(KLPrintView& view, QPrinter& printer, KLPrintProgress* pr
     const int first = printed->first;
     const int last = printed->last;
     PrintOutputFile output(printer);
+    if (!output.ready()) {
+        return false;
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         return false;

@@ -52,7 +52,8 @@ class KLPrintProgress {
 // Prints the view's pages within the printer's page range, in the printer's
 // page order and with the copies it does not make itself; NO when there was
 // nothing to print, the printer could not be painted on, or the progress
-// stopped the job. An output file takes its name only once whole
+// stopped the job, or when the output file can't be written (the user is
+// told why). An output file takes its name only once whole
 // (PrintOutputFile): a job stopped or failed leaves what was there before;
 // pages already drawn for a printer are the print system's once the painter
 // ends, as Qt cannot take a job back.

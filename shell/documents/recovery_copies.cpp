@@ -2,9 +2,9 @@
 
 #include "foundation/logging/log_entry.h"
 #include "platform/base/linux_paths.h"
+#include "platform/files/replacement_file.h"
+#include "platform/files/safe_file_replace.h"
 #include "shell/documents/recovery_copy_locks.h"
-#include "shell/documents/replacement_file.h"
-#include "shell/documents/safe_file_replace.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,25 +115,11 @@ bool WriteBytes(const QString& path, const QByteArray& bytes, KLError* error) {
 }
 
 // The file at the destination replaced safely, as a save replaces it: the
-// new contents, private to the owner, take the name only once whole.
+// new contents take the name only once whole, a copy replaced keeps its
+// owner, group and mode, and a new one is private to the owner.
 bool ReplaceSafely(const QString& destination, const KLRecoveryCopies::ContentsWriter& writeContents,
                    KLError* error) {
-    RemoveLeftoverTemporaries(destination);
-    ReplacementFile newFile(destination);
-    if (!newFile.create(error) || !writeContents(newFile.writingPath(), error) ||
-        !newFile.finish(0600, error)) {
-        return false;
-    }
-    const ReplaceResult replaced = MoveIntoPlace(newFile.temporaryPath(), destination, {}, {},
-                                                 [&newFile](KLError* e) { return newFile.takeName(e); });
-    if (replaced.outcome != ReplaceOutcome::Replaced) {
-        if (error) {
-            *error = replaced.error;
-        }
-        return false;
-    }
-    newFile.release();
-    return true;
+    return ReplaceFileContents(destination, writeContents, error);
 }
 
 bool Fail(KLError* error, int code, const QString& reason) {

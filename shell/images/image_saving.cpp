@@ -3,6 +3,7 @@
 #include "foundation/files/file_helpers.h"
 #include "foundation/files/path_strings.h"
 #include "foundation/strings/string_helpers.h"
+#include "platform/files/replacement_file.h"
 #include "shell/images/heif_codec.h"
 #include "shell/images/kl_image.h"
 
@@ -12,7 +13,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -81,9 +81,13 @@ bool EncodePdf(const QImage& bitmap, const QRectF& mediaBox, QByteArray* bytes) 
     return painter.end();
 }
 
+// Through the one way files are replaced: whole or not at all, and a file
+// replaced keeps its owner, group and mode.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    ReplaceOptions options;
+    options.newFilePermissions = PermissionsUnderUmask(0666);
+    KLError error;
+    return ReplaceFileBytes(path, bytes, &error, options);
 }
 
 // Hands the bytes to the record: into memory, or into its file.

@@ -612,36 +612,31 @@ TEST_F(SettingsFileTest, AFileRootRewritesKeepsItsOwnerGroupAndMode) {
 }
 
 // A user allowed to write another's settings file (by its group) can't give
-// a new file that owner: the file is left as it is, and the log says why once.
-TEST_F(SettingsFileTest, AnotherUsersFileAUserMayWriteIsLeftAsItIs) {
+// a new file that owner: the settings go into the file itself, which keeps
+// its owner, group and mode.
+TEST_F(SettingsFileTest, AnotherUsersFileAUserMayWriteTakesTheSettingsInPlace) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root may give a file another user";
     }
-    const auto makeOthers = [](const QString& path) {
-        ASSERT_EQ(chown(QFile::encodeName(path).constData(), kOtherUser, getegid()), 0);
-        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0660), 0);
-    };
     logged.clear();
     const QString domain = FreshDomain();
     const QString path = PathOf(domain);
-    const QByteArray text = "[General]\nkept=1\n";
-    Write(path, text);
-    makeOthers(path);
+    Write(path, "[General]\nkept=1\n");
+    ASSERT_EQ(chown(QFile::encodeName(path).constData(), kOtherUser, getegid()), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0660), 0);
     const ino_t before = StatusOf(path).st_ino;
     testing_support::WithoutCapabilities({CAP_CHOWN, CAP_FOWNER, CAP_DAC_OVERRIDE}, [&] {
         KLUserDefaults defaults(domain);
         EXPECT_EQ(defaults.integer(QStringLiteral("kept")), 1);
         defaults.setValue(QStringLiteral("new"), 2);
-        EXPECT_FALSE(defaults.sync());
-        EXPECT_FALSE(defaults.sync());
-        EXPECT_EQ(defaults.integer(QStringLiteral("new")), 2);
+        EXPECT_TRUE(defaults.sync());
     });
-    ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
-    EXPECT_TRUE(logged.front().contains(path));
-    EXPECT_TRUE(logged.front().contains(u"belongs to user ID 4242")) << logged.front().toStdString();
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
     EXPECT_EQ(StatusOf(path).st_ino, before);
     EXPECT_EQ(StatusOf(path).st_uid, kOtherUser);
-    EXPECT_EQ(Read(path), text);
+    EXPECT_EQ(StatusOf(path).st_gid, getegid());
+    EXPECT_EQ(StatusOf(path).st_mode & 07777, 0660u);
+    EXPECT_EQ(Read(path), QByteArray("[General]\nkept=1\nnew=2\n"));
 }
 
 QString ErrorText(int error) {
@@ -797,12 +792,6 @@ TEST_F(SettingsFileTest, ALinkedSettingsFileIsKeptOnlyWhereTheLinkLeadsCanBeWrit
     EXPECT_EQ(Read(target), QByteArray("[General]\nkept=1\n"));
     EXPECT_TRUE(QFileInfo(PathOf(domain)).isSymLink());
     QFile::remove(PathOf(domain));
-}
-
-TEST(IniSettingsFormat, IsRegisteredOnce) {
-    EXPECT_EQ(ini_settings::IniSettingsFormat(), ini_settings::IniSettingsFormat());
-    EXPECT_NE(ini_settings::IniSettingsFormat(), QSettings::IniFormat);
-    EXPECT_NE(ini_settings::IniSettingsFormat(), QSettings::InvalidFormat);
 }
 
 }  // namespace

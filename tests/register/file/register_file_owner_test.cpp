@@ -1,4 +1,13 @@
+// Every file the program replaces goes the one way (ReplacementFile), and
+// keeps its owner, group and mode whoever replaces it: root with a user's
+// file (sudo -E, a root shell), and a member of a file's group writing into
+// another's file.
+#include "platform/files/private_folder.h"
+#include "platform/files/safe_file_replace.h"
+#include "platform/settings/user_defaults.h"
 #include "register/model/register_document.h"
+#include "shell/documents/print_view.h"
+#include "shell/documents/recovery_copies.h"
 #include "tests/register/model/register_test_support.h"
 #include "tests/support/other_user.h"
 
@@ -6,6 +15,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <linux/capability.h>
@@ -19,10 +30,13 @@ namespace {
 
 using register_testing::AlertRecorder;
 using register_testing::MakeRow;
+using register_testing::ModalAlerts;
 
 using testing_support::kOtherGroup;
 using testing_support::kOtherUser;
 using testing_support::StatusOf;
+
+constexpr char kExtension[] = "HMpennyroll";
 
 void GiveToOther(const QString& path, gid_t group, mode_t mode) {
     ASSERT_EQ(chown(QFile::encodeName(path).constData(), kOtherUser, group), 0);
@@ -34,136 +48,221 @@ QByteArray Read(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 size_t RowsIn(const QString& path) {
     PRDocument document;
     return document.loadNativeFile(path) ? size_t(document.checkingAccount().transactions().size()) : 0;
 }
 
-// A file the program replaces, made first as another user's: `make` writes
-// the old file, `replace` writes the new one over it, `isNew` tells the new
-// contents.
-struct ReplacedFile {
-    const char* what;
-    const char* name;
-    std::function<bool(PRDocument&, const QString& folder, const QString& path)> make;
-    std::function<bool(PRDocument&, const QString& folder, const QString& path)> replace;
-    std::function<bool(const QString& path)> isNew;
+class OnePage : public KLPrintView {
+  public:
+    int pageCount(QPrinter&) override { return 1; }
+    void drawPage(QPainter& painter, QPrinter&, int) override {
+        painter.drawText(QPointF(100, 100), QStringLiteral("Acme"));
+    }
 };
 
-std::vector<ReplacedFile> ReplacedFiles() {
-    return {
-        {"a register saved again", "Home.HMpennyroll",
-         [](PRDocument& document, const QString&, const QString& path) {
-             return document.saveTo(path, false, false);
-         },
-         [](PRDocument& document, const QString&, const QString&) {
-             document.checkingAccount().transactions().append(MakeRow(700, 20240302, "Refund"));
-             return document.save();
-         },
-         [](const QString& path) { return RowsIn(path) == 2; }},
-        {"an archive over an old one", "Home 2020.HMpennyroll",
-         [](PRDocument&, const QString&, const QString& path) {
-             PRDocument old;
-             return old.saveTo(path, false, true);
-         },
-         [](PRDocument& document, const QString&, const QString& path) {
-             document.checkingAccount().transactions().append(MakeRow(-300, 20200105, "Old"));
-             return document.archiveToFile(path, 2020);
-         },
-         [](const QString& path) { return RowsIn(path) == 1; }},
-        {"an export over an old one", "Untitled Checking.txt",
-         [](PRDocument&, const QString&, const QString& path) {
-             QFile file(path);
-             return file.open(QIODevice::WriteOnly) && file.write("old export\n") > 0;
-         },
-         [](PRDocument& document, const QString& folder, const QString&) {
-             return document.exportToFolder(folder);
-         },
-         [](const QString& path) { return Read(path).contains("Acme"); }},
-    };
-}
-
-// Run as root with a user's file (sudo), every file the program replaces
-// keeps its owner, group and mode; the contents are the new ones.
-TEST(RegisterFileOwner, AFileRootReplacesKeepsItsOwnerGroupAndMode) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "only root may give a file another user";
-    }
-    AlertRecorder alerts;
-    for (const ReplacedFile& file : ReplacedFiles()) {
-        for (const mode_t mode : {0600, 0640, 0644}) {
-            SCOPED_TRACE(std::string(file.what) + " of mode " + std::to_string(mode));
-            QTemporaryDir folder;
-            const QString path = folder.filePath(QString::fromLatin1(file.name));
-            PRDocument document;
-            document.checkingAccount().setTransactions({MakeRow(-500, 20240301, "Acme")});
-            ASSERT_TRUE(file.make(document, folder.path(), path));
-            GiveToOther(path, kOtherGroup, mode);
-            const ino_t old = StatusOf(path).st_ino;
-            ASSERT_TRUE(file.replace(document, folder.path(), path));
-            const struct stat after = StatusOf(path);
-            EXPECT_EQ(after.st_uid, kOtherUser);
-            EXPECT_EQ(after.st_gid, kOtherGroup);
-            EXPECT_EQ(after.st_mode & 07777, mode);
-            EXPECT_NE(after.st_ino, old) << "a new file took the old one's place";
-            EXPECT_TRUE(file.isNew(path));
-        }
-    }
-    // The backup is the old version itself.
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("Home.HMpennyroll"));
+// What a writer works with: a register, the folder its files go in, and the
+// file it replaces there.
+struct Place {
     PRDocument document;
-    document.checkingAccount().setTransactions({MakeRow(-500, 20240301, "Acme")});
-    ASSERT_TRUE(document.saveTo(path, false, false));
-    GiveToOther(path, kOtherGroup, 0600);
-    ASSERT_TRUE(document.save());
-    const struct stat backup = StatusOf(folder.filePath(QStringLiteral("Home~.HMpennyroll")));
-    EXPECT_EQ(backup.st_uid, kOtherUser);
-    EXPECT_EQ(backup.st_gid, kOtherGroup);
-    EXPECT_EQ(backup.st_mode & 07777, 0600u);
-    EXPECT_TRUE(alerts.alerts.empty());
+    QString folder;
+    QString path;
+    // The name of the writer's own store: a settings domain, a copy's
+    // identifier.
+    QString name;
+};
+
+// A file the program replaces, made first as another user's: `place` names
+// it, `make` writes the old file, `replace` writes the new one over it, and
+// `isNew` tells what the file checked afterwards holds. For the backup, the
+// file checked is the register's backup, the old file itself where it could
+// keep its name and a copy of it made by the saver where the register was
+// written in place.
+struct Writer {
+    const char* id;
+    std::function<void(Place&)> place;
+    std::function<bool(Place&)> make;
+    std::function<bool(Place&)> replace;
+    std::function<bool(const QString& checked)> isNew;
+    bool checksTheBackup = false;
+    // Why no group member can meet such a file; empty when one can.
+    const char* noGroupMember = "";
+};
+
+void PrintTo(const Writer& writer, std::ostream* out) {
+    *out << writer.id;
 }
 
-// A user allowed to write another's file by its group can't give a new file
-// that owner: the new contents are written into the old file, after a backup
-// copy of it, so that the file never changes hands.
-TEST(RegisterFileOwner, AnotherUsersFileAUserMayWriteIsWrittenInPlace) {
+void InFolder(Place& place, const char* name) {
+    place.path = QDir(place.folder).filePath(QString::fromUtf8(name));
+}
+
+bool SaveRegister(Place& place) {
+    return place.document.saveTo(place.path, false, false);
+}
+
+bool SaveRegisterAgain(Place& place) {
+    place.document.checkingAccount().transactions().append(MakeRow(700, 20240302, "Refund"));
+    return place.document.save();
+}
+
+// As root writes them in another user's home: the copies are that user's.
+bool WriteRecoveryCopy(Place& place, const QByteArray& contents) {
+    KLRecoveryCopies store(place.folder + QStringLiteral("/Recovery"),
+                           OwnFilesOwner{kOtherUser, kOtherGroup});
+    RecoveryInfo info;
+    info.name = QStringLiteral("Untitled");
+    info.written = QDateTime::currentDateTimeUtc();
+    KLError error;
+    return store.write(
+        place.name, QString::fromLatin1(kExtension), info,
+        [&contents](const QString& path, KLError*) { return Write(path, contents); }, &error);
+}
+
+QString FreshDomain() {
+    static int count = 0;
+    return QStringLiteral("com.harrowmint.owner%1").arg(++count);
+}
+
+const Writer kWriters[] = {
+    {"RegisterSave", [](Place& place) { InFolder(place, "Home.HMpennyroll"); }, SaveRegister,
+     SaveRegisterAgain, [](const QString& path) { return RowsIn(path) == 2; }},
+    {"Backup", [](Place& place) { InFolder(place, "Home.HMpennyroll"); }, SaveRegister, SaveRegisterAgain,
+     [](const QString& backup) { return RowsIn(backup) == 1; }, true},
+    {"Export", [](Place& place) { InFolder(place, "Untitled Checking.txt"); },
+     [](Place& place) { return Write(place.path, "old export\n"); },
+     [](Place& place) { return place.document.exportToFolder(place.folder); },
+     [](const QString& path) { return Read(path).contains("Acme"); }},
+    {"Archive", [](Place& place) { InFolder(place, "Home 2020.HMpennyroll"); },
+     [](Place& place) {
+         PRDocument old;
+         return old.saveTo(place.path, false, true);
+     },
+     [](Place& place) {
+         place.document.checkingAccount().transactions().append(MakeRow(-300, 20200105, "Old"));
+         return place.document.archiveToFile(place.path, 2020);
+     },
+     [](const QString& path) { return RowsIn(path) == 1; }},
+    {"Settings",
+     [](Place& place) {
+         place.name = FreshDomain();
+         place.path = KLUserDefaults(place.name).filePath();
+     },
+     [](Place& place) {
+         return QDir().mkpath(QFileInfo(place.path).path()) && Write(place.path, "[General]\nkept=1\n");
+     },
+     [](Place& place) {
+         KLUserDefaults defaults(place.name);
+         defaults.setValue(QStringLiteral("new"), 2);
+         return defaults.sync();
+     },
+     [](const QString& path) { return Read(path) == "[General]\nkept=1\nnew=2\n"; }},
+    {"PdfPrint", [](Place& place) { InFolder(place, "Pennyroll \u2014 Home.pdf"); },
+     [](Place& place) { return Write(place.path, "the old print"); },
+     [](Place& place) {
+         QPrinter printer;
+         printer.setOutputFormat(QPrinter::PdfFormat);
+         printer.setOutputFileName(place.path);
+         OnePage view;
+         return RunPrintOperation(view, printer);
+     },
+     [](const QString& path) { return Read(path).startsWith("%PDF"); }},
+    {"RecoveryCopy",
+     [](Place& place) {
+         place.name = KLRecoveryCopies::newIdentifier();
+         place.path =
+             place.folder + QStringLiteral("/Recovery/") + place.name + u'.' + QLatin1String(kExtension);
+     },
+     [](Place& place) { return WriteRecoveryCopy(place, "the old copy"); },
+     [](Place& place) { return WriteRecoveryCopy(place, "the new copy"); },
+     [](const QString& path) { return Read(path) == "the new copy"; }, false,
+     "the folder of recovery copies is its user's alone (mode 0700)"},
+};
+
+// Who replaces the file, and how the old one is set.
+struct Situation {
+    const char* id;
+    // A member of the file's group, without root's rights over files; else
+    // root with them, over a file of another user and group.
+    bool groupMember;
+    mode_t mode;
+};
+
+void PrintTo(const Situation& situation, std::ostream* out) {
+    *out << situation.id;
+}
+
+const Situation kSituations[] = {
+    {"RootOverAnothers0600", false, 0600},
+    {"RootOverAnothers0640", false, 0640},
+    {"RootOverAnothers0644", false, 0644},
+    {"GroupMemberOverGroupWritable0660", true, 0660},
+};
+
+class ReplacedFileOwnerTest : public testing::TestWithParam<std::tuple<Writer, Situation>> {};
+
+// The file keeps its owner, group and mode, and holds the new contents:
+// renamed in as a new file where its owner and group could be given, written
+// into the old file where they could not. The backup is the old file itself,
+// or a copy of it by the member who saved, with its group and mode.
+TEST_P(ReplacedFileOwnerTest, KeepsItsOwnerGroupAndModeAndTakesTheNewContents) {
+    const Writer& writer = std::get<0>(GetParam());
+    const Situation& situation = std::get<1>(GetParam());
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root may give a file another user";
     }
-    AlertRecorder alerts;
-    for (const ReplacedFile& file : ReplacedFiles()) {
-        SCOPED_TRACE(file.what);
-        QTemporaryDir folder;
-        const QString path = folder.filePath(QString::fromLatin1(file.name));
-        PRDocument document;
-        document.checkingAccount().setTransactions({MakeRow(-500, 20240301, "Acme")});
-        ASSERT_TRUE(file.make(document, folder.path(), path));
-        const QByteArray old = Read(path);
-        // The user's own group, so that the group's rights let them write it.
-        GiveToOther(path, getegid(), 0660);
-        const ino_t inode = StatusOf(path).st_ino;
-        testing_support::WithoutCapabilities({CAP_CHOWN, CAP_FOWNER, CAP_DAC_OVERRIDE}, [&] {
-            EXPECT_TRUE(file.replace(document, folder.path(), path));
-        });
-        const struct stat after = StatusOf(path);
-        EXPECT_EQ(after.st_ino, inode);
-        EXPECT_EQ(after.st_uid, kOtherUser);
-        EXPECT_EQ(after.st_gid, getegid());
-        EXPECT_EQ(after.st_mode & 07777, 0660u);
-        EXPECT_TRUE(file.isNew(path));
-        const QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
-        EXPECT_FALSE(names.join(u' ').contains(u".tmp")) << names.join(u' ').toStdString();
-        const QString backupPath = folder.filePath(QStringLiteral("Home~.HMpennyroll"));
-        if (QString::fromLatin1(file.name) == QStringLiteral("Home.HMpennyroll")) {
-            // A copy: the old file itself now holds the new contents.
-            EXPECT_EQ(Read(backupPath), old);
-            EXPECT_NE(StatusOf(backupPath).st_ino, inode);
-            EXPECT_EQ(StatusOf(backupPath).st_gid, getegid());
-            EXPECT_EQ(StatusOf(backupPath).st_mode & 07777, 0660u);
-        }
+    if (situation.groupMember && *writer.noGroupMember) {
+        GTEST_SKIP() << writer.noGroupMember;
     }
-    EXPECT_TRUE(alerts.alerts.empty());
+    AlertRecorder registerAlerts;
+    ModalAlerts alerts;
+    QTemporaryDir folder;
+    Place place;
+    place.folder = folder.path();
+    place.document.checkingAccount().setTransactions({MakeRow(-500, 20240301, "Acme")});
+    writer.place(place);
+    ASSERT_TRUE(writer.make(place));
+    // The user's own group for a member, so that its rights let them write it.
+    const gid_t group = situation.groupMember ? getegid() : kOtherGroup;
+    GiveToOther(place.path, group, situation.mode);
+    const ino_t old = StatusOf(place.path).st_ino;
+
+    bool replaced = false;
+    if (situation.groupMember) {
+        testing_support::WithoutCapabilities({CAP_CHOWN, CAP_FOWNER, CAP_DAC_OVERRIDE},
+                                             [&] { replaced = writer.replace(place); });
+    } else {
+        replaced = writer.replace(place);
+    }
+
+    ASSERT_TRUE(replaced) << alerts.shown.join(u'\n').toStdString();
+    const QString checked = writer.checksTheBackup ? BackupPathBeside(place.path) : place.path;
+    const struct stat after = StatusOf(checked);
+    // A backup copy is made by the member, who can't give it another owner.
+    const bool copiedByTheMember = writer.checksTheBackup && situation.groupMember;
+    EXPECT_EQ(after.st_uid, copiedByTheMember ? geteuid() : kOtherUser);
+    EXPECT_EQ(after.st_gid, group);
+    EXPECT_EQ(after.st_mode & 07777, situation.mode);
+    // Root's new file takes the name; a member's bytes go into the old file.
+    const bool theOldFile = situation.groupMember != writer.checksTheBackup;
+    EXPECT_EQ(after.st_ino == old, theOldFile);
+    EXPECT_TRUE(writer.isNew(checked));
+    const QStringList names = QDir(QFileInfo(place.path).path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(names.join(u' ').contains(u".tmp")) << names.join(u' ').toStdString();
+    EXPECT_TRUE(registerAlerts.alerts.empty()) << registerAlerts.messages().join(u'\n').toStdString();
+    EXPECT_TRUE(alerts.shown.isEmpty()) << alerts.shown.join(u'\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(WritersAndSituations, ReplacedFileOwnerTest,
+                         testing::Combine(testing::ValuesIn(kWriters), testing::ValuesIn(kSituations)),
+                         [](const testing::TestParamInfo<ReplacedFileOwnerTest::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).id) + "_" +
+                                    std::get<1>(info.param).id;
+                         });
 
 }  // namespace

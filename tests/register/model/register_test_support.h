@@ -4,11 +4,16 @@
 #include "register/model/money_text.h"
 #include "register/model/register_settings.h"
 #include "register/model/transaction.h"
+#include "shell/services/alert_controller.h"
 #include "tests/support/scoped_locale.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -83,5 +88,32 @@ inline QString UnmarkedAmount(const char* marked) {
         .replace(QStringLiteral("{g}"), g_groupSeparatorChar)
         .replace(u'_', u' ');
 }
+
+// The texts of the modal alerts that come up while it lives (a save or a
+// print that failed), each answered with Return, so that a test goes on.
+class ModalAlerts {
+  public:
+    ModalAlerts() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* alert = QApplication::activeModalWidget();
+            if (!qobject_cast<KLAlertController*>(alert) || alert->property("answered").toBool()) {
+                return;
+            }
+            alert->setProperty("answered", true);
+            QStringList texts;
+            for (const QLabel* label : alert->findChildren<QLabel*>()) {
+                texts.append(label->text());
+            }
+            shown.append(texts.join(u'\n'));
+            QTest::keyClick(alert, Qt::Key_Return);
+        });
+        timer_.start(10);
+    }
+
+    QStringList shown;
+
+  private:
+    QTimer timer_;
+};
 
 }  // namespace register_testing

@@ -43,6 +43,7 @@ namespace {
 
 using register_testing::AlertRecorder;
 using register_testing::MakeRow;
+using register_testing::ModalAlerts;
 
 constexpr int kRows = 500;
 
@@ -247,33 +248,6 @@ void ChoosePaperInThePanel(QPrintDialog* panel, QPageSize::PageSizeId paper) {
     properties->click();
     ASSERT_TRUE(chosen);
 }
-
-// The texts of the modal alerts that come up while it lives, each answered
-// with Return.
-class ModalAlerts {
-  public:
-    ModalAlerts() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* alert = QApplication::activeModalWidget();
-            if (!qobject_cast<KLAlertController*>(alert) || alert->property("answered").toBool()) {
-                return;
-            }
-            alert->setProperty("answered", true);
-            QStringList texts;
-            for (QLabel* label : alert->findChildren<QLabel*>()) {
-                texts.append(label->text());
-            }
-            shown.append(texts.join(u'\n'));
-            QTest::keyClick(alert, Qt::Key_Return);
-        });
-        timer_.start(10);
-    }
-
-    QStringList shown;
-
-  private:
-    QTimer timer_;
-};
 
 struct PaperChange {
     const char* name;

@@ -1,6 +1,6 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/notification_names.h"
-#include "shell/documents/safe_file_replace.h"
+#include "platform/files/safe_file_replace.h"
 #include "tests/shell/documents/document_test_support.h"
 #include "tests/support/other_user.h"
 #include "tests/support/qt_printers.h"
@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <functional>
 
 #include <linux/capability.h>
 
@@ -365,6 +366,93 @@ TEST_F(DocumentSaveTest, FolderAtTheTargetOrBackupNameIsRefused) {
     EXPECT_EQ(ReadFile(target), QByteArray("previous"));
     EXPECT_EQ(NamesIn(folder()).size(), 3);
 }
+
+// What stands at the name a register is saved to, and where its bytes end up.
+struct SaveDestination {
+    const char* name;
+    // Makes what stands at the path, in the folder.
+    std::function<void(const QString& folder, const QString& path)> make;
+    mode_t kind;
+    // Where the saved bytes are read, in the folder; the name itself when empty.
+    const char* readFrom;
+    // What the save's alert says; empty where the save goes through.
+    const char* refusal;
+    // The old file's backup, beside it; empty where none is kept.
+    const char* backup = "";
+};
+
+void PrintTo(const SaveDestination& d, std::ostream* out) {
+    *out << d.name;
+}
+
+mode_t KindAt(const QString& path) {
+    struct stat status = {};
+    return lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+void MakePipe(const QString&, const QString& path) {
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+
+const SaveDestination kSaveDestinations[] = {
+    {"LinkToAFile",
+     [](const QString& folder, const QString& path) {
+         ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("kept")));
+         WriteFile(folder + QStringLiteral("/kept/Register.HMpennyroll"), "previous");
+         ASSERT_TRUE(QFile::link(folder + QStringLiteral("/kept/Register.HMpennyroll"), path));
+     },
+     S_IFLNK, "kept/Register.HMpennyroll", "", "kept/Register~.HMpennyroll"},
+    {"LinkThatLeadsNowhere",
+     [](const QString& folder, const QString& path) {
+         ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("kept")));
+         ASSERT_TRUE(QFile::link(folder + QStringLiteral("/kept/Register.HMpennyroll"), path));
+     },
+     S_IFLNK, "kept/Register.HMpennyroll", ""},
+    {"PipeWithAReader", MakePipe, S_IFIFO, "", ""},
+    {"PipeWithoutAReader", MakePipe, S_IFIFO, "", "Nothing reads from the named pipe."},
+};
+
+class SaveDestinationTest : public DocumentSaveTest, public ::testing::WithParamInterface<SaveDestination> {};
+
+// A save through a link replaces the file the link leads to, or makes it
+// where it is missing, and the link stays; its backup is beside that file. A
+// named pipe takes the whole register and stays, or, where nothing reads from
+// it, the save is refused at once with the reason.
+TEST_P(SaveDestinationTest, TheNameKeepsWhatItIsAndTheContentsGoWhereItLeads) {
+    const SaveDestination& d = GetParam();
+    const QString target = pathOf(QStringLiteral("Register.HMpennyroll"));
+    d.make(folder(), target);
+    const bool refused = *d.refusal != 0;
+    std::unique_ptr<PipeReader> reader =
+        d.kind == S_IFIFO && !refused ? std::make_unique<PipeReader>(target) : nullptr;
+    doc_->contents = "new contents";
+    AlertAnswerer answer;
+
+    const bool saved = doc_->saveTo(target, true, false);
+
+    EXPECT_EQ(saved, !refused);
+    EXPECT_EQ(KindAt(target), d.kind);
+    if (refused) {
+        ASSERT_EQ(answer.alerts().size(), 1);
+        EXPECT_THAT(
+            answer.alerts().front().toStdString(),
+            HasSubstr("I can't save the document to \"Register.HMpennyroll\". " + std::string(d.refusal)));
+        return;
+    }
+    EXPECT_TRUE(answer.alerts().isEmpty()) << answer.alerts().join(u'\n').toStdString();
+    EXPECT_EQ(reader ? reader->received() : ReadFile(pathOf(QLatin1String(d.readFrom))),
+              QByteArray("new contents"));
+    EXPECT_EQ(doc_->filePath(), target);
+    if (*d.backup) {
+        EXPECT_EQ(ReadFile(pathOf(QLatin1String(d.backup))), QByteArray("previous"));
+    }
+    EXPECT_EQ(KindAt(pathOf(QStringLiteral("Register~.HMpennyroll"))), mode_t(0))
+        << "no backup beside the link";
+    EXPECT_THAT(NamesIn(folder()).filter(u".tmp"), ElementsAre());
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, SaveDestinationTest, ::testing::ValuesIn(kSaveDestinations),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Saves "new" in place over "previous" in a folder that is read-only from the
 // start, or that turns read-only once the new contents are written.

@@ -157,37 +157,6 @@ bool PressOnAlertButton(QWidget* alert, const QString& title, Qt::Key key) {
     return false;
 }
 
-ReplacementSteps RefusingUnnamedFiles(int errorNumber) {
-    ReplacementSteps steps;
-    steps.openUnnamed = [errorNumber](const QString&) {
-        errno = errorNumber;
-        return -1;
-    };
-    return steps;
-}
-
-bool UnnamedFilesWorkIn(const QString& folder) {
-    const int fd = OpenUnnamedFile(folder);
-    if (fd >= 0) {
-        close(fd);
-    }
-    return fd >= 0;
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes, uint32_t permissions) {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(bytes);
-        file.close();
-    }
-    chmod(QFile::encodeName(path).constData(), permissions);
-}
-
 void ProcessDeletions() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -4,6 +4,7 @@
 #include "shell/documents/document_app_hooks.h"
 #include "shell/documents/document_window_controller.h"
 #include "shell/services/undo_manager.h"
+#include "tests/support/replaced_files.h"
 
 #include <QByteArray>
 #include <QList>
@@ -130,19 +131,6 @@ bool ClickAlertButton(QWidget* alert, const QString& title);
 // Moves the focus to the button of that title with Tab, as the user does, and
 // presses the key there; NO when Tab never reaches it.
 bool PressOnAlertButton(QWidget* alert, const QString& title, Qt::Key key);
-
-// Steps whose opening of a file without a name fails with the error number;
-// EOPNOTSUPP is the answer of a file system that has no such files.
-ReplacementSteps RefusingUnnamedFiles(int errorNumber = EOPNOTSUPP);
-
-// Whether the folder's file system has files without a name (the new copy
-// of a save is written that way where it has).
-bool UnnamedFilesWorkIn(const QString& folder);
-
-// The file's bytes, or "<missing>".
-QByteArray ReadFile(const QString& path);
-// Writes the bytes and gives the file the permissions.
-void WriteFile(const QString& path, const QByteArray& bytes, uint32_t permissions = 0644);
 
 // Lets posted deletions run.
 void ProcessDeletions();

@@ -4,8 +4,8 @@
 // document removes what the killed one left. Saves killed on their last steps,
 // after the new copy took its hidden name or the old file got a staged second
 // name, leave those behind, and the next open of the document removes them.
-#include "shell/documents/replacement_file.h"
-#include "shell/documents/safe_file_replace.h"
+#include "platform/files/replacement_file.h"
+#include "platform/files/safe_file_replace.h"
 #include "tests/shell/documents/document_test_support.h"
 #include "tests/support/child_test_process.h"
 
@@ -114,26 +114,26 @@ TEST(KilledSaveTest, ChildStopsOnALastStep) {
         GTEST_SKIP() << "run by KilledSaveTest.TheNextOpenRemovesWhatALastStepLeft";
     }
     const QString target = QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(kName));
-    ReplacementSteps naming;
-    naming.nameUnnamed = [](int descriptor, const QString& to, KLError* error) {
-        const bool named = NameUnnamedFile(descriptor, to, error);
-        SayDoneAndWait();
-        return named;
-    };
-    ReplacementFile newFile(target, qstrcmp(step, kStepNames[0]) == 0 ? naming : ReplacementSteps());
+    ReplaceOptions options;
+    options.keepBackup = true;
+    if (qstrcmp(step, kStepNames[0]) == 0) {
+        options.steps.nameUnnamed = [](int descriptor, const QString& to, KLError* error) {
+            const bool named = NameUnnamedFile(descriptor, to, error);
+            SayDoneAndWait();
+            return named;
+        };
+    } else {
+        options.moveSteps.link = [](const QString& from, const QString& to, KLError* error) {
+            const bool linked = LinkItem(from, to, error);
+            SayDoneAndWait();
+            return linked;
+        };
+    }
+    ReplacementFile newFile(target, options);
     KLError error;
     ASSERT_TRUE(newFile.create(&error));
     WriteFile(newFile.writingPath(), QByteArray(kContentsLength, 'n'));
-    ASSERT_TRUE(newFile.finish(0644, &error));
-    ReplaceSteps steps;
-    steps.link = [](const QString& from, const QString& to, KLError* error) {
-        const bool linked = LinkItem(from, to, error);
-        SayDoneAndWait();
-        return linked;
-    };
-    MoveIntoPlace(newFile.temporaryPath(), target, target + QLatin1Char('~'),
-                  qstrcmp(step, kStepNames[1]) == 0 ? steps : ReplaceSteps(),
-                  [&newFile](KLError* error) { return newFile.takeName(error); });
+    newFile.commit();
     FAIL() << "the save was not killed";
 }
 
@@ -169,7 +169,7 @@ TEST(KilledSaveTest, TheNextOpenRemovesWhatALastStepLeft) {
         EXPECT_EQ(sizes.contains(kContentsLength), copyNamed) << "the whole new copy";
         if (step == LastStep::OldFileStaged) {
             EXPECT_TRUE(sizes.contains(qsizetype(sizeof "previous" - 1))) << "a second name of the old file";
-            EXPECT_FALSE(QFile::exists(target + QLatin1Char('~'))) << "the backup was not made yet";
+            EXPECT_FALSE(QFile::exists(BackupPathBeside(target))) << "the backup was not made yet";
         }
 
         TestDocument document;

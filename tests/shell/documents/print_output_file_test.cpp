@@ -22,7 +22,10 @@
 #include <iostream>
 #include <ostream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace testing_support {
 namespace {
@@ -113,7 +116,8 @@ void PrintTo(const OutputCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class PrintOutputFileTest : public testing::TestWithParam<OutputCase> {
+// A folder to print into, where pdfinfo can count the pages printed.
+class PrintFolderTest : public testing::Test {
   protected:
     void SetUp() override {
         if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) {
@@ -124,6 +128,8 @@ class PrintOutputFileTest : public testing::TestWithParam<OutputCase> {
 
     QTemporaryDir folder_;
 };
+
+class PrintOutputFileTest : public PrintFolderTest, public testing::WithParamInterface<OutputCase> {};
 
 TEST_P(PrintOutputFileTest, TheNameHoldsTheOldFileUntilThePrintIsWhole) {
     const OutputCase& c = GetParam();
@@ -174,6 +180,152 @@ TEST_F(PrintOutputFileTest, ALinkAtTheNameKeepsPointingAtThePrint) {
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(PdfPages(target), 2);
 }
+
+// What stands at the chosen name, and where the print's bytes end up.
+struct Destination {
+    const char* name;
+    // Makes what stands at the path; a reason to skip the case where this
+    // machine can't make it.
+    std::function<QString(const QString& path)> make;
+    // The type of node the name still holds afterwards.
+    mode_t kind;
+    // The bytes the print ended up as (read after the print); nothing to
+    // check for a device that keeps none.
+    std::function<std::optional<QByteArray>(const QString& path, PipeReader* reader)> received;
+    // What the refusal's alert says; empty where the print goes through.
+    const char* refusal;
+};
+
+void PrintTo(const Destination& d, std::ostream* out) {
+    *out << d.name;
+}
+
+QString LinkTo(const QString& path, const QString& target) {
+    return QFile::link(target, path) ? QString() : QStringLiteral("no link could be made");
+}
+
+QString Pipe(const QString& path) {
+    return mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? QString() : QStringLiteral("no mkfifo");
+}
+
+// A device of the numbers of /dev/null, which only a process with CAP_MKNOD
+// can make, on a file system that opens devices.
+QString Device(const QString& path, mode_t type, dev_t numbers) {
+    if (mknod(QFile::encodeName(path).constData(), type | 0666, numbers) != 0) {
+        return QStringLiteral("no device can be made here (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
+    }
+    const int opened = open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (type == S_IFCHR && opened < 0) {
+        return QStringLiteral("the file system opens no devices (%1)")
+            .arg(QString::fromLocal8Bit(strerror(errno)));
+    }
+    if (opened >= 0) {
+        close(opened);
+    }
+    return {};
+}
+
+QString TargetOf(const QString& link) {
+    return QFileInfo(link).path() + QStringLiteral("/prints/register.pdf");
+}
+
+const Destination kDestinations[] = {
+    {"RegularFile",
+     [](const QString& path) {
+         WriteFile(path, kOld, 0640);
+         return QString();
+     },
+     S_IFREG, [](const QString& path, PipeReader*) { return std::optional<QByteArray>(ReadFile(path)); }, ""},
+    {"LinkToAFile",
+     [](const QString& path) {
+         QDir().mkpath(QFileInfo(TargetOf(path)).path());
+         WriteFile(TargetOf(path), kOld);
+         return LinkTo(path, TargetOf(path));
+     },
+     S_IFLNK,
+     [](const QString& path, PipeReader*) { return std::optional<QByteArray>(ReadFile(TargetOf(path))); },
+     ""},
+    {"LinkThatLeadsNowhere",
+     [](const QString& path) {
+         QDir().mkpath(QFileInfo(TargetOf(path)).path());
+         return LinkTo(path, TargetOf(path));
+     },
+     S_IFLNK,
+     [](const QString& path, PipeReader*) { return std::optional<QByteArray>(ReadFile(TargetOf(path))); },
+     ""},
+    {"PipeWithAReader", Pipe, S_IFIFO,
+     [](const QString&, PipeReader* reader) { return std::optional<QByteArray>(reader->received()); }, ""},
+    {"PipeWithoutAReader", Pipe, S_IFIFO, nullptr, "Nothing reads from the named pipe."},
+    {"NullDevice", [](const QString& path) { return Device(path, S_IFCHR, makedev(1, 3)); }, S_IFCHR,
+     [](const QString&, PipeReader*) { return std::optional<QByteArray>(); }, ""},
+    {"DiskDevice", [](const QString& path) { return Device(path, S_IFBLK, makedev(7, 0)); }, S_IFBLK, nullptr,
+     "It is a disk device"},
+    {"Socket",
+     [](const QString& path) {
+         return MakeSocketAt(path) ? QString() : QStringLiteral("no socket can be bound");
+     },
+     S_IFSOCK, nullptr, "It is a socket, not a file."},
+    {"Folder",
+     [](const QString& path) { return QDir().mkdir(path) ? QString() : QStringLiteral("no folder"); },
+     S_IFDIR, nullptr, "A folder has that name."},
+};
+
+mode_t KindAt(const QString& path) {
+    struct stat status = {};
+    return lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+class PrintDestinationTest : public PrintFolderTest, public testing::WithParamInterface<Destination> {};
+
+// A link keeps pointing at the print, and one that leads nowhere gets its
+// file; a pipe or a device stays as it is and takes the whole print, never
+// renamed over; what can take none (a pipe nothing reads from, a disk
+// device, a socket, a folder) is refused before a page is drawn, with the
+// reason, and left as it was.
+TEST_P(PrintDestinationTest, TheNameKeepsWhatItIsAndTakesTheWholePrintOrTheUserIsToldWhy) {
+    const Destination& d = GetParam();
+    const QString pdf = folder_.filePath(QStringLiteral("register.pdf"));
+    if (const QString skip = d.make(pdf); !skip.isEmpty()) {
+        GTEST_SKIP() << skip.toStdString();
+    }
+    const bool refused = *d.refusal != 0;
+    std::unique_ptr<PipeReader> reader =
+        d.kind == S_IFIFO && !refused ? std::make_unique<PipeReader>(pdf) : nullptr;
+    std::unique_ptr<QPrinter> printer = PdfPrinter(pdf);
+    NumberedPages view(2);
+    int drawn = 0;
+    view.onPage = [&](int) { ++drawn; };
+    AlertAnswerer answer;
+
+    const bool printed = RunPrintOperation(view, *printer, nullptr);
+
+    EXPECT_EQ(printed, !refused);
+    EXPECT_EQ(KindAt(pdf), d.kind);
+    EXPECT_EQ(printer->outputFileName(), pdf);
+    if (refused) {
+        EXPECT_EQ(drawn, 0);
+        ASSERT_EQ(answer.alerts().size(), 1);
+        EXPECT_TRUE(answer.alerts().front().contains(QStringLiteral("I can't print to \"register.pdf\".")))
+            << answer.alerts().front().toStdString();
+        EXPECT_TRUE(answer.alerts().front().contains(QLatin1String(d.refusal)))
+            << answer.alerts().front().toStdString();
+        return;
+    }
+    EXPECT_TRUE(answer.alerts().isEmpty()) << answer.alerts().join(u'\n').toStdString();
+    const std::optional<QByteArray> bytes = d.received(pdf, reader.get());
+    if (bytes) {
+        const QString copy = folder_.filePath(QStringLiteral("received.pdf"));
+        WriteFile(copy, *bytes);
+        EXPECT_EQ(PdfPages(copy), 2);
+    }
+    EXPECT_TRUE(EntriesOf(folder_.path()).filter(u".tmp").isEmpty())
+        << EntriesOf(folder_.path()).join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, PrintDestinationTest, testing::ValuesIn(kDestinations),
+                         [](const testing::TestParamInfo<Destination>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The child's side: prints, says so on the second page and waits to be
 // killed, as a second signal to quit kills a print.

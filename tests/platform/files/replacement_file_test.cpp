@@ -1,8 +1,8 @@
-#include "shell/documents/replacement_file.h"
+#include "platform/files/replacement_file.h"
 
-#include "shell/documents/safe_file_replace.h"
-#include "tests/shell/documents/document_test_support.h"
+#include "platform/files/safe_file_replace.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/replaced_files.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,12 @@ class ReplacementFileTest : public ::testing::TestWithParam<OpeningCase> {
     QStringList names() const {
         return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
-    ReplacementSteps steps() const {
-        return GetParam().refusal != 0 ? RefusingUnnamedFiles(GetParam().refusal) : ReplacementSteps();
+    ReplaceOptions options() const {
+        ReplaceOptions options;
+        if (GetParam().refusal != 0) {
+            options.steps = RefusingUnnamedFiles(GetParam().refusal);
+        }
+        return options;
     }
     bool expectUnnamed() const { return GetParam().refusal == 0 && UnnamedFilesWorkIn(folder_.path()); }
 
@@ -49,12 +53,13 @@ class ReplacementFileTest : public ::testing::TestWithParam<OpeningCase> {
 
 // Written and synced without a name where the file system has such files,
 // else under the hidden name from the start; the hidden name holds the whole
-// contents once taken, and a file not released goes.
+// contents once taken, and a file not released goes. Put in place, it keeps
+// the old file's mode.
 TEST_P(ReplacementFileTest, TakesItsNameOnlyOnceWrittenAndGoesUnlessReleased) {
-    WriteFile(target_, "old");
+    WriteFile(target_, "old", 0640);
     QString temporary;
     {
-        ReplacementFile file(target_, steps());
+        ReplacementFile file(target_, options());
         KLError error;
         ASSERT_TRUE(file.create(&error)) << error.code;
         temporary = file.temporaryPath();
@@ -62,28 +67,25 @@ TEST_P(ReplacementFileTest, TakesItsNameOnlyOnceWrittenAndGoesUnlessReleased) {
         WriteFile(file.writingPath(), "new contents", 0600);
         const QStringList whileWriting = names();
         EXPECT_EQ(whileWriting.size(), file.isUnnamed() ? 1 : 2) << whileWriting.join(u' ').toStdString();
-        ASSERT_TRUE(file.finish(0640, &error));
         ASSERT_TRUE(file.takeName(&error)) << error.code;
         EXPECT_EQ(ReadFile(temporary), QByteArray("new contents"));
-        struct stat status = {};
-        ASSERT_EQ(stat(QFile::encodeName(temporary).constData(), &status), 0);
-        EXPECT_EQ(status.st_mode & 07777, 0640u);
         EXPECT_TRUE(IsTemporaryNameFor(QFileInfo(temporary).fileName(), QFileInfo(target_).fileName()));
     }
     EXPECT_EQ(names(), QStringList({QStringLiteral("Register.HMpennyroll")}));
     EXPECT_EQ(ReadFile(target_), QByteArray("old"));
 
     {
-        ReplacementFile file(target_, steps());
+        ReplacementFile file(target_, options());
         KLError error;
         ASSERT_TRUE(file.create(&error));
         WriteFile(file.writingPath(), "kept", 0600);
-        ASSERT_TRUE(file.finish(0600, &error) && file.takeName(&error));
-        ASSERT_TRUE(RenameItem(file.temporaryPath(), target_, &error));
-        file.release();
+        ASSERT_EQ(file.commit().outcome, ReplaceOutcome::Replaced);
     }
     EXPECT_EQ(names(), QStringList({QStringLiteral("Register.HMpennyroll")}));
     EXPECT_EQ(ReadFile(target_), QByteArray("kept"));
+    struct stat status = {};
+    ASSERT_EQ(stat(QFile::encodeName(target_).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Openings, ReplacementFileTest,
@@ -107,8 +109,9 @@ TEST(ReplacementFile, OtherFailuresToOpenOrNameAreReported) {
             failure.folderRefuses
                 ? QStringLiteral("I can't write in the folder \"%1\": %2").arg(folder.path(), system)
                 : system;
-        ReplacementFile file(folder.filePath(QStringLiteral("Register.HMpennyroll")),
-                             RefusingUnnamedFiles(failure.code));
+        ReplaceOptions refusing;
+        refusing.steps = RefusingUnnamedFiles(failure.code);
+        ReplacementFile file(folder.filePath(QStringLiteral("Register.HMpennyroll")), refusing);
         KLError error;
         EXPECT_FALSE(file.create(&error));
         EXPECT_EQ(error.code, failure.code);
@@ -118,12 +121,12 @@ TEST(ReplacementFile, OtherFailuresToOpenOrNameAreReported) {
         if (!UnnamedFilesWorkIn(folder.path())) {
             continue;
         }
-        ReplacementSteps steps;
-        steps.nameUnnamed = [&failure](int, const QString&, KLError* naming) {
-            *naming = KLError::fromErrno(failure.code);
+        ReplaceOptions naming;
+        naming.steps.nameUnnamed = [&failure](int, const QString&, KLError* refusal) {
+            *refusal = KLError::fromErrno(failure.code);
             return false;
         };
-        ReplacementFile unnamed(folder.filePath(QStringLiteral("Register.HMpennyroll")), steps);
+        ReplacementFile unnamed(folder.filePath(QStringLiteral("Register.HMpennyroll")), naming);
         ASSERT_TRUE(unnamed.create(&error));
         error = {};
         EXPECT_FALSE(unnamed.takeName(&error));
@@ -149,9 +152,7 @@ TEST(ReplacementFile, FileSystemsWithUnnamedFilesWriteOne) {
         ASSERT_TRUE(file.create(&error));
         EXPECT_TRUE(file.isUnnamed()) << folder.toStdString();
         WriteFile(file.writingPath(), "new", 0600);
-        ASSERT_TRUE(file.finish(0600, &error) && file.takeName(&error) &&
-                    RenameItem(file.temporaryPath(), target, &error));
-        file.release();
+        ASSERT_EQ(file.commit().outcome, ReplaceOutcome::Replaced);
         EXPECT_EQ(ReadFile(target), QByteArray("new"));
     }
     if (tried == 0) {

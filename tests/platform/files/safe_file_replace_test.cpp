@@ -1,7 +1,7 @@
-#include "shell/documents/safe_file_replace.h"
+#include "platform/files/safe_file_replace.h"
 
-#include "tests/shell/documents/document_test_support.h"
 #include "tests/support/other_user.h"
+#include "tests/support/replaced_files.h"
 
 #include <gtest/gtest.h>
 
@@ -368,6 +368,27 @@ TEST(SafeFileReplace, CopiesKeepTheOwnerAndGroupTheyMay) {
     EXPECT_EQ(ReadFile(byUser), QByteArray("bytes"));
 }
 
+// The backup keeps the name's extension after the "~"; a hidden name's
+// leading dot, or a trailing one, starts no extension.
+TEST(SafeFileReplace, TheBackupNameStandsBeforeTheExtension) {
+    const struct {
+        const char* path;
+        const char* backup;
+    } cases[] = {
+        {"/f/Register.HMpennyroll", "/f/Register~.HMpennyroll"},
+        {"/f/Register", "/f/Register~"},
+        {"/f/Page.html", "/f/Page~.html"},
+        {"/f/a.b.c", "/f/a.b~.c"},
+        {"/f/.hidden", "/f/.hidden~"},
+        {"/f/.hidden.conf", "/f/.hidden~.conf"},
+        {"/f/ends.", "/f/ends.~"},
+        {"/Register.HMpennyroll", "/Register~.HMpennyroll"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BackupPathBeside(QString::fromLatin1(c.path)), QString::fromLatin1(c.backup)) << c.path;
+    }
+}
+
 TEST(SafeFileReplace, PrivateFileIsNewAndOwnerOnly) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("t"));
@@ -377,7 +398,6 @@ TEST(SafeFileReplace, PrivateFileIsNewAndOwnerOnly) {
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     EXPECT_FALSE(CreatePrivateFile(path, &error));
     EXPECT_EQ(error.code, EEXIST);
-    EXPECT_EQ(PermissionsForReplacing(folder.filePath(QStringLiteral("none"))), 0600u);
     EXPECT_TRUE(IsFolderAtPath(folder.path()));
     EXPECT_FALSE(IsFolderAtPath(path));
 }

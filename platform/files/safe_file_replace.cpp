@@ -1,11 +1,10 @@
-#include "shell/documents/safe_file_replace.h"
+#include "platform/files/safe_file_replace.h"
 
-#include "foundation/files/file_helpers.h"
-#include "foundation/files/path_strings.h"
-#include "foundation/strings/string_helpers.h"
 #include "platform/files/file_ownership.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QUuid>
 
 #include <cerrno>
 #include <cstdio>
@@ -35,6 +34,21 @@ bool Fail(KLError* error) {
     return false;
 }
 
+QString FolderOf(const QString& path) {
+    return QFileInfo(path).path();
+}
+
+// The name in the folder of the path.
+QString PathBeside(const QString& path, const QString& name) {
+    const QString folder = FolderOf(path);
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+bool ItemExistsAtPath(const QString& path) {
+    struct stat status = {};
+    return !path.isEmpty() && lstat(NativePath(path).constData(), &status) == 0;
+}
+
 }  // namespace
 
 bool IsFolderAtPath(const QString& path) {
@@ -60,11 +74,6 @@ bool CreatePrivateFile(const QString& path, KLError* error) {
     return true;
 }
 
-uint32_t PermissionsForReplacing(const QString& destination) {
-    const std::optional<FileOwnership> replaced = OwnershipOfFile(destination);
-    return replaced ? replaced->permissions : kPrivatePermissions;
-}
-
 uint32_t PermissionsUnderUmask(uint32_t permissions) {
     // Read, not set and set back: umask(2) would change it for every thread
     // meanwhile.
@@ -85,16 +94,6 @@ uint32_t PermissionsUnderUmask(uint32_t permissions) {
 
 bool FinishWrittenDescriptor(int descriptor, uint32_t permissions, KLError* error) {
     return (fchmod(descriptor, permissions) == 0 && fsync(descriptor) == 0) || Fail(error);
-}
-
-bool FinishWrittenFile(const QString& path, uint32_t permissions, KLError* error) {
-    const int fd = open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return Fail(error);
-    }
-    const bool done = FinishWrittenDescriptor(fd, permissions, error);
-    close(fd);
-    return done;
 }
 
 void SyncFolder(const QString& folderPath) {
@@ -120,7 +119,7 @@ QString TemporaryPrefix(const QString& fileName) {
     return QLatin1Char('.') + NamePart(fileName) + QLatin1Char('.');
 }
 
-// As guidString writes them: upper-case hexadecimal digits in groups of 8, 4,
+// As TemporaryPathBeside writes them: upper-case hexadecimal digits in groups of 8, 4,
 // 4, 4 and 12.
 bool IsGuid(QStringView text) {
     if (text.size() != kGuidLength) {
@@ -155,8 +154,17 @@ void RemoveIfLeftOver(int folder, const char* name) {
 }  // namespace
 
 QString TemporaryPathBeside(const QString& path) {
-    const QString name = TemporaryPrefix(lastPathComponent(path)) + guidString() + kTemporaryExtension;
-    return stringByAppendingPathComponent(stringByDeletingLastPathComponent(path), name);
+    const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return PathBeside(path, TemporaryPrefix(QFileInfo(path).fileName()) + guid + kTemporaryExtension);
+}
+
+QString BackupPathBeside(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    // A leading dot starts a hidden name, a trailing one no extension.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const bool extension = dot > 0 && dot < name.size() - 1;
+    return PathBeside(
+        path, extension ? name.left(dot) + QLatin1Char('~') + name.mid(dot) : name + QLatin1Char('~'));
 }
 
 bool IsTemporaryNameFor(const QString& name, const QString& fileName) {
@@ -167,8 +175,8 @@ bool IsTemporaryNameFor(const QString& name, const QString& fileName) {
 }
 
 void RemoveLeftoverTemporaries(const QString& path) {
-    const QString fileName = lastPathComponent(path);
-    DIR* folder = opendir(NativePath(stringByDeletingLastPathComponent(path)).constData());
+    const QString fileName = QFileInfo(path).fileName();
+    DIR* folder = opendir(NativePath(FolderOf(path)).constData());
     if (!folder) {
         return;
     }
@@ -226,16 +234,19 @@ bool GiveCopyOwnership(int out, const struct stat& original) {
 }  // namespace
 
 bool CopyFileItem(const QString& from, const QString& to, KLError* error) {
-    const int in = open(NativePath(from).constData(), O_RDONLY | O_CLOEXEC);
+    // Only a file is copied: a pipe would hold the copy until a writer came.
+    const int in = open(NativePath(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) {
         return Fail(error);
     }
     struct stat status = {};
-    const int out =
-        fstat(in, &status) == 0
-            ? open(NativePath(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivatePermissions)
-            : -1;
-    int failure = out >= 0 ? CopyBytes(in, out) : errno;
+    int failure = fstat(in, &status) != 0 ? errno : S_ISREG(status.st_mode) ? 0 : EINVAL;
+    const int out = failure == 0 ? open(NativePath(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                        kPrivatePermissions)
+                                 : -1;
+    if (failure == 0) {
+        failure = out >= 0 ? CopyBytes(in, out) : errno;
+    }
     if (failure == 0 && (!GiveCopyOwnership(out, status) || fsync(out) != 0)) {
         failure = errno;
     }
@@ -258,10 +269,15 @@ bool WriteIntoFile(const QString& from, const QString& to, KLError* error) {
     if (in < 0) {
         return Fail(error);
     }
-    // Never made here: the file written into is the one being replaced.
-    const int out = open(NativePath(to).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // Never made here: the file written into is the one being replaced. A
+    // pipe or device put in its place meanwhile is not written, nor waited for.
+    const int out = open(NativePath(to).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     struct stat status = {};
-    int failure = out < 0 || fstat(in, &status) != 0 ? errno : 0;
+    struct stat old = {};
+    int failure = out < 0 || fstat(in, &status) != 0 || fstat(out, &old) != 0 ? errno : 0;
+    if (failure == 0 && !S_ISREG(old.st_mode)) {
+        failure = EINVAL;
+    }
     // The room is taken before the first byte changes, so that a full disk
     // leaves the old contents whole; a file system that can't say goes on.
     if (failure == 0 && status.st_size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, status.st_size) != 0 &&
@@ -309,7 +325,7 @@ bool KeepBackup(const QString& destination, const QString& backupPath, const Rep
         made = steps.copy(destination, staging, error);
     }
     if (made && !steps.rename(staging, backupPath, error)) {
-        removeItemAtPath(staging);
+        unlink(NativePath(staging).constData());
         made = false;
     }
     // rename(2) does nothing when both names are links of one file, as they
@@ -364,6 +380,6 @@ ReplaceResult MoveIntoPlace(const QString& temporaryPath, const QString& destina
     } else if (!steps.rename(temporaryPath, destination, &result.error)) {
         result.outcome = ReplaceOutcome::MoveFailed;
     }
-    SyncFolder(stringByDeletingLastPathComponent(destination));
+    SyncFolder(FolderOf(destination));
     return result;
 }

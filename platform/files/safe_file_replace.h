@@ -13,7 +13,9 @@
 // holds either the old contents or the new ones. Where the old file's owner
 // or group can't be given (another user's file, saved by one allowed to
 // write it), the new contents are written into the old file instead, after
-// the backup: a file never changes hands.
+// the backup: a file never changes hands. ReplacementFile
+// (replacement_file.h) takes these steps for every file the program
+// replaces; nothing else does.
 
 // A hidden name beside the path for a file being written in its place: the
 // path's file name between a leading dot and a GUID, ending in ".tmp", so that
@@ -21,6 +23,10 @@
 // one of its own. A very long file name is cut short to keep the name within
 // the file system's limit.
 QString TemporaryPathBeside(const QString& path);
+
+// The name the old version of the file at the path keeps as its backup:
+// Register.ext gets Register~.ext, a name without an extension Name~.
+QString BackupPathBeside(const QString& path);
 
 // YES when `name` is a name TemporaryPathBeside gives for the file name.
 bool IsTemporaryNameFor(const QString& name, const QString& fileName);
@@ -39,17 +45,12 @@ bool CreatePrivateFile(const QString& path, KLError* error);
 // The same, answering the file's descriptor (open for writing), or -1.
 int OpenPrivateFile(const QString& path, KLError* error);
 
-// The permission bits the new file gets: those of the file now at the
-// destination, 0600 when there is none.
-uint32_t PermissionsForReplacing(const QString& destination);
-
 // The bits a file made with the permissions gets under this process's umask,
 // as files other programs make are.
 uint32_t PermissionsUnderUmask(uint32_t permissions);
 
-// Gives the written file its permission bits and flushes it to the disk.
-bool FinishWrittenFile(const QString& path, uint32_t permissions, KLError* error);
-// The same for the file open at the descriptor.
+// Gives the written file open at the descriptor its permission bits and
+// flushes it to the disk.
 bool FinishWrittenDescriptor(int descriptor, uint32_t permissions, KLError* error);
 
 // Flushes the folder's entries (the renames made in it) to the disk.
@@ -64,13 +65,14 @@ bool LinkItem(const QString& from, const QString& to, KLError* error);
 // Copies the bytes of the file at `from` to the new file `to`, flushed, with
 // the owner, group and permissions of `from`; where its owner or group can't
 // be given, with this process's and no more rights for the group than for
-// anyone.
+// anyone. Anything but a regular file at `from` is refused (EINVAL), unread.
 bool CopyFileItem(const QString& from, const QString& to, KLError* error);
 
 // Writes the bytes of the file at `from` over those of the existing file
 // `to`, which keeps its owner, group and permissions, and flushes it. The
 // room is taken first where the file system allows, so that a full disk
-// leaves `to` as it was.
+// leaves `to` as it was. Anything but a regular file at `to` is refused
+// (EINVAL), unwritten.
 bool WriteIntoFile(const QString& from, const QString& to, KLError* error);
 
 using RenameFunction = std::function<bool(const QString& from, const QString& to, KLError* error)>;
@@ -93,7 +95,9 @@ enum class ReplaceOutcome {
     BackupFailed,  // nothing was moved; the temporary file is still there
     NamingFailed,  // the new file could not take its temporary name
     MoveFailed,    // the new file is still at the temporary path
-    Refused,       // nothing was moved: the old file, another's, can't be written in place
+    Refused,       // nothing was moved: what is at the destination can't be replaced
+    WriteFailed,   // the new file could not be finished, or not all of it went
+                   // into the pipe or device written through
 };
 
 // Gives a new file that was written without a name its temporary name.

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/files/replacement_file.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cerrno>
+#include <cstdint>
+#include <thread>
+
+namespace testing_support {
+
+// Steps whose opening of a file without a name fails with the error number;
+// EOPNOTSUPP is the answer of a file system that has no such files.
+ReplacementSteps RefusingUnnamedFiles(int errorNumber = EOPNOTSUPP);
+
+// Whether the folder's file system has files without a name (the new copy
+// of a replaced file is written that way where it has).
+bool UnnamedFilesWorkIn(const QString& folder);
+
+// The file's bytes, or "<missing>".
+QByteArray ReadFile(const QString& path);
+// Writes the bytes and gives the file the permissions.
+void WriteFile(const QString& path, const QByteArray& bytes, uint32_t permissions = 0644);
+
+// Binds a socket at the path and closes it: the node stays, as a program
+// that listened there leaves it. NO where none can be bound.
+bool MakeSocketAt(const QString& path);
+
+// What reads from the named pipe at the path on a thread of its own, as
+// another program would: opened when made, before any writer, it keeps every
+// byte written until the writer closes its end.
+class PipeReader {
+  public:
+    explicit PipeReader(const QString& path);
+    // Stops reading, whether or not a writer came.
+    ~PipeReader();
+    PipeReader(const PipeReader&) = delete;
+    PipeReader& operator=(const PipeReader&) = delete;
+
+    bool isOpen() const { return descriptor_ >= 0; }
+    // What was read once the writer closed its end (or after a minute).
+    QByteArray received();
+
+  private:
+    void readToTheEnd();
+
+    int descriptor_ = -1;
+    // Written to stop the reading thread.
+    int stop_ = -1;
+    std::thread thread_;
+    QByteArray bytes_;
+};
+
+}  // namespace testing_support
