@@ -150,12 +150,6 @@ bool SettingsFile::save(KLError* error) {
     return true;
 }
 
-SettingsFile::Stamp SettingsFile::StampOf(const struct stat& status) {
-    constexpr int64_t kNanosecondsPerSecond = 1000000000;
-    return {uint64_t(status.st_dev), uint64_t(status.st_ino), int64_t(status.st_size),
-            int64_t(status.st_mtim.tv_sec) * kNanosecondsPerSecond + status.st_mtim.tv_nsec};
-}
-
 QVariantMap SettingsFile::readFile() {
     stamp_.reset();
     const int descriptor = open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -169,16 +163,16 @@ QVariantMap SettingsFile::readFile() {
         close(descriptor);
         return {};
     }
-    stamp_ = StampOf(status);
+    stamp_ = StampOfStatus(status);
     return ini_settings::ReadSettingsText(file.readAll(), path_);
 }
 
-std::optional<SettingsFile::Stamp> SettingsFile::stampNow() const {
+std::optional<FileStamp> SettingsFile::stampNow() const {
     struct stat status = {};
     if (stat(QFile::encodeName(path_).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
-    return StampOf(status);
+    return StampOfStatus(status);
 }
 
 bool SettingsFile::write(const QVariantMap& values, KLError* error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/kl_error.h"
+#include "platform/files/file_stamp.h"
 
 #include <QMap>
 #include <QMutex>
@@ -48,19 +49,9 @@ class SettingsFile {
     bool save(KLError* error);
 
   private:
-    // What tells one version of the file from another.
-    struct Stamp {
-        uint64_t device = 0;
-        uint64_t inode = 0;
-        int64_t size = 0;
-        int64_t modifiedNs = 0;
-        bool operator==(const Stamp&) const = default;
-    };
-
-    static Stamp StampOf(const struct stat& status);
     // The values in the file now, and its stamp.
     QVariantMap readFile();
-    std::optional<Stamp> stampNow() const;
+    std::optional<FileStamp> stampNow() const;
     bool write(const QVariantMap& values, KLError* error);
 
     mutable QMutex mutex_;
@@ -68,5 +59,5 @@ class SettingsFile {
     QVariantMap values_;
     // Since the last save, by key: the value set, or nothing where removed.
     QMap<QString, std::optional<QVariant>> changes_;
-    std::optional<Stamp> stamp_;
+    std::optional<FileStamp> stamp_;
 };

@@ -223,15 +223,6 @@ std::optional<QByteArray> ReadSmallFile(const OpenFolder& folder, const QString&
 
 }  // namespace
 
-std::optional<FileStamp> StampOfFile(const QString& path) {
-    struct stat status = {};
-    if (path.isEmpty() || stat(QFile::encodeName(path).constData(), &status) != 0) {
-        return std::nullopt;
-    }
-    return FileStamp{uint64_t(status.st_dev), uint64_t(status.st_ino), int64_t(status.st_size),
-                     int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-}
-
 QByteArray EncodeRecoveryInfo(const RecoveryInfo& info) {
     QJsonObject object{{QStringLiteral("format"), kFormat},
                        {QStringLiteral("file"), info.filePath},

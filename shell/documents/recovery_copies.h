@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/kl_error.h"
+#include "platform/files/file_stamp.h"
 #include "platform/files/private_folder.h"
 
 #include <QByteArray>
@@ -12,19 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-// A file as a document last read or wrote it: a change on disk since then
-// (another program's save, a copy over it, its removal) gives another stamp.
-struct FileStamp {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t size = 0;
-    int64_t modifiedNs = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-// The stamp of the file at the path; nothing when there is none.
-std::optional<FileStamp> StampOfFile(const QString& path);
 
 // What a recovery copy says of the document it keeps.
 struct RecoveryInfo {
