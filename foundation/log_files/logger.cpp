@@ -3,15 +3,21 @@
 #include "foundation/files/file_reader_writer.h"
 #include "foundation/log_files/log_file_writing.h"
 #include "platform/base/bundle_info.h"
+#include "platform/base/kl_error.h"
 #include "platform/base/linux_paths.h"
 #include "platform/base/system_log.h"
+#include "platform/files/own_files.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -37,11 +43,30 @@ QString LinePrefix(const QDateTime& now) {
            QString::fromLatin1(bundle::kIdentifier) + QLatin1Char(' ');
 }
 
-// Private to this user: the log may hold paths and document names.
-bool CreateFileIfMissing(const QString& path) {
-    const int descriptor =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+// "; it belongs to root" where the file, or the folder it is to be made in,
+// is another user's: what a root run of an older version left, say.
+QString OtherOwnerNote(const QString& path) {
+    struct stat status = {};
+    const bool found = stat(QFile::encodeName(path).constData(), &status) == 0;
+    if (!found && stat(QFile::encodeName(QFileInfo(path).path()).constData(), &status) != 0) {
+        return {};
+    }
+    if (status.st_uid == geteuid()) {
+        return {};
+    }
+    return QStringLiteral("; %1 belongs to %2")
+        .arg(found ? QStringLiteral("it") : QStringLiteral("its folder"), UserName(status.st_uid));
+}
+
+// Private to this user, and in another user's home theirs, so that their
+// own runs write it too: the log may hold paths and document names.
+bool CreateFileIfMissing(const QString& path, const OwnFilesOwner& owner, QString* failure) {
+    const int descriptor = OpenOwnFile(path, owner, O_WRONLY | O_NOCTTY, 0600);
     if (descriptor < 0) {
+        const int error = errno;
+        *failure = QStringLiteral("\"%1\" can't be opened (%2)%3")
+                       .arg(path, KLError::fromErrno(error).failureReason,
+                            error == EACCES ? OtherOwnerNote(path) : QString());
         return false;
     }
     ::close(descriptor);
@@ -69,6 +94,7 @@ void KLLogger::logString(const QString& message) {
     WritingScope writing;
     std::lock_guard lock(mutex_);
     if (!writer_ && !openLogFile()) {
+        WriteToSystemLog(message);
         return;
     }
     // Another copy of the program may have written since: work from the
@@ -87,15 +113,34 @@ void KLLogger::shutDown() {
 
 bool KLLogger::openLogFile() {
     const QString path = logFilePath();
-    if (!QDir().mkpath(linux_paths::LogsFolder()) || !CreateFileIfMissing(path)) {
+    const QString folder = linux_paths::LogsFolder();
+    const OwnFilesOwner owner = OwnerOfOwnFiles(folder);
+    QString failure;
+    if (!MakeOwnFolders(folder, owner, 0700, &failure) || !CreateFileIfMissing(path, owner, &failure)) {
+        tellUnwritable(failure);
         return false;
     }
     writer_ = KLFileReaderWriter::create(path);
     if (!writer_) {
+        tellUnwritable(QStringLiteral("\"%1\" can't be opened for writing").arg(path));
         return false;
     }
     hookShutDown();
     return true;
+}
+
+// Once a run, where the user may see it: a log folder a root run of an
+// older version left as root's, say, is no one's to put right but theirs.
+void KLLogger::tellUnwritable(const QString& failure) {
+    if (unwritableTold_) {
+        return;
+    }
+    unwritableTold_ = true;
+    const QString message = QStringLiteral("%1 can't write its log: %2. Its messages go to the system log.")
+                                .arg(QString::fromUtf8(bundle::kName), failure);
+    std::fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    WriteToSystemLog(message);
 }
 
 void KLLogger::hookShutDown() {

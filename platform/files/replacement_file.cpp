@@ -1,6 +1,7 @@
 #include "platform/files/replacement_file.h"
 
 #include "platform/files/file_ownership.h"
+#include "platform/files/own_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,6 +180,8 @@ bool ReplacementFile::finish(KLError* error) {
     const std::optional<FileOwnership> replaced = OwnershipOfFile(destination_.path);
     inPlace_ = replaced && !GiveOwnership(descriptor_, *replaced, nullptr);
     if (!replaced) {
+        // A file the program makes in another user's home is theirs.
+        GiveToOwner(descriptor_, options_.newFileOwner.value_or(OwnerOfNewFile(destination_.path)));
         return FinishWrittenDescriptor(descriptor_, options_.newFilePermissions, error);
     }
     return FinishWrittenDescriptor(descriptor_, inPlace_ ? kPrivatePermissions : replaced->permissions,
