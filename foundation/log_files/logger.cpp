@@ -129,13 +129,14 @@ bool KLLogger::openLogFile() {
     return true;
 }
 
-// Once a run, where the user may see it: a log folder a root run of an
-// older version left as root's, say, is no one's to put right but theirs.
+// Once for each failure, where the user may see it: a log folder a root run
+// of an older version left as root's, say, is no one's to put right but
+// theirs.
 void KLLogger::tellUnwritable(const QString& failure) {
-    if (unwritableTold_) {
+    if (failure == toldFailure_) {
         return;
     }
-    unwritableTold_ = true;
+    toldFailure_ = failure;
     const QString message = QStringLiteral("%1 can't write its log: %2. Its messages go to the system log.")
                                 .arg(QString::fromUtf8(bundle::kName), failure);
     std::fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);

@@ -12,8 +12,8 @@ class KLFileReaderWriter;
 // <log folder>/<bundle identifier>.log, kept below 4 MB by cutting it to its
 // second half. Safe from any thread: messages are written one at a time,
 // and an advisory lock keeps a second running copy from interleaving. Where
-// the file can't be written, that is told once on standard error and the
-// messages go to the system log.
+// the file can't be written, that is told once on standard error and in the
+// system log, where the messages then go.
 class KLLogger {
   public:
     static constexpr uint64_t kSizeCap = 4194304;
@@ -42,5 +42,6 @@ class KLLogger {
     std::mutex mutex_;
     std::unique_ptr<KLFileReaderWriter> writer_;
     bool shutDownHooked_ = false;
-    bool unwritableTold_ = false;
+    // Why the file can't be written, as last told.
+    QString toldFailure_;
 };

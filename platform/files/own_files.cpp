@@ -141,8 +141,9 @@ bool MakeOwnFolders(const QString& path, const OwnFilesOwner& owner, mode_t mode
         if (error == EEXIST && IsFolder(path)) {
             return true;
         }
-        *failure = QStringLiteral("\"%1\" can't be made (%2)")
-                       .arg(path, error == EEXIST ? QStringLiteral("something else is there") : ReasonOf(error));
+        *failure =
+            QStringLiteral("\"%1\" can't be made (%2)")
+                .arg(path, error == EEXIST ? QStringLiteral("something else is there") : ReasonOf(error));
         return false;
     }
     return SettleMadeFolder(path, owner, mode, failure);

@@ -4,7 +4,10 @@
 
 #include <QFile>
 
+#include <cstdlib>
+
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -28,6 +31,42 @@ void WithoutCapabilities(std::initializer_list<int> capabilities, const std::fun
     work();
     // Still permitted, so they can be taken up again.
     ASSERT_EQ(syscall(SYS_capset, &header, kept), 0);
+}
+
+namespace {
+
+// Each variable and where it points below the home.
+constexpr std::pair<const char*, const char*> kHomeFolders[] = {{"HOME", ""},
+                                                                {"XDG_CONFIG_HOME", "/.config"},
+                                                                {"XDG_DATA_HOME", "/.local/share"},
+                                                                {"XDG_STATE_HOME", "/.local/state"},
+                                                                {"XDG_CACHE_HOME", "/.cache"}};
+
+}  // namespace
+
+OtherUsersHome::OtherUsersHome() {
+    home_ = root_.filePath(QStringLiteral("home"));
+    const QByteArray home = QFile::encodeName(home_);
+    valid_ = geteuid() == 0 && root_.isValid() && mkdir(home.constData(), 0755) == 0 &&
+             chown(home.constData(), kOtherUser, kOtherGroup) == 0;
+    if (!valid_) {
+        return;
+    }
+    for (const auto& [variable, below] : kHomeFolders) {
+        const char* value = getenv(variable);
+        saved_.append({variable, value ? std::optional<QByteArray>(value) : std::nullopt});
+        setenv(variable, (home + below).constData(), 1);
+    }
+}
+
+OtherUsersHome::~OtherUsersHome() {
+    for (const auto& [variable, value] : saved_) {
+        if (value) {
+            setenv(variable.constData(), value->constData(), 1);
+        } else {
+            unsetenv(variable.constData());
+        }
+    }
 }
 
 }  // namespace testing_support

@@ -1,7 +1,9 @@
 #include "foundation/log_files/logger.h"
 
+#include "platform/base/linux_paths.h"
 #include "platform/base/system_log.h"
 #include "tests/foundation/log_files/log_test_support.h"
+#include "tests/support/other_user.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <csignal>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -265,6 +269,78 @@ TEST(Logger, ShutDownClosesAndTheNextMessageReopens) {
     EXPECT_TRUE(LogDescriptors().empty());
     Logger().logString(QStringLiteral("two"));
     EXPECT_EQ(LoggedMessages(), (QList<QByteArray>{"one", "two"}));
+}
+
+// The state folder in a fresh folder while this lives; the logger opens its
+// file there, and again where it was after.
+class FreshStateFolder {
+  public:
+    FreshStateFolder() : saved_(qgetenv("XDG_STATE_HOME")) {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(folder_.path()));
+        Logger().shutDown();
+    }
+    ~FreshStateFolder() {
+        Logger().shutDown();
+        qputenv("XDG_STATE_HOME", saved_);
+    }
+    FreshStateFolder(const FreshStateFolder&) = delete;
+    FreshStateFolder& operator=(const FreshStateFolder&) = delete;
+
+  private:
+    QTemporaryDir folder_;
+    QByteArray saved_;
+};
+
+// As sudo -E runs it: root with another user's home. The log, and the folders
+// it makes on the way to it, are the user's, whose own runs write it then.
+TEST(Logger, ARootRunInAnotherUsersHomeLeavesTheLogTheirs) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file another user";
+    }
+    const testing_support::OtherUsersHome home;
+    ASSERT_TRUE(home.isValid());
+    Logger().shutDown();
+    Logger().logString(QStringLiteral("run as root"));
+    Logger().shutDown();
+    EXPECT_EQ(LoggedMessages(), QList<QByteArray>{"run as root"});
+    for (const QString& made :
+         {home.filePath(QStringLiteral(".local")), home.filePath(QStringLiteral(".local/state")),
+          home.filePath(QStringLiteral(".local/state/Harrowmint")), linux_paths::LogsFolder(),
+          KLLogger::logFilePath()}) {
+        const struct stat status = testing_support::StatusOf(made);
+        EXPECT_EQ(status.st_uid, testing_support::kOtherUser) << made.toStdString();
+        EXPECT_EQ(status.st_gid, testing_support::kOtherGroup) << made.toStdString();
+    }
+    EXPECT_EQ(testing_support::StatusOf(KLLogger::logFilePath()).st_mode & 0777, 0600u);
+}
+
+// A log folder left closed to this user (as a root run of an older version
+// left it): said once, with why, on standard error and in the system log,
+// which takes every message meanwhile.
+TEST(Logger, ALogItCantWriteIsToldOnceAndItsMessagesGoToTheSystemLog) {
+    const FreshStateFolder state;
+    ASSERT_TRUE(QDir().mkpath(linux_paths::LogsFolder()));
+    ASSERT_EQ(chmod(QFile::encodeName(linux_paths::LogsFolder()).constData(), 0500), 0);
+    QStringList systemLog;
+    SetSystemLogInterceptor([&](const QString& message) { systemLog.append(message); });
+    testing::internal::CaptureStderr();
+    testing_support::WithoutCapabilities({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}, [] {
+        Logger().logString(QStringLiteral("first"));
+        Logger().logString(QStringLiteral("second"));
+    });
+    const QString told = QString::fromStdString(testing::internal::GetCapturedStderr());
+    SetSystemLogInterceptor({});
+    chmod(QFile::encodeName(linux_paths::LogsFolder()).constData(), 0700);
+
+    ASSERT_EQ(systemLog.size(), 3) << systemLog.join(u'\n').toStdString();
+    const QString notice = systemLog[0];
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("Pennyroll can't write its log: \"%1\" can't be opened (")
+                                      .arg(KLLogger::logFilePath())))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.endsWith(QStringLiteral("Its messages go to the system log.")))
+        << notice.toStdString();
+    EXPECT_EQ(systemLog.mid(1), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(told, notice + QLatin1Char('\n')) << "said once";
 }
 
 }  // namespace
