@@ -17,12 +17,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <ostream>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -326,6 +328,52 @@ INSTANTIATE_TEST_SUITE_P(Destinations, PrintDestinationTest, testing::ValuesIn(k
                          [](const testing::TestParamInfo<Destination>& info) {
                              return std::string(info.param.name);
                          });
+
+// Lowers the largest file this process may write while it lives; writes past
+// it fail with EFBIG, as on a full disk they fail with ENOSPC.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+// A print the disk can't hold in full (the disk full, a quota reached) is
+// told with the reason; the old file stays under the name, and nothing is
+// left beside it.
+TEST_F(PrintFolderTest, APrintTheDiskCantHoldIsToldAndTheOldFileStays) {
+    const QString pdf = folder_.filePath(QStringLiteral("register.pdf"));
+    WriteFile(pdf, kOld, 0640);
+    std::unique_ptr<QPrinter> printer = PdfPrinter(pdf);
+    NumberedPages view(400);
+    AlertAnswerer answer;
+    bool printed = true;
+    {
+        const FileSizeLimit limit(16384);
+        printed = RunPrintOperation(view, *printer, nullptr);
+    }
+
+    EXPECT_FALSE(printed);
+    ASSERT_EQ(answer.alerts().size(), 1);
+    EXPECT_EQ(answer.alerts().front(), QStringLiteral("Print failed.\nI can't print to \"register.pdf\". %1.")
+                                           .arg(KLError::fromErrno(EFBIG).failureReason));
+    EXPECT_EQ(ReadFile(pdf), QByteArray(kOld));
+    EXPECT_EQ(EntriesOf(folder_.path()), QStringList{QStringLiteral("register.pdf")});
+}
 
 // The child's side: prints, says so on the second page and waits to be
 // killed, as a second signal to quit kills a print.
