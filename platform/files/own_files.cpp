@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <functional>
 #include <vector>
 
 #include <fcntl.h>
@@ -48,6 +49,20 @@ bool SettleMadeFolder(const QString& path, const OwnFilesOwner& owner, mode_t mo
         *failure = QStringLiteral("\"%1\" can't be given its owner and mode (%2)").arg(path, ReasonOf(error));
     }
     return settled;
+}
+
+// A field of the user's entry in the password database; empty where there
+// is none.
+QString FromPasswordEntry(uid_t user, const std::function<const char*(const passwd&)>& field) {
+    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    struct passwd entry = {};
+    struct passwd* found = nullptr;
+    if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) {
+        return {};
+    }
+    const char* text = field(entry);
+    return text ? QString::fromLocal8Bit(text) : QString();
 }
 
 bool IsFolder(const QString& path) {
@@ -100,14 +115,12 @@ OwnFilesOwner OwnerOfNewFile(const QString& path) {
 }
 
 QString UserName(uid_t user) {
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
-    struct passwd entry = {};
-    struct passwd* found = nullptr;
-    if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name) {
-        return QString::fromLocal8Bit(found->pw_name);
-    }
-    return QStringLiteral("uid %1").arg(user);
+    const QString name = FromPasswordEntry(user, [](const passwd& entry) { return entry.pw_name; });
+    return name.isEmpty() ? QStringLiteral("uid %1").arg(user) : name;
+}
+
+QString HomeOfUser(uid_t user) {
+    return FromPasswordEntry(user, [](const passwd& entry) { return entry.pw_dir; });
 }
 
 bool GiveToOwner(int descriptor, const OwnFilesOwner& owner) {

@@ -31,6 +31,9 @@ OwnFilesOwner OwnerOfNewFile(const QString& path);
 
 // The user's name for messages ("root", "uid 4242" where it has none).
 QString UserName(uid_t user);
+// The user's home as the password database names it; empty where it names
+// none.
+QString HomeOfUser(uid_t user);
 
 // Gives the new file or folder open at the descriptor to the owner where it
 // is not theirs yet; NO where it can't be given.
