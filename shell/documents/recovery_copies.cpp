@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -452,7 +453,12 @@ KLRecoveryCopies::Listing KLRecoveryCopies::list() const {
     }
     for (const QString& name : others) {
         LogString(QStringLiteral("\"%1\" in the recovery folder is not a recovery copy.").arg(name));
-        listing.setAside.append(moveAside(folder, {name}));
+    }
+    if (!others.isEmpty()) {
+        // In the order of their names, not of the folder's listing.
+        std::sort(others.begin(), others.end());
+        listing.strays = others;
+        listing.straysFolder = QFileInfo(moveAside(folder, others)).path();
     }
     std::stable_sort(
         listing.copies.begin(), listing.copies.end(),
