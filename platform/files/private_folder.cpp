@@ -72,11 +72,15 @@ OpenFolder OpenPrivateFolder(const QString& path, const OwnFilesOwner& owner, QS
         }
         // A link's name gives ENOTDIR as well as ELOOP, by kernel.
         struct stat status = {};
-        const bool isLink =
-            lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+        const bool found = lstat(QFile::encodeName(path).constData(), &status) == 0;
+        const bool isLink = found && S_ISLNK(status.st_mode);
+        // One this user may not open is told as whose it is, where it is another's.
+        const QString whose = found && !isLink ? FaultOf(status, owner) : QString();
         *fault = isLink || error == ELOOP ? QStringLiteral("it is a link")
                  : error == ENOTDIR       ? QStringLiteral("it is not a folder")
-                                          : QStringLiteral("it can't be opened (%1)").arg(ReasonOf(error));
+                 : whose.startsWith(QLatin1String("it belongs to"))
+                     ? whose
+                     : QStringLiteral("it can't be opened (%1)").arg(ReasonOf(error));
         return {};
     }
     struct stat status = {};
