@@ -5,6 +5,7 @@
 #include "platform/files/private_folder.h"
 
 #include "tests/support/other_user.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
