@@ -60,13 +60,17 @@ QString OtherOwnerNote(const QString& path) {
 
 // Private to this user, and in another user's home theirs, so that their
 // own runs write it too: the log may hold paths and document names.
-bool CreateFileIfMissing(const QString& path, const OwnFilesOwner& owner, QString* failure) {
-    const int descriptor = OpenOwnFile(path, owner, O_WRONLY | O_NOCTTY, 0600);
+bool CreateFileIfMissing(const QString& path, const OwnFilesOwner& owner, int extraFlags, QString* failure) {
+    const int descriptor = OpenOwnFile(path, owner, O_WRONLY | O_NOCTTY | extraFlags, 0600);
     if (descriptor < 0) {
         const int error = errno;
+        const QString reason = error == ELOOP && (extraFlags & O_NOFOLLOW) != 0
+                                   ? QStringLiteral(
+                                         "it is a symbolic link, and a log written for another "
+                                         "user goes through none")
+                                   : KLError::fromErrno(error).failureReason;
         *failure = QStringLiteral("\"%1\" can't be opened (%2)%3")
-                       .arg(path, KLError::fromErrno(error).failureReason,
-                            error == EACCES ? OtherOwnerNote(path) : QString());
+                       .arg(path, reason, error == EACCES ? OtherOwnerNote(path) : QString());
         return false;
     }
     ::close(descriptor);
@@ -115,12 +119,16 @@ bool KLLogger::openLogFile() {
     const QString path = logFilePath();
     const QString folder = linux_paths::LogsFolder();
     const OwnFilesOwner owner = OwnerOfOwnFiles(folder);
+    // Root writing another user's log goes through no link of theirs: it
+    // would append where they like.
+    const int extraFlags = owner.user == geteuid() ? 0 : O_NOFOLLOW;
     QString failure;
-    if (!MakeOwnFolders(folder, owner, 0700, &failure) || !CreateFileIfMissing(path, owner, &failure)) {
+    if (!MakeOwnFolders(folder, owner, 0700, &failure) ||
+        !CreateFileIfMissing(path, owner, extraFlags, &failure)) {
         tellUnwritable(failure);
         return false;
     }
-    writer_ = KLFileReaderWriter::create(path);
+    writer_ = KLFileReaderWriter::create(path, nullptr, extraFlags);
     if (!writer_) {
         tellUnwritable(QStringLiteral("\"%1\" can't be opened for writing").arg(path));
         return false;

@@ -39,6 +39,11 @@ KLError RefusalOfTheFolder(const QString& folder, KLError error) {
     return error;
 }
 
+// Root writing a file for another user, in a folder of theirs.
+bool IsForAnotherUser(const ReplaceOptions& options) {
+    return options.newFileOwner && options.newFileOwner->user != geteuid();
+}
+
 }  // namespace
 
 int OpenUnnamedFile(const QString& folder) {
@@ -59,7 +64,7 @@ bool NameUnnamedFile(int descriptor, const QString& to, KLError* error) {
 
 ReplacementFile::ReplacementFile(const QString& path, ReplaceOptions options)
     : options_(std::move(options)),
-      destination_(DestinationOf(path)),
+      destination_(DestinationOf(path, !IsForAnotherUser(options_))),
       temporaryPath_(TemporaryPathBeside(destination_.path)) {
     if (options_.keepBackup && destination_.kind == ReplacementDestination::Kind::File) {
         backupPath_ = BackupPathBeside(destination_.path);

@@ -38,7 +38,9 @@ struct ReplaceOptions {
     // replaced keeps its own.
     uint32_t newFilePermissions = 0600;
     // Who a file made where there was none belongs to; unset, the owner
-    // OwnerOfNewFile gives its name.
+    // OwnerOfNewFile gives its name. A file written for another user (by
+    // root, in a folder of theirs) goes through no symbolic link at its
+    // name: one there is refused, as it could lead anywhere they like.
     std::optional<OwnFilesOwner> newFileOwner;
     ReplacementSteps steps;
     // The steps of the move into place; tests put failing ones in.

@@ -314,6 +314,66 @@ TEST(Logger, ARootRunInAnotherUsersHomeLeavesTheLogTheirs) {
     EXPECT_EQ(testing_support::StatusOf(KLLogger::logFilePath()).st_mode & 0777, 0600u);
 }
 
+// A link the user put at the log's name in their home, to a file of root's
+// or to where none is yet: a root run writes through neither, and says so.
+struct LinkedLogCase {
+    const char* name;
+    bool targetExists;
+};
+
+void PrintTo(const LinkedLogCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RootRunWithALinkAtTheLogTest : public testing::TestWithParam<LinkedLogCase> {};
+
+TEST_P(RootRunWithALinkAtTheLogTest, WritesNothingThroughIt) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root writes a log for another user";
+    }
+    const QTemporaryDir outside;
+    const testing_support::OtherUsersHome home;
+    ASSERT_TRUE(home.isValid() && outside.isValid());
+    const QString target = outside.filePath(QStringLiteral("roots-file"));
+    if (GetParam().targetExists) {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+    }
+    ASSERT_TRUE(QDir().mkpath(linux_paths::LogsFolder()));
+    ASSERT_EQ(chown(QFile::encodeName(linux_paths::LogsFolder()).constData(), testing_support::kOtherUser,
+                    testing_support::kOtherGroup),
+              0);
+    ASSERT_TRUE(QFile::link(target, KLLogger::logFilePath()));
+    QStringList systemLog;
+    SetSystemLogInterceptor([&](const QString& message) { systemLog.append(message); });
+    testing::internal::CaptureStderr();
+    Logger().shutDown();
+    Logger().logString(QStringLiteral("run as root"));
+    Logger().shutDown();
+    testing::internal::GetCapturedStderr();
+    SetSystemLogInterceptor({});
+
+    if (GetParam().targetExists) {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "kept\n");
+        EXPECT_EQ(testing_support::StatusOf(target).st_uid, 0u);
+    } else {
+        EXPECT_FALSE(QFileInfo::exists(target)) << "nothing made where the link leads";
+    }
+    ASSERT_EQ(systemLog.size(), 2) << systemLog.join(u'\n').toStdString();
+    EXPECT_TRUE(systemLog[0].contains(QStringLiteral("it is a symbolic link"))) << systemLog[0].toStdString();
+    EXPECT_EQ(systemLog[1], QStringLiteral("run as root"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RootRunWithALinkAtTheLogTest,
+                         testing::Values(LinkedLogCase{"ToAFileOfRoots", true},
+                                         LinkedLogCase{"ToWhereNoneIsYet", false}),
+                         [](const testing::TestParamInfo<LinkedLogCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A log folder left closed to this user (as a root run of an older version
 // left it): said once, with why, on standard error and in the system log,
 // which takes every message meanwhile.

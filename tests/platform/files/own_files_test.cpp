@@ -14,8 +14,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <functional>
 #include <ostream>
 
@@ -141,6 +143,96 @@ TEST(OwnFiles, RootsNewFilesElsewhereStayRoots) {
     const QString inRootsHome = home.filePath(QStringLiteral("A.pdf"));
     SaveAnew(inRootsHome);
     EXPECT_EQ(LinkStatusOf(inRootsHome).st_uid, 0u);
+}
+
+// A file root writes for another user, in a folder of theirs (the
+// settings, a recovery copy), through a link they put at its name: to a file
+// of root's, or to where none is yet. Nothing is written through it, and
+// the refusal says why; their own runs follow it as ever.
+struct LinkedNameCase {
+    const char* name;
+    bool targetExists;
+    // Writes the file at the path as the program does; its error.
+    std::function<KLError(const QString& path)> write;
+};
+
+void PrintTo(const LinkedNameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+KLError SaveSettingsAt(const QString& path) {
+    const std::shared_ptr<SettingsFile> settings = SettingsFile::shared(path);
+    settings->setValue(QStringLiteral("key"), QStringLiteral("value"));
+    KLError error;
+    EXPECT_FALSE(settings->save(&error));
+    return error;
+}
+
+KLError WriteForTheUserAt(const QString& path) {
+    ReplaceOptions options;
+    options.newFileOwner = OwnFilesOwner{kOtherUser, kOtherGroup};
+    KLError error;
+    EXPECT_FALSE(ReplaceFileBytes(path, "new\n", &error, options));
+    return error;
+}
+
+class RootWritingThroughAUsersLinkTest : public testing::TestWithParam<LinkedNameCase> {};
+
+TEST_P(RootWritingThroughAUsersLinkTest, IsRefusedAndTheTargetLeftAlone) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root writes files for another user";
+    }
+    const OtherUsersHome home;
+    const QTemporaryDir outside;
+    ASSERT_TRUE(home.isValid() && outside.isValid());
+    const QString target = outside.filePath(QStringLiteral("roots-file"));
+    if (GetParam().targetExists) {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+    }
+    const QString folder = home.filePath(QStringLiteral("folder"));
+    MakeUsersFolder(folder);
+    const QString path = folder + QStringLiteral("/com.harrowmint.linked.conf");
+    ASSERT_TRUE(QFile::link(target, path));
+
+    const KLError error = GetParam().write(path);
+    EXPECT_EQ(error.code, ELOOP);
+    EXPECT_TRUE(error.failureReason.contains(QStringLiteral("symbolic link")))
+        << error.failureReason.toStdString();
+    if (GetParam().targetExists) {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "kept\n");
+        EXPECT_EQ(LinkStatusOf(target).st_uid, 0u);
+    } else {
+        EXPECT_FALSE(QFileInfo::exists(target)) << "nothing made where the link leads";
+    }
+    EXPECT_TRUE(S_ISLNK(LinkStatusOf(path).st_mode)) << "the link stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, RootWritingThroughAUsersLinkTest,
+    testing::Values(LinkedNameCase{"SettingsToAFileOfRoots", true, SaveSettingsAt},
+                    LinkedNameCase{"SettingsToWhereNoneIsYet", false, SaveSettingsAt},
+                    LinkedNameCase{"AFileOfTheirsToAFileOfRoots", true, WriteForTheUserAt},
+                    LinkedNameCase{"AFileOfTheirsToWhereNoneIsYet", false, WriteForTheUserAt}),
+    [](const testing::TestParamInfo<LinkedNameCase>& info) { return std::string(info.param.name); });
+
+// A file this user writes for itself follows the link it finds, as ever.
+TEST(OwnFiles, AFileWrittenForThisUserFollowsALinkAtItsName) {
+    const QTemporaryDir root;
+    const QString target = root.filePath(QStringLiteral("target.conf"));
+    const QString path = root.filePath(QStringLiteral("linked.conf"));
+    ASSERT_TRUE(QFile::link(target, path));
+    ReplaceOptions options;
+    options.newFileOwner = OwnFilesOwner{geteuid(), getegid()};
+    KLError error;
+    ASSERT_TRUE(ReplaceFileBytes(path, "new\n", &error, options)) << error.failureReason.toStdString();
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "new\n");
+    EXPECT_TRUE(S_ISLNK(LinkStatusOf(path).st_mode));
 }
 
 // What is already at the path is left as it is; a file there stops the
