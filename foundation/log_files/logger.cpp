@@ -58,19 +58,35 @@ QString OtherOwnerNote(const QString& path) {
         .arg(found ? QStringLiteral("it") : QStringLiteral("its folder"), UserName(status.st_uid));
 }
 
+// Why the log's file can't be opened, in the words of its folder's user.
+QString ReasonNotOpened(int error, int extraFlags) {
+    if (error == ELOOP && (extraFlags & O_NOFOLLOW) != 0) {
+        return QStringLiteral("it is a symbolic link, and a log written for another user goes through none");
+    }
+    // A named pipe nothing reads from, or a device, answers so.
+    if (error == ENXIO || error == ENODEV) {
+        return QStringLiteral("it is not a file");
+    }
+    return KLError::fromErrno(error).failureReason;
+}
+
 // Private to this user, and in another user's home theirs, so that their
 // own runs write it too: the log may hold paths and document names.
 bool CreateFileIfMissing(const QString& path, const OwnFilesOwner& owner, int extraFlags, QString* failure) {
-    const int descriptor = OpenOwnFile(path, owner, O_WRONLY | O_NOCTTY | extraFlags, 0600);
+    // Without O_NONBLOCK a named pipe there would hold the launch until
+    // something read from it.
+    int descriptor = OpenOwnFile(path, owner, O_WRONLY | O_NOCTTY | O_NONBLOCK | extraFlags, 0600);
+    int error = errno;
+    struct stat status = {};
+    if (descriptor >= 0 && (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(descriptor);
+        descriptor = -1;
+        error = ENXIO;
+    }
     if (descriptor < 0) {
-        const int error = errno;
-        const QString reason = error == ELOOP && (extraFlags & O_NOFOLLOW) != 0
-                                   ? QStringLiteral(
-                                         "it is a symbolic link, and a log written for another "
-                                         "user goes through none")
-                                   : KLError::fromErrno(error).failureReason;
         *failure = QStringLiteral("\"%1\" can't be opened (%2)%3")
-                       .arg(path, reason, error == EACCES ? OtherOwnerNote(path) : QString());
+                       .arg(path, ReasonNotOpened(error, extraFlags),
+                            error == EACCES ? OtherOwnerNote(path) : QString());
         return false;
     }
     ::close(descriptor);

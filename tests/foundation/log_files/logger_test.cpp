@@ -374,6 +374,41 @@ INSTANTIATE_TEST_SUITE_P(Links, RootRunWithALinkAtTheLogTest,
                              return std::string(info.param.name);
                          });
 
+// A named pipe at the log's name, with something reading from it or with
+// nothing: the launch goes on at once, the log is told as no file, and its
+// messages go to the system log, not into the pipe.
+class APipeAtTheLogTest : public testing::TestWithParam<bool> {};
+
+TEST_P(APipeAtTheLogTest, IsNoLogAndHoldsNothingUp) {
+    const bool withReader = GetParam();
+    const FreshStateFolder state;
+    ASSERT_TRUE(QDir().mkpath(linux_paths::LogsFolder()));
+    const QByteArray pipe = QFile::encodeName(KLLogger::logFilePath());
+    ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+    const int reader = withReader ? open(pipe.constData(), O_RDONLY | O_NONBLOCK) : -1;
+    ASSERT_EQ(reader >= 0, withReader);
+    QStringList systemLog;
+    SetSystemLogInterceptor([&](const QString& message) { systemLog.append(message); });
+    testing::internal::CaptureStderr();
+    Logger().logString(QStringLiteral("message"));
+    testing::internal::GetCapturedStderr();
+    SetSystemLogInterceptor({});
+
+    ASSERT_EQ(systemLog.size(), 2) << systemLog.join(u'\n').toStdString();
+    EXPECT_TRUE(systemLog[0].contains(QStringLiteral("(it is not a file)"))) << systemLog[0].toStdString();
+    EXPECT_EQ(systemLog[1], QStringLiteral("message"));
+    if (withReader) {
+        char byte = 0;
+        EXPECT_LE(read(reader, &byte, 1), 0) << "nothing went into the pipe";
+        close(reader);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, APipeAtTheLogTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithAReader" : "WithNone");
+                         });
+
 // A log folder left closed to this user (as a root run of an older version
 // left it): said once, with why, on standard error and in the system log,
 // which takes every message meanwhile.
