@@ -139,7 +139,7 @@ bool KLLogger::openLogFile() {
     // would append where they like.
     const int extraFlags = owner.user == geteuid() ? 0 : O_NOFOLLOW;
     QString failure;
-    if (!MakeOwnFolders(folder, owner, 0700, &failure) ||
+    if (!MakeOwnFolders(folder, owner, 0700, &failure) || !IsOwnersFolder(folder, owner, &failure) ||
         !CreateFileIfMissing(path, owner, extraFlags, &failure)) {
         tellUnwritable(failure);
         return false;

@@ -162,6 +162,30 @@ bool MakeOwnFolders(const QString& path, const OwnFilesOwner& owner, mode_t mode
     return SettleMadeFolder(path, owner, mode, failure);
 }
 
+bool IsOwnersFolder(const QString& folder, const OwnFilesOwner& owner, const QString& home,
+                    QString* failure) {
+    if (owner.user == geteuid()) {
+        return true;
+    }
+    const QString resolved = QFileInfo(folder).canonicalFilePath();
+    if (resolved.isEmpty()) {
+        return true;
+    }
+    struct stat status = {};
+    const QString resolvedHome = QFileInfo(home).canonicalFilePath();
+    if ((!resolvedHome.isEmpty() && IsInside(resolved, resolvedHome)) ||
+        (stat(QFile::encodeName(resolved).constData(), &status) == 0 && status.st_uid == owner.user)) {
+        return true;
+    }
+    *failure = QStringLiteral("\"%1\" leads to \"%2\", outside %3's home and not theirs")
+                   .arg(folder, resolved, UserName(owner.user));
+    return false;
+}
+
+bool IsOwnersFolder(const QString& folder, const OwnFilesOwner& owner, QString* failure) {
+    return IsOwnersFolder(folder, owner, QDir::homePath(), failure);
+}
+
 int OpenOwnFile(const QString& path, const OwnFilesOwner& owner, int flags, mode_t mode) {
     const QByteArray name = QFile::encodeName(path);
     const int made = open(name.constData(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);

@@ -46,6 +46,15 @@ bool GiveToOwner(int descriptor, const OwnFilesOwner& owner);
 // folder that is already there is left as it is.
 bool MakeOwnFolders(const QString& path, const OwnFilesOwner& owner, mode_t mode, QString* failure);
 
+// Whether root may make the owner's files in the folder: its links
+// followed, it is inside the home or the owner's own; not where a link in
+// the home leads out of it to a folder of root's or of a third user's. YES
+// for files of this user's own, and where there is no folder yet; NO with
+// `failure` saying why.
+bool IsOwnersFolder(const QString& folder, const OwnFilesOwner& owner, const QString& home, QString* failure);
+// The same for the environment's home.
+bool IsOwnersFolder(const QString& folder, const OwnFilesOwner& owner, QString* failure);
+
 // Opens the file at the path with `flags` (O_WRONLY, O_APPEND, ...), made
 // where nothing is there with the permission bits `mode` and given to the
 // owner: its descriptor, or -1 with errno set. What is already there (a link

@@ -44,6 +44,23 @@ bool IsForAnotherUser(const ReplaceOptions& options) {
     return options.newFileOwner && options.newFileOwner->user != geteuid();
 }
 
+// A file written for another user goes through no link at its name, into a
+// folder root may make their files in.
+ReplacementDestination DestinationFor(const QString& path, const ReplaceOptions& options) {
+    if (!IsForAnotherUser(options)) {
+        return DestinationOf(path);
+    }
+    ReplacementDestination destination = DestinationOf(path, false);
+    QString failure;
+    if (destination.kind != ReplacementDestination::Kind::Refused &&
+        !IsOwnersFolder(QFileInfo(destination.path).path(), *options.newFileOwner, &failure)) {
+        KLError refusal = KLError::fromErrno(EACCES);
+        refusal.failureReason = QStringLiteral("Its folder %1.").arg(failure);
+        destination = {ReplacementDestination::Kind::Refused, destination.path, refusal};
+    }
+    return destination;
+}
+
 }  // namespace
 
 int OpenUnnamedFile(const QString& folder) {
@@ -64,7 +81,7 @@ bool NameUnnamedFile(int descriptor, const QString& to, KLError* error) {
 
 ReplacementFile::ReplacementFile(const QString& path, ReplaceOptions options)
     : options_(std::move(options)),
-      destination_(DestinationOf(path, !IsForAnotherUser(options_))),
+      destination_(DestinationFor(path, options_)),
       temporaryPath_(TemporaryPathBeside(destination_.path)) {
     if (options_.keepBackup && destination_.kind == ReplacementDestination::Kind::File) {
         backupPath_ = BackupPathBeside(destination_.path);

@@ -374,6 +374,37 @@ INSTANTIATE_TEST_SUITE_P(Links, RootRunWithALinkAtTheLogTest,
                              return std::string(info.param.name);
                          });
 
+// The log's folder a link the user put in their home to a folder of root's
+// elsewhere: a root run makes nothing there, and says why.
+TEST(Logger, ARootRunMakesNoLogWhereALinkLeadsOutOfTheHome) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root writes a log for another user";
+    }
+    const QTemporaryDir outside;
+    const testing_support::OtherUsersHome home;
+    ASSERT_TRUE(home.isValid() && outside.isValid());
+    const QString harrowmint = QFileInfo(linux_paths::LogsFolder()).path();
+    ASSERT_TRUE(QDir().mkpath(harrowmint));
+    for (QString folder = harrowmint; folder != home.path(); folder = QFileInfo(folder).path()) {
+        ASSERT_EQ(chown(QFile::encodeName(folder).constData(), testing_support::kOtherUser,
+                        testing_support::kOtherGroup),
+                  0);
+    }
+    ASSERT_TRUE(QFile::link(outside.path(), linux_paths::LogsFolder()));
+    QStringList systemLog;
+    SetSystemLogInterceptor([&](const QString& message) { systemLog.append(message); });
+    testing::internal::CaptureStderr();
+    Logger().shutDown();
+    Logger().logString(QStringLiteral("run as root"));
+    Logger().shutDown();
+    testing::internal::GetCapturedStderr();
+    SetSystemLogInterceptor({});
+
+    EXPECT_TRUE(QDir(outside.path()).isEmpty()) << "nothing made where the link leads";
+    ASSERT_EQ(systemLog.size(), 2) << systemLog.join(u'\n').toStdString();
+    EXPECT_TRUE(systemLog[0].contains(QStringLiteral("outside"))) << systemLog[0].toStdString();
+}
+
 // A named pipe at the log's name, with something reading from it or with
 // nothing: the launch goes on at once, the log is told as no file, and its
 // messages go to the system log, not into the pipe.

@@ -219,6 +219,67 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkedNameCase{"AFileOfTheirsToWhereNoneIsYet", false, WriteForTheUserAt}),
     [](const testing::TestParamInfo<LinkedNameCase>& info) { return std::string(info.param.name); });
 
+// The settings folder a link in the user's home to a folder elsewhere: one
+// of root's is not written in (nothing is made there, the refusal says why);
+// one of the user's own, or one inside the home, is.
+struct LinkedFolderCase {
+    const char* name;
+    // Where the link leads, made by `make` under the home or beside it.
+    std::function<QString(const QString& home, const QString& outside)> make;
+    bool written;
+};
+
+void PrintTo(const LinkedFolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RootWritingInALinkedFolderTest : public testing::TestWithParam<LinkedFolderCase> {};
+
+TEST_P(RootWritingInALinkedFolderTest, WritesOnlyInAFolderOfTheirs) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root writes files for another user";
+    }
+    const OtherUsersHome home;
+    const QTemporaryDir outside;
+    ASSERT_TRUE(home.isValid() && outside.isValid());
+    const QString target = GetParam().make(home.path(), outside.path());
+    ASSERT_FALSE(target.isEmpty());
+    MakeUsersFolder(home.filePath(QStringLiteral(".config")));
+    ASSERT_TRUE(QFile::link(target, linux_paths::ConfigFolder()));
+    const QString path = linux_paths::ConfigFolder() + QStringLiteral("/com.harrowmint.linked.conf");
+    const std::shared_ptr<SettingsFile> settings = SettingsFile::shared(path);
+    settings->setValue(QStringLiteral("key"), QStringLiteral("value"));
+    KLError error;
+    const bool saved = settings->save(&error);
+
+    EXPECT_EQ(saved, GetParam().written) << error.failureReason.toStdString();
+    EXPECT_EQ(QFileInfo::exists(target + QStringLiteral("/com.harrowmint.linked.conf")), GetParam().written);
+    if (!GetParam().written) {
+        EXPECT_TRUE(error.failureReason.contains(QStringLiteral("outside")))
+            << error.failureReason.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RootWritingInALinkedFolderTest,
+    testing::Values(LinkedFolderCase{"OfRootsOutsideTheHome",
+                                     [](const QString&, const QString& outside) { return outside; }, false},
+                    LinkedFolderCase{"OfTheirsOutsideTheHome",
+                                     [](const QString&, const QString& outside) {
+                                         const QString folder = outside + QStringLiteral("/theirs");
+                                         MakeUsersFolder(folder);
+                                         return folder;
+                                     },
+                                     true},
+                    LinkedFolderCase{"InsideTheHome",
+                                     [](const QString& home, const QString&) {
+                                         const QString folder = home + QStringLiteral("/dotfiles");
+                                         MakeUsersFolder(folder);
+                                         return folder;
+                                     },
+                                     true}),
+    [](const testing::TestParamInfo<LinkedFolderCase>& info) { return std::string(info.param.name); });
+
 // A file this user writes for itself follows the link it finds, as ever.
 TEST(OwnFiles, AFileWrittenForThisUserFollowsALinkAtItsName) {
     const QTemporaryDir root;
