@@ -287,7 +287,8 @@ void PruneReports(const QString& folder, const QString& programName, int kept) {
 bool Install(const QString& folder, const QString& programName, const QString& version) {
     const OwnFilesOwner owner = OwnerOfOwnFiles(folder);
     QString failure;
-    if (!kAvailable || !MakeOwnFolders(folder, owner, 0700, &failure)) {
+    if (!kAvailable || !MakeOwnFolders(folder, owner, 0700, &failure) ||
+        !IsOwnersFolder(folder, owner, &failure)) {
         return false;
     }
     Prepared prepared{};

@@ -251,6 +251,33 @@ TEST_F(CrashChildTest, ARootRunInAnotherUsersHomeLeavesTheReportTheirs) {
     }
 }
 
+// The reports' folder a link the user put in their home to a folder of
+// root's elsewhere: a root run neither prunes the reports there nor writes
+// its own, and installs no handler.
+TEST_F(CrashChildTest, ARootRunLeavesAFolderALinkLeadsToOutsideTheHomeAlone) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root writes reports for another user";
+    }
+    const testing_support::OtherUsersHome home;
+    ASSERT_TRUE(home.isValid());
+    folder_ = root_.filePath(QStringLiteral("roots"));
+    const int64_t base = QDateTime::currentSecsSinceEpoch() - 86400 * 100;
+    for (int i = 0; i < crash_handler::kReportsKept + 2; ++i) {
+        writeOldReport(base + 3600 * i);
+    }
+    const QStringList before = QDir(folder()).entryList(QDir::Files, QDir::Name);
+    const QString harrowmint = home.filePath(QStringLiteral("Harrowmint"));
+    ASSERT_EQ(mkdir(QFile::encodeName(harrowmint).constData(), 0700), 0);
+    ASSERT_EQ(chown(QFile::encodeName(harrowmint).constData(), testing_support::kOtherUser,
+                    testing_support::kOtherGroup),
+              0);
+    const QString linked = harrowmint + QStringLiteral("/CrashReports");
+    ASSERT_TRUE(QFile::link(folder(), linked));
+
+    EXPECT_FALSE(crash_handler::Install(linked, kProgram, kVersion));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files, QDir::Name), before);
+}
+
 struct FileNameCase {
     int64_t seconds;
 };
