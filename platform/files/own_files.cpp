@@ -148,6 +148,9 @@ bool MakeOwnFolders(const QString& path, const OwnFilesOwner& owner, mode_t mode
         !MakeOwnFolders(parent, owner, mode, failure)) {
         return false;
     }
+    if (!IsOwnersFolder(parent, owner, failure)) {
+        return false;
+    }
     if (mkdir(QFile::encodeName(path).constData(), mode) != 0) {
         const int error = errno;
         // Made meanwhile by someone else: as good as found.

@@ -43,7 +43,8 @@ bool GiveToOwner(int descriptor, const OwnFilesOwner& owner);
 // above it that are missing, each with the permission bits `mode` and given
 // to the owner. YES when a folder is at the path at the end (found, made, or
 // made meanwhile by another); NO otherwise, with `failure` saying why. A
-// folder that is already there is left as it is.
+// folder that is already there is left as it is; none is made for another
+// user where IsOwnersFolder says no.
 bool MakeOwnFolders(const QString& path, const OwnFilesOwner& owner, mode_t mode, QString* failure);
 
 // Whether root may make the owner's files in the folder: its links

@@ -280,6 +280,24 @@ INSTANTIATE_TEST_SUITE_P(
                                      true}),
     [](const testing::TestParamInfo<LinkedFolderCase>& info) { return std::string(info.param.name); });
 
+// A folder made for the user below a link of theirs that leads out of the
+// home to a folder of root's: not made, with why.
+TEST(OwnFiles, NoFolderIsMadeForTheUserWhereALinkLeadsOutOfTheHome) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root makes folders for another user";
+    }
+    const OtherUsersHome home;
+    const QTemporaryDir outside;
+    ASSERT_TRUE(home.isValid() && outside.isValid());
+    const QString linked = home.filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QFile::link(outside.path(), linked));
+    const QString path = linked + QStringLiteral("/Pennyroll/Archives");
+    QString failure;
+    EXPECT_FALSE(MakeOwnFolders(path, OwnerOfOwnFiles(path), 0755, &failure));
+    EXPECT_TRUE(failure.contains(QStringLiteral("outside"))) << failure.toStdString();
+    EXPECT_TRUE(QDir(outside.path()).isEmpty()) << "nothing made where the link leads";
+}
+
 // A file this user writes for itself follows the link it finds, as ever.
 TEST(OwnFiles, AFileWrittenForThisUserFollowsALinkAtItsName) {
     const QTemporaryDir root;
