@@ -19,6 +19,26 @@ struct stat StatusOf(const QString& path) {
     return status;
 }
 
+void MakeRootsFile(const QString& path, bool exists) {
+    if (!exists) {
+        return;
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("kept\n"), 5);
+}
+
+void ExpectRootsFileLeftAlone(const QString& path, bool existed) {
+    if (!existed) {
+        EXPECT_FALSE(QFile::exists(path)) << "nothing made where the link leads";
+        return;
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "kept\n");
+    EXPECT_EQ(StatusOf(path).st_uid, 0u);
+}
+
 void WithoutCapabilities(std::initializer_list<int> capabilities, const std::function<void()>& work) {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct kept[2]{};

@@ -21,6 +21,13 @@ inline constexpr gid_t kOtherGroup = 4243;
 // The status of the file at the path (a link followed); zeros when there is none.
 struct stat StatusOf(const QString& path);
 
+// A file of root's at the path, outside the home, holding "kept\n" where
+// `exists`; none otherwise: where a link of the user's leads.
+void MakeRootsFile(const QString& path, bool exists);
+// The file MakeRootsFile left is as it was: untouched and root's, or still
+// not there.
+void ExpectRootsFileLeftAlone(const QString& path, bool existed);
+
 // Runs `work` on this thread without the named capabilities (CAP_CHOWN,
 // CAP_DAC_OVERRIDE, ...), as the program runs for an ordinary user, and takes
 // them up again after it: a test run as root keeps them otherwise.

@@ -3,6 +3,7 @@
 #include "platform/base/linux_paths.h"
 #include "platform/base/system_log.h"
 #include "tests/foundation/log_files/log_test_support.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/other_user.h"
 
 #include <gtest/gtest.h>
@@ -71,26 +72,7 @@ std::vector<int> LogDescriptors() {
     return descriptors;
 }
 
-// Lowers the file-size limit of this process while it lives; writes past it
-// fail with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-  private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
+using testing_support::FileSizeLimit;
 
 TEST(Logger, FirstMessageMakesThePrivateFileAndOneLine) {
     ASSERT_FALSE(QFileInfo::exists(QFileInfo(KLLogger::logFilePath()).path()));
@@ -314,6 +296,20 @@ TEST(Logger, ARootRunInAnotherUsersHomeLeavesTheLogTheirs) {
     EXPECT_EQ(testing_support::StatusOf(KLLogger::logFilePath()).st_mode & 0777, 0600u);
 }
 
+// What the system log takes while a run, the log opened anew, logs the
+// message; standard error, which takes the notice too, is kept quiet.
+QStringList SystemLogOfARun(const QString& message) {
+    QStringList systemLog;
+    SetSystemLogInterceptor([&](const QString& logged) { systemLog.append(logged); });
+    testing::internal::CaptureStderr();
+    Logger().shutDown();
+    Logger().logString(message);
+    Logger().shutDown();
+    testing::internal::GetCapturedStderr();
+    SetSystemLogInterceptor({});
+    return systemLog;
+}
+
 // A link the user put at the log's name in their home, to a file of root's
 // or to where none is yet: a root run writes through neither, and says so.
 struct LinkedLogCase {
@@ -335,33 +331,15 @@ TEST_P(RootRunWithALinkAtTheLogTest, WritesNothingThroughIt) {
     const testing_support::OtherUsersHome home;
     ASSERT_TRUE(home.isValid() && outside.isValid());
     const QString target = outside.filePath(QStringLiteral("roots-file"));
-    if (GetParam().targetExists) {
-        QFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("kept\n");
-    }
+    testing_support::MakeRootsFile(target, GetParam().targetExists);
     ASSERT_TRUE(QDir().mkpath(linux_paths::LogsFolder()));
     ASSERT_EQ(chown(QFile::encodeName(linux_paths::LogsFolder()).constData(), testing_support::kOtherUser,
                     testing_support::kOtherGroup),
               0);
     ASSERT_TRUE(QFile::link(target, KLLogger::logFilePath()));
-    QStringList systemLog;
-    SetSystemLogInterceptor([&](const QString& message) { systemLog.append(message); });
-    testing::internal::CaptureStderr();
-    Logger().shutDown();
-    Logger().logString(QStringLiteral("run as root"));
-    Logger().shutDown();
-    testing::internal::GetCapturedStderr();
-    SetSystemLogInterceptor({});
+    const QStringList systemLog = SystemLogOfARun(QStringLiteral("run as root"));
 
-    if (GetParam().targetExists) {
-        QFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), "kept\n");
-        EXPECT_EQ(testing_support::StatusOf(target).st_uid, 0u);
-    } else {
-        EXPECT_FALSE(QFileInfo::exists(target)) << "nothing made where the link leads";
-    }
+    testing_support::ExpectRootsFileLeftAlone(target, GetParam().targetExists);
     ASSERT_EQ(systemLog.size(), 2) << systemLog.join(u'\n').toStdString();
     EXPECT_TRUE(systemLog[0].contains(QStringLiteral("it is a symbolic link"))) << systemLog[0].toStdString();
     EXPECT_EQ(systemLog[1], QStringLiteral("run as root"));
@@ -391,14 +369,7 @@ TEST(Logger, ARootRunMakesNoLogWhereALinkLeadsOutOfTheHome) {
                   0);
     }
     ASSERT_TRUE(QFile::link(outside.path(), linux_paths::LogsFolder()));
-    QStringList systemLog;
-    SetSystemLogInterceptor([&](const QString& message) { systemLog.append(message); });
-    testing::internal::CaptureStderr();
-    Logger().shutDown();
-    Logger().logString(QStringLiteral("run as root"));
-    Logger().shutDown();
-    testing::internal::GetCapturedStderr();
-    SetSystemLogInterceptor({});
+    const QStringList systemLog = SystemLogOfARun(QStringLiteral("run as root"));
 
     EXPECT_TRUE(QDir(outside.path()).isEmpty()) << "nothing made where the link leads";
     ASSERT_EQ(systemLog.size(), 2) << systemLog.join(u'\n').toStdString();
@@ -418,12 +389,7 @@ TEST_P(APipeAtTheLogTest, IsNoLogAndHoldsNothingUp) {
     ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
     const int reader = withReader ? open(pipe.constData(), O_RDONLY | O_NONBLOCK) : -1;
     ASSERT_EQ(reader >= 0, withReader);
-    QStringList systemLog;
-    SetSystemLogInterceptor([&](const QString& message) { systemLog.append(message); });
-    testing::internal::CaptureStderr();
-    Logger().logString(QStringLiteral("message"));
-    testing::internal::GetCapturedStderr();
-    SetSystemLogInterceptor({});
+    const QStringList systemLog = SystemLogOfARun(QStringLiteral("message"));
 
     ASSERT_EQ(systemLog.size(), 2) << systemLog.join(u'\n').toStdString();
     EXPECT_TRUE(systemLog[0].contains(QStringLiteral("(it is not a file)"))) << systemLog[0].toStdString();

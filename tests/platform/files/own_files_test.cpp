@@ -186,11 +186,7 @@ TEST_P(RootWritingThroughAUsersLinkTest, IsRefusedAndTheTargetLeftAlone) {
     const QTemporaryDir outside;
     ASSERT_TRUE(home.isValid() && outside.isValid());
     const QString target = outside.filePath(QStringLiteral("roots-file"));
-    if (GetParam().targetExists) {
-        QFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("kept\n");
-    }
+    testing_support::MakeRootsFile(target, GetParam().targetExists);
     const QString folder = home.filePath(QStringLiteral("folder"));
     MakeUsersFolder(folder);
     const QString path = folder + QStringLiteral("/com.harrowmint.linked.conf");
@@ -200,14 +196,7 @@ TEST_P(RootWritingThroughAUsersLinkTest, IsRefusedAndTheTargetLeftAlone) {
     EXPECT_EQ(error.code, ELOOP);
     EXPECT_TRUE(error.failureReason.contains(QStringLiteral("symbolic link")))
         << error.failureReason.toStdString();
-    if (GetParam().targetExists) {
-        QFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), "kept\n");
-        EXPECT_EQ(LinkStatusOf(target).st_uid, 0u);
-    } else {
-        EXPECT_FALSE(QFileInfo::exists(target)) << "nothing made where the link leads";
-    }
+    testing_support::ExpectRootsFileLeftAlone(target, GetParam().targetExists);
     EXPECT_TRUE(S_ISLNK(LinkStatusOf(path).st_mode)) << "the link stays";
 }
 

@@ -5,6 +5,7 @@
 #include "shell/documents/print_view.h"
 #include "tests/shell/documents/document_test_support.h"
 #include "tests/support/child_test_process.h"
+#include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -329,28 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Destinations, PrintDestinationTest, testing::ValuesIn(k
                              return std::string(info.param.name);
                          });
 
-// Lowers the largest file this process may write while it lives; writes past
-// it fail with EFBIG, as on a full disk they fail with ENOSPC.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
+using testing_support::FileSizeLimit;
 
 // A print the disk can't hold in full (the disk full, a quota reached) is
 // told with the reason; the old file stays under the name, and nothing is
