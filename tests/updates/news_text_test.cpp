@@ -319,6 +319,8 @@ struct EncodingCase {
     const char* what;
     QByteArray page;
     const char* text;
+    // The "Content-Type" header the page came with.
+    QByteArray contentType = {};
 };
 
 void PrintTo(const EncodingCase& c, std::ostream* os) {
@@ -329,7 +331,7 @@ class PageEncodingTest : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(PageEncodingTest, ReadsThePageAsABrowserDecodesIt) {
     NewsDocument document;
-    document.setPage(GetParam().page);
+    document.setPage(GetParam().page, GetParam().contentType);
     EXPECT_EQ(document.toPlainText().toStdString(), GetParam().text);
 }
 
@@ -353,7 +355,37 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"an unknown label is UTF-8", "<meta charset=bogus-9>Caf\xc3\xa9", "Caf\u00e9"},
         EncodingCase{"UTF-16 declared without a byte order mark is UTF-8", "<meta charset=utf-16>Caf\xc3\xa9",
                      "Caf\u00e9"},
-        EncodingCase{"a byte order mark", QByteArray("\xff\xfe<\0p\0>\0\xe9\0", 10), "\u00e9"}),
+        EncodingCase{"a byte order mark", QByteArray("\xff\xfe<\0p\0>\0\xe9\0", 10), "\u00e9"},
+        EncodingCase{"a charset in the header only", "<p>Caf\xe9 \x96", "Caf\u00e9 \u2013",
+                     "text/html; charset=windows-1252"},
+        EncodingCase{"shift_jis in the header, its case and quotes as servers write them", "\x82\xa0\x82\xa2",
+                     "\u3042\u3044", "Text/HTML;Charset=\"Shift_JIS\""},
+        EncodingCase{"the header's charset over the page's", "<meta charset=utf-8>Caf\xe9", "Caf\u00e9",
+                     "text/html; charset=iso-8859-1"},
+        EncodingCase{"a byte order mark over the header",
+                     "\xef\xbb\xbf"
+                     "Caf\xc3\xa9",
+                     "Caf\u00e9", "text/html; charset=windows-1252"},
+        EncodingCase{"a header without a charset leaves the page's", "<meta charset=windows-1252>Caf\xe9",
+                     "Caf\u00e9", "text/html"},
+        EncodingCase{"an unknown charset in the header leaves the page's",
+                     "<meta charset=windows-1252>Caf\xe9", "Caf\u00e9", "text/html; charset=bogus-9"},
+        EncodingCase{"the word charset without a value before the charset", "Caf\xe9", "Caf\u00e9",
+                     "text/html; x-charset-note; charset=windows-1252"},
+        EncodingCase{"UTF-16 named by the header", QByteArray("<\0p\0>\0\xe9\0", 8), "\u00e9",
+                     "text/html; charset=utf-16le"},
+        EncodingCase{"a meta in a comment declares nothing",
+                     "<!-- <meta charset=windows-1252> --><meta charset=utf-8>Caf\xc3\xa9", "Caf\u00e9"},
+        EncodingCase{"a meta tag over two lines", "<meta\ncharset=\"windows-1252\">Caf\xe9", "Caf\u00e9"},
+        EncodingCase{"blanks around the equals sign of a content's charset",
+                     "<meta http-equiv=Content-Type content='text/html; charset = windows-1252'>Caf\xe9",
+                     "Caf\u00e9"},
+        EncodingCase{"a content without http-equiv declares nothing",
+                     "<meta content=\"text/html; charset=windows-1252\">Caf\xc3\xa9", "Caf\u00e9"},
+        EncodingCase{"the first of two metas", "<meta charset=windows-1252><meta charset=utf-8>Caf\xe9",
+                     "Caf\u00e9"},
+        EncodingCase{"a meta past the first kilobyte",
+                     "<!--" + QByteArray(2000, 'x') + "--><meta charset=windows-1252>Caf\xe9", "Caf\u00e9"}),
     [](const testing::TestParamInfo<EncodingCase>& info) { return "Case" + std::to_string(info.index); });
 
 QImage Drawn(QTextDocument& document) {

@@ -165,6 +165,19 @@ TEST_F(NewsUpdaterTest, LinksSideBySideAreShownAsText) {
     EXPECT_EQ(stored(kLastNewsDateKey), 20261220);
 }
 
+// Many servers name a page's charset in its header only; a browser reads the
+// page in it, and so does the news window.
+TEST_F(NewsUpdaterTest, APageIsReadInTheCharsetItsHeaderNames) {
+    TestRoute route = Page("<h1>News</h1><p>2/20/25: Caf\xe9 \x93Pennyroll\x94 \x96 2.1</p>");
+    route.headers.append(
+        std::pair<QByteArray, QByteArray>("Content-Type", "text/html; charset=windows-1252"));
+    server_->setRoute(QStringLiteral("/news/index.html"), route);
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().newsDisplayPane()));
+    EXPECT_EQ(news().newsView()->toPlainText().toStdString(),
+              "2/20/25: Caf\u00e9 \u201cPennyroll\u201d \u2013 2.1");
+}
+
 TEST_F(NewsUpdaterTest, APageWithoutDatedItemsIsAFailedCheck) {
     servePage("<p>Under construction</p>");
     checkFromTheWindow();
