@@ -144,6 +144,42 @@ bool IsHtmlSpace(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
+bool IsRegionalIndicator(const QString& line, qsizetype at) {
+    return at >= 0 && at + 1 < line.size() && line[at] == QChar(0xd83c) && line[at + 1] >= QChar(0xdde6) &&
+           line[at + 1] <= QChar(0xddff);
+}
+
+// The places between the flags (pairs of regional indicators) of a run of
+// them longer than kMaxUnbrokenRun: the view loses its own places to break
+// such a run once it cuts the run for drawing between the two halves of a
+// flag, and lays the rest of it out on one line, so each gets an invisible
+// break. In time linear in the line's length, each run measured once.
+class FlagRuns {
+  public:
+    explicit FlagRuns(const QString& line) : line_(line) {}
+
+    bool needsBreak(qsizetype at) {
+        if (!IsRegionalIndicator(line_, at - 2) || !IsRegionalIndicator(line_, at)) {
+            return false;
+        }
+        if (at >= end_) {
+            start_ = at - 2;
+            while (IsRegionalIndicator(line_, start_ - 2)) {
+                start_ -= 2;
+            }
+            for (end_ = at; IsRegionalIndicator(line_, end_);) {
+                end_ += 2;
+            }
+        }
+        return end_ - start_ > kMaxUnbrokenRun;
+    }
+
+  private:
+    const QString& line_;
+    qsizetype start_ = 0;
+    qsizetype end_ = 0;
+};
+
 // Where a run of text longer than kMaxUnbrokenRun with no place to break it
 // by Unicode's rules of line breaking (as the view breaks lines) needs one:
 // never inside a character's surrogate pair nor before a combining mark, so
@@ -153,6 +189,7 @@ std::vector<qsizetype> MissingBreaks(const QString& line) {
     std::vector<qsizetype> breaks;
     QTextBoundaryFinder lines(QTextBoundaryFinder::Line, line);
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, line);
+    FlagRuns flags(line);
     qsizetype last = 0;
     for (qsizetype next = lines.toNextBoundary(); last < line.size();
          next = next < 0 ? next : lines.toNextBoundary()) {
@@ -171,6 +208,9 @@ std::vector<qsizetype> MissingBreaks(const QString& line) {
             }
             breaks.push_back(cut);
             last = cut;
+        }
+        if (next >= 0 && flags.needsBreak(next)) {
+            breaks.push_back(next);
         }
         last = opportunity;
     }

@@ -18,7 +18,8 @@ class QTextDocument;
 // What the view is given is bounded, whatever the page, for the view lays
 // it all out at once: a run of text with no place to break it by Unicode's
 // rules of line breaking gets an invisible one at least every 256 characters
-// (between two characters as the user sees them, never inside one); past
+// (between two characters as the user sees them, never inside one), and a
+// run of flags longer than that one between every two of its flags; past
 // 10000 changes of emphasis the rest is plain; past 200000 characters or
 // 5000 lines the rest of the page is left out, and a last line says that the
 // rest of the news is on the web site.

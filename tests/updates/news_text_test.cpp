@@ -532,9 +532,22 @@ const QString kItem = QStringLiteral("<h1>News</h1><p>2/20/25: First item. ");
 constexpr qsizetype kRunLength = 100000;
 constexpr int kNewsViewWidth = 380;
 
+// The most characters the view laid out on one line of the document.
+qsizetype LongestLaidOutLine(const QTextDocument& document) {
+    qsizetype longest = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            longest = std::max<qsizetype>(longest, layout->lineAt(i).textLength());
+        }
+    }
+    return longest;
+}
+
 // One layout of the read page at the news view's width, in milliseconds;
-// the read page in *read.
-double LayoutMilliseconds(const QByteArray& page, QString* read) {
+// the read page in *read, and the most characters the view put on a line
+// in *longestLine.
+double LayoutMilliseconds(const QByteArray& page, QString* read, qsizetype* longestLine) {
     const NewsReading reading = ReadNewsPage(page, {}, kToday, QColor(Qt::black));
     if (!reading.news) {
         ADD_FAILURE() << "no news read";
@@ -546,6 +559,7 @@ double LayoutMilliseconds(const QByteArray& page, QString* read) {
     (void)reading.news->documentLayout()->documentSize();
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
     *read = reading.news->toPlainText();
+    *longestLine = LongestLaidOutLine(*reading.news);
     return elapsed;
 }
 
@@ -574,9 +588,10 @@ TEST_P(NewsLayoutTest, IsLaidOutInTimeOfAPageOfWordsWithEveryCharacterWhole) {
     double fastestWords = 0;
     double fastestShape = 0;
     QString read;
+    qsizetype longestLine = 0;
     for (int i = 0; i < 5; ++i) {
-        const double wordsTime = LayoutMilliseconds(words, &read);
-        const double shapeTime = LayoutMilliseconds(shape, &read);
+        const double wordsTime = LayoutMilliseconds(words, &read, &longestLine);
+        const double shapeTime = LayoutMilliseconds(shape, &read, &longestLine);
         fastestWords = i == 0 ? wordsTime : std::min(fastestWords, wordsTime);
         fastestShape = i == 0 ? shapeTime : std::min(fastestShape, shapeTime);
     }
@@ -594,6 +609,9 @@ TEST_P(NewsLayoutTest, IsLaidOutInTimeOfAPageOfWordsWithEveryCharacterWhole) {
     for (const QStringView line : QStringView(read).split(u'\n')) {
         ASSERT_LE(LongestUnbrokenRun(line.toString()), 256);
     }
+    // The view breaks the lines where it was given places to break them (the
+    // place itself and blanks before it stand at a line's end).
+    EXPECT_LE(longestLine, 256 + 2);
     EXPECT_FALSE(read.contains(QString(33, QChar(0x0301))));
 }
 
@@ -616,6 +634,50 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"emoji joined into one",
                    kItem + QStringLiteral("x") + Repeated(QStringLiteral("\U0001F600\u200d"), kRunLength)},
         LayoutCase{"a long word of letters", kItem + QString(kRunLength, u'w')}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A flag is drawn from two characters, regional indicators, and a run of
+// flags breaks between them; the view loses those places past the first
+// piece of a long run that it cuts between the halves of a flag, so the
+// run must stand within the view's width however it is placed.
+class NewsFlagsLayoutTest : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(NewsFlagsLayoutTest, ARunOfFlagsStandsWithinTheViewsWidth) {
+    const NewsReading reading = ReadNewsPage(GetParam().page.toUtf8(), {}, kToday, QColor(Qt::black));
+    ASSERT_TRUE(reading.news);
+    reading.news->setTextWidth(kNewsViewWidth);
+    EXPECT_LE(reading.news->documentLayout()->documentSize().width(), kNewsViewWidth);
+    EXPECT_LE(LongestLaidOutLine(*reading.news), 256 + 2);
+    // Every place to break stands between two flags, none between the halves of one.
+    QString text;
+    std::vector<qsizetype> places;
+    for (const QChar c : reading.news->toPlainText()) {
+        if (c == QChar(0x200b)) {
+            places.push_back(text.size());
+        } else {
+            text += c;
+        }
+    }
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    for (const qsizetype place : places) {
+        characters.setPosition(place);
+        ASSERT_TRUE(characters.isAtBoundary()) << place;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewsFlagsLayoutTest,
+    testing::Values(LayoutCase{"flags", kItem + Repeated(QStringLiteral("\U0001F1EF\U0001F1F5"), kRunLength)},
+                    LayoutCase{"flags at an odd offset",
+                               kItem + QStringLiteral("x") +
+                                   Repeated(QStringLiteral("\U0001F1EF\U0001F1F5"), kRunLength)},
+                    LayoutCase{"flags after a lone regional indicator",
+                               kItem + QStringLiteral("\U0001F1EB") +
+                                   Repeated(QStringLiteral("\U0001F1EF\U0001F1F5"), kRunLength)},
+                    LayoutCase{"flags between words",
+                               kItem + Repeated(QStringLiteral("ab \U0001F1EF\U0001F1F5"
+                                                               "\U0001F1EF\U0001F1F5 "),
+                                                kRunLength)}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return "Case" + std::to_string(info.index); });
 
 const QString kRestLine = QStringLiteral("The rest of the news is on the web site.");
