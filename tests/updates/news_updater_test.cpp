@@ -185,6 +185,35 @@ TEST_F(NewsUpdaterTest, APageWithoutDatedItemsIsAFailedCheck) {
     EXPECT_FALSE(KLUserDefaults::shared().contains(Key(kLastNewsDateKey)));
 }
 
+// What the failure pane says, its message and its reason.
+QString PaneText(QWidget* pane) {
+    QStringList texts;
+    for (const QLabel* label : pane->findChildren<QLabel*>()) {
+        texts.append(label->text());
+    }
+    return texts.join(u'\n');
+}
+
+// A page that came but holds no news is told as such, not as one that
+// could not be fetched; a failed fetch after it is told as before.
+TEST_F(NewsUpdaterTest, APageWithoutDatedItemsIsNotToldAsOneThatCouldNotBeFetched) {
+    const QString notFetched = QStringLiteral("could not be fetched");
+    servePage("<p>Under construction</p>");
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().checkFailPane()));
+    EXPECT_FALSE(PaneText(news().checkFailPane()).contains(notFetched))
+        << PaneText(news().checkFailPane()).toStdString();
+    EXPECT_TRUE(PaneText(news().checkFailPane()).contains(QStringLiteral("no dated news")));
+    QTest::keyClick(news().window(), Qt::Key_Return);
+    ASSERT_FALSE(news().window()->isVisible());
+
+    servePage("", 500);
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().checkFailPane()));
+    EXPECT_TRUE(PaneText(news().checkFailPane()).contains(notFetched))
+        << PaneText(news().checkFailPane()).toStdString();
+}
+
 TEST_F(NewsUpdaterTest, TicksFetchAtMostOnceADay) {
     KLUserDefaults::shared().setValue(Key(kAutoNewsCheckKey), true);
     KLUserDefaults::shared().setValue(Key(kLastNewsDateKey), 20250220);
