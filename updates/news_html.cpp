@@ -34,7 +34,8 @@ constexpr qsizetype kMaxLineEnds = 2;
 constexpr qsizetype kMaxShownCharacters = 200000;
 constexpr qsizetype kMaxShownLines = 5000;
 // No script stacks more marks on one letter; past these the rest of a run
-// of marks is not shown (the view would take seconds for a long one).
+// of marks (or of the controls and format characters that join a character
+// as marks do) is not shown: the view would take seconds for a long one.
 constexpr int kMaxMarksInARow = 32;
 // Marks the line that ends a page cut short.
 constexpr int kRestLineProperty = QTextFormat::UserProperty + 0x4e52;
@@ -144,6 +145,42 @@ bool IsHtmlSpace(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
+// What line breaking reads as part of the character before it: marks, and
+// controls and format characters too (invisible, but not to the rules).
+bool JoinsTheCharacterBefore(QChar c) {
+    switch (c.category()) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+            return true;
+        case QChar::Other_Control:
+            return !IsHtmlSpace(c);
+        default:
+            return false;
+    }
+}
+
+// Where to cut a run with no place to break it that starts at `last`: before
+// the character that the marks, controls or format characters at the
+// allowance's end belong to (cut from it they would be read as a letter of
+// their own, which can take a place to break after them away); between two
+// characters as the user sees them, never inside one, unless one alone is
+// longer than the allowance (then between two of its code points).
+qsizetype CutOfRun(const QString& line, qsizetype last, QTextBoundaryFinder* characters) {
+    const qsizetype limit = last + kMaxUnbrokenRun;
+    qsizetype cut = limit;
+    while (cut > last + kMaxUnbrokenRun / 2 && JoinsTheCharacterBefore(line[cut])) {
+        --cut;
+    }
+    characters->setPosition(cut);
+    if (characters->isAtBoundary()) {
+        return cut;
+    }
+    const qsizetype before = characters->toPreviousBoundary();
+    return before > last ? before : limit - (line[limit].isLowSurrogate() ? 1 : 0);
+}
+
 bool IsRegionalIndicator(const QString& line, qsizetype at) {
     return at >= 0 && at + 1 < line.size() && line[at] == QChar(0xd83c) && line[at + 1] >= QChar(0xdde6) &&
            line[at + 1] <= QChar(0xddff);
@@ -181,10 +218,8 @@ class FlagRuns {
 };
 
 // Where a run of text longer than kMaxUnbrokenRun with no place to break it
-// by Unicode's rules of line breaking (as the view breaks lines) needs one:
-// never inside a character's surrogate pair nor before a combining mark, so
-// between two of the user-perceived characters, unless one of those alone is
-// longer than the run (then between two of its code points).
+// by Unicode's rules of line breaking (as the view breaks lines) needs one
+// (CutOfRun), and the places between the flags of a long run of them.
 std::vector<qsizetype> MissingBreaks(const QString& line) {
     std::vector<qsizetype> breaks;
     QTextBoundaryFinder lines(QTextBoundaryFinder::Line, line);
@@ -200,12 +235,7 @@ std::vector<qsizetype> MissingBreaks(const QString& line) {
             --runEnd;
         }
         while (runEnd - last > kMaxUnbrokenRun) {
-            qsizetype cut = last + kMaxUnbrokenRun;
-            characters.setPosition(cut);
-            if (!characters.isAtBoundary()) {
-                const qsizetype before = characters.toPreviousBoundary();
-                cut = before > last ? before : cut - (line[cut].isLowSurrogate() ? 1 : 0);
-            }
+            const qsizetype cut = CutOfRun(line, last, &characters);
             breaks.push_back(cut);
             last = cut;
         }
@@ -354,7 +384,7 @@ class NewsTextBuilder {
             full_ = true;
             return;
         }
-        marksInRow_ = c.isMark() ? marksInRow_ + 1 : 0;
+        marksInRow_ = JoinsTheCharacterBefore(c) ? marksInRow_ + 1 : 0;
         if (marksInRow_ > kMaxMarksInARow) {
             return;
         }

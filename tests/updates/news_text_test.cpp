@@ -633,7 +633,18 @@ INSTANTIATE_TEST_SUITE_P(
                    kItem + QStringLiteral("a") + QString(kRunLength, QChar(0x0301))},
         LayoutCase{"emoji joined into one",
                    kItem + QStringLiteral("x") + Repeated(QStringLiteral("\U0001F600\u200d"), kRunLength)},
-        LayoutCase{"a long word of letters", kItem + QString(kRunLength, u'w')}),
+        LayoutCase{"a long word of letters", kItem + QString(kRunLength, u'w')},
+        // Line breaking reads controls and format characters as part of the
+        // character before them, as it reads marks: a place to break put
+        // among them would take a place to break after them away.
+        LayoutCase{"controls after a character that may be broken after",
+                   kItem + Repeated(QString(240, u'a') + QStringLiteral("!") + QString(100, QChar(1)) +
+                                        QString(300, u'b') + QStringLiteral(" "),
+                                    kRunLength)},
+        LayoutCase{"format characters after a character that may be broken after",
+                   kItem + Repeated(QString(240, u'a') + QStringLiteral("!") + QString(100, QChar(0x200e)) +
+                                        QString(300, u'b') + QStringLiteral(" "),
+                                    kRunLength)}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return "Case" + std::to_string(info.index); });
 
 // A flag is drawn from two characters, regional indicators, and a run of
