@@ -141,10 +141,6 @@ ElementRole RoleOf(QStringView name) {
     return {};
 }
 
-bool IsHtmlSpace(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
-
 // What line breaking reads as part of the character before it: marks, and
 // controls and format characters too (invisible, but not to the rules).
 bool JoinsTheCharacterBefore(QChar c) {

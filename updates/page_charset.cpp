@@ -8,10 +8,6 @@
 
 namespace {
 
-bool IsAsciiSpace(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
-
 // Where the label was found: a page that names UTF-16 can't be UTF-16, for
 // its tags were read as ASCII; a header may name it.
 enum class LabelSource { Header, Page };
@@ -111,7 +107,7 @@ std::optional<QStringView> CharsetOfContentType(QStringView contentType) {
             return std::nullopt;
         }
         qsizetype at = found + 7;
-        while (at < text.size() && IsAsciiSpace(text[at])) {
+        while (at < text.size() && IsHtmlSpace(text[at])) {
             ++at;
         }
         if (at >= text.size() || text[at] != u'=') {
@@ -119,7 +115,7 @@ std::optional<QStringView> CharsetOfContentType(QStringView contentType) {
             continue;
         }
         ++at;
-        while (at < text.size() && IsAsciiSpace(text[at])) {
+        while (at < text.size() && IsHtmlSpace(text[at])) {
             ++at;
         }
         if (at >= text.size()) {
@@ -133,7 +129,7 @@ std::optional<QStringView> CharsetOfContentType(QStringView contentType) {
             return text.sliced(at + 1, close - at - 1);
         }
         qsizetype end = at;
-        while (end < text.size() && !IsAsciiSpace(text[end]) && text[end] != u';') {
+        while (end < text.size() && !IsHtmlSpace(text[end]) && text[end] != u';') {
             ++end;
         }
         return text.sliced(at, end - at);
