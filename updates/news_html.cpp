@@ -141,17 +141,30 @@ ElementRole RoleOf(QStringView name) {
     return {};
 }
 
+// Where the character at `at` starts: one back from the second half of a pair.
+qsizetype PairStart(const QString& line, qsizetype at) {
+    return at > 0 && line[at].isLowSurrogate() && line[at - 1].isHighSurrogate() ? at - 1 : at;
+}
+
+// The character that starts at `at`, of one half or the two halves of a pair.
+char32_t CodePointAt(const QString& line, qsizetype at) {
+    if (line[at].isHighSurrogate() && at + 1 < line.size() && line[at + 1].isLowSurrogate()) {
+        return QChar::surrogateToUcs4(line[at], line[at + 1]);
+    }
+    return line[at].unicode();
+}
+
 // What line breaking reads as part of the character before it: marks, and
 // controls and format characters too (invisible, but not to the rules).
-bool JoinsTheCharacterBefore(QChar c) {
-    switch (c.category()) {
+bool JoinsTheCharacterBefore(char32_t c) {
+    switch (QChar::category(c)) {
         case QChar::Mark_NonSpacing:
         case QChar::Mark_SpacingCombining:
         case QChar::Mark_Enclosing:
         case QChar::Other_Format:
             return true;
         case QChar::Other_Control:
-            return !IsHtmlSpace(c);
+            return !IsHtmlSpace(QChar(char16_t(c)));
         default:
             return false;
     }
@@ -165,9 +178,9 @@ bool JoinsTheCharacterBefore(QChar c) {
 // longer than the allowance (then between two of its code points).
 qsizetype CutOfRun(const QString& line, qsizetype last, QTextBoundaryFinder* characters) {
     const qsizetype limit = last + kMaxUnbrokenRun;
-    qsizetype cut = limit;
-    while (cut > last + kMaxUnbrokenRun / 2 && JoinsTheCharacterBefore(line[cut])) {
-        --cut;
+    qsizetype cut = PairStart(line, limit);
+    while (cut > last + kMaxUnbrokenRun / 2 && JoinsTheCharacterBefore(CodePointAt(line, cut))) {
+        cut = PairStart(line, cut - 1);
     }
     characters->setPosition(cut);
     if (characters->isAtBoundary()) {
@@ -306,7 +319,10 @@ class NewsTextBuilder {
             } else if (IsHtmlSpace(c) && preDepth_ == 0) {
                 spacePending_ = !cellStart_ && (onTextLine() || !pending_.isEmpty());
             } else {
-                character(c);
+                // The two halves of a pair are one character.
+                const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+                character(pair ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode());
+                i += pair ? 1 : 0;
             }
         }
     }
@@ -374,9 +390,9 @@ class NewsTextBuilder {
         ElementRole role;
     };
 
-    void character(QChar c) {
-        // Counted before a character's first half, so that no half is left alone.
-        if (shown_ >= kMaxShownCharacters && !c.isLowSurrogate()) {
+    // One character, of one half or both halves of a pair, so that no half is left alone.
+    void character(char32_t c) {
+        if (shown_ >= kMaxShownCharacters) {
             full_ = true;
             return;
         }
@@ -390,8 +406,14 @@ class NewsTextBuilder {
             ++shown_;
         }
         cellStart_ = false;
-        pending_ += Shown(c);
-        ++shown_;
+        if (QChar::requiresSurrogates(c)) {
+            pending_ += QChar(QChar::highSurrogate(c));
+            pending_ += QChar(QChar::lowSurrogate(c));
+            shown_ += 2;
+        } else {
+            pending_ += Shown(QChar(char16_t(c)));
+            ++shown_;
+        }
     }
 
     // The document reads a few characters as its own marks of frames,

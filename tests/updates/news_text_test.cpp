@@ -579,6 +579,23 @@ qsizetype LongestUnbrokenRun(const QString& line) {
     return longest;
 }
 
+// The most marks, controls and format characters (but the places to break)
+// in a row, each counted once, whether it is one half or the two halves of a pair.
+int LongestRunOfJoiningCharacters(const QString& text) {
+    int longest = 0;
+    int run = 0;
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        const bool joins = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+                           category == QChar::Mark_Enclosing ||
+                           (category == QChar::Other_Format && c != 0x200b) ||
+                           (category == QChar::Other_Control && c != u'\n' && c != u'\t');
+        run = joins ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 class NewsLayoutTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(NewsLayoutTest, IsLaidOutInTimeOfAPageOfWordsWithEveryCharacterWhole) {
@@ -613,6 +630,7 @@ TEST_P(NewsLayoutTest, IsLaidOutInTimeOfAPageOfWordsWithEveryCharacterWhole) {
     // place itself and blanks before it stand at a line's end).
     EXPECT_LE(longestLine, 256 + 2);
     EXPECT_FALSE(read.contains(QString(33, QChar(0x0301))));
+    EXPECT_LE(LongestRunOfJoiningCharacters(read), 32);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -644,6 +662,16 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"format characters after a character that may be broken after",
                    kItem + Repeated(QString(240, u'a') + QStringLiteral("!") + QString(100, QChar(0x200e)) +
                                         QString(300, u'b') + QStringLiteral(" "),
+                                    kRunLength)},
+        // Marks and format characters past the basic plane, each two halves of a pair.
+        LayoutCase{"one letter with marks of two halves past the run",
+                   kItem + QStringLiteral("a") + Repeated(QStringLiteral("\U0001D167"), kRunLength)},
+        LayoutCase{"one letter with tags past the run",
+                   kItem + QStringLiteral("a") + Repeated(QStringLiteral("\U000E0041"), kRunLength)},
+        LayoutCase{"format characters of two halves after a character that may be broken after",
+                   kItem + Repeated(QString(240, u'a') + QStringLiteral("!") +
+                                        Repeated(QStringLiteral("\U0001D173"), 60) + QString(300, u'b') +
+                                        QStringLiteral(" "),
                                     kRunLength)}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return "Case" + std::to_string(info.index); });
 
