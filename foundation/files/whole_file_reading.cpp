@@ -32,10 +32,12 @@ qsizetype PartStart(qsizetype size, int parts, int i) {
     return size / parts * i + std::min<qsizetype>(i, size % parts);
 }
 
+// Opened without waiting: a named pipe would hold the open until some
+// program writes into it.
 class Descriptor {
   public:
     explicit Descriptor(const QString& path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {}
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
     ~Descriptor() {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -52,6 +54,20 @@ class Descriptor {
 bool Fail(int errorNumber, KLError* error) {
     if (error) {
         *error = KLError::fromErrno(errorNumber);
+    }
+    return false;
+}
+
+// Only a file is read: a pipe or a device may never end, while the reading
+// holds the thread that asked. (A socket can't be opened at all.)
+bool FailAsNoFile(mode_t mode, KLError* error) {
+    if (S_ISDIR(mode)) {
+        return Fail(EISDIR, error);
+    }
+    if (error) {
+        *error = KLError::fromErrno(EINVAL);
+        error->failureReason = S_ISFIFO(mode) ? QStringLiteral("It is a named pipe, not a file.")
+                                              : QStringLiteral("It is a device, not a file.");
     }
     return false;
 }
@@ -181,9 +197,17 @@ bool ReadWholeFileWith(const QString& path, QByteArray& bytes, KLError* error, i
         return Fail(errno, error);
     }
     struct stat info {};
-    const qsizetype size = ::fstat(file.fd(), &info) == 0 && info.st_size > 0 ? qsizetype(info.st_size) : 0;
+    if (::fstat(file.fd(), &info) != 0) {
+        return Fail(errno, error);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return FailAsNoFile(info.st_mode, error);
+    }
+    // A file reads at once; the reading blocks as it did before the open.
+    ::fcntl(file.fd(), F_SETFL, ::fcntl(file.fd(), F_GETFL) & ~O_NONBLOCK);
+    const qsizetype size = info.st_size > 0 ? qsizetype(info.st_size) : 0;
     parts = parts > 0 ? parts : PartsFor(size);
-    if (parts > 1 && size > 0 && S_ISREG(info.st_mode)) {
+    if (parts > 1 && size > 0) {
         int failed = 0;
         if (ReadParts(file.fd(), size, parts, bytes, &failed)) {
             return true;

@@ -12,7 +12,9 @@
 // of one plain pass.
 
 // The file's bytes as they are at the end of reading; false with the reading
-// error (*error untouched on success).
+// error (*error untouched on success). Only a regular file is read: a named
+// pipe, a device or a socket is refused at once, its reason saying what it
+// is, and a folder with EISDIR.
 bool ReadWholeFile(const QString& path, QByteArray& bytes, KLError* error = nullptr);
 // Whether the bytes are UTF-8, as QByteArrayView::isValidUtf8 tells.
 bool IsValidUtf8(QByteArrayView bytes);

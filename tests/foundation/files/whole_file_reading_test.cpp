@@ -1,5 +1,7 @@
 #include "foundation/files/whole_file_reading.h"
 
+#include "tests/support/replaced_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -7,6 +9,10 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -64,6 +70,40 @@ TEST(WholeFileReading, FailsWithTheSystemsErrorInAnyNumberOfParts) {
             const KLError expected = KLError::fromErrno(c.errorNumber);
             EXPECT_EQ(error.domain, expected.domain) << c.path.toStdString();
             EXPECT_EQ(error.code, expected.code) << c.path.toStdString();
+        }
+    }
+}
+
+struct NoFileCase {
+    const char* what;
+    // Makes it at the path; NO where it can't be made here.
+    std::function<bool(const QString& path)> make;
+    const char* reason;
+};
+
+// What is not a file is refused at once, never waited on nor read without
+// end: a named pipe that no program writes into held the open for ever, and
+// a device such as /dev/zero never ends (the test reads /dev/null, which
+// ends at once).
+TEST(WholeFileReading, RefusesWhatIsNotAFileAtOnce) {
+    QTemporaryDir folder;
+    const NoFileCase cases[] = {
+        {"a named pipe",
+         [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         "It is a named pipe, not a file."},
+        {"a device", [](const QString& path) { return QFile::link(QStringLiteral("/dev/null"), path); },
+         "It is a device, not a file."},
+    };
+    for (const NoFileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.filePath(QString::fromUtf8(c.what).replace(u' ', u'_'));
+        ASSERT_TRUE(c.make(path));
+        testing_support::PipeEndIfStuck writer(path, O_WRONLY);
+        for (int parts : {1, 4}) {
+            QByteArray bytes;
+            KLError error;
+            EXPECT_FALSE(ReadWholeFileInParts(path, bytes, &error, parts));
+            EXPECT_EQ(error.failureReason, QString::fromUtf8(c.reason));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "register/model/register_document.h"
 #include "tests/register/model/register_test_support.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/replaced_files.h"
 #include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 
 #include <iterator>
 #include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -897,6 +901,23 @@ TEST_F(RegisterFileTest, DamagedFilesOpenWholeOrNotAtAll) {
         }
     }
     EXPECT_GE(opened, 1);
+}
+
+// A named pipe under a register's name is refused at once and told as what
+// it is: the window never waits for a program to write into it.
+TEST_F(RegisterFileTest, ANamedPipeIsRefusedAtOnceAsWhatItIs) {
+    const QString pipe = path(QStringLiteral("Pipe.HMpennyroll"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    testing_support::PipeEndIfStuck writer(pipe, O_WRONLY);
+    PRDocument document;
+
+    EXPECT_FALSE(document.loadNativeFile(pipe));
+
+    ASSERT_EQ(alerts_.alerts.size(), 1u);
+    EXPECT_EQ(alerts_.alerts[0].message, QStringLiteral("Can't open file."));
+    EXPECT_TRUE(alerts_.alerts[0].moreInfo.contains(QStringLiteral("It is a named pipe, not a file.")))
+        << alerts_.alerts[0].moreInfo.toStdString();
+    EXPECT_TRUE(document.filePath().isEmpty());
 }
 
 TEST_F(RegisterFileTest, UnknownTypeNamesReadAsCredit) {

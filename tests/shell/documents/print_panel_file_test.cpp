@@ -23,45 +23,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace testing_support {
 namespace {
 
 using ::testing::HasSubstr;
-
-// Should a print wait for a reader of the pipe at the path, for ever as
-// Qt's own check of the file waited, this reader comes after a minute so
-// that the test ends, and fails, rather than hangs.
-class ReaderIfStuck {
-  public:
-    explicit ReaderIfStuck(QString path)
-        : thread_([this, path = std::move(path)] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              if (!ended_.wait_for(lock, std::chrono::minutes(1), [this] { return done_; })) {
-                  const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
-                  if (descriptor >= 0) {
-                      ::close(descriptor);
-                  }
-              }
-          }) {}
-    ~ReaderIfStuck() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        ended_.notify_one();
-        thread_.join();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = false;
-    std::thread thread_;
-};
 
 class PrintPanelFileTest : public ::testing::Test {
   protected:
@@ -123,7 +89,7 @@ TEST_F(PrintPanelFileTest, APipeThatAProgramReadsTakesTheWholePrint) {
 TEST_F(PrintPanelFileTest, APipeNothingReadsIsToldWithoutWaitingForAReader) {
     const QString pipe = pathOf(QStringLiteral("pipe.pdf"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
-    ReaderIfStuck guard(pipe);
+    PipeEndIfStuck guard(pipe, O_RDONLY);
     QPointer<QPrintDialog> panel = openPanel();
     ASSERT_NE(panel, nullptr);
     AlertAnswerer answerer;
