@@ -23,6 +23,12 @@ QString PathPrintedTo(const QString& typed) {
 }
 
 bool PrintFileAccepted(const QString& typed) {
+    if (typed.trimmed().isEmpty()) {
+        KLAlert::sharedInstance().giveAlertMessage(
+            QStringLiteral("The print has no file name."),
+            QStringLiteral("Please type the name of the file to print to."));
+        return false;
+    }
     const QString path = PathPrintedTo(typed);
     const ReplacementDestination destination = DestinationOf(path);
     switch (destination.kind) {

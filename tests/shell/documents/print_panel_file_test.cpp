@@ -106,6 +106,8 @@ TEST_F(PrintPanelFileTest, APipeNothingReadsIsToldWithoutWaitingForAReader) {
 
 struct NamedFileCase {
     const char* what;
+    // The name typed into the panel, in the test's folder.
+    const char* typed;
     // Makes what stands at the name; NO where it can't be made here.
     std::function<bool(const QString& path)> make;
     // The button the user answers a question with, if one is asked.
@@ -123,27 +125,29 @@ class PrintPanelNamedFileTest : public PrintPanelFileTest,
                                 public ::testing::WithParamInterface<NamedFileCase> {};
 
 const NamedFileCase kNamedFiles[] = {
-    {"nothing at the name", [](const QString&) { return true; }, "", "", true},
-    {"a file, replaced",
+    {"nothing at the name", "out.pdf", [](const QString&) { return true; }, "", "", true},
+    {"no name at all", "", [](const QString&) { return true; }, "", "The print has no file name.", false},
+    {"a file, replaced", "out.pdf",
      [](const QString& path) {
          WriteFile(path, "old");
          return true;
      },
      "Replace", "\"out.pdf\" already exists. Do you want to replace it?", true},
-    {"a file, kept",
+    {"a file, kept", "out.pdf",
      [](const QString& path) {
          WriteFile(path, "old");
          return true;
      },
      "Cancel", "\"out.pdf\" already exists. Do you want to replace it?", false},
-    {"a folder", [](const QString& path) { return QDir().mkdir(path); }, "", "I can't print to \"out.pdf\".",
-     false},
+    {"a folder", "out.pdf", [](const QString& path) { return QDir().mkdir(path); }, "",
+     "I can't print to \"out.pdf\".", false},
 };
 
 // A print the user calls off, or a name refused, leaves the panel open to
 // choose again, and whatever stood at the name as it was.
 TEST_P(PrintPanelNamedFileTest, TheNameIsJudgedByWhatStandsThere) {
     const NamedFileCase& c = GetParam();
+    const QString typed = *c.typed == '\0' ? QString() : pathOf(QString::fromUtf8(c.typed));
     const QString path = pathOf(QStringLiteral("out.pdf"));
     ASSERT_TRUE(c.make(path));
     const QByteArray before = QFileInfo(path).isFile() ? ReadFile(path) : QByteArray();
@@ -151,7 +155,7 @@ TEST_P(PrintPanelNamedFileTest, TheNameIsJudgedByWhatStandsThere) {
     ASSERT_NE(panel, nullptr);
     AlertAnswerer answerer(QString::fromUtf8(c.answer));
 
-    ASSERT_NO_FATAL_FAILURE(printTo(panel, path));
+    ASSERT_NO_FATAL_FAILURE(printTo(panel, typed));
 
     if (*c.told == '\0') {
         EXPECT_TRUE(answerer.alerts().isEmpty());
