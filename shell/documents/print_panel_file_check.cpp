@@ -8,8 +8,12 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
+
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +26,26 @@ QString PathPrintedTo(const QString& typed) {
     return QDir::isRelativePath(typed) ? QDir::homePath() + QDir::separator() + typed : typed;
 }
 
+bool Refuse(const QString& path, const QString& why) {
+    KLAlert::sharedInstance().giveAlertMessage(
+        QStringLiteral("I can't print to \"%1\".").arg(lastPathComponent(path)),
+        QStringLiteral("%1 Please choose another name.").arg(why));
+    return false;
+}
+
+// Why a new file can't be made in the folder of the path; empty when it can
+// be, as far as the folder tells before a byte is written.
+QString FolderRefusal(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        return QStringLiteral("There is no folder \"%1\".").arg(folder);
+    }
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+        return QStringLiteral("The folder \"%1\" takes no new files from you.").arg(folder);
+    }
+    return {};
+}
+
 bool PrintFileAccepted(const QString& typed) {
     if (typed.trimmed().isEmpty()) {
         KLAlert::sharedInstance().giveAlertMessage(
@@ -32,7 +56,10 @@ bool PrintFileAccepted(const QString& typed) {
     const QString path = PathPrintedTo(typed);
     const ReplacementDestination destination = DestinationOf(path);
     switch (destination.kind) {
-        case ReplacementDestination::Kind::Absent:
+        case ReplacementDestination::Kind::Absent: {
+            const QString refusal = FolderRefusal(destination.path);
+            return refusal.isEmpty() || Refuse(path, refusal);
+        }
         case ReplacementDestination::Kind::WrittenThrough:
             return true;
         case ReplacementDestination::Kind::File:
@@ -40,10 +67,7 @@ bool PrintFileAccepted(const QString& typed) {
         case ReplacementDestination::Kind::Refused:
             break;
     }
-    KLAlert::sharedInstance().giveAlertMessage(
-        QStringLiteral("I can't print to \"%1\".").arg(lastPathComponent(path)),
-        QStringLiteral("%1 Please choose another name.").arg(reason(destination.refusal)));
-    return false;
+    return Refuse(path, reason(destination.refusal));
 }
 
 }  // namespace

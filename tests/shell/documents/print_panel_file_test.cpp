@@ -141,6 +141,8 @@ const NamedFileCase kNamedFiles[] = {
      "Cancel", "\"out.pdf\" already exists. Do you want to replace it?", false},
     {"a folder", "out.pdf", [](const QString& path) { return QDir().mkdir(path); }, "",
      "I can't print to \"out.pdf\".", false},
+    {"a folder that isn't there", "missing/out.pdf", [](const QString&) { return true; }, "",
+     "There is no folder", false},
 };
 
 // A print the user calls off, or a name refused, leaves the panel open to
