@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -105,6 +106,59 @@ TEST(WholeFileReading, RefusesWhatIsNotAFileAtOnce) {
             EXPECT_FALSE(ReadWholeFileInParts(path, bytes, &error, parts));
             EXPECT_EQ(error.failureReason, QString::fromUtf8(c.reason));
         }
+    }
+}
+
+struct TooLargeCase {
+    const char* what;
+    QString path;
+    qsizetype largest;
+};
+
+// A file past the largest size is refused, never read into memory: one whose
+// size says so before a byte is read (a sparse file of 4 GiB and one byte),
+// and one that tells no size and gives more bytes than the largest as it is
+// read (a file of /proc, as a file growing while read does).
+TEST(WholeFileReading, RefusesAFilePastTheLargestAndSaysSo) {
+    QTemporaryDir folder;
+    const QString sparse = folder.filePath(QStringLiteral("sparse"));
+    QFile file(sparse);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kLargestWholeFile + 1));
+    file.close();
+    const TooLargeCase cases[] = {
+        {"past the largest by its size", sparse, kLargestWholeFile},
+        {"past the largest as it reads", QStringLiteral("/proc/self/status"), 16},
+    };
+    for (const TooLargeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int parts : {1, 4}) {
+            QByteArray bytes;
+            KLError error;
+            EXPECT_FALSE(ReadWholeFileInParts(c.path, bytes, &error, parts, c.largest));
+            EXPECT_EQ(error.code, KLError::fromErrno(EFBIG).code);
+            EXPECT_EQ(error.failureReason,
+                      QStringLiteral("It is larger than %1 bytes, the largest file that opens.")
+                          .arg(QLocale().toString(qlonglong(c.largest))));
+            EXPECT_TRUE(bytes.isEmpty());
+        }
+    }
+}
+
+// A file of exactly the largest size is read whole.
+TEST(WholeFileReading, ReadsAFileOfTheLargestSize) {
+    QTemporaryDir folder;
+    const QByteArray expected = Pattern(5000);
+    const QString path = folder.filePath(QStringLiteral("file"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(expected);
+    file.close();
+    for (int parts : {1, 4}) {
+        QByteArray bytes;
+        EXPECT_TRUE(ReadWholeFileInParts(path, bytes, nullptr, parts, expected.size()));
+        EXPECT_EQ(bytes, expected);
+        EXPECT_FALSE(ReadWholeFileInParts(path, bytes, nullptr, parts, expected.size() - 1));
     }
 }
 

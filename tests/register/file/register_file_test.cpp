@@ -1,3 +1,4 @@
+#include "foundation/files/whole_file_reading.h"
 #include "foundation/log_files/logger.h"
 #include "foundation/logging/log_entry.h"
 #include "register/file/register_pasteboard.h"
@@ -916,6 +917,25 @@ TEST_F(RegisterFileTest, ANamedPipeIsRefusedAtOnceAsWhatItIs) {
     ASSERT_EQ(alerts_.alerts.size(), 1u);
     EXPECT_EQ(alerts_.alerts[0].message, QStringLiteral("Can't open file."));
     EXPECT_TRUE(alerts_.alerts[0].moreInfo.contains(QStringLiteral("It is a named pipe, not a file.")))
+        << alerts_.alerts[0].moreInfo.toStdString();
+    EXPECT_TRUE(document.filePath().isEmpty());
+}
+
+// A register past the largest file that opens is refused before its bytes
+// are read, and told so; nothing of memory is taken for it.
+TEST_F(RegisterFileTest, AFilePastTheLargestIsRefusedAndToldSo) {
+    const QString huge = path(QStringLiteral("Huge.HMpennyroll"));
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kLargestWholeFile + 1));
+    file.close();
+    PRDocument document;
+
+    EXPECT_FALSE(document.loadNativeFile(huge));
+
+    ASSERT_EQ(alerts_.alerts.size(), 1u);
+    EXPECT_EQ(alerts_.alerts[0].message, QStringLiteral("Can't open file."));
+    EXPECT_TRUE(alerts_.alerts[0].moreInfo.contains(QStringLiteral("the largest file that opens")))
         << alerts_.alerts[0].moreInfo.toStdString();
     EXPECT_TRUE(document.filePath().isEmpty());
 }
