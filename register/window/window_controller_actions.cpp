@@ -402,13 +402,21 @@ void PRWindowController::clearQuickSearch() {
     }
 }
 
+// A cell being typed goes in first: the rows read again would put the row's
+// own value back into its editor.
 void PRWindowController::showAll() {
+    if (!normalize()) {
+        return;
+    }
     document()->regenerateTransactions();
     sortTablePreservingSelection({});
     redrawStatus();
 }
 
 void PRWindowController::sortNow() {
+    if (!normalize()) {
+        return;
+    }
     sortTablePreservingSelection(selectedTransactions());
 }
 
