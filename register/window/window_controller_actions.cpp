@@ -313,8 +313,10 @@ void PRWindowController::checkboxChanged(int64_t row, RegisterColumn column) {
     }
 }
 
+// Drawn again whole, the row would put its old value back into a cell
+// being typed: the text goes in first.
 void PRWindowController::toggleVoid() {
-    if (!voidingFits(selectedTransactions())) {
+    if (!normalize() || !voidingFits(selectedTransactions())) {
         return;
     }
     QList<int64_t> rows;
@@ -348,6 +350,9 @@ void PRWindowController::toggleTax() {
 }
 
 void PRWindowController::highlight() {
+    if (!normalize()) {
+        return;
+    }
     const PRTransactionList selected = recordSelectionChange(kUndoHighlight);
     if (selected.isEmpty()) {
         return;

@@ -105,6 +105,8 @@ const EndOfEdit kEndsOfEdit[] = {
     {"Ctrl+W", [](RefusedCellTest& test) { QTest::keyClick(test.editor(), Qt::Key_W, Qt::ControlModifier); }},
     {"Ctrl+Q", [](RefusedCellTest& test) { QTest::keyClick(test.editor(), Qt::Key_Q, Qt::ControlModifier); }},
     {"View > Sort Now", [](RefusedCellTest& test) { test.sendCommand(register_command::kSortNow); }},
+    {"Transaction > Highlight",
+     [](RefusedCellTest& test) { test.sendCommand(register_command::kHighlight); }},
 };
 
 std::vector<RefusedCellCase> AllCases() {
@@ -162,9 +164,10 @@ void PrintTo(const RowsReadAgain& c, std::ostream* out) {
 
 class RowsReadAgainTest : public CellTypingTest, public testing::WithParamInterface<RowsReadAgain> {};
 
-// A command that reads the rows again (Sort Now, Show All) takes the text
-// being typed first: it no longer puts the row's old value back into the
-// open editor, the text typed gone without a word.
+// A command that draws the rows again (Sort Now, Show All, Highlight, Void)
+// takes the text being typed first: it no longer puts the row's old value
+// back into the open editor, the text typed gone without a word (and after a
+// sort the editor stood over another row).
 TEST_P(RowsReadAgainTest, TheTextBeingTypedGoesInFirst) {
     const PRTransactionRef row = controller->document()->displayTrans().front();
     ASSERT_NO_FATAL_FAILURE(
@@ -180,9 +183,11 @@ TEST_P(RowsReadAgainTest, TheTextBeingTypedGoesInFirst) {
     EXPECT_TRUE(controller->document()->isDirty());
 }
 
-INSTANTIATE_TEST_SUITE_P(SortNowAndShowAll, RowsReadAgainTest,
+INSTANTIATE_TEST_SUITE_P(EveryCommandThatDrawsTheRowsAgain, RowsReadAgainTest,
                          testing::Values(RowsReadAgain{register_command::kSortNow},
-                                         RowsReadAgain{register_command::kShowAll}));
+                                         RowsReadAgain{register_command::kShowAll},
+                                         RowsReadAgain{register_command::kHighlight},
+                                         RowsReadAgain{register_command::kToggleVoid}));
 
 // A modal alert over the cell being typed ("Can't paste." for a text the
 // field can't take) neither commits nor ends the edit: once it is answered
