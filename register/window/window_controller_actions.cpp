@@ -457,10 +457,15 @@ void PRWindowController::scrollSelectionToVisible() {
 
 // --- The file
 
+// The cell being typed goes in before a folder is asked for: its refusal
+// calls the export off.
 void PRWindowController::exportDocument() {
+    if (!normalize()) {
+        return;
+    }
     const QString folder =
         QFileDialog::getExistingDirectory(window(), QStringLiteral("Select a folder to export to"));
-    if (normalize() && !folder.isEmpty()) {
+    if (!folder.isEmpty()) {
         document()->exportToFolder(folder);
     }
 }

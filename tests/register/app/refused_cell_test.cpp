@@ -107,6 +107,22 @@ const EndOfEdit kEndsOfEdit[] = {
     {"View > Sort Now", [](RefusedCellTest& test) { test.sendCommand(register_command::kSortNow); }},
     {"Transaction > Highlight",
      [](RefusedCellTest& test) { test.sendCommand(register_command::kHighlight); }},
+    {"File > Export",
+     [](RefusedCellTest& test) {
+         // A folder panel that comes up is closed, and told.
+         bool panelShown = false;
+         QTimer closer;
+         closer.setInterval(10);
+         QObject::connect(&closer, &QTimer::timeout, [&] {
+             if (QWidget* panel = QApplication::activeModalWidget()) {
+                 panelShown = true;
+                 panel->close();
+             }
+         });
+         closer.start();
+         test.sendCommand(register_command::kExport);
+         EXPECT_FALSE(panelShown) << "no folder is asked for before the refusal";
+     }},
 };
 
 std::vector<RefusedCellCase> AllCases() {
