@@ -229,6 +229,9 @@ void CurlFetch::headComplete() {
     curl_off_t length = -1;
     curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     declaredLength_ = length >= 0 ? std::optional<int64_t>(length) : std::nullopt;
+    char* type = nullptr;
+    curl_easy_getinfo(easy_, CURLINFO_CONTENT_TYPE, &type);
+    contentType_ = type ? QByteArray(type) : QByteArray();
     headerTimer_.stop();
     idleTimer_.start(limits_.idleTimeout);
     Q_EMIT headerReceived();

@@ -74,6 +74,8 @@ class CurlFetch : public QObject {
     // --- The final answer, after headerReceived()
     int status() const { return status_; }
     std::optional<int64_t> declaredLength() const { return declaredLength_; }
+    // Its "Content-Type", empty when it has none.
+    const QByteArray& contentType() const { return contentType_; }
     QByteArray takeBody();
     // --- After finished()
     Failure failure() const { return failure_; }
@@ -136,6 +138,7 @@ class CurlFetch : public QObject {
     bool redirecting_ = false;
     int status_ = 0;
     std::optional<int64_t> declaredLength_;
+    QByteArray contentType_;
     int64_t headerBytes_ = 0;
     int64_t bodyBytes_ = 0;
     QByteArray body_;

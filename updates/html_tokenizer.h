@@ -62,6 +62,9 @@ class HtmlTokenizer {
     char16_t reference_[4] = {};
 };
 
+// YES for the characters HTML counts as white space.
+bool IsHtmlSpace(QChar c);
+
 // The attribute of the name (ASCII letters in any case) a browser keeps: the first.
 const HtmlAttribute* HtmlAttributeNamed(const HtmlToken& tag, QLatin1StringView name);
 

@@ -34,7 +34,8 @@ constexpr qsizetype kMaxLineEnds = 2;
 constexpr qsizetype kMaxShownCharacters = 200000;
 constexpr qsizetype kMaxShownLines = 5000;
 // No script stacks more marks on one letter; past these the rest of a run
-// of marks is not shown (the view would take seconds for a long one).
+// of marks (or of the controls and format characters that join a character
+// as marks do) is not shown: the view would take seconds for a long one.
 constexpr int kMaxMarksInARow = 32;
 // Marks the line that ends a page cut short.
 constexpr int kRestLineProperty = QTextFormat::UserProperty + 0x4e52;
@@ -140,19 +141,99 @@ ElementRole RoleOf(QStringView name) {
     return {};
 }
 
-bool IsHtmlSpace(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+// Where the character at `at` starts: one back from the second half of a pair.
+qsizetype PairStart(const QString& line, qsizetype at) {
+    return at > 0 && line[at].isLowSurrogate() && line[at - 1].isHighSurrogate() ? at - 1 : at;
 }
 
+// The character that starts at `at`, of one half or the two halves of a pair.
+char32_t CodePointAt(const QString& line, qsizetype at) {
+    if (line[at].isHighSurrogate() && at + 1 < line.size() && line[at + 1].isLowSurrogate()) {
+        return QChar::surrogateToUcs4(line[at], line[at + 1]);
+    }
+    return line[at].unicode();
+}
+
+// What line breaking reads as part of the character before it: marks, and
+// controls and format characters too (invisible, but not to the rules).
+bool JoinsTheCharacterBefore(char32_t c) {
+    switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+            return true;
+        case QChar::Other_Control:
+            return !IsHtmlSpace(QChar(char16_t(c)));
+        default:
+            return false;
+    }
+}
+
+// Where to cut a run with no place to break it that starts at `last`: before
+// the character that the marks, controls or format characters at the
+// allowance's end belong to (cut from it they would be read as a letter of
+// their own, which can take a place to break after them away); between two
+// characters as the user sees them, never inside one, unless one alone is
+// longer than the allowance (then between two of its code points).
+qsizetype CutOfRun(const QString& line, qsizetype last, QTextBoundaryFinder* characters) {
+    const qsizetype limit = last + kMaxUnbrokenRun;
+    qsizetype cut = PairStart(line, limit);
+    while (cut > last + kMaxUnbrokenRun / 2 && JoinsTheCharacterBefore(CodePointAt(line, cut))) {
+        cut = PairStart(line, cut - 1);
+    }
+    characters->setPosition(cut);
+    if (characters->isAtBoundary()) {
+        return cut;
+    }
+    const qsizetype before = characters->toPreviousBoundary();
+    return before > last ? before : limit - (line[limit].isLowSurrogate() ? 1 : 0);
+}
+
+bool IsRegionalIndicator(const QString& line, qsizetype at) {
+    return at >= 0 && at + 1 < line.size() && line[at] == QChar(0xd83c) && line[at + 1] >= QChar(0xdde6) &&
+           line[at + 1] <= QChar(0xddff);
+}
+
+// The places between the flags (pairs of regional indicators) of a run of
+// them longer than kMaxUnbrokenRun: the view loses its own places to break
+// such a run once it cuts the run for drawing between the two halves of a
+// flag, and lays the rest of it out on one line, so each gets an invisible
+// break. In time linear in the line's length, each run measured once.
+class FlagRuns {
+  public:
+    explicit FlagRuns(const QString& line) : line_(line) {}
+
+    bool needsBreak(qsizetype at) {
+        if (!IsRegionalIndicator(line_, at - 2) || !IsRegionalIndicator(line_, at)) {
+            return false;
+        }
+        if (at >= end_) {
+            start_ = at - 2;
+            while (IsRegionalIndicator(line_, start_ - 2)) {
+                start_ -= 2;
+            }
+            for (end_ = at; IsRegionalIndicator(line_, end_);) {
+                end_ += 2;
+            }
+        }
+        return end_ - start_ > kMaxUnbrokenRun;
+    }
+
+  private:
+    const QString& line_;
+    qsizetype start_ = 0;
+    qsizetype end_ = 0;
+};
+
 // Where a run of text longer than kMaxUnbrokenRun with no place to break it
-// by Unicode's rules of line breaking (as the view breaks lines) needs one:
-// never inside a character's surrogate pair nor before a combining mark, so
-// between two of the user-perceived characters, unless one of those alone is
-// longer than the run (then between two of its code points).
+// by Unicode's rules of line breaking (as the view breaks lines) needs one
+// (CutOfRun), and the places between the flags of a long run of them.
 std::vector<qsizetype> MissingBreaks(const QString& line) {
     std::vector<qsizetype> breaks;
     QTextBoundaryFinder lines(QTextBoundaryFinder::Line, line);
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, line);
+    FlagRuns flags(line);
     qsizetype last = 0;
     for (qsizetype next = lines.toNextBoundary(); last < line.size();
          next = next < 0 ? next : lines.toNextBoundary()) {
@@ -163,14 +244,12 @@ std::vector<qsizetype> MissingBreaks(const QString& line) {
             --runEnd;
         }
         while (runEnd - last > kMaxUnbrokenRun) {
-            qsizetype cut = last + kMaxUnbrokenRun;
-            characters.setPosition(cut);
-            if (!characters.isAtBoundary()) {
-                const qsizetype before = characters.toPreviousBoundary();
-                cut = before > last ? before : cut - (line[cut].isLowSurrogate() ? 1 : 0);
-            }
+            const qsizetype cut = CutOfRun(line, last, &characters);
             breaks.push_back(cut);
             last = cut;
+        }
+        if (next >= 0 && flags.needsBreak(next)) {
+            breaks.push_back(next);
         }
         last = opportunity;
     }
@@ -240,7 +319,10 @@ class NewsTextBuilder {
             } else if (IsHtmlSpace(c) && preDepth_ == 0) {
                 spacePending_ = !cellStart_ && (onTextLine() || !pending_.isEmpty());
             } else {
-                character(c);
+                // The two halves of a pair are one character.
+                const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+                character(pair ? QChar::surrogateToUcs4(c, text[i + 1]) : c.unicode());
+                i += pair ? 1 : 0;
             }
         }
     }
@@ -308,13 +390,13 @@ class NewsTextBuilder {
         ElementRole role;
     };
 
-    void character(QChar c) {
-        // Counted before a character's first half, so that no half is left alone.
-        if (shown_ >= kMaxShownCharacters && !c.isLowSurrogate()) {
+    // One character, of one half or both halves of a pair, so that no half is left alone.
+    void character(char32_t c) {
+        if (shown_ >= kMaxShownCharacters) {
             full_ = true;
             return;
         }
-        marksInRow_ = c.isMark() ? marksInRow_ + 1 : 0;
+        marksInRow_ = JoinsTheCharacterBefore(c) ? marksInRow_ + 1 : 0;
         if (marksInRow_ > kMaxMarksInARow) {
             return;
         }
@@ -324,8 +406,14 @@ class NewsTextBuilder {
             ++shown_;
         }
         cellStart_ = false;
-        pending_ += Shown(c);
-        ++shown_;
+        if (QChar::requiresSurrogates(c)) {
+            pending_ += QChar(QChar::highSurrogate(c));
+            pending_ += QChar(QChar::lowSurrogate(c));
+            shown_ += 2;
+        } else {
+            pending_ += Shown(QChar(char16_t(c)));
+            ++shown_;
+        }
     }
 
     // The document reads a few characters as its own marks of frames,

@@ -18,10 +18,13 @@ class QTextDocument;
 // What the view is given is bounded, whatever the page, for the view lays
 // it all out at once: a run of text with no place to break it by Unicode's
 // rules of line breaking gets an invisible one at least every 256 characters
-// (between two characters as the user sees them, never inside one); past
-// 10000 changes of emphasis the rest is plain; past 200000 characters or
-// 5000 lines the rest of the page is left out, and a last line says that the
-// rest of the news is on the web site.
+// (between two characters as the user sees them, never inside one nor
+// among the controls and format characters that line breaking reads as part
+// of one), and a run of flags longer than that one between every two of its
+// flags; more than 32 marks, controls or format characters in a row are not
+// shown; past 10000 changes of emphasis the rest is plain; past 200000
+// characters or 5000 lines the rest of the page is left out, and a last line
+// says that the rest of the news is on the web site.
 //
 // Reads in one pass, in time and memory linear in the page's length however
 // its tags are nested, closed or left open (Qt's own HTML reader takes time

@@ -2,8 +2,8 @@
 
 #include "foundation/strings/char_types.h"
 #include "updates/news_html.h"
+#include "updates/page_charset.h"
 
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -156,40 +156,8 @@ QVariant NewsDocument::loadResource(int type, const QUrl& name) {
     return {};
 }
 
-namespace {
-
-// The decoder a browser reads the page with: by its byte order mark, else by
-// the charset its <meta> declares, with the names browsers give a few
-// labels (ISO-8859-1 and ASCII are read as windows-1252, which they are in
-// practice, and GB2312 as its superset GBK); UTF-8 when it declares nothing
-// this system reads, or UTF-16 without a byte order mark.
-QStringDecoder PageDecoder(const QByteArray& page) {
-    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(page)) {
-        return QStringDecoder(*marked);
-    }
-    QStringDecoder declared = QStringDecoder::decoderForHtml(page);
-    const QByteArray name = QByteArray(declared.isValid() ? declared.name() : "").toLower();
-    static const std::pair<const char*, const char*> kBrowsersNames[] = {
-        {"iso-8859-1", "windows-1252"},
-        {"us-ascii", "windows-1252"},
-        {"iso-8859-9", "windows-1254"},
-        {"gb2312", "GBK"},
-    };
-    for (const auto& [label, browsers] : kBrowsersNames) {
-        if (name == label) {
-            return QStringDecoder(browsers);
-        }
-    }
-    if (!declared.isValid() || name.startsWith("utf-16") || name.startsWith("utf-32")) {
-        return QStringDecoder(QStringConverter::Utf8);
-    }
-    return declared;
-}
-
-}  // namespace
-
-void NewsDocument::setPage(const QByteArray& page) {
-    QStringDecoder decoder = PageDecoder(page);
+void NewsDocument::setPage(const QByteArray& page, QByteArrayView contentType) {
+    QStringDecoder decoder = PageDecoder(page, contentType);
     const QString html = decoder.decode(page);
     clear();
     AppendNewsHtml(html, this);
@@ -321,10 +289,11 @@ std::optional<NewsKept> HandleNewsText(QTextDocument* text, const NewsSeen& seen
     return kept;
 }
 
-NewsReading ReadNewsPage(const QByteArray& page, const NewsSeen& seen, DayIndex today, const QColor& color) {
+NewsReading ReadNewsPage(const QByteArray& page, const NewsSeen& seen, DayIndex today, const QColor& color,
+                         QByteArrayView contentType) {
     NewsReading reading;
     reading.news = std::make_unique<NewsDocument>();
-    reading.news->setPage(page);
+    reading.news->setPage(page, contentType);
     reading.kept = HandleNewsText(reading.news.get(), seen, today, color);
     if (!reading.kept || reading.kept->items == 0) {
         reading.news.reset();

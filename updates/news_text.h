@@ -22,9 +22,9 @@ class NewsDocument : public QTextDocument {
   public:
     explicit NewsDocument(QObject* parent = nullptr) : QTextDocument(parent) { setUndoRedoEnabled(false); }
 
-    // The page's HTML, in the encoding it declares (UTF-8 when it declares
-    // none), read as AppendNewsHtml reads it: in time linear in its length.
-    void setPage(const QByteArray& page);
+    // The page's HTML, in the encoding its header or itself declares
+    // (PageDecoder), read as AppendNewsHtml reads it: in time linear in its length.
+    void setPage(const QByteArray& page, QByteArrayView contentType = {});
 
   protected:
     QVariant loadResource(int type, const QUrl& name) override;
@@ -72,15 +72,16 @@ struct NewsKept {
 std::optional<NewsKept> HandleNewsText(QTextDocument* text, const NewsSeen& seen, DayIndex today,
                                        const QColor& color);
 
-// A fetched page read as the news check reads it: set into a NewsDocument,
-// then handled as above. The document, made on and belonging to the calling
-// thread, is there only when it holds new items; kept is nothing when the
-// page holds no item at all. Any thread may read a page.
+// A fetched page, with the "Content-Type" it came with, read as the news
+// check reads it: set into a NewsDocument, then handled as above. The document, made on and belonging to the
+// calling thread, is there only when it holds new items; kept is nothing when the page holds no item at all.
+// Any thread may read a page.
 struct NewsReading {
     std::unique_ptr<NewsDocument> news;
     std::optional<NewsKept> kept;
 };
-NewsReading ReadNewsPage(const QByteArray& page, const NewsSeen& seen, DayIndex today, const QColor& color);
+NewsReading ReadNewsPage(const QByteArray& page, const NewsSeen& seen, DayIndex today, const QColor& color,
+                         QByteArrayView contentType = {});
 
 // "December 5, 2024"; "" for 0.
 QString DayIndexLongText(DayIndex day);

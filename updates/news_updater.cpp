@@ -25,6 +25,10 @@ namespace {
 constexpr std::chrono::seconds kAutoCheckInterval{3600};
 constexpr qreal kNewsInset = 8;
 
+// The failure pane's message: the page never came, or came without news.
+const char kNotFetchedMessage[] = "The Harrowmint news could not be fetched.";
+const char kNoNewsMessage[] = "The Harrowmint news page was fetched, but no news could be found on it.";
+
 QString Key(const char* key) {
     return QString::fromLatin1(key);
 }
@@ -130,8 +134,7 @@ void KLNewsUpdater::buildPanes() {
     newsView_->setOpenLinks(false);
     newsView_->setMinimumSize(380, 260);
     newsDisplayPane_.layout->insertWidget(1, newsView_);
-    addPane(checkFailPane_, QStringLiteral("The Harrowmint news could not be fetched."), QString(),
-            QStringLiteral("OK"));
+    addPane(checkFailPane_, QString::fromLatin1(kNotFetchedMessage), QString(), QStringLiteral("OK"));
     checkFailReason_ = MakeReasonField(checkFailPane_.widget);
     checkFailPane_.layout->insertWidget(1, checkFailReason_);
 }
@@ -211,10 +214,11 @@ void KLNewsUpdater::workerCompleted(KLAppUpdaterThread* worker) {
     reportCheckResults();
 }
 
-void KLNewsUpdater::showFailure() {
+void KLNewsUpdater::showFailure(bool pageCame) {
     if (!reportFailure_) {
         return;
     }
+    checkFailPane_.message->setText(QString::fromLatin1(pageCame ? kNoNewsMessage : kNotFetchedMessage));
     checkFailReason_->setText(failureReason_);
     window_->setPane(checkFailPane_.widget);
     if (!window_->isVisible()) {
@@ -224,7 +228,7 @@ void KLNewsUpdater::showFailure() {
 
 void KLNewsUpdater::reportCheckResults() {
     if (!fetched_) {
-        showFailure();
+        showFailure(false);
         checkNowRequest_ = false;
         return;
     }
@@ -235,7 +239,7 @@ void KLNewsUpdater::reportCheckResults() {
     reading_ = {};
     if (!reading.kept) {
         failureReason_ = QStringLiteral("The news page holds no dated news.");
-        showFailure();
+        showFailure(true);
         checkNowRequest_ = false;
         KLUserDefaults::shared().sync();
         return;

@@ -68,7 +68,9 @@ class KLNewsUpdater : public KLCheckerController {
     void workerCompleted(KLAppUpdaterThread* worker);
     void reportCheckResults();
     void showNews(NewsDocument* news);
-    void showFailure();
+    // Shows the failure pane when failures are reported: the page did not
+    // come, or (pageCame) came without any dated news.
+    void showFailure(bool pageCame);
 
     std::function<DayIndex()> todaySource_;
     // The fetched page as its worker read it.

@@ -304,7 +304,7 @@ void TransferSession::pageDone() {
         return;
     }
     if (thread_->mode_ == KLAppUpdaterThread::Mode::News) {
-        thread_->readPage(memory_);
+        thread_->readPage(memory_, fetch_->contentType());
         if (claim()) {
             thread_->page_ = memory_;
             succeed();

@@ -104,11 +104,11 @@ void KLAppUpdaterThread::setProgress(int64_t done, int64_t total) {
 KLNewsUpdaterThread::KLNewsUpdaterThread(const QString& siteAddress, std::optional<NewsReadingInput> input)
     : KLAppUpdaterThread(Mode::News, newsPageAddress(siteAddress)), input_(std::move(input)) {}
 
-void KLNewsUpdaterThread::readPage(const QByteArray& page) {
+void KLNewsUpdaterThread::readPage(const QByteArray& page, const QByteArray& contentType) {
     if (!input_) {
         return;
     }
-    reading_ = ReadNewsPage(page, input_->seen, input_->today, input_->color);
+    reading_ = ReadNewsPage(page, input_->seen, input_->today, input_->color, contentType);
     if (reading_.news) {
         reading_.news->moveToThread(QCoreApplication::instance()->thread());
     }

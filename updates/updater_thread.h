@@ -94,9 +94,9 @@ class KLAppUpdaterThread : public QThread {
   protected:
     KLAppUpdaterThread(Mode mode, const QString& address);
     void run() override;
-    // Called on the worker's own thread with a fetched news page, before the
-    // work completes.
-    virtual void readPage(const QByteArray& page) {}
+    // Called on the worker's own thread with a fetched news page and the
+    // "Content-Type" it came with, before the work completes.
+    virtual void readPage(const QByteArray& page, const QByteArray& contentType) {}
 
   private:
     friend class TransferSession;
@@ -145,7 +145,7 @@ class KLNewsUpdaterThread : public KLAppUpdaterThread {
     NewsReading takeReading() { return std::move(reading_); }
 
   protected:
-    void readPage(const QByteArray& page) override;
+    void readPage(const QByteArray& page, const QByteArray& contentType) override;
 
   private:
     std::optional<NewsReadingInput> input_;

@@ -26,6 +26,21 @@ bool EndsWithExtension(QStringView link) {
     return false;
 }
 
+// The link as a browser's address parser takes it: without the blanks and
+// control characters at either end, and without the tabs and line feeds inside.
+QString ParsedLink(QString link) {
+    link.removeIf([](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
+    qsizetype from = 0;
+    qsizetype to = link.size();
+    while (from < to && link[from].unicode() <= u' ') {
+        ++from;
+    }
+    while (to > from && link[to - 1].unicode() <= u' ') {
+        --to;
+    }
+    return link.sliced(from, to - from);
+}
+
 std::optional<QString> DecodedUtf8(const QByteArray& page) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(page);
@@ -77,7 +92,7 @@ VersionCheckResult CheckForNewVersion(const QByteArray& page, QStringView produc
         if (!href) {
             continue;
         }
-        const QString link = HtmlAttributeText(href->value);
+        const QString link = ParsedLink(HtmlAttributeText(href->value));
         const std::optional<AppVersion> version = CandidateVersion(link, productKey);
         if (version && (!bestLink || *version > result.bestVersion)) {
             result.bestVersion = *version;

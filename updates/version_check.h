@@ -9,8 +9,10 @@
 
 // What the downloads page offers this application. A page is an HTML page in
 // UTF-8 whose offered files are links `<a href="NAME">` (letters in any case,
-// the value quoted either way or not, its character references read), read
-// as a browser reads the page: a link inside a comment or a script is none. A file of this application is
+// the value quoted either way or not, its character references read, and
+// taken as a browser's address parser takes it: blanks and controls at its
+// ends and tabs and line feeds inside dropped), read as a browser reads the
+// page: a link inside a comment or a script is none. A file of this application is
 // named KEY_DIGITS.EXT: the product key (any case), "_", only digits, 3 to 9 of them (one for the major
 // version, one for the minor, the rest the patch), and ".deb" or ".zip".
 struct VersionCheckResult {

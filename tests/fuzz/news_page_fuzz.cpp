@@ -1,10 +1,12 @@
 // The news page as the news check reads it: set into a news document and
 // handled against a few states of the news already seen, then its items
-// walked as the check walks them. Whatever the page holds, the reading ends,
+// walked as the check walks them, and decoded as its first line were the
+// "Content-Type" it came with. Whatever the page holds, the reading ends,
 // keeps no link and no trailing blank, and counts no more new items than the
-// page has.
+// page has, and a charset is always found.
 #include "tests/fuzz/fuzz_support.h"
 #include "updates/news_text.h"
+#include "updates/page_charset.h"
 
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -67,5 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray page = fuzz_support::Bytes(data, size);
     Check(page, {});
     Check(page, {20250105, {20991212}});
+    const qsizetype lineEnd = page.indexOf('\n');
+    if (!PageDecoder(page, QByteArrayView(page).first(lineEnd < 0 ? 0 : lineEnd)).isValid()) {
+        fuzz_support::Fail("no charset to read the page in");
+    }
     return 0;
 }

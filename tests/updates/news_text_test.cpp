@@ -319,6 +319,8 @@ struct EncodingCase {
     const char* what;
     QByteArray page;
     const char* text;
+    // The "Content-Type" header the page came with.
+    QByteArray contentType = {};
 };
 
 void PrintTo(const EncodingCase& c, std::ostream* os) {
@@ -329,7 +331,7 @@ class PageEncodingTest : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(PageEncodingTest, ReadsThePageAsABrowserDecodesIt) {
     NewsDocument document;
-    document.setPage(GetParam().page);
+    document.setPage(GetParam().page, GetParam().contentType);
     EXPECT_EQ(document.toPlainText().toStdString(), GetParam().text);
 }
 
@@ -353,7 +355,37 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"an unknown label is UTF-8", "<meta charset=bogus-9>Caf\xc3\xa9", "Caf\u00e9"},
         EncodingCase{"UTF-16 declared without a byte order mark is UTF-8", "<meta charset=utf-16>Caf\xc3\xa9",
                      "Caf\u00e9"},
-        EncodingCase{"a byte order mark", QByteArray("\xff\xfe<\0p\0>\0\xe9\0", 10), "\u00e9"}),
+        EncodingCase{"a byte order mark", QByteArray("\xff\xfe<\0p\0>\0\xe9\0", 10), "\u00e9"},
+        EncodingCase{"a charset in the header only", "<p>Caf\xe9 \x96", "Caf\u00e9 \u2013",
+                     "text/html; charset=windows-1252"},
+        EncodingCase{"shift_jis in the header, its case and quotes as servers write them", "\x82\xa0\x82\xa2",
+                     "\u3042\u3044", "Text/HTML;Charset=\"Shift_JIS\""},
+        EncodingCase{"the header's charset over the page's", "<meta charset=utf-8>Caf\xe9", "Caf\u00e9",
+                     "text/html; charset=iso-8859-1"},
+        EncodingCase{"a byte order mark over the header",
+                     "\xef\xbb\xbf"
+                     "Caf\xc3\xa9",
+                     "Caf\u00e9", "text/html; charset=windows-1252"},
+        EncodingCase{"a header without a charset leaves the page's", "<meta charset=windows-1252>Caf\xe9",
+                     "Caf\u00e9", "text/html"},
+        EncodingCase{"an unknown charset in the header leaves the page's",
+                     "<meta charset=windows-1252>Caf\xe9", "Caf\u00e9", "text/html; charset=bogus-9"},
+        EncodingCase{"the word charset without a value before the charset", "Caf\xe9", "Caf\u00e9",
+                     "text/html; x-charset-note; charset=windows-1252"},
+        EncodingCase{"UTF-16 named by the header", QByteArray("<\0p\0>\0\xe9\0", 8), "\u00e9",
+                     "text/html; charset=utf-16le"},
+        EncodingCase{"a meta in a comment declares nothing",
+                     "<!-- <meta charset=windows-1252> --><meta charset=utf-8>Caf\xc3\xa9", "Caf\u00e9"},
+        EncodingCase{"a meta tag over two lines", "<meta\ncharset=\"windows-1252\">Caf\xe9", "Caf\u00e9"},
+        EncodingCase{"blanks around the equals sign of a content's charset",
+                     "<meta http-equiv=Content-Type content='text/html; charset = windows-1252'>Caf\xe9",
+                     "Caf\u00e9"},
+        EncodingCase{"a content without http-equiv declares nothing",
+                     "<meta content=\"text/html; charset=windows-1252\">Caf\xc3\xa9", "Caf\u00e9"},
+        EncodingCase{"the first of two metas", "<meta charset=windows-1252><meta charset=utf-8>Caf\xe9",
+                     "Caf\u00e9"},
+        EncodingCase{"a meta past the first kilobyte",
+                     "<!--" + QByteArray(2000, 'x') + "--><meta charset=windows-1252>Caf\xe9", "Caf\u00e9"}),
     [](const testing::TestParamInfo<EncodingCase>& info) { return "Case" + std::to_string(info.index); });
 
 QImage Drawn(QTextDocument& document) {
@@ -500,9 +532,22 @@ const QString kItem = QStringLiteral("<h1>News</h1><p>2/20/25: First item. ");
 constexpr qsizetype kRunLength = 100000;
 constexpr int kNewsViewWidth = 380;
 
+// The most characters the view laid out on one line of the document.
+qsizetype LongestLaidOutLine(const QTextDocument& document) {
+    qsizetype longest = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            longest = std::max<qsizetype>(longest, layout->lineAt(i).textLength());
+        }
+    }
+    return longest;
+}
+
 // One layout of the read page at the news view's width, in milliseconds;
-// the read page in *read.
-double LayoutMilliseconds(const QByteArray& page, QString* read) {
+// the read page in *read, and the most characters the view put on a line
+// in *longestLine.
+double LayoutMilliseconds(const QByteArray& page, QString* read, qsizetype* longestLine) {
     const NewsReading reading = ReadNewsPage(page, {}, kToday, QColor(Qt::black));
     if (!reading.news) {
         ADD_FAILURE() << "no news read";
@@ -514,6 +559,7 @@ double LayoutMilliseconds(const QByteArray& page, QString* read) {
     (void)reading.news->documentLayout()->documentSize();
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
     *read = reading.news->toPlainText();
+    *longestLine = LongestLaidOutLine(*reading.news);
     return elapsed;
 }
 
@@ -533,6 +579,23 @@ qsizetype LongestUnbrokenRun(const QString& line) {
     return longest;
 }
 
+// The most marks, controls and format characters (but the places to break)
+// in a row, each counted once, whether it is one half or the two halves of a pair.
+int LongestRunOfJoiningCharacters(const QString& text) {
+    int longest = 0;
+    int run = 0;
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        const bool joins = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+                           category == QChar::Mark_Enclosing ||
+                           (category == QChar::Other_Format && c != 0x200b) ||
+                           (category == QChar::Other_Control && c != u'\n' && c != u'\t');
+        run = joins ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 class NewsLayoutTest : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(NewsLayoutTest, IsLaidOutInTimeOfAPageOfWordsWithEveryCharacterWhole) {
@@ -542,9 +605,10 @@ TEST_P(NewsLayoutTest, IsLaidOutInTimeOfAPageOfWordsWithEveryCharacterWhole) {
     double fastestWords = 0;
     double fastestShape = 0;
     QString read;
+    qsizetype longestLine = 0;
     for (int i = 0; i < 5; ++i) {
-        const double wordsTime = LayoutMilliseconds(words, &read);
-        const double shapeTime = LayoutMilliseconds(shape, &read);
+        const double wordsTime = LayoutMilliseconds(words, &read, &longestLine);
+        const double shapeTime = LayoutMilliseconds(shape, &read, &longestLine);
         fastestWords = i == 0 ? wordsTime : std::min(fastestWords, wordsTime);
         fastestShape = i == 0 ? shapeTime : std::min(fastestShape, shapeTime);
     }
@@ -562,7 +626,11 @@ TEST_P(NewsLayoutTest, IsLaidOutInTimeOfAPageOfWordsWithEveryCharacterWhole) {
     for (const QStringView line : QStringView(read).split(u'\n')) {
         ASSERT_LE(LongestUnbrokenRun(line.toString()), 256);
     }
+    // The view breaks the lines where it was given places to break them (the
+    // place itself and blanks before it stand at a line's end).
+    EXPECT_LE(longestLine, 256 + 2);
     EXPECT_FALSE(read.contains(QString(33, QChar(0x0301))));
+    EXPECT_LE(LongestRunOfJoiningCharacters(read), 32);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -583,7 +651,72 @@ INSTANTIATE_TEST_SUITE_P(
                    kItem + QStringLiteral("a") + QString(kRunLength, QChar(0x0301))},
         LayoutCase{"emoji joined into one",
                    kItem + QStringLiteral("x") + Repeated(QStringLiteral("\U0001F600\u200d"), kRunLength)},
-        LayoutCase{"a long word of letters", kItem + QString(kRunLength, u'w')}),
+        LayoutCase{"a long word of letters", kItem + QString(kRunLength, u'w')},
+        // Line breaking reads controls and format characters as part of the
+        // character before them, as it reads marks: a place to break put
+        // among them would take a place to break after them away.
+        LayoutCase{"controls after a character that may be broken after",
+                   kItem + Repeated(QString(240, u'a') + QStringLiteral("!") + QString(100, QChar(1)) +
+                                        QString(300, u'b') + QStringLiteral(" "),
+                                    kRunLength)},
+        LayoutCase{"format characters after a character that may be broken after",
+                   kItem + Repeated(QString(240, u'a') + QStringLiteral("!") + QString(100, QChar(0x200e)) +
+                                        QString(300, u'b') + QStringLiteral(" "),
+                                    kRunLength)},
+        // Marks and format characters past the basic plane, each two halves of a pair.
+        LayoutCase{"one letter with marks of two halves past the run",
+                   kItem + QStringLiteral("a") + Repeated(QStringLiteral("\U0001D167"), kRunLength)},
+        LayoutCase{"one letter with tags past the run",
+                   kItem + QStringLiteral("a") + Repeated(QStringLiteral("\U000E0041"), kRunLength)},
+        LayoutCase{"format characters of two halves after a character that may be broken after",
+                   kItem + Repeated(QString(240, u'a') + QStringLiteral("!") +
+                                        Repeated(QStringLiteral("\U0001D173"), 60) + QString(300, u'b') +
+                                        QStringLiteral(" "),
+                                    kRunLength)}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A flag is drawn from two characters, regional indicators, and a run of
+// flags breaks between them; the view loses those places past the first
+// piece of a long run that it cuts between the halves of a flag, so the
+// run must stand within the view's width however it is placed.
+class NewsFlagsLayoutTest : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(NewsFlagsLayoutTest, ARunOfFlagsStandsWithinTheViewsWidth) {
+    const NewsReading reading = ReadNewsPage(GetParam().page.toUtf8(), {}, kToday, QColor(Qt::black));
+    ASSERT_TRUE(reading.news);
+    reading.news->setTextWidth(kNewsViewWidth);
+    EXPECT_LE(reading.news->documentLayout()->documentSize().width(), kNewsViewWidth);
+    EXPECT_LE(LongestLaidOutLine(*reading.news), 256 + 2);
+    // Every place to break stands between two flags, none between the halves of one.
+    QString text;
+    std::vector<qsizetype> places;
+    for (const QChar c : reading.news->toPlainText()) {
+        if (c == QChar(0x200b)) {
+            places.push_back(text.size());
+        } else {
+            text += c;
+        }
+    }
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    for (const qsizetype place : places) {
+        characters.setPosition(place);
+        ASSERT_TRUE(characters.isAtBoundary()) << place;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NewsFlagsLayoutTest,
+    testing::Values(LayoutCase{"flags", kItem + Repeated(QStringLiteral("\U0001F1EF\U0001F1F5"), kRunLength)},
+                    LayoutCase{"flags at an odd offset",
+                               kItem + QStringLiteral("x") +
+                                   Repeated(QStringLiteral("\U0001F1EF\U0001F1F5"), kRunLength)},
+                    LayoutCase{"flags after a lone regional indicator",
+                               kItem + QStringLiteral("\U0001F1EB") +
+                                   Repeated(QStringLiteral("\U0001F1EF\U0001F1F5"), kRunLength)},
+                    LayoutCase{"flags between words",
+                               kItem + Repeated(QStringLiteral("ab \U0001F1EF\U0001F1F5"
+                                                               "\U0001F1EF\U0001F1F5 "),
+                                                kRunLength)}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return "Case" + std::to_string(info.index); });
 
 const QString kRestLine = QStringLiteral("The rest of the news is on the web site.");

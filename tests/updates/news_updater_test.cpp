@@ -165,11 +165,53 @@ TEST_F(NewsUpdaterTest, LinksSideBySideAreShownAsText) {
     EXPECT_EQ(stored(kLastNewsDateKey), 20261220);
 }
 
+// Many servers name a page's charset in its header only; a browser reads the
+// page in it, and so does the news window.
+TEST_F(NewsUpdaterTest, APageIsReadInTheCharsetItsHeaderNames) {
+    TestRoute route = Page("<h1>News</h1><p>2/20/25: Caf\xe9 \x93Pennyroll\x94 \x96 2.1</p>");
+    route.headers.append(
+        std::pair<QByteArray, QByteArray>("Content-Type", "text/html; charset=windows-1252"));
+    server_->setRoute(QStringLiteral("/news/index.html"), route);
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().newsDisplayPane()));
+    EXPECT_EQ(news().newsView()->toPlainText().toStdString(),
+              "2/20/25: Caf\u00e9 \u201cPennyroll\u201d \u2013 2.1");
+}
+
 TEST_F(NewsUpdaterTest, APageWithoutDatedItemsIsAFailedCheck) {
     servePage("<p>Under construction</p>");
     checkFromTheWindow();
     ASSERT_TRUE(showsPane(news().checkFailPane()));
     EXPECT_FALSE(KLUserDefaults::shared().contains(Key(kLastNewsDateKey)));
+}
+
+// What the failure pane says, its message and its reason.
+QString PaneText(QWidget* pane) {
+    QStringList texts;
+    for (const QLabel* label : pane->findChildren<QLabel*>()) {
+        texts.append(label->text());
+    }
+    return texts.join(u'\n');
+}
+
+// A page that came but holds no news is told as such, not as one that
+// could not be fetched; a failed fetch after it is told as before.
+TEST_F(NewsUpdaterTest, APageWithoutDatedItemsIsNotToldAsOneThatCouldNotBeFetched) {
+    const QString notFetched = QStringLiteral("could not be fetched");
+    servePage("<p>Under construction</p>");
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().checkFailPane()));
+    EXPECT_FALSE(PaneText(news().checkFailPane()).contains(notFetched))
+        << PaneText(news().checkFailPane()).toStdString();
+    EXPECT_TRUE(PaneText(news().checkFailPane()).contains(QStringLiteral("no dated news")));
+    QTest::keyClick(news().window(), Qt::Key_Return);
+    ASSERT_FALSE(news().window()->isVisible());
+
+    servePage("", 500);
+    checkFromTheWindow();
+    ASSERT_TRUE(showsPane(news().checkFailPane()));
+    EXPECT_TRUE(PaneText(news().checkFailPane()).contains(notFetched))
+        << PaneText(news().checkFailPane()).toStdString();
 }
 
 TEST_F(NewsUpdaterTest, TicksFetchAtMostOnceADay) {

@@ -139,7 +139,11 @@ TEST(CheckForNewVersionTest, ALinkIsReadHoweverItsTagIsWritten) {
     for (const char* page :
          {"<a class=\"file\" href=\"pennyroll_250.deb\">", "<a href='pennyroll_250.deb'>",
           "<a href=pennyroll_250.deb>", "<A\nHREF = \"pennyroll_250.deb\">",
-          "<a href=\"pennyroll&#95;250.deb\">", "<a href=\"pennyroll_250.deb\" href=\"other.deb\">"}) {
+          "<a href=\"pennyroll&#95;250.deb\">", "<a href=\"pennyroll_250.deb\" href=\"other.deb\">",
+          // A browser's address parser drops blanks and controls at either end, and tabs and line feeds
+          // inside.
+          "<a href=\" pennyroll_250.deb\t\">", "<a href=\"\npennyroll_250.deb\r\n\">",
+          "<a href=\"pennyroll_2\n50.deb\">", "<a href=\"&#32;pennyroll_250.deb&#1;\">"}) {
         const VersionCheckResult result = CheckForNewVersion(page, kKey, {1, 0, 0});
         EXPECT_EQ(result.newerFileName, QStringLiteral("pennyroll_250.deb")) << page;
     }
