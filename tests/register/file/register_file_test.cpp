@@ -904,21 +904,26 @@ TEST_F(RegisterFileTest, DamagedFilesOpenWholeOrNotAtAll) {
     EXPECT_GE(opened, 1);
 }
 
+// The open of the path fails with "Can't open file.", its reason told, and
+// the document names no file.
+void ExpectOpenRefused(const AlertRecorder& alerts, const QString& path, const QString& reason) {
+    PRDocument document;
+
+    EXPECT_FALSE(document.loadNativeFile(path));
+
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't open file."));
+    EXPECT_TRUE(alerts.alerts[0].moreInfo.contains(reason)) << alerts.alerts[0].moreInfo.toStdString();
+    EXPECT_TRUE(document.filePath().isEmpty());
+}
+
 // A named pipe under a register's name is refused at once and told as what
 // it is: the window never waits for a program to write into it.
 TEST_F(RegisterFileTest, ANamedPipeIsRefusedAtOnceAsWhatItIs) {
     const QString pipe = path(QStringLiteral("Pipe.HMpennyroll"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     testing_support::PipeEndIfStuck writer(pipe, O_WRONLY);
-    PRDocument document;
-
-    EXPECT_FALSE(document.loadNativeFile(pipe));
-
-    ASSERT_EQ(alerts_.alerts.size(), 1u);
-    EXPECT_EQ(alerts_.alerts[0].message, QStringLiteral("Can't open file."));
-    EXPECT_TRUE(alerts_.alerts[0].moreInfo.contains(QStringLiteral("It is a named pipe, not a file.")))
-        << alerts_.alerts[0].moreInfo.toStdString();
-    EXPECT_TRUE(document.filePath().isEmpty());
+    ExpectOpenRefused(alerts_, pipe, QStringLiteral("It is a named pipe, not a file."));
 }
 
 // A register past the largest file that opens is refused before its bytes
@@ -929,15 +934,7 @@ TEST_F(RegisterFileTest, AFilePastTheLargestIsRefusedAndToldSo) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(file.resize(kLargestWholeFile + 1));
     file.close();
-    PRDocument document;
-
-    EXPECT_FALSE(document.loadNativeFile(huge));
-
-    ASSERT_EQ(alerts_.alerts.size(), 1u);
-    EXPECT_EQ(alerts_.alerts[0].message, QStringLiteral("Can't open file."));
-    EXPECT_TRUE(alerts_.alerts[0].moreInfo.contains(QStringLiteral("the largest file that opens")))
-        << alerts_.alerts[0].moreInfo.toStdString();
-    EXPECT_TRUE(document.filePath().isEmpty());
+    ExpectOpenRefused(alerts_, huge, QStringLiteral("the largest file that opens"));
 }
 
 TEST_F(RegisterFileTest, UnknownTypeNamesReadAsCredit) {
