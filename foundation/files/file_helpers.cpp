@@ -4,6 +4,8 @@
 #include "foundation/strings/string_helpers.h"
 #include "platform/base/bundle_info.h"
 #include "platform/base/linux_paths.h"
+#include "platform/files/own_files.h"
+#include "platform/files/safe_file_replace.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,11 +41,16 @@ QString WithExtension(const QString& name, const QString& extension) {
     return extension.isEmpty() ? name : name + QLatin1Char('.') + extension;
 }
 
+// Made as QDir::mkpath makes folders; in another user's home, theirs.
 QString CreatedFolder(const QString& path) {
     if (path.isEmpty()) {
         return {};
     }
-    return ItemExistsAtPath(path) || QDir().mkpath(path) ? path : QString();
+    QString failure;
+    return ItemExistsAtPath(path) ||
+                   MakeOwnFolders(path, OwnerOfOwnFiles(path), PermissionsUnderUmask(0777), &failure)
+               ? path
+               : QString();
 }
 
 }  // namespace

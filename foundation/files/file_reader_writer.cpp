@@ -9,9 +9,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-std::unique_ptr<KLFileReaderWriter> KLFileReaderWriter::create(const QString& path, int32_t* error) {
+std::unique_ptr<KLFileReaderWriter> KLFileReaderWriter::create(const QString& path, int32_t* error,
+                                                               int extraFlags) {
     std::unique_ptr<KLFileReaderWriter> writer(new KLFileReaderWriter);
-    if (!writer->open(path, O_RDWR, error)) {
+    if (!writer->open(path, O_RDWR | extraFlags, error)) {
         return nullptr;
     }
     return writer;

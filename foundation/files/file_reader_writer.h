@@ -9,8 +9,10 @@
 // the known size. Every write names its offset.
 class KLFileReaderWriter : public KLFileReader {
   public:
-    // Opens an existing file read-write, as KLFileReader::create.
-    static std::unique_ptr<KLFileReaderWriter> create(const QString& path, int32_t* error = nullptr);
+    // Opens an existing file read-write, as KLFileReader::create, with the
+    // open flags `extraFlags` besides (O_NOFOLLOW, say).
+    static std::unique_ptr<KLFileReaderWriter> create(const QString& path, int32_t* error = nullptr,
+                                                      int extraFlags = 0);
 
     // On success the known size grows to cover the written bytes.
     bool writeData(const void* buffer, uint64_t length, uint64_t offset);

@@ -3,15 +3,21 @@
 #include "foundation/files/file_reader_writer.h"
 #include "foundation/log_files/log_file_writing.h"
 #include "platform/base/bundle_info.h"
+#include "platform/base/kl_error.h"
 #include "platform/base/linux_paths.h"
 #include "platform/base/system_log.h"
+#include "platform/files/own_files.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -37,11 +43,50 @@ QString LinePrefix(const QDateTime& now) {
            QString::fromLatin1(bundle::kIdentifier) + QLatin1Char(' ');
 }
 
-// Private to this user: the log may hold paths and document names.
-bool CreateFileIfMissing(const QString& path) {
-    const int descriptor =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+// "; it belongs to root" where the file, or the folder it is to be made in,
+// is another user's: what a root run of an older version left, say.
+QString OtherOwnerNote(const QString& path) {
+    struct stat status = {};
+    const bool found = stat(QFile::encodeName(path).constData(), &status) == 0;
+    if (!found && stat(QFile::encodeName(QFileInfo(path).path()).constData(), &status) != 0) {
+        return {};
+    }
+    if (status.st_uid == geteuid()) {
+        return {};
+    }
+    return QStringLiteral("; %1 belongs to %2")
+        .arg(found ? QStringLiteral("it") : QStringLiteral("its folder"), UserName(status.st_uid));
+}
+
+// Why the log's file can't be opened, in the words of its folder's user.
+QString ReasonNotOpened(int error, int extraFlags) {
+    if (error == ELOOP && (extraFlags & O_NOFOLLOW) != 0) {
+        return QStringLiteral("it is a symbolic link, and a log written for another user goes through none");
+    }
+    // A named pipe nothing reads from, or a device, answers so.
+    if (error == ENXIO || error == ENODEV) {
+        return QStringLiteral("it is not a file");
+    }
+    return KLError::fromErrno(error).failureReason;
+}
+
+// Private to this user, and in another user's home theirs, so that their
+// own runs write it too: the log may hold paths and document names.
+bool CreateFileIfMissing(const QString& path, const OwnFilesOwner& owner, int extraFlags, QString* failure) {
+    // Without O_NONBLOCK a named pipe there would hold the launch until
+    // something read from it.
+    int descriptor = OpenOwnFile(path, owner, O_WRONLY | O_NOCTTY | O_NONBLOCK | extraFlags, 0600);
+    int error = errno;
+    struct stat status = {};
+    if (descriptor >= 0 && (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(descriptor);
+        descriptor = -1;
+        error = ENXIO;
+    }
     if (descriptor < 0) {
+        *failure = QStringLiteral("\"%1\" can't be opened (%2)%3")
+                       .arg(path, ReasonNotOpened(error, extraFlags),
+                            error == EACCES ? OtherOwnerNote(path) : QString());
         return false;
     }
     ::close(descriptor);
@@ -69,6 +114,7 @@ void KLLogger::logString(const QString& message) {
     WritingScope writing;
     std::lock_guard lock(mutex_);
     if (!writer_ && !openLogFile()) {
+        WriteToSystemLog(message);
         return;
     }
     // Another copy of the program may have written since: work from the
@@ -87,15 +133,39 @@ void KLLogger::shutDown() {
 
 bool KLLogger::openLogFile() {
     const QString path = logFilePath();
-    if (!QDir().mkpath(linux_paths::LogsFolder()) || !CreateFileIfMissing(path)) {
+    const QString folder = linux_paths::LogsFolder();
+    const OwnFilesOwner owner = OwnerOfOwnFiles(folder);
+    // Root writing another user's log goes through no link of theirs: it
+    // would append where they like.
+    const int extraFlags = owner.user == geteuid() ? 0 : O_NOFOLLOW;
+    QString failure;
+    if (!MakeOwnFolders(folder, owner, 0700, &failure) || !IsOwnersFolder(folder, owner, &failure) ||
+        !CreateFileIfMissing(path, owner, extraFlags, &failure)) {
+        tellUnwritable(failure);
         return false;
     }
-    writer_ = KLFileReaderWriter::create(path);
+    writer_ = KLFileReaderWriter::create(path, nullptr, extraFlags);
     if (!writer_) {
+        tellUnwritable(QStringLiteral("\"%1\" can't be opened for writing").arg(path));
         return false;
     }
     hookShutDown();
     return true;
+}
+
+// Once for each failure, where the user may see it: a log folder a root run
+// of an older version left as root's, say, is no one's to put right but
+// theirs.
+void KLLogger::tellUnwritable(const QString& failure) {
+    if (failure == toldFailure_) {
+        return;
+    }
+    toldFailure_ = failure;
+    const QString message = QStringLiteral("%1 can't write its log: %2. Its messages go to the system log.")
+                                .arg(QString::fromUtf8(bundle::kName), failure);
+    std::fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    WriteToSystemLog(message);
 }
 
 void KLLogger::hookShutDown() {

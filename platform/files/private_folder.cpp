@@ -1,18 +1,13 @@
 #include "platform/files/private_folder.h"
 
 #include "platform/base/kl_error.h"
-#include "platform/base/linux_paths.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,14 +15,6 @@ namespace {
 
 // "Recovery" and up to seven fresh ones beside it.
 constexpr int kCandidates = 8;
-
-bool IsInside(const QString& path, const QString& folder) {
-    return folder == QLatin1String("/") || path == folder || path.startsWith(folder + QLatin1Char('/'));
-}
-
-QString ParentOf(const QString& path) {
-    return QFileInfo(path).path();
-}
 
 QString ReasonOf(int error) {
     return KLError::fromErrno(error).failureReason;
@@ -55,96 +42,7 @@ QString FaultOf(const struct stat& status, const OwnFilesOwner& owner) {
     return {};
 }
 
-// A folder this process has just made: private, and the owner's.
-bool SettleMadeFolder(const QString& path, const OwnFilesOwner& owner, QString* failure) {
-    const int descriptor = OpenFolderNoFollow(path);
-    struct stat status = {};
-    const bool settled = descriptor >= 0 && fstat(descriptor, &status) == 0 && status.st_uid == geteuid() &&
-                         fchmod(descriptor, 0700) == 0 && GiveToOwner(descriptor, owner);
-    const int error = errno;
-    if (descriptor >= 0) {
-        close(descriptor);
-    }
-    if (!settled) {
-        *failure = QStringLiteral("\"%1\" can't be made private (%2)").arg(path, ReasonOf(error));
-    }
-    return settled;
-}
-
-// Makes the folder and those above it that are missing.
-bool MakeFolderAndParents(const QString& path, const OwnFilesOwner& owner, QString* failure) {
-    struct stat status = {};
-    const QString parent = ParentOf(path);
-    if (parent != path && lstat(QFile::encodeName(parent).constData(), &status) != 0 && errno == ENOENT &&
-        !MakeFolderAndParents(parent, owner, failure)) {
-        return false;
-    }
-    if (mkdir(QFile::encodeName(path).constData(), 0700) != 0) {
-        if (errno == EEXIST) {
-            // Made meanwhile by someone else: it is checked as any other.
-            return true;
-        }
-        *failure = QStringLiteral("\"%1\" can't be made (%2)").arg(path, ReasonOf(errno));
-        return false;
-    }
-    return SettleMadeFolder(path, owner, failure);
-}
-
 }  // namespace
-
-OwnFilesOwner OwnerOfOwnFiles(const QString& stateFolder, const QString& home) {
-    if (geteuid() != 0) {
-        return {geteuid(), getegid()};
-    }
-    const QString cleanHome = QDir::cleanPath(home);
-    QString path = QDir::cleanPath(stateFolder);
-    struct stat status = {};
-    while (IsInside(path, cleanHome)) {
-        // A folder of root's there is what a root run left (its log's, say):
-        // it does not tell whose the home is.
-        if (stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_uid != 0) {
-            return {status.st_uid, status.st_gid};
-        }
-        if (path == cleanHome || ParentOf(path) == path) {
-            break;
-        }
-        path = ParentOf(path);
-    }
-    if (stat(QFile::encodeName(cleanHome).constData(), &status) == 0) {
-        return {status.st_uid, status.st_gid};
-    }
-    return {0, 0};
-}
-
-OwnFilesOwner OwnerOfOwnFiles() {
-    return OwnerOfOwnFiles(linux_paths::StateHome(), QDir::homePath());
-}
-
-QString UserName(uid_t user) {
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
-    struct passwd entry = {};
-    struct passwd* found = nullptr;
-    if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name) {
-        return QString::fromLocal8Bit(found->pw_name);
-    }
-    return QStringLiteral("uid %1").arg(user);
-}
-
-bool GiveToOwner(int descriptor, const OwnFilesOwner& owner) {
-    // Only root makes files that are not its own user's.
-    if (geteuid() != 0) {
-        return true;
-    }
-    struct stat status = {};
-    if (fstat(descriptor, &status) != 0) {
-        return false;
-    }
-    if (status.st_uid == owner.user && status.st_gid == owner.group) {
-        return true;
-    }
-    return fchown(descriptor, owner.user, owner.group) == 0;
-}
 
 OpenFolder::~OpenFolder() {
     if (descriptor_ >= 0) {
@@ -174,11 +72,15 @@ OpenFolder OpenPrivateFolder(const QString& path, const OwnFilesOwner& owner, QS
         }
         // A link's name gives ENOTDIR as well as ELOOP, by kernel.
         struct stat status = {};
-        const bool isLink =
-            lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+        const bool found = lstat(QFile::encodeName(path).constData(), &status) == 0;
+        const bool isLink = found && S_ISLNK(status.st_mode);
+        // One this user may not open is told as whose it is, where it is another's.
+        const QString whose = found && !isLink ? FaultOf(status, owner) : QString();
         *fault = isLink || error == ELOOP ? QStringLiteral("it is a link")
                  : error == ENOTDIR       ? QStringLiteral("it is not a folder")
-                                          : QStringLiteral("it can't be opened (%1)").arg(ReasonOf(error));
+                 : whose.startsWith(QLatin1String("it belongs to"))
+                     ? whose
+                     : QStringLiteral("it can't be opened (%1)").arg(ReasonOf(error));
         return {};
     }
     struct stat status = {};
@@ -198,7 +100,7 @@ OpenFolder MakePrivateFolder(const QString& path, const OwnFilesOwner& owner, QS
         *failure = fault.isEmpty() ? QString() : QStringLiteral("\"%1\" is not used: %2").arg(path, fault);
         return folder;
     }
-    if (!MakeFolderAndParents(path, owner, failure)) {
+    if (!MakeOwnFolders(path, owner, 0700, failure)) {
         return {};
     }
     folder = OpenPrivateFolder(path, owner, &fault);

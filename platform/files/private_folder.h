@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/files/own_files.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <sys/types.h>
 
 // Folders of the program's own that hold what is the user's alone (unsaved
 // changes, say), checked as the desktop's rules check the runtime folder: a
@@ -11,29 +11,6 @@
 // (mode 0700). A folder that fails the check is never used, changed or
 // emptied: a fresh one beside it ("Recovery 2" beside "Recovery") is used
 // instead.
-
-// Who the program's own files and folders belong to: this user; for root
-// with another user's HOME (sudo -E, a root shell), the owner of the home,
-// so that what a root run leaves there stays theirs to read and remove.
-struct OwnFilesOwner {
-    uid_t user = 0;
-    gid_t group = 0;
-    bool operator==(const OwnFilesOwner&) const = default;
-};
-
-// For this process, below the state folder: this user, or for root the
-// owner of the nearest existing folder on the way from the state folder up
-// to the home inside it that is not root's, else of the home.
-OwnFilesOwner OwnerOfOwnFiles(const QString& stateFolder, const QString& home);
-// The same for the state folder and home of the environment.
-OwnFilesOwner OwnerOfOwnFiles();
-
-// The user's name for messages ("root", "uid 4242" where it has none).
-QString UserName(uid_t user);
-
-// Gives the new file or folder open at the descriptor to the owner where it
-// is not theirs yet; NO where it can't be given.
-bool GiveToOwner(int descriptor, const OwnFilesOwner& owner);
 
 // A folder open for the calls relative to it (openat and the like), closed
 // when this goes.

@@ -156,8 +156,13 @@ KLError RefusalOfAFolder() {
     return ErrorWithReason(EISDIR, QStringLiteral("A folder has that name."));
 }
 
-ReplacementDestination DestinationOf(const QString& path) {
+ReplacementDestination DestinationOf(const QString& path, bool followLinks) {
     struct stat status = {};
+    if (!followLinks && lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        return Refused(path,
+                       ErrorWithReason(ELOOP, QStringLiteral("It is a symbolic link, and a file written "
+                                                             "for another user goes through none.")));
+    }
     if (stat(QFile::encodeName(path).constData(), &status) == 0) {
         return OfKind(path, status.st_mode);
     }

@@ -25,7 +25,8 @@ struct ReplacementDestination {
     KLError refusal;
 };
 
-ReplacementDestination DestinationOf(const QString& path);
+// Without `followLinks`, a link at the name is refused.
+ReplacementDestination DestinationOf(const QString& path, bool followLinks = true);
 
 // The refusal of a name that a folder holds.
 KLError RefusalOfAFolder();

@@ -1,6 +1,7 @@
 #include "platform/files/replacement_file.h"
 
 #include "platform/files/file_ownership.h"
+#include "platform/files/own_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,28 @@ KLError RefusalOfTheFolder(const QString& folder, KLError error) {
     return error;
 }
 
+// Root writing a file for another user, in a folder of theirs.
+bool IsForAnotherUser(const ReplaceOptions& options) {
+    return options.newFileOwner && options.newFileOwner->user != geteuid();
+}
+
+// A file written for another user goes through no link at its name, into a
+// folder root may make their files in.
+ReplacementDestination DestinationFor(const QString& path, const ReplaceOptions& options) {
+    if (!IsForAnotherUser(options)) {
+        return DestinationOf(path);
+    }
+    ReplacementDestination destination = DestinationOf(path, false);
+    QString failure;
+    if (destination.kind != ReplacementDestination::Kind::Refused &&
+        !IsOwnersFolder(QFileInfo(destination.path).path(), *options.newFileOwner, &failure)) {
+        KLError refusal = KLError::fromErrno(EACCES);
+        refusal.failureReason = QStringLiteral("Its folder %1.").arg(failure);
+        destination = {ReplacementDestination::Kind::Refused, destination.path, refusal};
+    }
+    return destination;
+}
+
 }  // namespace
 
 int OpenUnnamedFile(const QString& folder) {
@@ -58,7 +81,7 @@ bool NameUnnamedFile(int descriptor, const QString& to, KLError* error) {
 
 ReplacementFile::ReplacementFile(const QString& path, ReplaceOptions options)
     : options_(std::move(options)),
-      destination_(DestinationOf(path)),
+      destination_(DestinationFor(path, options_)),
       temporaryPath_(TemporaryPathBeside(destination_.path)) {
     if (options_.keepBackup && destination_.kind == ReplacementDestination::Kind::File) {
         backupPath_ = BackupPathBeside(destination_.path);
@@ -179,6 +202,8 @@ bool ReplacementFile::finish(KLError* error) {
     const std::optional<FileOwnership> replaced = OwnershipOfFile(destination_.path);
     inPlace_ = replaced && !GiveOwnership(descriptor_, *replaced, nullptr);
     if (!replaced) {
+        // A file the program makes in another user's home is theirs.
+        GiveToOwner(descriptor_, options_.newFileOwner.value_or(OwnerOfNewFile(destination_.path)));
         return FinishWrittenDescriptor(descriptor_, options_.newFilePermissions, error);
     }
     return FinishWrittenDescriptor(descriptor_, inPlace_ ? kPrivatePermissions : replaced->permissions,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/kl_error.h"
+#include "platform/files/own_files.h"
 #include "platform/files/replacement_destination.h"
 #include "platform/files/safe_file_replace.h"
 
@@ -36,6 +37,11 @@ struct ReplaceOptions {
     // The permission bits of a file made where there was none; a file
     // replaced keeps its own.
     uint32_t newFilePermissions = 0600;
+    // Who a file made where there was none belongs to; unset, the owner
+    // OwnerOfNewFile gives its name. A file written for another user (by
+    // root, in a folder of theirs) goes through no symbolic link at its
+    // name: one there is refused, as it could lead anywhere they like.
+    std::optional<OwnFilesOwner> newFileOwner;
     ReplacementSteps steps;
     // The steps of the move into place; tests put failing ones in.
     ReplaceSteps moveSteps;
@@ -83,8 +89,8 @@ class ReplacementFile {
     // Where the old file is kept; empty when no backup is kept.
     const QString& backupPath() const { return backupPath_; }
     // Once the contents are written: gives the new file the owner, group and
-    // mode of the file it replaces (a new file's permissions where there is
-    // none), flushes it and puts it in place. It is renamed over the old file
+    // mode of the file it replaces (where there is none, a new file's
+    // permissions and owner), flushes it and puts it in place. It is renamed over the old file
     // after the backup; where that owner or group can't be given, its bytes
     // are written into the old file after a backup copy (MoveIntoPlace); a
     // pipe or a device takes its bytes and stays. A file put in place is

@@ -1,5 +1,7 @@
 #include "platform/lifecycle/crash_handler.h"
 
+#include "platform/files/own_files.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -139,6 +141,9 @@ struct Prepared {
     char folder[kPathCapacity];
     char program[kNameCapacity];
     char version[kNameCapacity];
+    // Whose the reports are: for root in another user's home, theirs.
+    uid_t user;
+    gid_t group;
 };
 
 Prepared g_prepared;
@@ -177,10 +182,15 @@ void WriteReport(int signalNumber) {
     path.append("/");
     AppendFileName(path, g_prepared.program, now, pid);
     // The folder was made at installation; it may have been removed since.
-    mkdir(g_prepared.folder, 0700);
+    if (mkdir(g_prepared.folder, 0700) == 0 && geteuid() == 0) {
+        chown(g_prepared.folder, g_prepared.user, g_prepared.group);
+    }
     const int fd = open(path.bytes, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         return;
+    }
+    if (geteuid() == 0) {
+        fchown(fd, g_prepared.user, g_prepared.group);
     }
     FixedText<2 * kNameCapacity + 256> header;
     header.append("Process:    ");
@@ -275,10 +285,15 @@ void PruneReports(const QString& folder, const QString& programName, int kept) {
 }
 
 bool Install(const QString& folder, const QString& programName, const QString& version) {
-    if (!kAvailable || !QDir().mkpath(folder)) {
+    const OwnFilesOwner owner = OwnerOfOwnFiles(folder);
+    QString failure;
+    if (!kAvailable || !MakeOwnFolders(folder, owner, 0700, &failure) ||
+        !IsOwnersFolder(folder, owner, &failure)) {
         return false;
     }
     Prepared prepared{};
+    prepared.user = owner.user;
+    prepared.group = owner.group;
     if (!CopyInto(prepared.folder, sizeof prepared.folder, QFile::encodeName(QDir::cleanPath(folder))) ||
         !CopyInto(prepared.program, sizeof prepared.program, programName.toUtf8()) ||
         !CopyInto(prepared.version, sizeof prepared.version, version.toUtf8()) ||

@@ -124,8 +124,12 @@ bool SettingsFile::save(KLError* error) {
         }
         return true;
     }
-    // As Qt's saving does, the folder is made where there is none.
-    QDir().mkpath(QFileInfo(path_).path());
+    // As Qt's saving does, the folder is made where there is none; in
+    // another user's home, it is theirs, as is a new file.
+    const QString folder = QFileInfo(path_).path();
+    const OwnFilesOwner owner = OwnerOfOwnFiles(folder);
+    QString failure;
+    MakeOwnFolders(folder, owner, PermissionsUnderUmask(0777), &failure);
     QLockFile lock(path_ + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockPatienceMs)) {
         if (error) {
@@ -142,7 +146,7 @@ bool SettingsFile::save(KLError* error) {
         }
     }
     values_ = merged;
-    if (!write(merged, error)) {
+    if (!write(merged, owner, error)) {
         return false;
     }
     changes_.clear();
@@ -175,9 +179,10 @@ std::optional<FileStamp> SettingsFile::stampNow() const {
     return StampOfStatus(status);
 }
 
-bool SettingsFile::write(const QVariantMap& values, KLError* error) {
+bool SettingsFile::write(const QVariantMap& values, const OwnFilesOwner& owner, KLError* error) {
     // A new file is made as Qt's saving makes one.
     ReplaceOptions options;
     options.newFilePermissions = PermissionsUnderUmask(0666);
+    options.newFileOwner = owner;
     return ReplaceFileBytes(path_, ini_settings::SettingsText(values, path_), error, options);
 }

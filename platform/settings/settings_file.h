@@ -2,6 +2,7 @@
 
 #include "platform/base/kl_error.h"
 #include "platform/files/file_stamp.h"
+#include "platform/files/own_files.h"
 
 #include <QMap>
 #include <QMutex>
@@ -52,7 +53,7 @@ class SettingsFile {
     // The values in the file now, and its stamp.
     QVariantMap readFile();
     std::optional<FileStamp> stampNow() const;
-    bool write(const QVariantMap& values, KLError* error);
+    bool write(const QVariantMap& values, const OwnFilesOwner& owner, KLError* error);
 
     mutable QMutex mutex_;
     QString path_;

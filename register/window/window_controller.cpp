@@ -638,9 +638,11 @@ QString PRWindowController::commitEditingWithoutAsking() {
                  columnIndex >= 0 && columnIndex < kColumnCount ? g_columNames[size_t(columnIndex)]
                                                                 : QString());
     // An alert up may be a commit's own, which must not commit again: the
-    // text stays out.
+    // text stays out, and is named where it is not what the cell holds.
     if (KLAlert::isAlertActive()) {
-        return typed;
+        const QModelIndex cell = transactionTable_->currentIndex();
+        const bool changed = editor && editor->text() != cell.data(Qt::EditRole).toString();
+        return changed ? typed : QString();
     }
     // No one can answer now: a question's answer is no and a refusal is only
     // logged and told at the next launch, so the cell's text goes in only

@@ -9,6 +9,7 @@
 #include "platform/lifecycle/quit_signals.h"
 #include "platform/lifecycle/quit_watchdog.h"
 #include "platform/lifecycle/toolkit_start_guard.h"
+#include "platform/settings/toolkit_settings.h"
 #include "shell/app/document_app_delegate.h"
 
 #include <QApplication>
@@ -175,6 +176,7 @@ int RunApplication(int& argc, char** argv, const DocumentAppDelegateFactory& mak
     QApplication::setApplicationVersion(QString::fromLatin1(bundle::kVersion));
     QApplication::setDesktopFileName(QString::fromLatin1(bundle::kIdentifier));
     QApplication::setWindowIcon(ApplicationIcon());
+    PlaceToolkitSettings();
 
     const open_request_arguments::Reading reading =
         open_request_arguments::read(QApplication::arguments().mid(1) + afterSeparator, true);

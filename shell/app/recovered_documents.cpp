@@ -7,6 +7,7 @@
 #include "shell/documents/document_window_controller.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -17,18 +18,61 @@ QString ShownName(const KLDocumentWC& controller) {
     return controller.filePath().isEmpty() ? controller.nameForSave() : controller.filePath();
 }
 
+// A notice names this many files at most; a folder full of them is told in
+// a few lines all the same.
+constexpr qsizetype kNamesShown = 5;
+// Copies that can't be read are told one by one up to this many.
+constexpr qsizetype kSetAsideTold = 3;
+
 QString NameOf(const RecoveryCopy& copy) {
     return copy.info.filePath.isEmpty() ? copy.info.name : lastPathComponent(copy.info.filePath);
 }
 
-// "a", "b" and "c".
+// "a", "b" and "c"; "a", ... "e" and 7 others.
+QString NameList(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& name : names.mid(0, kNamesShown)) {
+        quoted.append(QStringLiteral("\"%1\"").arg(name));
+    }
+    const qsizetype others = names.size() - quoted.size();
+    const QString last =
+        others > 0 ? QStringLiteral("%1 others").arg(QLocale().toString(others)) : quoted.takeLast();
+    return quoted.isEmpty() ? last : quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
 QString NameList(const QList<RecoveryCopy>& copies) {
     QStringList names;
     for (const RecoveryCopy& copy : copies) {
-        names.append(QStringLiteral("\"%1\"").arg(NameOf(copy)));
+        names.append(NameOf(copy));
     }
-    const QString last = names.takeLast();
-    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return NameList(names);
+}
+
+// Copies that can't be read, each where it is kept; many in one sentence.
+QStringList SetAsideSentences(const QStringList& places) {
+    if (places.size() > kSetAsideTold) {
+        return {
+            QStringLiteral("%1 files of the recovery folder can't be read as recovery copies; they are kept "
+                           "in \"%2\".")
+                .arg(QLocale().toString(places.size()), QFileInfo(places.first()).path())};
+    }
+    QStringList sentences;
+    for (const QString& place : places) {
+        sentences.append(
+            QStringLiteral(
+                "A file of the recovery folder can't be read as a recovery copy; it is kept in \"%1\".")
+                .arg(place));
+    }
+    return sentences;
+}
+
+// Files of other names, which no one lost: told as what they are.
+QString StraysSentence(const QStringList& names, const QString& folder) {
+    return names.size() == 1
+               ? QStringLiteral("%1 in the recovery folder is not a recovery copy; it is kept in \"%2\".")
+                     .arg(NameList(names), folder)
+               : QStringLiteral("%1 in the recovery folder are not recovery copies; they are kept in \"%2\".")
+                     .arg(NameList(names), folder);
 }
 
 // When the program ended: the newest copy's time.
@@ -122,11 +166,9 @@ void KLRecoveredDocuments::takeFolder(const QString& folder, const OwnFilesOwner
             pending_.append(std::move(copy));
         }
     }
-    for (const QString& place : listing.setAside) {
-        unreadable_.append(
-            QStringLiteral(
-                "A file of the recovery folder can't be read as a recovery copy; it is kept in \"%1\".")
-                .arg(place));
+    unreadable_.append(SetAsideSentences(listing.setAside));
+    if (!listing.strays.isEmpty()) {
+        strays_.append(StraysSentence(listing.strays, listing.straysFolder));
     }
 }
 
@@ -281,7 +323,8 @@ QString KLRecoveredDocuments::endingSentence() const {
 
 std::optional<QStringList> KLRecoveredDocuments::takeNotice() {
     const bool recovered = !opened_.isEmpty() || !separate_.isEmpty();
-    if (!recovered && unreadable_.isEmpty() && leftOut_.isEmpty() && folderNotUsed_.isEmpty()) {
+    if (!recovered && unreadable_.isEmpty() && leftOut_.isEmpty() && strays_.isEmpty() &&
+        folderNotUsed_.isEmpty()) {
         return std::nullopt;
     }
     QList<RecoveryCopy> all = opened_;
@@ -301,17 +344,20 @@ std::optional<QStringList> KLRecoveredDocuments::takeNotice() {
     }
     sentences.append(leftOut_);
     sentences.append(unreadable_);
+    sentences.append(strays_);
     if (!folderNotUsed_.isEmpty()) {
         sentences.append(folderNotUsed_);
     }
     const QString message = recovered                ? QStringLiteral("Unsaved changes were recovered.")
                             : !unreadable_.isEmpty() ? QStringLiteral("Unsaved changes can't be recovered.")
-                            : !leftOut_.isEmpty()
-                                ? QStringLiteral("Something typed was not kept.")
+                            : !leftOut_.isEmpty()    ? QStringLiteral("Something typed was not kept.")
+                            : !strays_.isEmpty()
+                                ? QStringLiteral("Files that are not recovery copies were set aside.")
                                 : QStringLiteral("Unsaved changes are kept in a new folder.");
     opened_.clear();
     separate_.clear();
     unreadable_.clear();
+    strays_.clear();
     leftOut_.clear();
     folderNotUsed_.clear();
     return QStringList{message, sentences.join(QLatin1Char(' '))};

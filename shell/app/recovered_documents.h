@@ -64,6 +64,8 @@ class KLRecoveredDocuments {
     QList<RecoveryCopy> opened_;
     QList<std::pair<RecoveryCopy, Apart>> separate_;
     QStringList unreadable_;
+    // What was set aside that was no copy.
+    QStringList strays_;
     QStringList leftOut_;
     QString folderNotUsed_;
 };

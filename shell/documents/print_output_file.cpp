@@ -6,8 +6,36 @@
 #include "platform/files/replacement_file.h"
 #include "shell/services/alert.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Room asked for past the end of a file is refused with the reason a write
+// there met: the disk full, a quota or a size limit reached.
+constexpr off_t kProbedRoom = 64 * 1024;
+
+// Why the file being written can't grow; empty where it can.
+QString WhyItCantGrow(const QString& path) {
+    const int descriptor = open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return KLError::fromErrno(errno).failureReason;
+    }
+    struct stat status = {};
+    const int error =
+        fstat(descriptor, &status) == 0 ? posix_fallocate(descriptor, status.st_size, kProbedRoom) : errno;
+    close(descriptor);
+    return error == 0 ? QString() : KLError::fromErrno(error).failureReason;
+}
+
+}  // namespace
 
 PrintOutputFile::PrintOutputFile(QPrinter& printer)
     : printer_(printer), chosenName_(printer.outputFileName()) {
@@ -42,6 +70,15 @@ bool PrintOutputFile::moveIntoPlace() {
         refuse(reason(result.error));
     }
     return result.outcome == ReplaceOutcome::Replaced;
+}
+
+void PrintOutputFile::tellUnwritten() {
+    if (!file_) {
+        return;
+    }
+    const QString why = WhyItCantGrow(file_->writingPath());
+    refuse(why.isEmpty() ? QStringLiteral("The print stopped before its last page was written.")
+                         : why + QLatin1Char('.'));
 }
 
 void PrintOutputFile::refuse(const QString& reason) {

@@ -32,6 +32,9 @@ class PrintOutputFile {
     // After the printer's painter has ended: the written file takes the
     // name. NO, told to the user, when it can't.
     bool moveIntoPlace();
+    // The printer stopped writing the file midway (the disk is full, say):
+    // the user is told why, as the file system says it; the file goes.
+    void tellUnwritten();
 
   private:
     void refuse(const QString& reason);

@@ -96,6 +96,7 @@ bool RunPrintOperation(KLPrintView& view, QPrinter& printer, KLPrintProgress* pr
     }
     QPainter painter;
     if (!painter.begin(&printer)) {
+        output.tellUnwritten();
         return false;
     }
     const PrintedSheets sheets(printer, first, last);
@@ -103,8 +104,11 @@ bool RunPrintOperation(KLPrintView& view, QPrinter& printer, KLPrintProgress* pr
         progress->begin(sheets.count());
     }
     for (int sheet = 0; sheet < sheets.count(); ++sheet) {
+        // A page the printer can't take: the pages before it could not be
+        // written.
         if (sheet > 0 && !printer.newPage()) {
             painter.end();
+            output.tellUnwritten();
             return false;
         }
         view.drawPage(painter, printer, sheets.pageOf(sheet));
@@ -114,5 +118,9 @@ bool RunPrintOperation(KLPrintView& view, QPrinter& printer, KLPrintProgress* pr
             return false;
         }
     }
-    return painter.end() && output.moveIntoPlace();
+    if (!painter.end()) {
+        output.tellUnwritten();
+        return false;
+    }
+    return output.moveIntoPlace();
 }

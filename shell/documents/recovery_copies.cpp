@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -116,10 +117,13 @@ bool WriteBytes(const QString& path, const QByteArray& bytes, KLError* error) {
 
 // The file at the destination replaced safely, as a save replaces it: the
 // new contents take the name only once whole, a copy replaced keeps its
-// owner, group and mode, and a new one is private to the owner.
+// owner, group and mode, and a new one is private to the owner (the home's,
+// for root in another user's home).
 bool ReplaceSafely(const QString& destination, const KLRecoveryCopies::ContentsWriter& writeContents,
-                   KLError* error) {
-    return ReplaceFileContents(destination, writeContents, error);
+                   const OwnFilesOwner& owner, KLError* error) {
+    ReplaceOptions options;
+    options.newFileOwner = owner;
+    return ReplaceFileContents(destination, writeContents, error, options);
 }
 
 bool Fail(KLError* error, int code, const QString& reason) {
@@ -360,27 +364,12 @@ bool KLRecoveryCopies::placeCopy(const OpenFolder& folder, const QString& identi
     }
     const QByteArray infoBytes = EncodeRecoveryInfo(info);
     // The contents first: an info file always speaks of whole contents.
-    const bool written =
-        (!writeContents ||
-         ReplaceSafely(folder_ + QLatin1Char('/') + info.contentsName, writeContents, error)) &&
-        ReplaceSafely(
-            folder_ + QLatin1Char('/') + infoName,
-            [&infoBytes](const QString& path, KLError* e) { return WriteBytes(path, infoBytes, e); }, error);
-    if (!written) {
-        return false;
-    }
-    // Made by root in another user's home, they are that user's.
-    for (const QString& name : {info.contentsName, infoName}) {
-        const int descriptor = name.isEmpty()
-                                   ? -1
-                                   : openat(folder.descriptor(), QFile::encodeName(name).constData(),
-                                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (descriptor >= 0) {
-            GiveToOwner(descriptor, owner_);
-            close(descriptor);
-        }
-    }
-    return true;
+    return (!writeContents ||
+            ReplaceSafely(folder_ + QLatin1Char('/') + info.contentsName, writeContents, owner_, error)) &&
+           ReplaceSafely(
+               folder_ + QLatin1Char('/') + infoName,
+               [&infoBytes](const QString& path, KLError* e) { return WriteBytes(path, infoBytes, e); },
+               owner_, error);
 }
 
 QStringList KLRecoveryCopies::namesOf(const OpenFolder& folder, const QString& identifier) const {
@@ -464,7 +453,12 @@ KLRecoveryCopies::Listing KLRecoveryCopies::list() const {
     }
     for (const QString& name : others) {
         LogString(QStringLiteral("\"%1\" in the recovery folder is not a recovery copy.").arg(name));
-        listing.setAside.append(moveAside(folder, {name}));
+    }
+    if (!others.isEmpty()) {
+        // In the order of their names, not of the folder's listing.
+        std::sort(others.begin(), others.end());
+        listing.strays = others;
+        listing.straysFolder = QFileInfo(moveAside(folder, others)).path();
     }
     std::stable_sort(
         listing.copies.begin(), listing.copies.end(),

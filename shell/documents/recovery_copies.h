@@ -91,9 +91,12 @@ class KLRecoveryCopies {
 
     struct Listing {
         QList<RecoveryCopy> copies;
-        // Where each copy that can't be read, and each file of another name,
-        // was set aside.
+        // Where each copy that can't be read was set aside.
         QStringList setAside;
+        // The files of other names, set aside in `straysFolder` (left where
+        // they are when they can't be moved).
+        QStringList strays;
+        QString straysFolder;
     };
     // The copies in the store, oldest first, each now this process's;
     // copies another running program holds are left out, those that can't

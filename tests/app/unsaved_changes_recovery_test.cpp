@@ -384,12 +384,14 @@ class RootThenUserTest : public UnsavedChangesRecoveryTest {
         }
     }
 
-    void launchAsUser(QProcess& program) {
+    void launchAsUser(QProcess& program, const QStringList& names = {}) {
         program.setProcessEnvironment(private_home::EnvironmentOnDisplay(home_.path(), display_.name()));
         program.setWorkingDirectory(home_.path());
-        program.start(QStringLiteral("setpriv"),
-                      {QStringLiteral("--reuid=%1").arg(kUser), QStringLiteral("--regid=%1").arg(kGroup),
-                       QStringLiteral("--clear-groups"), QStringLiteral(PR_APP_EXECUTABLE)});
+        program.start(
+            QStringLiteral("setpriv"),
+            QStringList{QStringLiteral("--reuid=%1").arg(kUser), QStringLiteral("--regid=%1").arg(kGroup),
+                        QStringLiteral("--clear-groups"), QStringLiteral(PR_APP_EXECUTABLE)} +
+                pathsOf(names));
         ASSERT_TRUE(program.waitForStarted()) << program.errorString().toStdString();
     }
 
@@ -404,6 +406,25 @@ class RootThenUserTest : public UnsavedChangesRecoveryTest {
         const struct stat status = testing_support::StatusOf(path);
         EXPECT_EQ(status.st_uid, kUser) << path.toStdString();
         EXPECT_EQ(status.st_gid, kGroup) << path.toStdString();
+    }
+
+    // What the root run left that is not the user's, but for the test's
+    // own runtime and temporary folders, which stand for /run/user and /tmp.
+    QStringList notTheUsers() const {
+        QStringList found;
+        QDirIterator it(home_.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString inHome = QDir(home_.path()).relativeFilePath(path);
+            struct stat status = {};
+            if (!inHome.startsWith(QLatin1String(".runtime")) && !inHome.startsWith(QLatin1String("tmp")) &&
+                lstat(QFile::encodeName(path).constData(), &status) == 0 &&
+                (status.st_uid != kUser || status.st_gid != kGroup)) {
+                found.append(inHome);
+            }
+        }
+        return found;
     }
 
     QList<std::pair<QString, unsigned>> passable_;
@@ -442,6 +463,28 @@ TEST_F(RootThenUserTest, TheUsersOwnRunsGetAndKeepTheirChangesAfterIt) {
     expectTheUsers(copies[0]);
     launchAsUser(app_);
     EXPECT_TRUE(shows(app_, QStringLiteral("a.HMpennyroll*")));
+}
+
+// What the root run made in the home (its log, its settings, their folders)
+// is the user's, whose own run then writes its log and keeps its settings.
+TEST_F(RootThenUserTest, TheUsersOwnRunsWriteTheirLogAndKeepTheirSettingsAfterIt) {
+    registerNamed(QStringLiteral("a.HMpennyroll"));
+    registerNamed(QStringLiteral("b.HMpennyroll"));
+    giveHomeToUser();
+    launch(app_, {"a.HMpennyroll"});
+    ASSERT_TRUE(shows(app_, QStringLiteral("a.HMpennyroll")));
+    endBy(app_, SIGTERM);
+    EXPECT_EQ(notTheUsers(), QStringList()) << "left by the root run";
+
+    launchAsUser(relaunched_, {QStringLiteral("b.HMpennyroll")});
+    ASSERT_TRUE(shows(relaunched_, QStringLiteral("b.HMpennyroll")));
+    endBy(relaunched_, SIGTERM);
+    const QString said = QString::fromLocal8Bit(relaunched_.readAllStandardError());
+    EXPECT_FALSE(said.contains(QStringLiteral("can't"))) << said.toStdString();
+    EXPECT_TRUE(private_home::ReopenedFiles(home_.path()).contains(QStringLiteral("b.HMpennyroll")))
+        << "the user's settings were not kept";
+    EXPECT_EQ(private_home::LogText(home_.path()).count(QStringLiteral("Quit on SIGTERM")), 2)
+        << "the user's run did not write the log";
 }
 
 }  // namespace

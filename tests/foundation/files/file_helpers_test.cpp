@@ -1,6 +1,7 @@
 #include "foundation/files/file_helpers.h"
 
 #include "platform/base/linux_paths.h"
+#include "tests/support/other_user.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -88,6 +90,25 @@ TEST(UserFolders, ApplicationSupportAndDownloadsAreMadeWhenMissing) {
     EXPECT_EQ(downloads, linux_paths::DownloadsFolder());
     EXPECT_TRUE(QFileInfo(downloads).isDir());
     EXPECT_TRUE(PathForUserFolder(7).isEmpty());
+}
+
+// As sudo -E runs it: root with another user's home, whose folders are
+// theirs, as if they had made them.
+TEST(UserFolders, ARootRunInAnotherUsersHomeMakesThemTheirs) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a folder another user";
+    }
+    const testing_support::OtherUsersHome home;
+    ASSERT_TRUE(home.isValid());
+    const QString support = PathForUserFolder(kApplicationSupportFolder);
+    const QString downloads = PathForUserFolder(kDownloadsFolder);
+    ASSERT_EQ(support, home.filePath(QStringLiteral(".local/share")));
+    ASSERT_EQ(downloads, linux_paths::DownloadsFolder());
+    for (const QString& made : {home.filePath(QStringLiteral(".local")), support, downloads}) {
+        const struct stat status = testing_support::StatusOf(made);
+        EXPECT_EQ(status.st_uid, testing_support::kOtherUser) << made.toStdString();
+        EXPECT_EQ(status.st_gid, testing_support::kOtherGroup) << made.toStdString();
+    }
 }
 
 TEST(UserFolders, TheTrashIsNeverMade) {

@@ -1,7 +1,10 @@
 #include "foundation/log_files/logger.h"
 
+#include "platform/base/linux_paths.h"
 #include "platform/base/system_log.h"
 #include "tests/foundation/log_files/log_test_support.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/other_user.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <csignal>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -67,26 +72,7 @@ std::vector<int> LogDescriptors() {
     return descriptors;
 }
 
-// Lowers the file-size limit of this process while it lives; writes past it
-// fail with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-  private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
+using testing_support::FileSizeLimit;
 
 TEST(Logger, FirstMessageMakesThePrivateFileAndOneLine) {
     ASSERT_FALSE(QFileInfo::exists(QFileInfo(KLLogger::logFilePath()).path()));
@@ -265,6 +251,188 @@ TEST(Logger, ShutDownClosesAndTheNextMessageReopens) {
     EXPECT_TRUE(LogDescriptors().empty());
     Logger().logString(QStringLiteral("two"));
     EXPECT_EQ(LoggedMessages(), (QList<QByteArray>{"one", "two"}));
+}
+
+// The state folder in a fresh folder while this lives; the logger opens its
+// file there, and again where it was after.
+class FreshStateFolder {
+  public:
+    FreshStateFolder() : saved_(qgetenv("XDG_STATE_HOME")) {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(folder_.path()));
+        Logger().shutDown();
+    }
+    ~FreshStateFolder() {
+        Logger().shutDown();
+        qputenv("XDG_STATE_HOME", saved_);
+    }
+    FreshStateFolder(const FreshStateFolder&) = delete;
+    FreshStateFolder& operator=(const FreshStateFolder&) = delete;
+
+  private:
+    QTemporaryDir folder_;
+    QByteArray saved_;
+};
+
+// As sudo -E runs it: root with another user's home. The log, and the folders
+// it makes on the way to it, are the user's, whose own runs write it then.
+TEST(Logger, ARootRunInAnotherUsersHomeLeavesTheLogTheirs) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file another user";
+    }
+    const testing_support::OtherUsersHome home;
+    ASSERT_TRUE(home.isValid());
+    Logger().shutDown();
+    Logger().logString(QStringLiteral("run as root"));
+    Logger().shutDown();
+    EXPECT_EQ(LoggedMessages(), QList<QByteArray>{"run as root"});
+    for (const QString& made :
+         {home.filePath(QStringLiteral(".local")), home.filePath(QStringLiteral(".local/state")),
+          home.filePath(QStringLiteral(".local/state/Harrowmint")), linux_paths::LogsFolder(),
+          KLLogger::logFilePath()}) {
+        const struct stat status = testing_support::StatusOf(made);
+        EXPECT_EQ(status.st_uid, testing_support::kOtherUser) << made.toStdString();
+        EXPECT_EQ(status.st_gid, testing_support::kOtherGroup) << made.toStdString();
+    }
+    EXPECT_EQ(testing_support::StatusOf(KLLogger::logFilePath()).st_mode & 0777, 0600u);
+}
+
+// What the system log takes while a run, the log opened anew, logs the
+// message; standard error, which takes the notice too, is kept quiet.
+QStringList SystemLogOfARun(const QString& message) {
+    QStringList systemLog;
+    SetSystemLogInterceptor([&](const QString& logged) { systemLog.append(logged); });
+    testing::internal::CaptureStderr();
+    Logger().shutDown();
+    Logger().logString(message);
+    Logger().shutDown();
+    testing::internal::GetCapturedStderr();
+    SetSystemLogInterceptor({});
+    return systemLog;
+}
+
+// A link the user put at the log's name in their home, to a file of root's
+// or to where none is yet: a root run writes through neither, and says so.
+struct LinkedLogCase {
+    const char* name;
+    bool targetExists;
+};
+
+void PrintTo(const LinkedLogCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RootRunWithALinkAtTheLogTest : public testing::TestWithParam<LinkedLogCase> {};
+
+TEST_P(RootRunWithALinkAtTheLogTest, WritesNothingThroughIt) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root writes a log for another user";
+    }
+    const QTemporaryDir outside;
+    const testing_support::OtherUsersHome home;
+    ASSERT_TRUE(home.isValid() && outside.isValid());
+    const QString target = outside.filePath(QStringLiteral("roots-file"));
+    testing_support::MakeRootsFile(target, GetParam().targetExists);
+    ASSERT_TRUE(QDir().mkpath(linux_paths::LogsFolder()));
+    ASSERT_EQ(chown(QFile::encodeName(linux_paths::LogsFolder()).constData(), testing_support::kOtherUser,
+                    testing_support::kOtherGroup),
+              0);
+    ASSERT_TRUE(QFile::link(target, KLLogger::logFilePath()));
+    const QStringList systemLog = SystemLogOfARun(QStringLiteral("run as root"));
+
+    testing_support::ExpectRootsFileLeftAlone(target, GetParam().targetExists);
+    ASSERT_EQ(systemLog.size(), 2) << systemLog.join(u'\n').toStdString();
+    EXPECT_TRUE(systemLog[0].contains(QStringLiteral("it is a symbolic link"))) << systemLog[0].toStdString();
+    EXPECT_EQ(systemLog[1], QStringLiteral("run as root"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RootRunWithALinkAtTheLogTest,
+                         testing::Values(LinkedLogCase{"ToAFileOfRoots", true},
+                                         LinkedLogCase{"ToWhereNoneIsYet", false}),
+                         [](const testing::TestParamInfo<LinkedLogCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The log's folder a link the user put in their home to a folder of root's
+// elsewhere: a root run makes nothing there, and says why.
+TEST(Logger, ARootRunMakesNoLogWhereALinkLeadsOutOfTheHome) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root writes a log for another user";
+    }
+    const QTemporaryDir outside;
+    const testing_support::OtherUsersHome home;
+    ASSERT_TRUE(home.isValid() && outside.isValid());
+    const QString harrowmint = QFileInfo(linux_paths::LogsFolder()).path();
+    ASSERT_TRUE(QDir().mkpath(harrowmint));
+    for (QString folder = harrowmint; folder != home.path(); folder = QFileInfo(folder).path()) {
+        ASSERT_EQ(chown(QFile::encodeName(folder).constData(), testing_support::kOtherUser,
+                        testing_support::kOtherGroup),
+                  0);
+    }
+    ASSERT_TRUE(QFile::link(outside.path(), linux_paths::LogsFolder()));
+    const QStringList systemLog = SystemLogOfARun(QStringLiteral("run as root"));
+
+    EXPECT_TRUE(QDir(outside.path()).isEmpty()) << "nothing made where the link leads";
+    ASSERT_EQ(systemLog.size(), 2) << systemLog.join(u'\n').toStdString();
+    EXPECT_TRUE(systemLog[0].contains(QStringLiteral("outside"))) << systemLog[0].toStdString();
+}
+
+// A named pipe at the log's name, with something reading from it or with
+// nothing: the launch goes on at once, the log is told as no file, and its
+// messages go to the system log, not into the pipe.
+class APipeAtTheLogTest : public testing::TestWithParam<bool> {};
+
+TEST_P(APipeAtTheLogTest, IsNoLogAndHoldsNothingUp) {
+    const bool withReader = GetParam();
+    const FreshStateFolder state;
+    ASSERT_TRUE(QDir().mkpath(linux_paths::LogsFolder()));
+    const QByteArray pipe = QFile::encodeName(KLLogger::logFilePath());
+    ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+    const int reader = withReader ? open(pipe.constData(), O_RDONLY | O_NONBLOCK) : -1;
+    ASSERT_EQ(reader >= 0, withReader);
+    const QStringList systemLog = SystemLogOfARun(QStringLiteral("message"));
+
+    ASSERT_EQ(systemLog.size(), 2) << systemLog.join(u'\n').toStdString();
+    EXPECT_TRUE(systemLog[0].contains(QStringLiteral("(it is not a file)"))) << systemLog[0].toStdString();
+    EXPECT_EQ(systemLog[1], QStringLiteral("message"));
+    if (withReader) {
+        char byte = 0;
+        EXPECT_LE(read(reader, &byte, 1), 0) << "nothing went into the pipe";
+        close(reader);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, APipeAtTheLogTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithAReader" : "WithNone");
+                         });
+
+// A log folder left closed to this user (as a root run of an older version
+// left it): said once, with why, on standard error and in the system log,
+// which takes every message meanwhile.
+TEST(Logger, ALogItCantWriteIsToldOnceAndItsMessagesGoToTheSystemLog) {
+    const FreshStateFolder state;
+    ASSERT_TRUE(QDir().mkpath(linux_paths::LogsFolder()));
+    ASSERT_EQ(chmod(QFile::encodeName(linux_paths::LogsFolder()).constData(), 0500), 0);
+    QStringList systemLog;
+    SetSystemLogInterceptor([&](const QString& message) { systemLog.append(message); });
+    testing::internal::CaptureStderr();
+    testing_support::WithoutCapabilities({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}, [] {
+        Logger().logString(QStringLiteral("first"));
+        Logger().logString(QStringLiteral("second"));
+    });
+    const QString told = QString::fromStdString(testing::internal::GetCapturedStderr());
+    SetSystemLogInterceptor({});
+    chmod(QFile::encodeName(linux_paths::LogsFolder()).constData(), 0700);
+
+    ASSERT_EQ(systemLog.size(), 3) << systemLog.join(u'\n').toStdString();
+    const QString notice = systemLog[0];
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("Pennyroll can't write its log: \"%1\" can't be opened (")
+                                      .arg(KLLogger::logFilePath())))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.endsWith(QStringLiteral("Its messages go to the system log.")))
+        << notice.toStdString();
+    EXPECT_EQ(systemLog.mid(1), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(told, notice + QLatin1Char('\n')) << "said once";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/files/private_folder.h"
 
 #include "tests/support/other_user.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <ostream>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +133,25 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_EQ(chown(QFile::encodeName(p).constData(), kOtherUser, kOtherGroup), 0);
                    },
                    "it belongs to", true}));
+
+// A folder another user closed (as a root run of an older version left one)
+// is told as theirs, not only as one that can't be opened.
+TEST(PrivateFolder, AFolderThisUserCantOpenIsToldAsWhoseItIs) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a folder another user";
+    }
+    QTemporaryDir root;
+    const QString recovery = root.filePath(QStringLiteral("Recovery"));
+    MakeFolder(recovery, 0700);
+    ASSERT_EQ(chown(QFile::encodeName(recovery).constData(), kOtherUser, kOtherGroup), 0);
+    QString fault;
+    bool used = true;
+    testing_support::WithoutCapabilities({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH},
+                                         [&] { used = OpenPrivateFolder(recovery, Me(), &fault).isOpen(); });
+    EXPECT_FALSE(used);
+    EXPECT_EQ(fault,
+              QStringLiteral("it belongs to %1, not to %2").arg(UserName(kOtherUser), UserName(geteuid())));
+}
 
 TEST(PrivateFolder, IsMadeWithTheFoldersAboveItAllPrivate) {
     QTemporaryDir root;

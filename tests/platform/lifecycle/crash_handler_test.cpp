@@ -4,6 +4,7 @@
 #include "platform/lifecycle/crash_handler.h"
 
 #include "tests/support/crash_report_checks.h"
+#include "tests/support/other_user.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +32,8 @@ using crash_report_checks::ReportNames;
 
 constexpr char kHowVariable[] = "PENNYROLL_CRASH_HOW";
 constexpr char kFolderVariable[] = "PENNYROLL_CRASH_FOLDER";
+// The home the child runs in, in place of its private one.
+constexpr char kHomeVariable[] = "PENNYROLL_CRASH_HOME";
 const QString kProgram = QStringLiteral("Pennyroll");
 const QString kVersion = QStringLiteral("9.8.7 (654)");
 
@@ -63,6 +67,10 @@ void CrashAs(const char* how) {
         __builtin_trap();
     } else if (std::strcmp(how, "bus") == 0) {
         raise(SIGBUS);
+    } else if (std::strcmp(how, "abort-without-folder") == 0) {
+        // Removed since the handler was installed: the handler makes it.
+        rmdir(std::getenv(kFolderVariable));
+        std::abort();
     }
 }
 
@@ -71,6 +79,9 @@ TEST(CrashHandlerChild, InstallsAndCrashes) {
     const char* folder = std::getenv(kFolderVariable);
     if (!how || !folder) {
         GTEST_SKIP() << "run by the CrashHandlerTest and CrashChildTest cases";
+    }
+    if (const char* home = std::getenv(kHomeVariable)) {
+        setenv("HOME", home, 1);
     }
     ASSERT_TRUE(crash_handler::Install(QString::fromLocal8Bit(folder), kProgram, kVersion));
     CrashAs(how);
@@ -102,6 +113,9 @@ class CrashChildTest : public testing::Test {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(kHowVariable), QString::fromLatin1(how));
         environment.insert(QString::fromLatin1(kFolderVariable), folder());
+        if (!home_.isEmpty()) {
+            environment.insert(QString::fromLatin1(kHomeVariable), home_);
+        }
         child.setProcessEnvironment(environment);
         child.setWorkingDirectory(root_.path());
         child.setChildProcessModifier(crash_report_checks::NoCoreFiles);
@@ -132,9 +146,14 @@ class CrashChildTest : public testing::Test {
         ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
     }
 
-    QString folder() const { return root_.filePath(QStringLiteral("Reports/CrashReports")); }
+    QString folder() const {
+        return folder_.isEmpty() ? root_.filePath(QStringLiteral("Reports/CrashReports")) : folder_;
+    }
 
     QTemporaryDir root_;
+    // Where the reports go, if not in root_, and the child's home then.
+    QString folder_;
+    QString home_;
     int exitSignal_ = 0;
 };
 
@@ -201,6 +220,62 @@ TEST_F(CrashChildTest, ACrashKeepsTheNewestReportsUpToTheLimit) {
         EXPECT_TRUE(left.last().startsWith(kProgram + QLatin1Char('_')));
         EXPECT_FALSE(old.contains(left.last()));
     }
+}
+
+// As sudo -E runs it: root with another user's home, where the reports and
+// the folders made for them are the user's, also where the folder went
+// after the handler was installed.
+TEST_F(CrashChildTest, ARootRunInAnotherUsersHomeLeavesTheReportTheirs) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file another user";
+    }
+    for (const char* how : {"abort", "abort-without-folder"}) {
+        SCOPED_TRACE(how);
+        const testing_support::OtherUsersHome home;
+        ASSERT_TRUE(home.isValid());
+        home_ = home.path();
+        folder_ = home.filePath(QStringLiteral(".local/state/Harrowmint/CrashReports"));
+        int64_t started = 0;
+        int64_t ended = 0;
+        crashChild(how, started, ended);
+        const QStringList reports = ReportNames(folder());
+        ASSERT_EQ(reports.size(), 1);
+        for (const QString& made :
+             {home.filePath(QStringLiteral(".local")), home.filePath(QStringLiteral(".local/state")),
+              home.filePath(QStringLiteral(".local/state/Harrowmint")), folder(),
+              QDir(folder()).filePath(reports[0])}) {
+            const struct stat status = testing_support::StatusOf(made);
+            EXPECT_EQ(status.st_uid, testing_support::kOtherUser) << made.toStdString();
+            EXPECT_EQ(status.st_gid, testing_support::kOtherGroup) << made.toStdString();
+        }
+    }
+}
+
+// The reports' folder a link the user put in their home to a folder of
+// root's elsewhere: a root run neither prunes the reports there nor writes
+// its own, and installs no handler.
+TEST_F(CrashChildTest, ARootRunLeavesAFolderALinkLeadsToOutsideTheHomeAlone) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root writes reports for another user";
+    }
+    const testing_support::OtherUsersHome home;
+    ASSERT_TRUE(home.isValid());
+    folder_ = root_.filePath(QStringLiteral("roots"));
+    const int64_t base = QDateTime::currentSecsSinceEpoch() - 86400 * 100;
+    for (int i = 0; i < crash_handler::kReportsKept + 2; ++i) {
+        writeOldReport(base + 3600 * i);
+    }
+    const QStringList before = QDir(folder()).entryList(QDir::Files, QDir::Name);
+    const QString harrowmint = home.filePath(QStringLiteral("Harrowmint"));
+    ASSERT_EQ(mkdir(QFile::encodeName(harrowmint).constData(), 0700), 0);
+    ASSERT_EQ(chown(QFile::encodeName(harrowmint).constData(), testing_support::kOtherUser,
+                    testing_support::kOtherGroup),
+              0);
+    const QString linked = harrowmint + QStringLiteral("/CrashReports");
+    ASSERT_TRUE(QFile::link(folder(), linked));
+
+    EXPECT_FALSE(crash_handler::Install(linked, kProgram, kVersion));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files, QDir::Name), before);
 }
 
 struct FileNameCase {

@@ -3,7 +3,12 @@
 // or a question is answered no without being shown, and the text is left out
 // and named for the next launch to tell.
 
+#include "shell/services/alert.h"
 #include "tests/register/window/register_window_test_support.h"
+
+#include <QTimer>
+
+#include <ostream>
 
 namespace register_testing {
 namespace {
@@ -51,6 +56,48 @@ TEST_F(EndingEditTest, CommitsWhatNeedsNoAnswerAndLeavesOutTheRestWithoutAsking)
         EXPECT_EQ(alerts.messages(), QStringList{QStringLiteral("Later.")});
     }
 }
+
+struct AlertUpCase {
+    const char* name;
+    // Typed into the open cell; null: nothing is typed.
+    const char* typed;
+    const char* leftOut;
+};
+
+void PrintTo(const AlertUpCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AlertUpTest : public EndingEditTest, public testing::WithParamInterface<AlertUpCase> {};
+
+// An alert of another step is up (a paste refused, say) while a cell is
+// open: what was typed there is named, a cell only opened never is.
+TEST_P(AlertUpTest, OnlyWhatWasTypedIsNamedAsLeftOut) {
+    const AlertUpCase& c = GetParam();
+    addRows({MakeRow(-2500, 20240302, "Fuel")});
+    doubleClickCell(0, kColumnDescription);
+    if (c.typed) {
+        type(QString::fromUtf8(c.typed));
+    }
+    QString leftOut = QStringLiteral("not asked");
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(KLAlert::isAlertActive());
+        leftOut = controller->commitEditingWithoutAsking();
+        if (QWidget* alert = QApplication::activeModalWidget()) {
+            alert->close();
+        }
+    });
+    KLAlert::sharedInstance().giveAlertMessage(QStringLiteral("Can't paste."), QString(), {}, nullptr, false);
+
+    EXPECT_EQ(leftOut, QString::fromUtf8(c.leftOut));
+    EXPECT_FALSE(doc().isDirty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, AlertUpTest,
+    testing::Values(AlertUpCase{"OnlyOpened", nullptr, ""}, AlertUpCase{"TypedAsItWas", "Fuel", ""},
+                    AlertUpCase{"Typed", "Zebra Stores", "\"Zebra Stores\" in the Description column"}),
+    [](const testing::TestParamInfo<AlertUpCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EndingEditTest, WithoutAnEditChangesNothing) {
     addRows({MakeRow(-2500, 20240302, "Fuel")});

@@ -401,7 +401,8 @@ void PrintTo(const FolderStateCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class FolderStateTest : public RecoveryTest, public testing::WithParamInterface<FolderStateCase> {
+// A launch with the recovery folders as a test leaves them, told once.
+class RecoveryFolderTest : public RecoveryTest {
   protected:
     void SetUp() override {
         RecoveryTest::SetUp();
@@ -430,6 +431,8 @@ class FolderStateTest : public RecoveryTest, public testing::WithParamInterface<
         return std::any_of(windows.begin(), windows.end(), [&](const Shown& s) { return s.text == text; });
     }
 };
+
+class FolderStateTest : public RecoveryFolderTest, public testing::WithParamInterface<FolderStateCase> {};
 
 TEST_P(FolderStateTest, TheLaunchGoesOnOffersTheUsersOwnCopiesOnlyAndTellsItOnce) {
     const FolderStateCase& c = GetParam();
@@ -471,7 +474,7 @@ TEST_P(FolderStateTest, TheLaunchGoesOnOffersTheUsersOwnCopiesOnlyAndTellsItOnce
     EXPECT_TRUE(anyWindowShows(QStringLiteral("changed saved"))) << second.toStdString();
     EXPECT_EQ(anyWindowShows(QStringLiteral("changed a")), c.folderUsed);
     EXPECT_FALSE(anyWindowShows(QStringLiteral("planted")));
-    for (const char* news : {"not used", "can't be read", "not kept", "Recovery 3"}) {
+    for (const char* news : {"not used", "can't be read", "not kept", "Recovery 3", "not recovery copies"}) {
         EXPECT_FALSE(second.contains(QString::fromLatin1(news))) << "said again: " << second.toStdString();
     }
     EXPECT_EQ(StatesIn(outside), outsideBefore);
@@ -549,10 +552,89 @@ const FolderStateCase kFolderStates[] = {
      },
      false,
      true,
-     {"can't be read as a recovery copy", "Unreadable 2/Unreadable", "/notes\"", "*.x", "[ab].y"}},
+     {"\"*.x\", \"Unreadable\", \"[ab].y\" and \"notes\" in the recovery folder are not recovery copies; "
+      "they are "
+      "kept in \"",
+      "Recovery/Unreadable 2\"."}},
 };
 
 INSTANTIATE_TEST_SUITE_P(States, FolderStateTest, testing::ValuesIn(kFolderStates));
+
+struct FullFolderCase {
+    const char* name;
+    int strays;
+    // Info files that are pipes: copies that can't be read.
+    int unreadable;
+    const char* title;
+    QStringList told;
+};
+
+void PrintTo(const FullFolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FullFolderTest : public RecoveryFolderTest, public testing::WithParamInterface<FullFolderCase> {};
+
+// A recovery folder filled by something else: the notice names a few of its
+// files and counts the rest, in a few lines a screen holds, and says what
+// they are, never that unsaved changes were lost where none were.
+TEST_P(FullFolderTest, TheNoticeNamesAFewAndCountsTheRest) {
+    const FullFolderCase& c = GetParam();
+    ASSERT_TRUE(QDir().mkpath(store_.folder()));
+    ASSERT_EQ(chmod(QFile::encodeName(store_.folder()).constData(), 0700), 0);
+    for (int i = 0; i < c.strays; ++i) {
+        WriteFileBytes(store_.folder() + QStringLiteral("/stray %1").arg(i, 5, 10, QLatin1Char('0')), "");
+    }
+    for (int i = 0; i < c.unreadable; ++i) {
+        const QString pipe =
+            store_.folder() + u'/' + KLRecoveryCopies::newIdentifier() + QStringLiteral(".recovery");
+        ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    }
+
+    const QString told = launchAndTell();
+
+    EXPECT_TRUE(told.startsWith(QLatin1String(c.title) + u'\n')) << told.toStdString();
+    for (const QString& part : c.told) {
+        EXPECT_TRUE(told.contains(part)) << told.toStdString();
+    }
+    EXPECT_LT(told.size(), 800) << told.toStdString();
+    EXPECT_EQ(QDir(store_.folder() + QStringLiteral("/Unreadable"))
+                  .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                  .size(),
+              c.strays + c.unreadable)
+        << "not everything was set aside";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fillings, FullFolderTest,
+    testing::Values(
+        FullFolderCase{"OneStray",
+                       1,
+                       0,
+                       "Files that are not recovery copies were set aside.",
+                       {"\"stray 00000\" in the recovery folder is not a recovery copy; it is kept in \"",
+                        "Recovery/Unreadable\"."}},
+        FullFolderCase{
+            "ThousandsOfStrays",
+            3000,
+            0,
+            "Files that are not recovery copies were set aside.",
+            {"\"stray 00000\", \"stray 00001\", \"stray 00002\", \"stray 00003\", \"stray 00004\" and 2,995 "
+             "others in the recovery folder are not recovery copies; they are kept in \""}},
+        FullFolderCase{
+            "ManyCopiesThatCantBeRead",
+            0,
+            40,
+            "Unsaved changes can't be recovered.",
+            {"40 files of the recovery folder can't be read as recovery copies; they are kept in \"",
+             "Recovery/Unreadable\"."}},
+        FullFolderCase{"Both",
+                       12,
+                       2,
+                       "Unsaved changes can't be recovered.",
+                       {"A file of the recovery folder can't be read as a recovery copy",
+                        "and 7 others in the recovery folder are not recovery copies"}}),
+    [](const testing::TestParamInfo<FullFolderCase>& info) { return std::string(info.param.name); });
 
 // A copy is matched to its file by the file itself: a folder reached
 // through a link (a Documents folder that is one) is the same folder.

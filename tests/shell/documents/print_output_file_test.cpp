@@ -5,6 +5,7 @@
 #include "shell/documents/print_view.h"
 #include "tests/shell/documents/document_test_support.h"
 #include "tests/support/child_test_process.h"
+#include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <ostream>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -326,6 +329,31 @@ INSTANTIATE_TEST_SUITE_P(Destinations, PrintDestinationTest, testing::ValuesIn(k
                          [](const testing::TestParamInfo<Destination>& info) {
                              return std::string(info.param.name);
                          });
+
+using testing_support::FileSizeLimit;
+
+// A print the disk can't hold in full (the disk full, a quota reached) is
+// told with the reason; the old file stays under the name, and nothing is
+// left beside it.
+TEST_F(PrintFolderTest, APrintTheDiskCantHoldIsToldAndTheOldFileStays) {
+    const QString pdf = folder_.filePath(QStringLiteral("register.pdf"));
+    WriteFile(pdf, kOld, 0640);
+    std::unique_ptr<QPrinter> printer = PdfPrinter(pdf);
+    NumberedPages view(400);
+    AlertAnswerer answer;
+    bool printed = true;
+    {
+        const FileSizeLimit limit(16384);
+        printed = RunPrintOperation(view, *printer, nullptr);
+    }
+
+    EXPECT_FALSE(printed);
+    ASSERT_EQ(answer.alerts().size(), 1);
+    EXPECT_EQ(answer.alerts().front(), QStringLiteral("Print failed.\nI can't print to \"register.pdf\". %1.")
+                                           .arg(KLError::fromErrno(EFBIG).failureReason));
+    EXPECT_EQ(ReadFile(pdf), QByteArray(kOld));
+    EXPECT_EQ(EntriesOf(folder_.path()), QStringList{QStringLiteral("register.pdf")});
+}
 
 // The child's side: prints, says so on the second page and waits to be
 // killed, as a second signal to quit kills a print.

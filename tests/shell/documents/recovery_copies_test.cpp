@@ -149,10 +149,14 @@ TEST_P(DamagedCopiesTest, AreSetAsideWholeAndNamedNeverDeleted) {
 
     ASSERT_EQ(listing.copies.size(), 1);
     EXPECT_EQ(listing.copies[0].identifier, sound);
-    ASSERT_EQ(listing.setAside.size(), 1);
-    EXPECT_TRUE(listing.setAside[0].startsWith(store.setAsideFolder() + u'/'))
-        << listing.setAside[0].toStdString();
-    EXPECT_TRUE(QFile::exists(listing.setAside[0]));
+    // A copy that can't be read, or a file of another name (told apart).
+    QStringList aside = listing.setAside;
+    for (const QString& stray : listing.strays) {
+        aside.append(listing.straysFolder + u'/' + stray);
+    }
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(aside[0].startsWith(store.setAsideFolder() + u'/')) << aside[0].toStdString();
+    EXPECT_TRUE(QFile::exists(aside[0])) << aside[0].toStdString();
     // Every file of the damaged copy went aside, the sound one's stayed.
     QStringList after = namesIn(folder()) + namesIn(store.setAsideFolder());
     after.sort();
