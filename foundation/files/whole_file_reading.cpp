@@ -4,6 +4,7 @@
 #include "foundation/process/parallel_work.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <algorithm>
 #include <atomic>
@@ -32,10 +33,12 @@ qsizetype PartStart(qsizetype size, int parts, int i) {
     return size / parts * i + std::min<qsizetype>(i, size % parts);
 }
 
+// Opened without waiting: a named pipe would hold the open until some
+// program writes into it.
 class Descriptor {
   public:
     explicit Descriptor(const QString& path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {}
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
     ~Descriptor() {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -56,14 +59,45 @@ bool Fail(int errorNumber, KLError* error) {
     return false;
 }
 
-// Reads until the end of the file, growing the buffer as needed.
-bool ReadToEnd(int fd, qsizetype expected, QByteArray& bytes, KLError* error) {
+// Only a file is read: a pipe or a device may never end, while the reading
+// holds the thread that asked. (A socket can't be opened at all.)
+bool FailAsNoFile(mode_t mode, KLError* error) {
+    if (S_ISDIR(mode)) {
+        return Fail(EISDIR, error);
+    }
+    if (error) {
+        *error = KLError::fromErrno(EINVAL);
+        error->failureReason = S_ISFIFO(mode) ? QStringLiteral("It is a named pipe, not a file.")
+                                              : QStringLiteral("It is a device, not a file.");
+    }
+    return false;
+}
+
+// A file past the largest is refused before its bytes are read, and one
+// that grows past it while read is refused there: the reading holds its
+// memory however large the file is or becomes.
+bool FailAsTooLarge(qsizetype largest, KLError* error) {
+    if (error) {
+        *error = KLError::fromErrno(EFBIG);
+        error->failureReason = QStringLiteral("It is larger than %1 bytes, the largest file that opens.")
+                                   .arg(QLocale().toString(qlonglong(largest)));
+    }
+    return false;
+}
+
+// Reads until the end of the file, growing the buffer as needed up to the
+// largest size and one byte more, which tells a file past it.
+bool ReadToEnd(int fd, qsizetype expected, qsizetype largest, QByteArray& bytes, KLError* error) {
     // One spare byte, so that a file of the expected size ends without growing.
-    bytes.resize(std::max<qsizetype>(expected, 4095) + 1);
+    bytes.resize(std::min(std::max<qsizetype>(expected, 4095), largest) + 1);
     qsizetype used = 0;
     for (;;) {
         if (used == bytes.size()) {
-            bytes.resize(bytes.size() * 2);
+            if (used > largest) {
+                bytes.clear();
+                return FailAsTooLarge(largest, error);
+            }
+            bytes.resize(std::min(bytes.size() * 2, largest + 1));
         }
         const ssize_t got = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
         if (got < 0 && errno == EINTR) {
@@ -175,15 +209,26 @@ bool IsContinuation(char byte) {
 }
 
 // parts 0: as many as pay for the file's size.
-bool ReadWholeFileWith(const QString& path, QByteArray& bytes, KLError* error, int parts) {
+bool ReadWholeFileWith(const QString& path, QByteArray& bytes, KLError* error, int parts, qsizetype largest) {
     const Descriptor file(path);
     if (file.fd() < 0) {
         return Fail(errno, error);
     }
     struct stat info {};
-    const qsizetype size = ::fstat(file.fd(), &info) == 0 && info.st_size > 0 ? qsizetype(info.st_size) : 0;
+    if (::fstat(file.fd(), &info) != 0) {
+        return Fail(errno, error);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return FailAsNoFile(info.st_mode, error);
+    }
+    // A file reads at once; the reading blocks as it did before the open.
+    ::fcntl(file.fd(), F_SETFL, ::fcntl(file.fd(), F_GETFL) & ~O_NONBLOCK);
+    const qsizetype size = info.st_size > 0 ? qsizetype(info.st_size) : 0;
+    if (size > largest) {
+        return FailAsTooLarge(largest, error);
+    }
     parts = parts > 0 ? parts : PartsFor(size);
-    if (parts > 1 && size > 0 && S_ISREG(info.st_mode)) {
+    if (parts > 1 && size > 0) {
         int failed = 0;
         if (ReadParts(file.fd(), size, parts, bytes, &failed)) {
             return true;
@@ -196,15 +241,16 @@ bool ReadWholeFileWith(const QString& path, QByteArray& bytes, KLError* error, i
             return Fail(errno, error);
         }
     }
-    return ReadToEnd(file.fd(), size, bytes, error);
+    return ReadToEnd(file.fd(), size, largest, bytes, error);
 }
 
 }  // namespace
 
 namespace whole_file_reading {
 
-bool ReadWholeFileInParts(const QString& path, QByteArray& bytes, KLError* error, int parts) {
-    return ReadWholeFileWith(path, bytes, error, std::max(parts, 1));
+bool ReadWholeFileInParts(const QString& path, QByteArray& bytes, KLError* error, int parts,
+                          qsizetype largest) {
+    return ReadWholeFileWith(path, bytes, error, std::max(parts, 1), largest);
 }
 
 bool IsValidUtf8InParts(QByteArrayView bytes, int parts) {
@@ -236,7 +282,7 @@ bool IsValidUtf8InParts(QByteArrayView bytes, int parts) {
 }  // namespace whole_file_reading
 
 bool ReadWholeFile(const QString& path, QByteArray& bytes, KLError* error) {
-    return ReadWholeFileWith(path, bytes, error, 0);
+    return ReadWholeFileWith(path, bytes, error, 0, kLargestWholeFile);
 }
 
 bool IsValidUtf8(QByteArrayView bytes) {

@@ -61,6 +61,20 @@ RegisterAlertText InvalidTypeAlert(const QString& text) {
         {}};
 }
 
+// A tab or a line break typed or pasted into a description or memo would
+// split its row or line for whatever reads the text; it stands as a space.
+void AppendExportField(QString& text, const QString& field) {
+    const qsizetype start = text.size();
+    text += field;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == u'\t' || u == u'\n' || u == u'\r' || u == QChar::LineSeparator ||
+            u == QChar::ParagraphSeparator) {
+            text[i] = u' ';
+        }
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<PRTransaction> PRTransaction::copy() const {
@@ -130,7 +144,7 @@ void PRTransaction::appendExportText(QString& text) const {
         if (column != 0) {
             text += u'\t';
         }
-        text += displayTextForColumn(column);
+        AppendExportField(text, displayTextForColumn(column));
     }
     text += u'\n';
 }

@@ -322,6 +322,10 @@ QString PRPrintView::refusal(const QPrinter& printer) const {
         "stay inside them. Make them narrower in Page Setup or in the print dialog, or choose larger paper.");
 }
 
+QString PRPrintView::nothingToPrintReason() const {
+    return QStringLiteral("The register shows no transactions. Show the transactions to print, or add some.");
+}
+
 int PRPrintView::pageCount(QPrinter& printer) {
     if (lineHeight_ == 0.0) {
         setup(printer);

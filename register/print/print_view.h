@@ -90,6 +90,8 @@ class PRPrintView : public KLPrintView {
     // Why the printer's page setup cannot be printed with: margins that
     // leave no room to print on. Empty when it can.
     QString refusal(const QPrinter& printer) const override;
+    // A register that shows no transactions prints no page.
+    QString nothingToPrintReason() const override;
     // The margins of the last pagination, in points: the page setup's own.
     const QMarginsF& margins() const { return margins_; }
     // Page `page` (from 1) in view units.

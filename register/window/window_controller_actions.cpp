@@ -313,8 +313,10 @@ void PRWindowController::checkboxChanged(int64_t row, RegisterColumn column) {
     }
 }
 
+// Drawn again whole, the row would put its old value back into a cell
+// being typed: the text goes in first.
 void PRWindowController::toggleVoid() {
-    if (!voidingFits(selectedTransactions())) {
+    if (!normalize() || !voidingFits(selectedTransactions())) {
         return;
     }
     QList<int64_t> rows;
@@ -348,6 +350,9 @@ void PRWindowController::toggleTax() {
 }
 
 void PRWindowController::highlight() {
+    if (!normalize()) {
+        return;
+    }
     const PRTransactionList selected = recordSelectionChange(kUndoHighlight);
     if (selected.isEmpty()) {
         return;
@@ -402,13 +407,21 @@ void PRWindowController::clearQuickSearch() {
     }
 }
 
+// A cell being typed goes in first: the rows read again would put the row's
+// own value back into its editor.
 void PRWindowController::showAll() {
+    if (!normalize()) {
+        return;
+    }
     document()->regenerateTransactions();
     sortTablePreservingSelection({});
     redrawStatus();
 }
 
 void PRWindowController::sortNow() {
+    if (!normalize()) {
+        return;
+    }
     sortTablePreservingSelection(selectedTransactions());
 }
 
@@ -444,10 +457,15 @@ void PRWindowController::scrollSelectionToVisible() {
 
 // --- The file
 
+// The cell being typed goes in before a folder is asked for: its refusal
+// calls the export off.
 void PRWindowController::exportDocument() {
+    if (!normalize()) {
+        return;
+    }
     const QString folder =
         QFileDialog::getExistingDirectory(window(), QStringLiteral("Select a folder to export to"));
-    if (normalize() && !folder.isEmpty()) {
+    if (!folder.isEmpty()) {
         document()->exportToFolder(folder);
     }
 }

@@ -7,8 +7,10 @@
 #include "platform/windows/window_tabbing.h"
 #include "shell/documents/document.h"
 #include "shell/documents/document_app_hooks.h"
+#include "shell/documents/print_panel_file_check.h"
 #include "shell/documents/print_progress_panel.h"
 #include "shell/documents/print_view.h"
+#include "shell/documents/replace_question.h"
 #include "shell/documents/window_tab_manager.h"
 #include "shell/services/alert.h"
 #include "shell/services/alert_controller.h"
@@ -371,15 +373,7 @@ bool KLDocumentWC::confirmAddedExtension(QString* path) {
     if (!ItemExistsAtPath(*path)) {
         return true;
     }
-    const QString name = lastPathComponent(*path);
-    const QString folder = lastPathComponent(stringByDeletingLastPathComponent(*path));
-    const int64_t answer = KLAlert::sharedInstance().giveAlertMessage(
-        QStringLiteral("\"%1\" already exists. Do you want to replace it?").arg(name),
-        QStringLiteral("A file with the same name already exists in \"%1\". Replacing it will overwrite its "
-                       "current contents.")
-            .arg(folder),
-        {QStringLiteral("Replace"), QStringLiteral("Cancel")});
-    return answer == 0;
+    return UserAgreesToReplace(*path);
 }
 
 // Writing onto the file of another open window would leave that window
@@ -470,6 +464,7 @@ void KLDocumentWC::runPrintPanel() {
     // The paper may change in the panel: the range reaches the most pages any paper gives.
     panel->setMinMax(1, std::max(1, printingView_->mostPageCount(*printer_)));
     panel->setWindowModality(Qt::WindowModal);
+    JudgePrintFileWithoutOpeningIt(*panel);
     connect(panel, &QDialog::finished, this, [this, panel](int result) {
         const bool printed = result == QDialog::Accepted && printingView_ && runPrintOperation(true);
         panel->deleteLater();
@@ -481,8 +476,10 @@ void KLDocumentWC::runPrintPanel() {
 bool KLDocumentWC::runPrintOperation(bool showProgress) {
     QString refusal = printingView_->refusal(*printer_);
     if (refusal.isEmpty()) {
-        // Pages asked for past the last page of the paper chosen.
-        refusal = NoPageInRangeReason(*printer_, printingView_->pageCount(*printer_));
+        // No page at all, or pages asked for past the last page of the paper
+        // chosen: nothing prints, and the user is told why.
+        const int pages = printingView_->pageCount(*printer_);
+        refusal = pages > 0 ? NoPageInRangeReason(*printer_, pages) : printingView_->nothingToPrintReason();
     }
     if (!refusal.isEmpty()) {
         KLAlert::sharedInstance().giveAlertMessage(

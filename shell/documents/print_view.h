@@ -20,6 +20,10 @@ class KLPrintView {
     // Why the printer's settings cannot print the view, as the user is told
     // before anything prints; empty when they can.
     virtual QString refusal(const QPrinter& printer) const { return {}; }
+    // What the user is told when the view has no page to print.
+    virtual QString nothingToPrintReason() const {
+        return QStringLiteral("There is nothing in it to print.");
+    }
     // The most pages the view has on any paper: the print panel's page range
     // reaches it, as the paper can change inside the panel. The count on the
     // printer's paper unless the view knows more.

@@ -109,4 +109,25 @@ void PipeReader::readToTheEnd() {
     }
 }
 
+PipeEndIfStuck::PipeEndIfStuck(const QString& path, int flags)
+    : thread_([this, name = QFile::encodeName(path), flags] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (ended_.wait_for(lock, std::chrono::minutes(1), [this] { return done_; })) {
+              return;
+          }
+          const int descriptor = open(name.constData(), flags | O_NONBLOCK | O_CLOEXEC);
+          if (descriptor >= 0) {
+              close(descriptor);
+          }
+      }) {}
+
+PipeEndIfStuck::~PipeEndIfStuck() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+    }
+    ended_.notify_one();
+    thread_.join();
+}
+
 }  // namespace testing_support

@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 namespace testing_support {
@@ -51,6 +53,25 @@ class PipeReader {
     int stop_ = -1;
     std::thread thread_;
     QByteArray bytes_;
+};
+
+// Should a step wait for ever for the other end of the named pipe at the
+// path, as an open of a pipe that nothing holds open waits, that end is
+// opened after a minute (`flags`: O_RDONLY for a reader, O_WRONLY for a
+// writer, opened without waiting) so that the test ends, and fails, rather
+// than hangs.
+class PipeEndIfStuck {
+  public:
+    PipeEndIfStuck(const QString& path, int flags);
+    ~PipeEndIfStuck();
+    PipeEndIfStuck(const PipeEndIfStuck&) = delete;
+    PipeEndIfStuck& operator=(const PipeEndIfStuck&) = delete;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
 };
 
 }  // namespace testing_support

@@ -1,12 +1,19 @@
 #include "foundation/files/whole_file_reading.h"
 
+#include "tests/support/replaced_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +72,93 @@ TEST(WholeFileReading, FailsWithTheSystemsErrorInAnyNumberOfParts) {
             EXPECT_EQ(error.domain, expected.domain) << c.path.toStdString();
             EXPECT_EQ(error.code, expected.code) << c.path.toStdString();
         }
+    }
+}
+
+struct NoFileCase {
+    const char* what;
+    // Makes it at the path; NO where it can't be made here.
+    std::function<bool(const QString& path)> make;
+    const char* reason;
+};
+
+// What is not a file is refused at once, never waited on nor read without
+// end: a named pipe that no program writes into held the open for ever, and
+// a device such as /dev/zero never ends (the test reads /dev/null, which
+// ends at once).
+TEST(WholeFileReading, RefusesWhatIsNotAFileAtOnce) {
+    QTemporaryDir folder;
+    const NoFileCase cases[] = {
+        {"a named pipe",
+         [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         "It is a named pipe, not a file."},
+        {"a device", [](const QString& path) { return QFile::link(QStringLiteral("/dev/null"), path); },
+         "It is a device, not a file."},
+    };
+    for (const NoFileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.filePath(QString::fromUtf8(c.what).replace(u' ', u'_'));
+        ASSERT_TRUE(c.make(path));
+        testing_support::PipeEndIfStuck writer(path, O_WRONLY);
+        for (int parts : {1, 4}) {
+            QByteArray bytes;
+            KLError error;
+            EXPECT_FALSE(ReadWholeFileInParts(path, bytes, &error, parts));
+            EXPECT_EQ(error.failureReason, QString::fromUtf8(c.reason));
+        }
+    }
+}
+
+struct TooLargeCase {
+    const char* what;
+    QString path;
+    qsizetype largest;
+};
+
+// A file past the largest size is refused, never read into memory: one whose
+// size says so before a byte is read (a sparse file of 4 GiB and one byte),
+// and one that tells no size and gives more bytes than the largest as it is
+// read (a file of /proc, as a file growing while read does).
+TEST(WholeFileReading, RefusesAFilePastTheLargestAndSaysSo) {
+    QTemporaryDir folder;
+    const QString sparse = folder.filePath(QStringLiteral("sparse"));
+    QFile file(sparse);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kLargestWholeFile + 1));
+    file.close();
+    const TooLargeCase cases[] = {
+        {"past the largest by its size", sparse, kLargestWholeFile},
+        {"past the largest as it reads", QStringLiteral("/proc/self/status"), 16},
+    };
+    for (const TooLargeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int parts : {1, 4}) {
+            QByteArray bytes;
+            KLError error;
+            EXPECT_FALSE(ReadWholeFileInParts(c.path, bytes, &error, parts, c.largest));
+            EXPECT_EQ(error.code, KLError::fromErrno(EFBIG).code);
+            EXPECT_EQ(error.failureReason,
+                      QStringLiteral("It is larger than %1 bytes, the largest file that opens.")
+                          .arg(QLocale().toString(qlonglong(c.largest))));
+            EXPECT_TRUE(bytes.isEmpty());
+        }
+    }
+}
+
+// A file of exactly the largest size is read whole.
+TEST(WholeFileReading, ReadsAFileOfTheLargestSize) {
+    QTemporaryDir folder;
+    const QByteArray expected = Pattern(5000);
+    const QString path = folder.filePath(QStringLiteral("file"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(expected);
+    file.close();
+    for (int parts : {1, 4}) {
+        QByteArray bytes;
+        EXPECT_TRUE(ReadWholeFileInParts(path, bytes, nullptr, parts, expected.size()));
+        EXPECT_EQ(bytes, expected);
+        EXPECT_FALSE(ReadWholeFileInParts(path, bytes, nullptr, parts, expected.size() - 1));
     }
 }
 

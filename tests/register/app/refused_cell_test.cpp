@@ -3,6 +3,8 @@
 // and the keyboard in it, nothing is committed, and a close or a quit that
 // asked is called off, with no question about saving.
 
+#include "platform/keys/action_dispatch.h"
+#include "register/window/register_commands.h"
 #include "shell/services/alert_controller.h"
 #include "tests/register/app/window_tabs_test_support.h"
 #include "tests/support/event_waits.h"
@@ -41,7 +43,8 @@ void PrintTo(const RefusedCellCase& c, std::ostream* out) {
     *out << c.refused.what << ", then " << c.ending.how;
 }
 
-class RefusedCellTest : public WindowTabsTest, public testing::WithParamInterface<RefusedCellCase> {
+// One register open in front, its cells typed into.
+class CellTypingTest : public WindowTabsTest {
   public:
     void SetUp() override {
         WindowTabsTest::SetUp();
@@ -79,8 +82,15 @@ class RefusedCellTest : public WindowTabsTest, public testing::WithParamInterfac
             .arg(row->memo().value_or(QString()));
     }
 
+    // A command of the menus, as a click on its item sends it.
+    void sendCommand(const char* command) {
+        action_dispatch::sendAction(QString::fromLatin1(command), controller->window(), nullptr);
+    }
+
     QPointer<PRWindowController> controller;
 };
+
+class RefusedCellTest : public CellTypingTest, public testing::WithParamInterface<RefusedCellCase> {};
 
 const RefusedText kRefusedTexts[] = {
     {"an impossible date", kColumnDate, QStringLiteral("2/30/2026"), "Invalid date."},
@@ -94,6 +104,25 @@ const EndOfEdit kEndsOfEdit[] = {
     {"a click on another row", [](RefusedCellTest& test) { test.clickRow(2); }},
     {"Ctrl+W", [](RefusedCellTest& test) { QTest::keyClick(test.editor(), Qt::Key_W, Qt::ControlModifier); }},
     {"Ctrl+Q", [](RefusedCellTest& test) { QTest::keyClick(test.editor(), Qt::Key_Q, Qt::ControlModifier); }},
+    {"View > Sort Now", [](RefusedCellTest& test) { test.sendCommand(register_command::kSortNow); }},
+    {"Transaction > Highlight",
+     [](RefusedCellTest& test) { test.sendCommand(register_command::kHighlight); }},
+    {"File > Export",
+     [](RefusedCellTest& test) {
+         // A folder panel that comes up is closed, and told.
+         bool panelShown = false;
+         QTimer closer;
+         closer.setInterval(10);
+         QObject::connect(&closer, &QTimer::timeout, [&] {
+             if (QWidget* panel = QApplication::activeModalWidget()) {
+                 panelShown = true;
+                 panel->close();
+             }
+         });
+         closer.start();
+         test.sendCommand(register_command::kExport);
+         EXPECT_FALSE(panelShown) << "no folder is asked for before the refusal";
+     }},
 };
 
 std::vector<RefusedCellCase> AllCases() {
@@ -140,6 +169,41 @@ TEST_P(RefusedCellTest, TheEditorStaysOpenWithTheTextTypedAndNothingCommitted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTextAndEveryEnd, RefusedCellTest, testing::ValuesIn(AllCases()));
+
+struct RowsReadAgain {
+    const char* command;
+};
+
+void PrintTo(const RowsReadAgain& c, std::ostream* out) {
+    *out << c.command;
+}
+
+class RowsReadAgainTest : public CellTypingTest, public testing::WithParamInterface<RowsReadAgain> {};
+
+// A command that draws the rows again (Sort Now, Show All, Highlight, Void)
+// takes the text being typed first: it no longer puts the row's old value
+// back into the open editor, the text typed gone without a word (and after a
+// sort the editor stood over another row).
+TEST_P(RowsReadAgainTest, TheTextBeingTypedGoesInFirst) {
+    const PRTransactionRef row = controller->document()->displayTrans().front();
+    ASSERT_NO_FATAL_FAILURE(
+        typeIntoFirstRow({"a description", kColumnDescription, QStringLiteral("Groceries"), ""}));
+    alerts.alerts.clear();
+
+    sendCommand(GetParam().command);
+    Settle();
+
+    EXPECT_TRUE(alerts.alerts.empty());
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(row->displayTextForColumn(kColumnDescription), QStringLiteral("Groceries"));
+    EXPECT_TRUE(controller->document()->isDirty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommandThatDrawsTheRowsAgain, RowsReadAgainTest,
+                         testing::Values(RowsReadAgain{register_command::kSortNow},
+                                         RowsReadAgain{register_command::kShowAll},
+                                         RowsReadAgain{register_command::kHighlight},
+                                         RowsReadAgain{register_command::kToggleVoid}));
 
 // A modal alert over the cell being typed ("Can't paste." for a text the
 // field can't take) neither commits nor ends the edit: once it is answered

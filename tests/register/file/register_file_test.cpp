@@ -1,3 +1,4 @@
+#include "foundation/files/whole_file_reading.h"
 #include "foundation/log_files/logger.h"
 #include "foundation/logging/log_entry.h"
 #include "register/file/register_pasteboard.h"
@@ -6,6 +7,7 @@
 #include "tests/register/model/register_test_support.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/replaced_files.h"
 #include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,9 @@
 #include <cstring>
 #include <iterator>
 #include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -922,6 +927,39 @@ TEST_F(RegisterFileTest, DamagedFilesOpenWholeOrNotAtAll) {
         }
     }
     EXPECT_GE(opened, 1);
+}
+
+// The open of the path fails with "Can't open file.", its reason told, and
+// the document names no file.
+void ExpectOpenRefused(const AlertRecorder& alerts, const QString& path, const QString& reason) {
+    PRDocument document;
+
+    EXPECT_FALSE(document.loadNativeFile(path));
+
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Can't open file."));
+    EXPECT_TRUE(alerts.alerts[0].moreInfo.contains(reason)) << alerts.alerts[0].moreInfo.toStdString();
+    EXPECT_TRUE(document.filePath().isEmpty());
+}
+
+// A named pipe under a register's name is refused at once and told as what
+// it is: the window never waits for a program to write into it.
+TEST_F(RegisterFileTest, ANamedPipeIsRefusedAtOnceAsWhatItIs) {
+    const QString pipe = path(QStringLiteral("Pipe.HMpennyroll"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    testing_support::PipeEndIfStuck writer(pipe, O_WRONLY);
+    ExpectOpenRefused(alerts_, pipe, QStringLiteral("It is a named pipe, not a file."));
+}
+
+// A register past the largest file that opens is refused before its bytes
+// are read, and told so; nothing of memory is taken for it.
+TEST_F(RegisterFileTest, AFilePastTheLargestIsRefusedAndToldSo) {
+    const QString huge = path(QStringLiteral("Huge.HMpennyroll"));
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kLargestWholeFile + 1));
+    file.close();
+    ExpectOpenRefused(alerts_, huge, QStringLiteral("the largest file that opens"));
 }
 
 TEST_F(RegisterFileTest, UnknownTypeNamesReadAsCredit) {

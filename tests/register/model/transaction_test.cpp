@@ -273,6 +273,20 @@ TEST_F(TransactionTest, ColumnTexts) {
     EXPECT_EQ(line, QStringLiteral("-\t-\t07/04/2023\t101★\tAcme\t✓\t$1,234.56\t\t✓\t\trent\n"));
 }
 
+TEST_F(TransactionTest, ATabOrLineBreakInAFieldStandsAsASpaceInTheExportedLine) {
+    PRTransactionRef row = MakeRow(-500, 20240301, "Acme\tCo\nrent", kTypeDebit);
+    row->setMemo(QStringLiteral("a\r\nb\u2028c\u2029d"));
+    QString line;
+    row->appendExportText(line);
+    EXPECT_EQ(line.count(u'\t'), kColumnCount - 2) << qPrintable(line);
+    EXPECT_EQ(line.count(u'\n'), 1) << qPrintable(line);
+    EXPECT_TRUE(line.endsWith(u'\n'));
+    EXPECT_TRUE(line.contains(QStringLiteral("\tAcme Co rent\t"))) << qPrintable(line);
+    EXPECT_TRUE(line.contains(QStringLiteral("\ta  b c d\n"))) << qPrintable(line);
+    // The row itself keeps what was typed.
+    EXPECT_EQ(row->memo(), QStringLiteral("a\r\nb\u2028c\u2029d"));
+}
+
 TEST_F(TransactionTest, CopiesKeepTheStateButNotTheMarks) {
     PRTransactionRef row = MakeRow(-500, 20240301, "Acme", kTypeCheck);
     row->setCheckNumber(7);

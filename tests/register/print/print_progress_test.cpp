@@ -335,6 +335,24 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](int, int) { return 2; }}),
     [](const auto& info) { return std::to_string(info.index); });
 
+// A register that shows no transactions has no page to print: the print
+// says so, rather than end with no file and no word.
+TEST_F(PrintProgressTest, ARegisterShowingNoTransactionsSaysThereIsNothingToPrint) {
+    static_cast<PRDocument*>(controller_->doc())->setDisplayTrans({});
+    ModalAlerts alerts;
+
+    printThroughThePanel();
+
+    EXPECT_EQ(controller_->drawnPages, 0);
+    EXPECT_EQ(controller_->printRuns, 1);
+    EXPECT_FALSE(QFile::exists(pdf_));
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown[0].contains(QStringLiteral("\"Household\" can't be printed.")))
+        << alerts.shown[0].toStdString();
+    EXPECT_TRUE(alerts.shown[0].contains(QStringLiteral("The register shows no transactions.")))
+        << alerts.shown[0].toStdString();
+}
+
 // The job, and the PDF file the print panel proposes, are named after the
 // application as the user knows it, not after its executable file.
 TEST_F(PrintProgressTest, JobIsNamedAfterTheApplicationsDisplayName) {
