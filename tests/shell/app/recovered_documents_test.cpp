@@ -726,6 +726,18 @@ void KeepLogLine(const QString& message) {
     LoggedLines().append(message);
 }
 
+// A fresh launch once the windows are closed, and what it logged: a notice
+// is logged as the launch decides to show it.
+QString LoggedByARelaunch(std::unique_ptr<NoteAppDelegate>& delegate) {
+    CloseAllWindows();
+    delegate = std::make_unique<NoteAppDelegate>();
+    const LogSink previous = SetLogSink(KeepLogLine);
+    LoggedLines().clear();
+    Launch(*delegate);
+    SetLogSink(previous);
+    return LoggedLines().join(u' ');
+}
+
 // The window of a note whose field being edited can't go in.
 class NoteWithRefusedField : public NoteWindowController {
   public:
@@ -766,14 +778,7 @@ TEST_F(RecoveryTest, WhatWasLeftOutAtTheSignalIsToldAtTheNextLaunch) {
         for (NoteWindowController* open : OpenNotes()) {
             open->doc()->dropRecoveryCopy();
         }
-        CloseAllWindows();
-        delegate_ = std::make_unique<NoteAppDelegate>();
-        // The notice is logged as the launch decides to show it.
-        const LogSink previous = SetLogSink(KeepLogLine);
-        LoggedLines().clear();
-        Launch(*delegate_);
-        SetLogSink(previous);
-        EXPECT_FALSE(LoggedLines().join(u' ').contains(QStringLiteral("not kept"))) << "told again";
+        EXPECT_FALSE(LoggedByARelaunch(delegate_).contains(QStringLiteral("not kept"))) << "told again";
         CloseAllWindows();
         delegate_ = std::make_unique<NoteAppDelegate>();
     }
@@ -813,13 +818,7 @@ TEST_F(RecoveryTest, ChangesTheDiskCouldNotTakeAtTheSignalAreToldAsLost) {
         << told.toStdString();
     EXPECT_TRUE(store_.list().copies.isEmpty()) << "the note stays to be told again";
     EXPECT_EQ(ReadFileBytes(a), QByteArray("saved"));
-    CloseAllWindows();
-    delegate_ = std::make_unique<NoteAppDelegate>();
-    const LogSink previous = SetLogSink(KeepLogLine);
-    LoggedLines().clear();
-    Launch(*delegate_);
-    SetLogSink(previous);
-    EXPECT_FALSE(LoggedLines().join(u' ').contains(QStringLiteral("could not be kept"))) << "told again";
+    EXPECT_FALSE(LoggedByARelaunch(delegate_).contains(QStringLiteral("could not be kept"))) << "told again";
 }
 
 }  // namespace
