@@ -5,8 +5,9 @@
 #include <functional>
 
 // Settings that can't be kept at all, because their folder refuses new files
-// (a home on a read-only mount, a file where a folder should be), go when
-// the program quits: preferences, recent documents, the windows to reopen.
+// (a home on a read-only mount, a file where a folder should be) or the disk
+// refuses their text (it is full), go when the program quits: preferences,
+// recent documents, the windows to reopen.
 // The user is told once a launch, on standard error at once and through the
 // notice the user interface fills (this layer shows no alerts).
 struct UnkeptSettings {

@@ -399,6 +399,9 @@ bool KLUserDefaults::sync() {
     }
     WriteToProgramLog(
         QStringLiteral("The settings in %1 were not saved: %2").arg(path_, error.failureReason));
+    // A full disk forgets the changes at the quit as surely as a folder that
+    // refuses new files; the changes stay here for the next sync to try.
+    TellUnkeptSettings({QFileInfo(path_).path(), error.failureReason});
     return false;
 }
 

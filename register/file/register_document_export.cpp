@@ -86,10 +86,9 @@ bool PRDocument::exportToFolder(const QString& folderPath) {
                     checkingAccount(), &error);
     const QString savingsPath =
         stringByAppendingFile(folderPath, baseName + QStringLiteral(" Savings"), extension);
+    // An export that fails (a full disk) leaves both older files as they were.
     if (written) {
         written = writeExport(savingsPath, savingAccount(), &error);
-    } else {
-        RemoveOldExport(savingsPath);
     }
     if (!written) {
         GiveRegisterAlert(

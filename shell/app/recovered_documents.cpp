@@ -112,6 +112,13 @@ void KeepDocument(KLRecoveryCopies& store, const QString& cause, KLDocumentWC& c
         LogString(QStringLiteral("Quit on %1 without asking: the changes to \"%2\" were not saved, and "
                                  "can't be kept for the next launch: %3")
                       .arg(cause, ShownName(controller), reason(error)));
+        // A few bytes may still go where the whole copy can't (a disk with
+        // less room than the register): the next launch tells the loss.
+        if (changed) {
+            KLError noteError;
+            controller.doc()->writeRecoveryNote(store, controller.nameForSave(), leftOut, &noteError,
+                                                reason(error));
+        }
     }
 }
 
@@ -155,6 +162,13 @@ void KLRecoveredDocuments::takeFolder(const QString& folder, const OwnFilesOwner
     const KLRecoveryCopies store(folder, owner);
     KLRecoveryCopies::Listing listing = store.list();
     for (RecoveryCopy& copy : listing.copies) {
+        if (!copy.info.unkept.isEmpty()) {
+            unreadable_.append(
+                QStringLiteral("The changes to \"%1\" that were not saved when %2 ended on %3 could not "
+                               "be kept: %4")
+                    .arg(NameOf(copy), QCoreApplication::applicationName(), WhenEnded({copy}),
+                         copy.info.unkept));
+        }
         if (!copy.info.leftOut.isEmpty()) {
             leftOut_.append(QStringLiteral("What was being typed in \"%1\" was not kept: %2.")
                                 .arg(NameOf(copy), copy.info.leftOut));

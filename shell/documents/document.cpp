@@ -267,9 +267,10 @@ bool KLDocument::writeRecoveryCopy(KLRecoveryCopies& store, const QString& name,
 }
 
 bool KLDocument::writeRecoveryNote(KLRecoveryCopies& store, const QString& name, const QString& leftOut,
-                                   KLError* error) {
-    return store.write(KLRecoveryCopies::newIdentifier(), QString(), recoveryInfo(name, leftOut), nullptr,
-                       error);
+                                   KLError* error, const QString& unkept) {
+    RecoveryInfo info = recoveryInfo(name, leftOut);
+    info.unkept = unkept;
+    return store.write(KLRecoveryCopies::newIdentifier(), QString(), info, nullptr, error);
 }
 
 bool KLDocument::loadRecoveryCopy(const RecoveryCopy& copy, const QString& filePath, QString* reason) {

@@ -74,9 +74,10 @@ class KLDocument : public QObject {
     bool writeRecoveryCopy(KLRecoveryCopies& store, const QString& name, KLError* error,
                            const QString& leftOut = {});
     // Keeps only what was left out, for the next launch to tell, where the
-    // document has no changes to keep.
+    // document has no changes to keep, or why its changes could not be kept
+    // (unkept: the reason its copy could not be written).
     bool writeRecoveryNote(KLRecoveryCopies& store, const QString& name, const QString& leftOut,
-                           KLError* error);
+                           KLError* error, const QString& unkept = {});
     // Takes the copy's contents as the document's unsaved changes to the
     // file at filePath (empty: an untitled document). NO with the reason,
     // and the document as it was, when they can't be read.

@@ -62,6 +62,11 @@ std::optional<QString> ReadText(const QJsonObject& object, const char* key) {
     return value.toString();
 }
 
+// A text that files written before it was known may lack: empty then.
+std::optional<QString> OptionalText(const QJsonObject& object, const char* key) {
+    return object.contains(QLatin1String(key)) ? ReadText(object, key) : std::optional<QString>(QString());
+}
+
 QJsonObject StampObject(const FileStamp& stamp) {
     return {{QStringLiteral("device"), NumberText(stamp.device)},
             {QStringLiteral("inode"), NumberText(stamp.inode)},
@@ -240,6 +245,9 @@ QByteArray EncodeRecoveryInfo(const RecoveryInfo& info) {
     if (!info.leftOut.isEmpty()) {
         object.insert(QStringLiteral("leftOut"), info.leftOut);
     }
+    if (!info.unkept.isEmpty()) {
+        object.insert(QStringLiteral("unkept"), info.unkept);
+    }
     return QJsonDocument(object).toJson();
 }
 
@@ -258,11 +266,11 @@ std::optional<RecoveryInfo> DecodeRecoveryInfo(const QByteArray& bytes) {
     const std::optional<QString> name = ReadText(object, "name");
     const std::optional<QString> contents = ReadText(object, "contents");
     const std::optional<QString> written = ReadText(object, "written");
-    const std::optional<QString> leftOut = object.contains(QLatin1String("leftOut"))
-                                               ? ReadText(object, "leftOut")
-                                               : std::optional<QString>(QString());
+    const std::optional<QString> leftOut = OptionalText(object, "leftOut");
+    const std::optional<QString> unkept = OptionalText(object, "unkept");
     if (!format.isDouble() || format.toDouble() != kFormat || !file || !name || !contents || !written ||
-        !leftOut || (contents->isEmpty() ? leftOut->isEmpty() : !IsContentsName(*contents)) ||
+        !leftOut || !unkept ||
+        (contents->isEmpty() ? leftOut->isEmpty() && unkept->isEmpty() : !IsContentsName(*contents)) ||
         (!file->isEmpty() && !QDir::isAbsolutePath(*file))) {
         return std::nullopt;
     }
@@ -271,6 +279,7 @@ std::optional<RecoveryInfo> DecodeRecoveryInfo(const QByteArray& bytes) {
     info.name = *name;
     info.contentsName = *contents;
     info.leftOut = *leftOut;
+    info.unkept = *unkept;
     info.written = QDateTime::fromString(*written, Qt::ISODateWithMs);
     if (!info.written.isValid()) {
         return std::nullopt;
@@ -332,7 +341,7 @@ bool KLRecoveryCopies::isOwnFile(const OpenFolder& folder, const QString& name) 
 bool KLRecoveryCopies::write(const QString& identifier, const QString& extension, RecoveryInfo info,
                              const ContentsWriter& writeContents, KLError* error) {
     info.contentsName = writeContents ? ContentsName(identifier, extension) : QString();
-    if (!isIdentifier(identifier) || (!writeContents && info.leftOut.isEmpty())) {
+    if (!isIdentifier(identifier) || (!writeContents && info.leftOut.isEmpty() && info.unkept.isEmpty())) {
         return Fail(error, EINVAL, QStringLiteral("There is nothing to keep."));
     }
     QString failure;

@@ -32,6 +32,9 @@ struct RecoveryInfo {
     // was written, for the user ("\"2/30/2026\" in the Date column (Invalid
     // date)"); empty for nothing.
     QString leftOut;
+    // Why the changes themselves could not be kept (a full disk), for the
+    // user; empty where they were, or had no need to be.
+    QString unkept;
     bool operator==(const RecoveryInfo&) const = default;
 };
 

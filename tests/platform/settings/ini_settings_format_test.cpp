@@ -11,6 +11,7 @@
 
 #include "tests/support/child_test_process.h"
 #include "tests/support/event_waits.h"
+#include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -677,6 +679,9 @@ class ReadOnlyMount {
 constexpr char kUnkeptConfigVariable[] = "PENNYROLL_UNKEPT_CONFIG_HOME";
 constexpr char kUnkeptReasonVariable[] = "PENNYROLL_UNKEPT_REASON";
 constexpr char kNoticeFirstVariable[] = "PENNYROLL_NOTICE_FIRST";
+// Set: the child may write no file past this many bytes, as a full disk
+// refuses the settings' new text once the folder and its lock are there.
+constexpr char kFileLimitVariable[] = "PENNYROLL_UNKEPT_FILE_LIMIT";
 
 // A launch's side: two domains in a config folder that refuses new files,
 // each changed and synced twice; the notice is set before the first is
@@ -693,10 +698,15 @@ TEST(UnkeptSettingsChild, OpensTwoDomainsWhereNothingCanBeKept) {
     if (noticeFirst) {
         SetUnkeptSettingsNotice(notice);
     }
+    std::optional<testing_support::FileSizeLimit> limit;
+    if (qEnvironmentVariableIsSet(kFileLimitVariable)) {
+        limit.emplace(rlim_t(qEnvironmentVariableIntValue(kFileLimitVariable)));
+    }
+    const QString value(limit ? 4096 : 1, u'v');
     for (const char* domain : {"com.harrowmint.pennyroll", "com.harrowmint.shared"}) {
         KLUserDefaults defaults(QString::fromLatin1(domain));
-        defaults.setValue(QStringLiteral("k"), QStringLiteral("v"));
-        EXPECT_EQ(defaults.string(QStringLiteral("k")), QStringLiteral("v"));
+        defaults.setValue(QStringLiteral("k"), value);
+        EXPECT_EQ(defaults.string(QStringLiteral("k")), value);
         EXPECT_FALSE(defaults.sync());
         EXPECT_FALSE(defaults.sync());
     }
@@ -711,9 +721,10 @@ TEST(UnkeptSettingsChild, OpensTwoDomainsWhereNothingCanBeKept) {
     std::cout << "done" << std::endl;
 }
 
-// Where the settings' folder can't take a new file, nothing is kept: the
-// launch says so once, on standard error and to the notice, naming the
-// folder and the reason, however many domains and syncs meet it.
+// Where the settings' folder can't take a new file, or the disk can't take
+// their text, nothing is kept: the launch says so once, on standard error and
+// to the notice, naming the folder and the reason, however many domains and
+// syncs meet it.
 TEST_F(SettingsFileTest, WhereNothingCanBeKeptTheUserIsToldOncePerLaunch) {
     const QTemporaryDir place;
     ASSERT_TRUE(place.isValid());
@@ -725,10 +736,14 @@ TEST_F(SettingsFileTest, WhereNothingCanBeKeptTheUserIsToldOncePerLaunch) {
         QString configHome;
         QString reason;
         bool available;
+        // Bytes a file may have, where the disk is what refuses them.
+        const char* fileLimit;
     } places[] = {
-        {"a file where a folder should be", file + QStringLiteral("/config"), ErrorText(ENOTDIR), true},
+        {"a file where a folder should be", file + QStringLiteral("/config"), ErrorText(ENOTDIR), true,
+         nullptr},
         {"a read-only file system", readOnly.path() + QStringLiteral("/config"), ErrorText(EROFS),
-         readOnly.mounted()},
+         readOnly.mounted(), nullptr},
+        {"a disk that takes no more", place.filePath(QStringLiteral("full")), ErrorText(EFBIG), true, "1024"},
     };
     for (const auto& where : places) {
         for (const bool noticeFirst : {true, false}) {
@@ -741,6 +756,10 @@ TEST_F(SettingsFileTest, WhereNothingCanBeKeptTheUserIsToldOncePerLaunch) {
                                              {QString::fromLatin1(kUnkeptReasonVariable), where.reason}};
             if (noticeFirst) {
                 variables.insert(QString::fromLatin1(kNoticeFirstVariable), QStringLiteral("1"));
+            }
+            if (where.fileLimit) {
+                variables.insert(QString::fromLatin1(kFileLimitVariable),
+                                 QString::fromLatin1(where.fileLimit));
             }
             QProcess child;
             QString failure;

@@ -5,6 +5,7 @@
 #include "register/file/register_xml.h"
 #include "register/model/register_document.h"
 #include "tests/register/model/register_test_support.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/replaced_files.h"
 #include "tests/support/test_environment.h"
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <random>
 
@@ -316,6 +319,28 @@ TEST_F(RegisterFileTest, ExportingWithoutSavingsRemovesAnOldSavingsExport) {
         QStringLiteral("I can't export the document to \"%1\". ").arg(path(QStringLiteral("missing")))));
     ASSERT_TRUE(untitled.exportToFolder(folder_.path()));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("Untitled Savings.txt"))));
+}
+
+// A disk that can't take the new checking export (as one that is full)
+// fails the export with the reason, and neither older export goes.
+TEST_F(RegisterFileTest, AnExportTheDiskCantTakeLeavesBothOlderExports) {
+    PRDocument document;
+    document.setFilePath(path(QStringLiteral("Home.HMpennyroll")));
+    document.checkingAccount().setTransactions({MakeRow(-500, 20240301, "Acme")});
+    document.savingAccount().setTransactions({MakeRow(700, 20240302, "Interest", kTypeDeposit)});
+    WriteText(path(QStringLiteral("Home Checking.txt")), QStringLiteral("old checking"));
+    WriteText(path(QStringLiteral("Home Savings.txt")), QStringLiteral("old savings"));
+    bool exported = true;
+    {
+        const testing_support::FileSizeLimit full(16);
+        exported = document.exportToFolder(folder_.path());
+    }
+    EXPECT_FALSE(exported);
+    ASSERT_EQ(alerts_.messages(), QStringList{QStringLiteral("Export failed.")});
+    EXPECT_EQ(alerts_.alerts[0].moreInfo, QStringLiteral("I can't export the document to \"%1\". %2.")
+                                              .arg(folder_.path(), QString::fromLocal8Bit(strerror(EFBIG))));
+    EXPECT_EQ(ReadText(path(QStringLiteral("Home Checking.txt"))), QStringLiteral("old checking"));
+    EXPECT_EQ(ReadText(path(QStringLiteral("Home Savings.txt"))), QStringLiteral("old savings"));
 }
 
 TEST_F(RegisterFileTest, ARegisterWithoutRowsLeavesOlderExportsAlone) {

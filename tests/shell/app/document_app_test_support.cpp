@@ -76,8 +76,10 @@ bool NoteDocument::readRecoveredContents(const QString& path, QString* reason) {
 bool NoteDocument::saveCore(const QString& path, bool, KLError* error) {
     QFile file(path);
     const QByteArray text = editor->toPlainText().toUtf8();
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
-        *error = KLError::fromErrno(EACCES);
+        // The system's reason where it gave one: a full disk is told as such.
+        *error = KLError::fromErrno(errno != 0 ? errno : EACCES);
         return false;
     }
     return true;

@@ -16,6 +16,7 @@
 #include "tests/shell/app/document_app_test_support.h"
 #include "tests/shell/documents/document_test_support.h"
 #include "tests/support/event_waits.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/other_user.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -723,6 +726,18 @@ void KeepLogLine(const QString& message) {
     LoggedLines().append(message);
 }
 
+// A fresh launch once the windows are closed, and what it logged: a notice
+// is logged as the launch decides to show it.
+QString LoggedByARelaunch(std::unique_ptr<NoteAppDelegate>& delegate) {
+    CloseAllWindows();
+    delegate = std::make_unique<NoteAppDelegate>();
+    const LogSink previous = SetLogSink(KeepLogLine);
+    LoggedLines().clear();
+    Launch(*delegate);
+    SetLogSink(previous);
+    return LoggedLines().join(u' ');
+}
+
 // The window of a note whose field being edited can't go in.
 class NoteWithRefusedField : public NoteWindowController {
   public:
@@ -763,17 +778,47 @@ TEST_F(RecoveryTest, WhatWasLeftOutAtTheSignalIsToldAtTheNextLaunch) {
         for (NoteWindowController* open : OpenNotes()) {
             open->doc()->dropRecoveryCopy();
         }
-        CloseAllWindows();
-        delegate_ = std::make_unique<NoteAppDelegate>();
-        // The notice is logged as the launch decides to show it.
-        const LogSink previous = SetLogSink(KeepLogLine);
-        LoggedLines().clear();
-        Launch(*delegate_);
-        SetLogSink(previous);
-        EXPECT_FALSE(LoggedLines().join(u' ').contains(QStringLiteral("not kept"))) << "told again";
+        EXPECT_FALSE(LoggedByARelaunch(delegate_).contains(QStringLiteral("not kept"))) << "told again";
         CloseAllWindows();
         delegate_ = std::make_unique<NoteAppDelegate>();
     }
+}
+
+// A disk with room for a few bytes but not for the changes: the copy can't
+// be written at the signal, and the next launch says the changes were lost
+// and why, once, instead of opening the file as if nothing had happened.
+TEST_F(RecoveryTest, ChangesTheDiskCouldNotTakeAtTheSignalAreToldAsLost) {
+    const QString a = notePath(QStringLiteral("a.note"));
+    WriteFileBytes(a, "saved");
+    Launch(*delegate_);
+    ASSERT_TRUE(delegate_->openFile(a, true));
+    NoteWindowController* note = NoteOfFile(a);
+    ASSERT_TRUE(note);
+    note->editor()->insertPlainText(QString(256 * 1024, u'x'));
+    ASSERT_TRUE(note->doc()->isDirty());
+    {
+        const FileSizeLimit full(64 * 1024);
+        delegate_->terminateWithoutAsking(QStringLiteral("SIGTERM"));
+    }
+    CloseAllWindows();
+    delegate_ = std::make_unique<NoteAppDelegate>();
+    KLUserDefaults::standard().setValue(QLatin1String(NoteAppDelegate::kReopenKey),
+                                        QStringList{KLFileLocator(a).archive(false)});
+    AlertAnswerer answerer;
+
+    Launch(*delegate_);
+
+    ASSERT_TRUE(Eventually([&] { return !answerer.alerts().isEmpty(); }, 10000));
+    const QString told = answerer.alerts()[0];
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Unsaved changes can't be recovered."))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("The changes to \"a.note\" that were not saved when ")))
+        << told.toStdString();
+    EXPECT_TRUE(
+        told.contains(QStringLiteral(" could not be kept: %1.").arg(QString::fromLocal8Bit(strerror(EFBIG)))))
+        << told.toStdString();
+    EXPECT_TRUE(store_.list().copies.isEmpty()) << "the note stays to be told again";
+    EXPECT_EQ(ReadFileBytes(a), QByteArray("saved"));
+    EXPECT_FALSE(LoggedByARelaunch(delegate_).contains(QStringLiteral("could not be kept"))) << "told again";
 }
 
 }  // namespace

@@ -266,7 +266,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"format\": 1, \"name\": \"a\", \"file\": \"/h/a\", \"contents\": \"\", " +
                      QByteArray(kWritten) + "}",
                  false},
-        InfoCase{"left out not a text", Info("\"file\": \"\", \"leftOut\": 3"), false}));
+        InfoCase{"left out not a text", Info("\"file\": \"\", \"leftOut\": 3"), false},
+        InfoCase{"only why the changes could not be kept",
+                 "{\"format\": 1, \"name\": \"a\", \"file\": \"/h/a\", \"contents\": \"\", \"unkept\": "
+                 "\"No space left on device.\", " +
+                     QByteArray(kWritten) + "}",
+                 true},
+        InfoCase{"why not kept not a text", Info("\"file\": \"\", \"unkept\": [1]"), false}));
 
 TEST(FileStamp, ChangesWhenTheFileIsWrittenAgainAndIsNothingWithoutOne) {
     QTemporaryDir dir;
