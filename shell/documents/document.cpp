@@ -71,7 +71,22 @@ QMainWindow* KLDocument::window() const {
 }
 
 bool KLDocument::save() {
-    return !filePath_.isEmpty() && saveTo(filePath_, true, false);
+    return !filePath_.isEmpty() && mayReplaceChangedFile() && saveTo(filePath_, true, false);
+}
+
+// Another program, or this one running on another display, may have saved
+// the file since it was read: a save would drop what that one wrote.
+bool KLDocument::mayReplaceChangedFile() const {
+    const std::optional<FileStamp> now = StampOfFile(filePath_);
+    if (!fileStamp_ || !now || *now == *fileStamp_) {
+        return true;
+    }
+    const int64_t button = KLAlert::sharedInstance().giveAlertMessage(
+        QStringLiteral("\"%1\" was changed by another program since it was opened here.")
+            .arg(lastPathComponent(filePath_)),
+        QStringLiteral("Saving replaces those changes with the ones made here. To keep both, use Save As."),
+        {QStringLiteral("Save Anyway"), QStringLiteral("Cancel")});
+    return button == 0;
 }
 
 bool KLDocument::saveTo(const QString& path, bool inPlace, bool asCopy) {

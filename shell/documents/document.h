@@ -111,6 +111,9 @@ class KLDocument : public QObject {
     virtual QString windowTitleSuffix() const { return {}; }
 
   private:
+    // YES unless the file changed on disk since it was read or saved here and
+    // the user, asked, keeps it.
+    bool mayReplaceChangedFile() const;
     struct SaveTarget;
     bool writeTemporaryFile(SaveTarget& target, bool inPlace);
     void failSave(SaveTarget& target, const QString& information);

@@ -306,6 +306,78 @@ TEST_F(DocumentSaveTest, SaveThatIsNoCopyAdoptsTheFileAndTellsOthers) {
     EXPECT_TRUE(doc_->finalSavePath().isEmpty());
 }
 
+// What another program did to the file after this one saved it.
+enum class OtherProgram { LeftItAlone, RewroteIt, SavedANewFileOverIt, RemovedIt };
+
+struct ChangedOnDiskCase {
+    const char* name;
+    OtherProgram other;
+    // The button pressed; empty where no question is expected.
+    const char* answer;
+    const char* fileAfter;
+};
+
+void PrintTo(const ChangedOnDiskCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ChangedOnDiskSaveTest : public DocumentSaveTest,
+                              public ::testing::WithParamInterface<ChangedOnDiskCase> {};
+
+TEST_P(ChangedOnDiskSaveTest, AFileChangedSinceItWasSavedHereIsReplacedOnlyIfTheUserSaysSo) {
+    const ChangedOnDiskCase& c = GetParam();
+    const QString target = pathOf(QStringLiteral("Register.HMpennyroll"));
+    doc_->contents = "ours, first";
+    ASSERT_TRUE(doc_->saveTo(target, false, false));
+    // The other program's text is longer, so its change shows whatever the
+    // file system's clock.
+    switch (c.other) {
+        case OtherProgram::LeftItAlone:
+            break;
+        case OtherProgram::RewroteIt:
+            WriteFile(target, "theirs, written in place");
+            break;
+        case OtherProgram::SavedANewFileOverIt:
+            WriteFile(target + QStringLiteral(".new"), "theirs, saved anew");
+            ASSERT_EQ(::rename(QFile::encodeName(target + QStringLiteral(".new")).constData(),
+                               QFile::encodeName(target).constData()),
+                      0);
+            break;
+        case OtherProgram::RemovedIt:
+            ASSERT_TRUE(QFile::remove(target));
+            break;
+    }
+    doc_->contents = "ours, second";
+    doc_->setDirty(true);
+    AlertAnswerer answer(QString::fromLatin1(c.answer));
+
+    const bool saved = doc_->save();
+
+    const bool asked = *c.answer != '\0';
+    ASSERT_EQ(answer.alerts().size(), asked ? 1 : 0) << answer.alerts().join(u'|').toStdString();
+    if (asked) {
+        EXPECT_THAT(
+            answer.alerts()[0].toStdString(),
+            HasSubstr("\"Register.HMpennyroll\" was changed by another program since it was opened here."));
+    }
+    EXPECT_EQ(ReadFile(target), QByteArray(c.fileAfter));
+    EXPECT_EQ(saved, QByteArray(c.fileAfter) == "ours, second");
+    EXPECT_EQ(doc_->isDirty(), !saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedOnDiskSaveTest,
+    ::testing::Values(
+        ChangedOnDiskCase{"Unchanged", OtherProgram::LeftItAlone, "", "ours, second"},
+        ChangedOnDiskCase{"RewrittenKept", OtherProgram::RewroteIt, "Cancel", "theirs, written in place"},
+        ChangedOnDiskCase{"RewrittenReplaced", OtherProgram::RewroteIt, "Save Anyway", "ours, second"},
+        ChangedOnDiskCase{"SavedAnewKept", OtherProgram::SavedANewFileOverIt, "Cancel", "theirs, saved anew"},
+        ChangedOnDiskCase{"SavedAnewReplaced", OtherProgram::SavedANewFileOverIt, "Save Anyway",
+                          "ours, second"},
+        // Nothing is lost by writing a file that is gone.
+        ChangedOnDiskCase{"Removed", OtherProgram::RemovedIt, "", "ours, second"}),
+    [](const ::testing::TestParamInfo<ChangedOnDiskCase>& info) { return std::string(info.param.name); });
+
 TEST_F(DocumentSaveTest, CopyLeavesTheDocumentAsItWas) {
     const QString original = pathOf(QStringLiteral("Register.HMpennyroll"));
     const QString copy = pathOf(QStringLiteral("Copy.HMpennyroll"));
