@@ -4,10 +4,12 @@
 #include "foundation/logging/log_entry.h"
 #include "foundation/strings/error_text.h"
 #include "platform/files/replacement_file.h"
+#include "platform/lifecycle/quit_interruption.h"
 #include "shell/services/alert.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPrinter>
 
 #include <cerrno>
@@ -79,6 +81,19 @@ void PrintOutputFile::tellUnwritten() {
     const QString why = WhyItCantGrow(file_->writingPath());
     refuse(why.isEmpty() ? QStringLiteral("The print stopped before its last page was written.")
                          : why + QLatin1Char('.'));
+}
+
+void PrintOutputFile::logStopped(int done, int sheets) const {
+    const QLocale locale;
+    const QString where = chosenName_.isEmpty() ? QStringLiteral("on \"%1\"").arg(printer_.printerName())
+                                                : QStringLiteral("to \"%1\"").arg(chosenName_);
+    const QString after = chosenName_.isEmpty()
+                              ? QStringLiteral("the printer may still print the pages it was given.")
+                              : QStringLiteral("the file there was left as it was.");
+    LogString(QStringLiteral("The print %1 was stopped after %2 of %3 pages%4; %5")
+                  .arg(where, locale.toString(done), locale.toString(sheets),
+                       quit_interruption::interrupted() ? QStringLiteral(" as the program ended") : QString(),
+                       after));
 }
 
 void PrintOutputFile::refuse(const QString& reason) {

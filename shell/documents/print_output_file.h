@@ -35,6 +35,10 @@ class PrintOutputFile {
     // The printer stopped writing the file midway (the disk is full, say):
     // the user is told why, as the file system says it; the file goes.
     void tellUnwritten();
+    // The job was stopped (Cancel, Escape or a quit from outside) after
+    // `done` of its `sheets`: the log says so and that the file, if any, was
+    // left as it was.
+    void logStopped(int done, int sheets) const;
 
   private:
     void refuse(const QString& reason);

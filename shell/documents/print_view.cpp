@@ -115,6 +115,7 @@ bool RunPrintOperation(KLPrintView& view, QPrinter& printer, KLPrintProgress* pr
         if (progress && !progress->pagePrinted(sheet + 1)) {
             painter.end();
             RemoveStoppedOutput(printer);
+            output.logStopped(sheet + 1, sheets.count());
             return false;
         }
     }

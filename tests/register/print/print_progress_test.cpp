@@ -2,6 +2,7 @@
 // the job's progress by page, its Cancel button and the escape key, and what
 // the window refuses while the pages print.
 #include "foundation/graphics/font_helpers.h"
+#include "foundation/logging/log_entry.h"
 #include "register/model/register_document.h"
 #include "register/prefs/preferences.h"
 #include "register/print/print_view.h"
@@ -152,6 +153,15 @@ void PrintTo(const CancelCase& c, std::ostream* out) {
 
 class PrintCancelTest : public PrintProgressTest, public ::testing::WithParamInterface<CancelCase> {};
 
+QStringList& LoggedLines() {
+    static QStringList lines;
+    return lines;
+}
+
+void KeepLogLine(const QString& message) {
+    LoggedLines().append(message);
+}
+
 // Stopped after its third page, the job draws no further page, the sheet
 // goes and the half-written file with it; that file never had the chosen
 // name.
@@ -177,11 +187,20 @@ TEST_P(PrintCancelTest, StopsTheJobAndLeavesNoPartialFile) {
         stopped = true;
     };
 
+    LoggedLines().clear();
+    const LogSink previous = SetLogSink(KeepLogLine);
     printThroughThePanel();
+    SetLogSink(previous);
 
     EXPECT_TRUE(stopped);
     EXPECT_EQ(controller_->drawnPages, kStopAfter);
     EXPECT_FALSE(QFile::exists(pdf_));
+    // Whoever finds no file afterwards can read why.
+    EXPECT_TRUE(
+        LoggedLines().contains(QStringLiteral("The print to \"%1\" was stopped after 3 of %2 pages; the "
+                                              "file there was left as it was.")
+                                   .arg(pdf_, QLocale().toString(pagesOfTheJob()))))
+        << LoggedLines().join(u'\n').toStdString();
     EXPECT_EQ(controller_->printRuns, 1);
     EXPECT_FALSE(controller_->isPrinting());
     EXPECT_EQ(ProgressOf(*controller_), nullptr);
