@@ -351,7 +351,14 @@ bool KLRecoveryCopies::write(const QString& identifier, const QString& extension
     }
     switch (LockRecoveryCopy(folder, folder_, identifier, owner_)) {
         case CopyLock::Held:
-            return placeCopy(folder, identifier, info, writeContents, error);
+            if (placeCopy(folder, identifier, info, writeContents, error)) {
+                return true;
+            }
+            // A lock of no copy would stay in the folder for good.
+            if (namesOf(folder, identifier).isEmpty()) {
+                RemoveRecoveryCopyLock(folder, folder_, identifier);
+            }
+            return false;
         case CopyLock::Busy:
             return Fail(error, EBUSY, QStringLiteral("Another running copy of the program holds the copy."));
         case CopyLock::NotOurs:

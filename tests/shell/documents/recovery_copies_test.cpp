@@ -111,6 +111,22 @@ TEST_F(RecoveryCopiesTest, ASecondWriteReplacesTheCopyAndAFailedOneLeavesItAsItW
     EXPECT_EQ(namesIn(folder()).size(), 2);
 }
 
+// A copy the disk can't take leaves nothing, not even its lock file, which
+// no copy would ever remove.
+TEST_F(RecoveryCopiesTest, AFirstWriteThatFailsLeavesNothingInTheFolder) {
+    KLRecoveryCopies store(folder());
+    const auto full = [](const QString&, KLError* e) {
+        *e = KLError::fromErrno(ENOSPC);
+        return false;
+    };
+    KLError error;
+    EXPECT_FALSE(
+        store.write(KLRecoveryCopies::newIdentifier(), QStringLiteral("register"), InfoOf({}), full, &error));
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty())
+        << QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(u' ').toStdString();
+    EXPECT_TRUE(store.list().copies.isEmpty());
+}
+
 TEST_F(RecoveryCopiesTest, RemoveTakesBothFilesOfTheCopyOnly) {
     KLRecoveryCopies store(folder());
     const QString gone = KLRecoveryCopies::newIdentifier();
