@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,13 +37,34 @@ QString LookupKey(const QString& key) {
     return spelled;
 }
 
-KLError LockRefusal(const QLockFile& lock) {
-    if (lock.error() == QLockFile::PermissionError) {
-        return KLError::fromErrno(EACCES);
+// The lock tells no cause when its file could not be written: a full disk
+// or a quota. A file as small, written beside it, shows which.
+KLError LockFileFailure(const QString& lockPath) {
+    QByteArray name = QFile::encodeName(lockPath) + ".XXXXXX";
+    const int descriptor = mkostemp(name.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        return KLError::fromErrno(errno);
     }
-    KLError error = KLError::fromErrno(EAGAIN);
-    error.failureReason = QStringLiteral("Another program kept them locked while it saved them.");
-    return error;
+    const QByteArray text = QByteArray::number(qint64(getpid())) + '\n';
+    const bool written = write(descriptor, text.constData(), size_t(text.size())) == text.size();
+    const int cause = written ? EIO : errno;
+    close(descriptor);
+    unlink(name.constData());
+    return KLError::fromErrno(cause);
+}
+
+KLError LockRefusal(const QLockFile& lock, const QString& lockPath) {
+    switch (lock.error()) {
+        case QLockFile::PermissionError:
+            return KLError::fromErrno(EACCES);
+        case QLockFile::LockFailedError: {
+            KLError error = KLError::fromErrno(EAGAIN);
+            error.failureReason = QStringLiteral("Another program kept them locked while it saved them");
+            return error;
+        }
+        default:
+            return LockFileFailure(lockPath);
+    }
 }
 
 }  // namespace
@@ -130,10 +152,11 @@ bool SettingsFile::save(KLError* error) {
     const OwnFilesOwner owner = OwnerOfOwnFiles(folder);
     QString failure;
     MakeOwnFolders(folder, owner, PermissionsUnderUmask(0777), &failure);
-    QLockFile lock(path_ + QStringLiteral(".lock"));
+    const QString lockPath = path_ + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
     if (!lock.tryLock(kLockPatienceMs)) {
         if (error) {
-            *error = LockRefusal(lock);
+            *error = LockRefusal(lock, lockPath);
         }
         return false;
     }

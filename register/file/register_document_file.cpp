@@ -6,6 +6,7 @@
 #include "foundation/strings/error_text.h"
 #include "platform/base/lenient_number.h"
 #include "platform/base/rect_text.h"
+#include "platform/files/file_stamp.h"
 #include "register/alerts/register_alerts.h"
 #include "register/file/register_bounds.h"
 #include "register/file/register_file_dates.h"
@@ -289,6 +290,9 @@ bool PRDocument::saveCore(const QString& path, bool inPlace, KLError* error) {
 }
 
 bool PRDocument::loadNativeFile(const QString& path) {
+    // Stamped before the reading, which takes seconds for a large register:
+    // another program's save meanwhile is not taken for the version read.
+    const std::optional<FileStamp> stampBeforeReading = StampOfFile(path);
     QString format;
     QString why;
     if (!readRegisterFile(path, &format, &why)) {
@@ -297,7 +301,7 @@ bool PRDocument::loadNativeFile(const QString& path) {
                           FormatString(format, {lastPathComponent(path), why}));
         return false;
     }
-    return KLDocument::loadNativeFile(path);
+    return adoptReadFile(path, stampBeforeReading);
 }
 
 bool PRDocument::readRecoveredContents(const QString& path, QString* reason) {

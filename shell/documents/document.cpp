@@ -238,11 +238,15 @@ bool KLDocument::revert() {
 }
 
 bool KLDocument::loadNativeFile(const QString& path) {
+    return adoptReadFile(path, StampOfFile(path));
+}
+
+bool KLDocument::adoptReadFile(const QString& path, const std::optional<FileStamp>& stampBeforeReading) {
     // A save killed on its last steps left a hidden copy beside the file;
     // a register opened but never saved again would keep it for ever.
     RemoveLeftoverTemporaries(path);
     filePath_ = path;
-    fileStamp_ = StampOfFile(path);
+    fileStamp_ = stampBeforeReading;
     setWindowTitle();
     return true;
 }

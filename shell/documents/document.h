@@ -93,6 +93,9 @@ class KLDocument : public QObject {
     // Reads the file; the base records the path and sets the title. A subclass
     // reads first and calls the base when reading succeeded.
     virtual bool loadNativeFile(const QString& path);
+    // What the base does, with the file's stamp taken before a subclass read
+    // it: a save by another program while it read is then told at the next save.
+    bool adoptReadFile(const QString& path, const std::optional<FileStamp>& stampBeforeReading);
     // Writes the contents to the path (the temporary file). Base: NO.
     virtual bool saveCore(const QString& path, bool inPlace, KLError* error);
     // Called before the temporary file is made, so that a subclass can build

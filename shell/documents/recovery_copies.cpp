@@ -109,17 +109,6 @@ bool IsNameOfCopy(const QString& name, const QString& identifier) {
            name.at(identifier.size()) == QLatin1Char('.');
 }
 
-bool WriteBytes(const QString& path, const QByteArray& bytes, KLError* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        if (error) {
-            *error = KLError::fromErrno(errno != 0 ? errno : EIO);
-        }
-        return false;
-    }
-    return true;
-}
-
 // The file at the destination replaced safely, as a save replaces it: the
 // new contents take the name only once whole, a copy replaced keeps its
 // owner, group and mode, and a new one is private to the owner (the home's,
@@ -378,14 +367,13 @@ bool KLRecoveryCopies::placeCopy(const OpenFolder& folder, const QString& identi
             return Fail(error, EEXIST, QStringLiteral("\"%1\" is not a file of yours.").arg(name));
         }
     }
-    const QByteArray infoBytes = EncodeRecoveryInfo(info);
+    ReplaceOptions infoOptions;
+    infoOptions.newFileOwner = owner_;
     // The contents first: an info file always speaks of whole contents.
     return (!writeContents ||
             ReplaceSafely(folder_ + QLatin1Char('/') + info.contentsName, writeContents, owner_, error)) &&
-           ReplaceSafely(
-               folder_ + QLatin1Char('/') + infoName,
-               [&infoBytes](const QString& path, KLError* e) { return WriteBytes(path, infoBytes, e); },
-               owner_, error);
+           ReplaceFileBytes(folder_ + QLatin1Char('/') + infoName, EncodeRecoveryInfo(info), error,
+                            infoOptions);
 }
 
 QStringList KLRecoveryCopies::namesOf(const OpenFolder& folder, const QString& identifier) const {

@@ -744,6 +744,9 @@ TEST_F(SettingsFileTest, WhereNothingCanBeKeptTheUserIsToldOncePerLaunch) {
         {"a read-only file system", readOnly.path() + QStringLiteral("/config"), ErrorText(EROFS),
          readOnly.mounted(), nullptr},
         {"a disk that takes no more", place.filePath(QStringLiteral("full")), ErrorText(EFBIG), true, "1024"},
+        // The lock beside the settings is the first file written.
+        {"a disk that takes not even the lock", place.filePath(QStringLiteral("fuller")), ErrorText(EFBIG),
+         true, "4"},
     };
     for (const auto& where : places) {
         for (const bool noticeFirst : {true, false}) {

@@ -1,6 +1,7 @@
 #include "foundation/files/whole_file_reading.h"
 #include "foundation/log_files/logger.h"
 #include "foundation/logging/log_entry.h"
+#include "platform/files/file_stamp.h"
 #include "register/file/register_pasteboard.h"
 #include "register/file/register_xml.h"
 #include "register/model/register_document.h"
@@ -21,9 +22,14 @@
 #include <cstring>
 #include <iterator>
 #include <random>
+#include <thread>
 
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -159,6 +165,42 @@ TEST_F(RegisterFileTest, SavingAnUneditedRegisterWritesTheSameText) {
     const QByteArray bytes = file.readAll();
     EXPECT_EQ(bytes, saved.toUtf8());
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+}
+
+// Another program saves a new file over the register as soon as this one
+// opens it for reading, as a copy on another display may.
+TEST_F(RegisterFileTest, ASaveByAnotherProgramWhileTheRegisterIsReadIsNotTakenForTheVersionRead) {
+    const QString target = path(QStringLiteral("Shared.HMpennyroll"));
+    const QString theirs = path(QStringLiteral("Theirs.HMpennyroll"));
+    {
+        PRDocument written;
+        for (int i = 0; i < 20000; ++i) {
+            written.checkingAccount().transactions().append(MakeRow(100 + i, 20240301, "Rent"));
+        }
+        KLError error;
+        ASSERT_TRUE(written.saveCore(target, false, &error));
+        ASSERT_TRUE(written.saveCore(theirs, false, &error));
+    }
+    const int watcher = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(inotify_add_watch(watcher, QFile::encodeName(target).constData(), IN_OPEN), 0);
+    std::thread otherProgram([&] {
+        alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+        pollfd opened{watcher, POLLIN, 0};
+        // The bound only keeps a broken reading from hanging the suite.
+        if (poll(&opened, 1, 60000) == 1 && read(watcher, event, sizeof event) > 0) {
+            ::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(target).constData());
+        }
+    });
+
+    PRDocument document;
+    const bool loaded = document.loadNativeFile(target);
+    otherProgram.join();
+    close(watcher);
+
+    ASSERT_TRUE(loaded);
+    ASSERT_FALSE(QFile::exists(theirs)) << "the other program never saved";
+    EXPECT_NE(document.fileStamp(), StampOfFile(target));
 }
 
 TEST_F(RegisterFileTest, RunningBalancesOfTheHouseholdRegister) {

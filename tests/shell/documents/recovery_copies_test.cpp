@@ -5,6 +5,7 @@
 #include "shell/documents/recovery_copies.h"
 
 #include "tests/shell/app/document_app_test_support.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/other_user.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,25 @@ TEST_F(RecoveryCopiesTest, AFirstWriteThatFailsLeavesNothingInTheFolder) {
     EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty())
         << QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(u' ').toStdString();
     EXPECT_TRUE(store.list().copies.isEmpty());
+}
+
+// A note of changes that could not be kept, on a disk that can't take even
+// the note: the write says so and leaves no empty note that the next launch
+// would set aside as unreadable.
+TEST_F(RecoveryCopiesTest, ANoteTheDiskCantTakeFailsAndLeavesNothingInTheFolder) {
+    KLRecoveryCopies store(folder());
+    RecoveryInfo info = InfoOf(QStringLiteral("/home/u/a.register"));
+    info.unkept = QStringLiteral("No space left on device");
+    KLError error;
+    bool written = false;
+    {
+        const testing_support::FileSizeLimit full(16);
+        written = store.write(KLRecoveryCopies::newIdentifier(), QString(), info, nullptr, &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error.code, EFBIG);
+    EXPECT_TRUE(QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty())
+        << QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System).join(u' ').toStdString();
 }
 
 TEST_F(RecoveryCopiesTest, RemoveTakesBothFilesOfTheCopyOnly) {
