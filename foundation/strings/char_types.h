@@ -41,6 +41,12 @@ inline bool IsLetterOrDigit(char16_t c) {
     return type == CharType::UpperCase || type == CharType::LowerCase || type == CharType::Digit;
 }
 
+// A unit that ends a line where text is shown or read as lines: line feed,
+// carriage return and the line and paragraph separators.
+inline bool IsLineBreak(char16_t c) {
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
 // Case of one unit. ASCII and Latin-1 letters are changed by arithmetic; other
 // letters only when their other case is a single unit.
 char16_t UpperCaseChar(char16_t c);

@@ -2,6 +2,7 @@
 
 #include "foundation/dates/time_stamp.h"
 #include "foundation/formatting/format_string.h"
+#include "foundation/strings/char_types.h"
 #include "foundation/strings/foreign_digits.h"
 #include "register/model/money_sums.h"
 
@@ -68,8 +69,7 @@ void AppendExportField(QString& text, const QString& field) {
     text += field;
     for (qsizetype i = start; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
-        if (u == u'\t' || u == u'\n' || u == u'\r' || u == QChar::LineSeparator ||
-            u == QChar::ParagraphSeparator) {
+        if (u == u'\t' || IsLineBreak(u)) {
             text[i] = u' ';
         }
     }

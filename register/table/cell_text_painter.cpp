@@ -1,5 +1,7 @@
 #include "register/table/cell_text_painter.h"
 
+#include "foundation/strings/char_types.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -26,8 +28,7 @@ bool PaintsCommonCells(const QStyle* style) {
 
 bool BreaksLines(const QString& text) {
     for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\n' || u == u'\r' || u == QChar::LineSeparator || u == QChar::ParagraphSeparator) {
+        if (IsLineBreak(c.unicode())) {
             return true;
         }
     }

@@ -109,17 +109,6 @@ bool IsNameOfCopy(const QString& name, const QString& identifier) {
            name.at(identifier.size()) == QLatin1Char('.');
 }
 
-// The file at the destination replaced safely, as a save replaces it: the
-// new contents take the name only once whole, a copy replaced keeps its
-// owner, group and mode, and a new one is private to the owner (the home's,
-// for root in another user's home).
-bool ReplaceSafely(const QString& destination, const KLRecoveryCopies::ContentsWriter& writeContents,
-                   const OwnFilesOwner& owner, KLError* error) {
-    ReplaceOptions options;
-    options.newFileOwner = owner;
-    return ReplaceFileContents(destination, writeContents, error, options);
-}
-
 bool Fail(KLError* error, int code, const QString& reason) {
     if (error) {
         *error = KLError::fromErrno(code);
@@ -367,13 +356,15 @@ bool KLRecoveryCopies::placeCopy(const OpenFolder& folder, const QString& identi
             return Fail(error, EEXIST, QStringLiteral("\"%1\" is not a file of yours.").arg(name));
         }
     }
-    ReplaceOptions infoOptions;
-    infoOptions.newFileOwner = owner_;
+    // Both replaced as a save replaces a file: the new contents take the name
+    // only once whole, a copy replaced keeps its owner, group and mode, and a
+    // new one is the owner's (the home's, for root in another user's home).
+    ReplaceOptions options;
+    options.newFileOwner = owner_;
     // The contents first: an info file always speaks of whole contents.
-    return (!writeContents ||
-            ReplaceSafely(folder_ + QLatin1Char('/') + info.contentsName, writeContents, owner_, error)) &&
-           ReplaceFileBytes(folder_ + QLatin1Char('/') + infoName, EncodeRecoveryInfo(info), error,
-                            infoOptions);
+    return (!writeContents || ReplaceFileContents(folder_ + QLatin1Char('/') + info.contentsName,
+                                                  writeContents, error, options)) &&
+           ReplaceFileBytes(folder_ + QLatin1Char('/') + infoName, EncodeRecoveryInfo(info), error, options);
 }
 
 QStringList KLRecoveryCopies::namesOf(const OpenFolder& folder, const QString& identifier) const {
